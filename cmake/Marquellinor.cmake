@@ -1,0 +1,97 @@
+# Build options and helpers shared by every room.
+#
+#   MARQ_SANITIZE  build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                  (with clang also with fuzzer coverage, so fuzz targets build)
+#   MARQ_TESTS     build the GoogleTest suites and register them with CTest
+#   MARQ_BENCH     build the Google Benchmark programs (use an optimised build)
+#   MARQ_FUZZ_SECONDS  how long CTest runs each fuzz target (0 = not at all)
+
+option(MARQ_SANITIZE "Build with ASan and UBSan" OFF)
+option(MARQ_TESTS "Build the tests" ON)
+option(MARQ_BENCH "Build the benchmarks" OFF)
+set(MARQ_FUZZ_SECONDS 0 CACHE STRING "Seconds CTest gives each fuzz target")
+
+include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+
+set(MARQ_CAN_FUZZ OFF)
+if(MARQ_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_san})
+  add_link_options(${_san})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(MARQ_CAN_FUZZ ON)
+  endif()
+endif()
+
+if(MARQ_TESTS OR MARQ_BENCH)
+  enable_testing()
+endif()
+
+set(MARQ_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan.supp"
+    "MARQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "MARQ_BUILD_DIR=${PROJECT_BINARY_DIR}")
+
+# marq_add_gtest(name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...])
+# One GoogleTest executable; each test case becomes a CTest test.
+function(marq_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  # Discovered tests take their properties as one flat list, which splits an
+  # environment; the tests run through `cmake -E env` instead.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${MARQ_TEST_ENV};${ARG_ENV}")
+  set(props TIMEOUT 600)
+  if(ARG_LABELS)
+    list(APPEND props LABELS ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# marq_add_fuzzer(name SOURCES a.cpp ... LIBS lib ... [SECONDS n])
+# A libFuzzer target (clang sanitizer builds only); CTest runs it for SECONDS,
+# capped by MARQ_FUZZ_SECONDS, with its corpus in the build tree.
+function(marq_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT MARQ_CAN_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 30)
+  endif()
+  if(MARQ_FUZZ_SECONDS GREATER 0)
+    if(ARG_SECONDS GREATER MARQ_FUZZ_SECONDS)
+      set(ARG_SECONDS ${MARQ_FUZZ_SECONDS})
+    endif()
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME fuzz.${name}
+      COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus})
+    set_tests_properties(fuzz.${name} PROPERTIES
+      ENVIRONMENT "${MARQ_TEST_ENV}" LABELS fuzz TIMEOUT ${ARG_SECONDS}0)
+  endif()
+endfunction()
+
+# marq_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)
+function(marq_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT MARQ_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
