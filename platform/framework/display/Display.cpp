@@ -147,6 +147,13 @@ std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
     const int width = lf.width > 0 ? lf.width : nominal;
     font->modulePixels_ = std::max(1, (width + nominal / 2) / nominal);
     font->cellHeight_ = std::abs(height);
+    const int32_t widthTenths = mulDiv(width, 720, dpiX_);
+    int32_t best = INT32_MAX;
+    for (const auto& [tenths, pixels] : font->barFace_->bearings)
+      if (std::abs(tenths - widthTenths) < best) {
+        best = std::abs(tenths - widthTenths);
+        font->bearingPixels_ = pixels;
+      }
     return font;
   }
   QFont& q = font->impl_->font;
@@ -443,8 +450,8 @@ DisplaySize zDisplay::textExtent(std::string_view text) const {
   if (font.barFace_) {
     int modules = 0;
     for (unsigned char c : text) modules += static_cast<int>(font.barFace_->glyphs[c].size());
-    if (!text.empty()) modules += 2 * font.barFace_->bearingModules;
-    return {modules * font.modulePixels_, font.cellHeight_};
+    const int bearings = text.empty() ? 0 : 2 * font.bearingPixels_;
+    return {modules * font.modulePixels_ + bearings, font.cellHeight_};
   }
   QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
   return {m.horizontalAdvance(fromCp1252(text)), m.height()};
@@ -482,7 +489,7 @@ void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
   QPainter& p = painter();
   if (!rightAngle) p.rotate(-font.logFont_.escapement / 10.0);
   const QColor color = toQColor(textColor_);
-  int pos = face.bearingModules * m;
+  int pos = font.bearingPixels_;
   for (unsigned char c : text) {
     const std::string& glyph = face.glyphs[c];
     // Runs of equal modules become one bar.

@@ -122,6 +122,7 @@ class DisplayFont {
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<const BarFace> barFace_;
   int modulePixels_ = 1;
+  int bearingPixels_ = 0;
   int cellHeight_ = 0;
 };
 

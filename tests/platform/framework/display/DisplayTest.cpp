@@ -256,7 +256,7 @@ TEST(BarFaces, GlyphsDrawAsBarsInEveryQuarterTurn) {
   auto face = std::make_shared<BarFace>();
   face->name = "Test Bars";
   face->nominalModules = 4;
-  face->bearingModules = 1;
+  face->bearings = {{200, 9}, {58, 2}};  // 8 pixels at 100 dpi are 58 tenths
   face->glyphs['A'] = "1101";
   face->glyphs['B'] = "h0";
   registerBarFace(face);
@@ -266,7 +266,7 @@ TEST(BarFaces, GlyphsDrawAsBarsInEveryQuarterTurn) {
   auto font = probe.createFont(logFont("Test Bars", -5, 8));  // module 2 pixels
   EXPECT_EQ(font->actualFaceName(), "Test Bars");
   probe.selectFont(font.get());
-  EXPECT_EQ(probe.textExtent("AA"), (DisplaySize{(1 + 4 + 4 + 1) * 2, 5}));
+  EXPECT_EQ(probe.textExtent("AA"), (DisplaySize{2 + (4 + 4) * 2 + 2, 5}));
   EXPECT_EQ(probe.textExtent(""), (DisplaySize{0, 5}));
 
   // Along the text: bearing 2 px, "11" 4 px bar, "0" 2 px space, "1" 2 px bar.
@@ -293,7 +293,7 @@ TEST(BarFaces, GlyphsDrawAsBarsInEveryQuarterTurn) {
   auto tall = h.createFont(logFont("Test Bars", -10, 4));
   h.selectFont(tall.get());
   h.textOut(0, 0, "B");
-  EXPECT_EQ(inkBox(h), (DisplayRect{1, 6, 2, 10}));
+  EXPECT_EQ(inkBox(h), (DisplayRect{2, 6, 3, 10}));
 }
 
 TEST(Printer, WritesPdfPagesAndPassthroughBytes) {
