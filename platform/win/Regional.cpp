@@ -29,8 +29,10 @@ std::size_t runLength(std::string_view s, std::size_t i) {
 // A Qt time format in Windows tokens: Qt's h follows the AM/PM marker, the
 // Windows h is always the 12-hour clock; time zones and milliseconds have
 // no Windows token and are dropped.
-zString windowsTimePicture(const QString& qtFormat) {
-  const std::string f = qtFormat.toStdString();
+}  // namespace
+
+zString windowsTimePicture(std::string_view qtFormat) {
+  const std::string f(qtFormat);
   bool twelveHour = false, quoted = false;
   for (char c : f) {
     if (c == '\'') quoted = !quoted;
@@ -60,7 +62,10 @@ zString windowsTimePicture(const QString& qtFormat) {
       i += 1;
       continue;
     } else if (c == 'z' || c == 't') {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
+      // The separator in front of a dropped token goes with it.
+      while (!out.empty() && !std::isalpha(static_cast<unsigned char>(out.back())) && out.back() != '\'') {
+        out.pop_back();
+      }
     } else {
       out.append(f, i, n);
     }
@@ -69,6 +74,8 @@ zString windowsTimePicture(const QString& qtFormat) {
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
+
+namespace {
 
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
@@ -105,7 +112,7 @@ RegionalSettings regionalSettings() {
   const QLocale locale = QLocale::system();
   RegionalSettings settings;
   settings.shortDate = locale.dateFormat(QLocale::ShortFormat).toStdString();
-  settings.timeFormat = windowsTimePicture(locale.timeFormat(QLocale::LongFormat));
+  settings.timeFormat = windowsTimePicture(locale.timeFormat(QLocale::LongFormat).toStdString());
   settings.am = toCp1252(locale.amText());
   settings.pm = toCp1252(locale.pmText());
   return settings;

@@ -39,6 +39,9 @@ zString formatTime(const std::tm& time);
 zString formatDatePicture(const std::tm& date, std::string_view picture);
 zString formatTimePicture(const std::tm& time, std::string_view picture);
 
+// A Qt time format (QLocale) in the Windows time tokens.
+zString windowsTimePicture(std::string_view qtFormat);
+
 // Puts LC_NUMERIC back to "C" so that printf and atof keep the decimal
 // point; the application object calls it right after the QApplication is
 // built (Qt sets every category from the environment).
