@@ -29,6 +29,14 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
          });
 }
 
+// Absolute paths here begin with '/' like switches do; a word whose part
+// before any '=' holds a second '/' is a path (no switch name holds one).
+bool isPath(std::string_view word) {
+  return word.front() == '/' && word.substr(1, word.find('=') - 1).find('/') != std::string_view::npos;
+}
+
+bool isSwitch(std::string_view word) { return (word.front() == '-' || word.front() == '/') && !isPath(word); }
+
 }  // namespace
 
 void CommandLine::groupQuotedArgs(zString& text) {
@@ -50,7 +58,7 @@ void CommandLine::restoreQuotedBlanks(zString& text) { std::replace(text.begin()
 bool CommandLine::findSwitch(std::string_view name, zString* value) const {
   if (value) value->clear();
   for (const zString& word : words(text_)) {
-    if (word.front() != '/' || !startsWithNoCase(std::string_view(word).substr(1), name)) continue;
+    if (word.front() != '/' || isPath(word) || !startsWithNoCase(std::string_view(word).substr(1), name)) continue;
     const std::size_t after = 1 + name.size();
     if (value && after < word.size() && word[after] == '=') {
       *value = word.substr(after + 1);
@@ -63,7 +71,7 @@ bool CommandLine::findSwitch(std::string_view name, zString* value) const {
 
 bool CommandLine::firstArgument(zString& word) const {
   for (const zString& candidate : words(text_)) {
-    if (candidate.front() == '-' || candidate.front() == '/') continue;
+    if (isSwitch(candidate)) continue;
     word = candidate;
     restoreQuotedBlanks(word);
     return true;

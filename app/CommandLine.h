@@ -2,7 +2,9 @@
 // group blanks into a word (and are dropped), switches are words beginning
 // with '/' whose rest begins with the switch name in any case, a value
 // follows the name after '='. The first word beginning with neither '-' nor
-// '/' names the badge database to open at start-up.
+// '/' names the badge database to open at start-up; an absolute path (a word
+// beginning with '/' with a second '/' before any '=') counts as a word, not
+// as a switch.
 #pragma once
 
 #include "platform/framework/zString.h"
