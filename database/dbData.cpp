@@ -63,7 +63,8 @@ zString readText(ObjectStream& s) {
 // The user id and password share one scrambled text; the key depends on
 // the user id's length and the byte's position.
 uint8_t scrambleKey(int32_t userIdLength, std::size_t position) {
-  return static_cast<uint8_t>(0x5A + userIdLength * 31 + static_cast<int32_t>(position) * 7);
+  return static_cast<uint8_t>(0x5Au + static_cast<uint32_t>(userIdLength) * 31u +
+                              static_cast<uint32_t>(position) * 7u);
 }
 constexpr uint8_t kScrambleOffset = 0x33;
 

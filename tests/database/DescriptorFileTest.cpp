@@ -279,3 +279,121 @@ TEST(DataSourceName, PasswordIsScrambledAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Version 0: no version number, the old database file and driver code in
+// place of the data source, ten fields, one design, two special columns.
+std::string version0(bool oldLayout, const std::string& photos) {
+  ByteBuilder b;
+  b.str(oldLayout ? "Marquellinor Card Database File" : "Marquellinor Badge Database File");
+  if (!oldLayout) userData(b);
+  b.str("C:").str("\\DATA\\").str("BADGES").str(".DBF");
+  path(b, photos);
+  b.u32(4).str("ignored");
+  if (oldLayout) userData(b);
+  b.str(".PCX").i32(0);
+  for (int i = 0; i < 10; ++i) b.str("F" + std::to_string(i)).i32(i == 0).u32(10).i32(0);
+  b.u32(10);
+  b.str("Front").nullRef();
+  return b.bytes();
+}
+
+TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  // Version 3: the data source is one text; holders and later items absent.
+  ByteBuilder v3;
+  v3.str("Marquellinor ID Badge Database File").u32(3);
+  userData(v3);
+  path(v3, photos);
+  v3.str("Staff").str("Microsoft Access Driver (*.mdb)").str("Badges");
+  v3.str(".JPG").i32(2);
+  oneField(v3);
+  v3.u32(1);
+  v3.u32(1).u32(1).str("Front").u32(0).u32(1);
+  specialColumns(v3);
+  v3.str("Magnetic Track Data").u32(3).str("Eltron 2").str("~");
+  for (int t = 0; t < 3; ++t) v3.i32(1).str("").str("").i32(20 + t).u32(76).str("[ -_]").str("").str(" ");
+  v3.str("").str("").str("").str("").i32(0).i32(1).i32(1).i32(1);
+  v3.u32(0);  // dossier design
+
+  const Case cases[] = {
+      {"version 0", version0(false, photos)},
+      {"version 0, old layout", version0(true, photos)},
+      {"version 3", v3.bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.file("Old.bak"));
+    const std::string file = write("Old.idc", c.bytes);
+    auto db = open(file);
+    EXPECT_EQ(readFileBytes(dir.file("Old.bak")), c.bytes);
+    const std::string rewritten = readFileBytes(file);
+    EXPECT_EQ(rewritten.substr(0, 43), ByteBuilder().str("Marquellinor ID Badge Database File").u32(5010).bytes());
+    EXPECT_EQ(db->userData.items[0], "Acme");
+    EXPECT_EQ(db->userData.items[5], "Land");
+    EXPECT_EQ(db->integrityCheckDue, 1);
+    EXPECT_EQ(db->alwaysQuote, 1);
+    EXPECT_EQ(db->resaveNeeded, 0);
+    ASSERT_EQ(db->photoNames.holders().size(), 1u);
+    EXPECT_EQ(db->photoNames.holders()[0]->name, "Main Photo");
+    EXPECT_EQ(db->designNames, std::vector<zString>{"Front"});
+    if (c.bytes == v3.bytes()) {
+      EXPECT_EQ(db->dataSource.name, "Badges32");
+      EXPECT_EQ(db->magnetic.printerName, "Eltron");
+      EXPECT_EQ(db->magnetic.tracks[2].totalLength, 22u);
+      EXPECT_EQ(db->dossierDesign, 0);
+      EXPECT_EQ(db->specialColumnCount, 4);
+      EXPECT_EQ(db->fields.count(), 1);
+    } else {
+      EXPECT_EQ(db->table, "BADGES");
+      EXPECT_EQ(db->driver, "Microsoft Access Driver (*.mdb)");
+      EXPECT_EQ(db->dataSource.name, "IDBADGE__VELLACARD32");
+      EXPECT_EQ(db->specialColumnCount, 2);
+      EXPECT_EQ(db->fields.count(), 10);
+      EXPECT_EQ(db->fields.fields[0].type, FieldDefinition::kNumeric);
+      EXPECT_EQ(db->magnetic, MagneticData());
+      EXPECT_EQ(db->dossierDesign, -1);
+    }
+    // The rewritten file reads back without another conversion.
+    auto again = open(file);
+    EXPECT_EQ(again->fileVersion, 5010u);
+    EXPECT_EQ(again->resaveNeeded, 0);
+    EXPECT_EQ(again->table, db->table);
+    EXPECT_EQ(again->specialColumnCount, db->specialColumnCount);
+  }
+}
+
+TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
+  ByteBuilder b;
+  b.str("Marquellinor ID Badge Database File").u32(5002);
+  userData(b);
+  path(b, photos);
+  b.str("Staff").str("SQLite3").str("Badges").i32(-1).i32(0).str("").i32(0);
+  b.str(".JPG").i32(2);
+  oneField(b);
+  b.u32(0).u32(10).u32(0).u32(10);
+  specialColumns(b);
+  fargo(b);
+  b.u32(0xFFFFFFFF);
+  holders(b, 0);
+  b.i32(0).i32(0).i32(0).f32(1.0f).u32(centuryNow()).i32(0).u32(0).i32(0).i32(0).i32(0);
+  const std::string file = write("Staff.idc", b.bytes());
+  write("Staff.nly", "layout bytes");
+
+  auto db = open(file);
+  ASSERT_NE(db->randomId, 0u);
+  const std::string moved =
+      dir.file("windows") + "/BadgeLayouts/Staff" + std::to_string(db->randomId) + ".nly";
+  EXPECT_EQ(readFileBytes(moved), "layout bytes");
+  EXPECT_FALSE(fs::exists(dir.file("Staff.nly")));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), b.bytes());
+  EXPECT_EQ(open(file)->randomId, db->randomId);  // the id drawn is kept in the file
+  EXPECT_EQ(db->photoNames.holders().size(), 2u);
+  EXPECT_EQ(db->integrityCheckDue, 0);
+}
+
+}  // namespace
