@@ -214,7 +214,7 @@ TEST_F(FilenameSearch, DeleteMatchingRemovesOnlyPlainMatchingFiles) {
 
 TEST(FilenameCount, EmptyAndMissingFoldersCountNothing) {
   TempDir dir;
-  for (const std::string folder : {dir.path().string(), dir.file("missing")}) {
+  for (const std::string& folder : {dir.path().string(), dir.file("missing")}) {
     for (bool deep : {false, true}) {
       Filename f;
       f.setFolder(folder);
