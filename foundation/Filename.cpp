@@ -12,14 +12,16 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The separator a text already uses: '\' for a Windows path, else '/'.
+bool hasDrive(std::string_view text) { return text.size() >= 2 && text[1] == ':'; }
+
+// The separator a text already uses: '\' for a Windows path (one with a
+// drive or with '\' only), else '/'.
 char separatorFor(std::string_view text) {
-  return text.find('\\') != std::string_view::npos && text.find('/') == std::string_view::npos ? '\\' : '/';
+  if (text.find('/') != std::string_view::npos) return '/';
+  return hasDrive(text) || text.find('\\') != std::string_view::npos ? '\\' : '/';
 }
 
 zString cut(std::string_view text, std::size_t limit) { return zString(text.substr(0, limit)); }
-
-bool hasDrive(std::string_view text) { return text.size() >= 2 && text[1] == ':'; }
 
 // The setting NewFolderLocations, read once per process. Missing, it is on:
 // the program folder is not writable here, so the data folders are the
@@ -159,7 +161,7 @@ bool Filename::setFolderKeepDrive(std::string_view text) {
 
 bool Filename::appendFolder(std::string_view subFolder, bool ensureSeparator) {
   zString folder = folder_ + zString(subFolder);
-  if (ensureSeparator && !folder.empty() && !isSeparator(folder.back())) folder += separatorFor(folder);
+  if (ensureSeparator && !folder.empty() && !isSeparator(folder.back())) folder += separatorFor(drive_ + folder);
   if (folder.size() > kMaxFolder) return false;
   folder_ = std::move(folder);
   return true;
@@ -206,14 +208,14 @@ zString Filename::nameExt() const {
 
 zString Filename::fullPath() const {
   zString path = drive_ + folder_;
-  if (!folder_.empty() && !isSeparator(folder_.back())) path += separatorFor(folder_);
+  if (!folder_.empty() && !isSeparator(folder_.back())) path += separatorFor(path);
   return path + nameExt();
 }
 
 bool Filename::makePath(std::string_view drive, std::string_view folder, std::string_view name,
                         std::string_view extension) {
   zString path = zString(drive) + zString(folder);
-  if (!folder.empty() && !isSeparator(folder.back())) path += separatorFor(folder);
+  if (!folder.empty() && !isSeparator(folder.back())) path += separatorFor(path);
   path += name;
   if (!extension.empty() && extension.front() != '.') path += '.';
   path += extension;

@@ -67,7 +67,11 @@ TEST(FilenameParts, SettersKeepTheirRules) {
   f.setFolderKeepDrive("D:\\Third\\");
   EXPECT_EQ(f.fullPath(), "D:\\Third\\x.idc");
 
-  f.setFolder("/home/op/photos");  // the separator added is the one the text uses
+  f.setFolder("C:\\Badges");  // the separator added is the one the text uses
+  EXPECT_EQ(f.folder(), "C:\\Badges\\");
+  f.setFolder("C:");
+  EXPECT_EQ(f.folder(), "C:\\");
+  f.setFolder("/home/op/photos");
   EXPECT_EQ(f.fullPath(), "/home/op/photos/x.idc");
   f.appendFolder("Holder1", true);
   EXPECT_EQ(f.folder(), "/home/op/photos/Holder1/");
