@@ -1,5 +1,7 @@
 #include "design/DesignServices.h"
 
+#include "platform/framework/Resources.h"
+
 DesignServices& designServices() {
   static DesignServices services;
   return services;
@@ -7,7 +9,7 @@ DesignServices& designServices() {
 
 zString designString(int stringId) {
   auto& s = designServices();
-  return s.loadString ? s.loadString(stringId) : zString();
+  return s.loadString ? s.loadString(stringId) : fw::loadString(stringId);
 }
 
 void designMessage(int stringId, const zString& second, int helpId, int style) {

@@ -1,7 +1,7 @@
-// What the design classes ask of the shell: string-table texts, message
-// boxes and the custom card size dialog. The shell installs them at start-up;
-// without them texts are empty, messages are only recorded through the
-// return values of the callers, and the custom size stays as it is.
+// What the design classes ask of the shell: message boxes and the custom
+// card size dialog, installed at start-up (without them a message is not
+// shown and the custom size stays as it is), and string-table texts (the
+// framework's table unless replaced).
 #pragma once
 
 #include "foundation/ObjectStream.h"

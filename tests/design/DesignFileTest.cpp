@@ -200,7 +200,9 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
   EXPECT_EQ(code.barcode.checkOption, 2);  // the third MSI option stays
   EXPECT_EQ(code.barcode.density, 1);
   EXPECT_EQ(code.barcode.quietZone, 30u);
-  EXPECT_EQ(code.multiFiles.items, (std::vector<zString>{"a.bmp", "b.bmp"}));
+  ASSERT_EQ(code.multiFiles.count(), 2u);
+  EXPECT_EQ(code.multiFiles.at(0), "a.bmp");
+  EXPECT_EQ(code.multiFiles.at(1), "b.bmp");
   ASSERT_NE(card->back, nullptr);
   EXPECT_EQ(card->back->side, 1);
 
@@ -216,8 +218,10 @@ TEST(DesignFile, NewRectanglesAndCardsAreWrittenInTheCurrentForm) {
   r.barcode = BarcodeData(kMsiPlessey, 2, 1, 1);
   r.barcode.quietZone = 30;
   r.upsideDown = 1;
-  r.multiFiles.items = {"a.bmp", "b.bmp"};
-  r.multiValues.items = {"A", "B"};
+  r.multiFiles[0] = "a.bmp";
+  r.multiFiles[1] = "b.bmp";
+  r.multiValues[0] = "A";
+  r.multiValues[1] = "B";
   r.photoKey = 0;
   ByteBuilder expected;
   currentRectangle(expected, barcodeRectangle());
@@ -303,7 +307,7 @@ TEST(DesignFile, OlderRectangleFormsReadWithTheirDefaults) {
     EXPECT_EQ(r.reserved1, 5);
     EXPECT_EQ(r.hasBorder, 0);  // the no-border flag was set
     EXPECT_EQ(r.filled, 1);
-    EXPECT_EQ(r.multiFiles.items.size(), version >= 11 ? 1u : 0u);
+    EXPECT_EQ(r.multiFiles.count(), version >= 11 ? 1u : 0u);
   }
 }
 
