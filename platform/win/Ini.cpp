@@ -3,8 +3,6 @@
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -57,7 +55,6 @@ class IniFile {
     native_ = existing ? *existing : nativePath(path);
     std::ifstream in(native_, std::ios::binary);
     if (!in) return;
-    exists_ = true;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -71,8 +68,6 @@ class IniFile {
       start = stop + endLength;
     }
   }
-
-  bool exists() const { return exists_; }
 
   // Index of the first header of `section`, or nothing.
   std::optional<std::size_t> findSection(std::string_view section) const {
@@ -144,7 +139,6 @@ class IniFile {
   }
 
  private:
-  bool exists_ = false;
   std::string native_;  // the file's native path (an existing one found without case)
   std::vector<Line> lines_;
 };
