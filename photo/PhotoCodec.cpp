@@ -151,17 +151,24 @@ int PhotoCodec::compressInto(const std::string& tempFile, const std::string& tar
 int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& target) {
   File source(std::fopen(bmpFile.c_str(), "rb"));
   if (!source) return 1;
+  DibImage picture(readBmpFile(source.get()));
+  source.reset();
+  return compressPicture(picture, target);
+}
+
+int PhotoCodec::compressPicture(const DibImage& picture, const std::string& target) {
   File output(std::fopen(target.c_str(), "wb"));
   if (!output) return 1;
   std::string message;
-  DibBlock picture = readBmpFile(source.get());
-  source.reset();
-  if (picture.empty()) {
+  DibBlock wide;
+  const DibBlock* rows = &picture.block();
+  if (picture.isNull()) {
     message = "Not a BMP file - does not start with BM";
-  } else if (DibView(picture).bits() != 24) {
-    picture = convertTo24(picture);
+  } else if (picture.bits() != 24) {
+    wide = convertTo24(picture.block());
+    rows = &wide;
   }
-  bool ok = !picture.empty() && writeJpegFile(picture, output.get(), message, showProgressFlag);
+  bool ok = !picture.isNull() && writeJpegFile(*rows, output.get(), message, showProgressFlag);
   if (std::fclose(output.release()) != 0 && ok) {
     ok = false;
     message = "Output file write error --- out of disk space?";
@@ -183,14 +190,10 @@ int PhotoCodec::savePhoto(DibImage& picture, const std::string& targetBase, int 
       if (temp.empty() || picture.savePcx(temp, false) != 1) return 1;
       return compressInto(temp, targetBase + extension(kRle), kSplayMethod);
     }
-    case kJpeg: {
-      std::string temp = makePhotoTempName(".BMP");
-      if (temp.empty() || picture.saveBmp(temp, 24, false) != 1) {
-        if (!temp.empty()) removeFile(temp);
-        return 1;
-      }
-      return compressInto(temp, targetBase + extension(kJpeg), kJpegMethod);
-    }
+    case kJpeg:
+      // The picture's rows go to the coder directly: the same file as coding
+      // a temporary 24-bit bitmap of it, without writing and reading one.
+      return compressPicture(picture, targetBase + extension(kJpeg));
     case kPng:
       return picture.savePng(targetBase + extension(kPng)) == 1 ? 0 : 1;
     default:

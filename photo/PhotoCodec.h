@@ -58,6 +58,7 @@ class PhotoCodec {
  private:
   int compressInto(const std::string& tempFile, const std::string& target, int method);
   int compressJpeg(const std::string& bmpFile, const std::string& target);
+  int compressPicture(const DibImage& picture, const std::string& target);
 };
 
 // The photo files of a type in the folder and its sub-folders, extension

@@ -71,6 +71,25 @@ TEST(Jpeg, OurFileEqualsCjpegAndOurDecodingEqualsDjpeg) {
   }
 }
 
+TEST(Jpeg, TemporaryBitmapIsCompressedAndDeleted) {
+  TempDir dir;
+  DibImage picture = gridPicture(50, 20);
+  ASSERT_EQ(picture.saveBmp(dir.file("temp.BMP"), 24, false), 1);
+  std::string reference = commandOutput("cjpeg '" + dir.file("temp.BMP") + "'");
+  ASSERT_EQ(PhotoCodec(false).compressFile(dir.file("temp.BMP"), dir.file("out.PCX"), PhotoCodec::kJpegMethod), 0);
+  EXPECT_FALSE(fs::exists(dir.file("temp.BMP")));
+  EXPECT_TRUE(readFileBytes(dir.file("out.JPG")) == reference);
+
+  ByteBuilder().raw("not a bitmap").writeTo(dir.file("bad.BMP"));
+  RecordingUi ui;
+  EXPECT_EQ(PhotoCodec(false).compressFile(dir.file("bad.BMP"), dir.file("bad"), PhotoCodec::kJpegMethod), 1);
+  EXPECT_FALSE(fs::exists(dir.file("bad.BMP")));
+  EXPECT_FALSE(fs::exists(dir.file("bad.JPG")));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].textId, 25175);
+  EXPECT_EQ(ui.messages[0].helpId, 10075);
+}
+
 TEST(Jpeg, GreyFilesDecodeAsColour) {
   TempDir dir;
   ASSERT_EQ(gridPicture(21, 13).saveBmp(dir.file("in.bmp"), 24, false), 1);
