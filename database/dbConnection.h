@@ -163,9 +163,10 @@ class dbConnection {
                        const std::string& driver, const std::string& defaultDir);
 
  private:
-  struct IdentifierRules;
+  struct DriverAnswers;
+  const DriverAnswers& driverAnswers();
   bool setScrollOptions();
-  bool runFolded(odbcCURSOR& cursor, std::string& sql, bool keepWhere);
+  bool runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, bool keepWhere);
   int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
   std::string joinClause();
   static std::string bigIntKeyText(const ParamBinding& key, const void* record);
@@ -174,7 +175,7 @@ class dbConnection {
 
   std::unique_ptr<odbcCONNECT> connection_;
   std::unique_ptr<odbcCURSOR> browse_;
-  std::unique_ptr<IdentifierRules> identifierRules_;
+  std::unique_ptr<DriverAnswers> answers_;
   std::string lastCatalogError_;
   std::string whereText_;
   std::string sql_;
