@@ -283,6 +283,22 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
   if (!statement) return 0;
   statement->setErrorMode(errorMode_);
   if (bound > 0 && !statement->bindParameters(params, bound, record)) return 0;
+  // Drivers differ on text longer than its column (one stores it, another
+  // refuses it): it is refused on all of them.
+  for (int i = 0; i < bound; ++i) {
+    const ParamBinding& p = params[i];
+    if (p.cType != kCText || !isTextType(p.sqlType) || p.columnSize <= 0 ||
+        p.indicator == SQL_NULL_DATA)
+      continue;
+    const char* value = static_cast<const char*>(record) + p.offset;
+    const std::size_t length = p.indicator >= 0 ? static_cast<std::size_t>(p.indicator)
+                                                : strnlen(value, 256);
+    if (length > static_cast<std::size_t>(p.columnSize)) {
+      if (errorMode_ != kErrorsSilent)
+        odbcErrorCallback({"22001", 0, "String data, right truncation"});
+      return 0;
+    }
+  }
   if (!statement->executeDirect(sql)) return 0;
   connection_->commit();
   return 1;

@@ -267,6 +267,64 @@ TEST_P(ConnectionTest, PasswordCannotAddKeywords) {
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
+TEST_P(ConnectionTest, TextLongerThanItsColumnIsRefusedOnEveryDriver) {
+  insertRows({"short"});
+  const std::string tooLong(41, 'x');
+  EXPECT_EQ(insert(9, tooLong.c_str()), 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(db_.countRecords(table_, "Key", nullptr), 1);
+  EXPECT_EQ(insert(9, tooLong.substr(1).c_str()), 1);
+}
+
+TEST_P(ConnectionTest, DatesAndTimesReadBackAsText) {
+  // Text bindings sized from the column catalog, as the record buffer sizes them.
+  const ColumnDescription columns[] = {
+      {"Key", "float8"}, {"Day", "date"}, {"At", "time"}, {"Stamp", "timestamp"}};
+  ASSERT_EQ(db_.createTableWithIndex(table_, source_, columns, 4), 1);
+  ColumnCheck checks[] = {{"Key", SQL_DOUBLE}, {"Day", SQL_DATE}, {"At", SQL_TIME},
+                          {"Stamp", SQL_TIMESTAMP}};
+  bool mismatch = true;
+  int found = 0;
+  ASSERT_EQ(db_.checkColumns(source_, checks, table_, 4, mismatch, found), 1);
+  EXPECT_FALSE(mismatch);
+
+  struct Row {
+    double key;
+    char text[3][256];
+  } row{};
+  ParamBinding params[4];
+  ColumnBinding bound[4];
+  params[0] = {1, kCDouble, SQL_DOUBLE, 15, 0, offsetof(Row, key), 0};
+  bound[0] = {1, kCDouble, offsetof(Row, key), 0};
+  for (int i = 1; i < 4; ++i) {
+    const int32_t offset = static_cast<int32_t>(offsetof(Row, text) + 256 * (i - 1));
+    params[i] = {static_cast<int16_t>(i + 1), kCText, checks[i].sqlType, checks[i].precision, 0,
+                 offset, SQL_NTS};
+    bound[i] = {static_cast<int16_t>(i + 1), kCText, offset,
+                OdbcDialect::textBindingLength(checks[i].sqlType, checks[i].precision)};
+  }
+  row.key = 1;
+  std::strcpy(row.text[0], "2024-05-06");
+  std::strcpy(row.text[1], "07:08:09");
+  std::strcpy(row.text[2], "2024-05-06 07:08:09");
+  const std::vector<std::string> names{"Day", "At", "Stamp", "Key"};
+  ParamBinding ordered[4] = {params[1], params[2], params[3], params[0]};
+  for (int i = 0; i < 4; ++i) ordered[i].number = static_cast<int16_t>(i + 1);
+  ASSERT_EQ(db_.insert(table_, ordered, names, 4, &row, false), 1)
+      << (messages_.empty() ? "" : messages_[0].text);
+
+  row = Row{};
+  ASSERT_EQ(db_.openBrowseCursor(source_, bound, 4, &row), 1);
+  const std::string list = db_.quoteIdentifier("Key") + "," + db_.quoteIdentifier("Day") + "," +
+                           db_.quoteIdentifier("At") + "," + db_.quoteIdentifier("Stamp");
+  const std::string all;
+  ASSERT_EQ(db_.select(table_, list, "", &all), 1);
+  ASSERT_EQ(db_.fetchFirst(), 1);
+  EXPECT_STREQ(row.text[0], "2024-05-06");
+  EXPECT_STREQ(row.text[1], "07:08:09");
+  EXPECT_EQ(std::string(row.text[2]).substr(0, 19), "2024-05-06 07:08:09");
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(ConnectionTest);
 
 TEST(PostgresLogin, StoredUserAndPasswordLogIn) {
