@@ -106,7 +106,16 @@ void judgeColumn(ColumnCheck& check, const ColumnRow& row, int position, bool te
   }
 }
 
+DatabaseFileChooser& fileChooser() {
+  static DatabaseFileChooser chooser;
+  return chooser;
+}
+
+constexpr int kStringSelectDatabaseFile = 25275;
+
 }  // namespace
+
+void setDatabaseFileChooser(DatabaseFileChooser chooser) { fileChooser() = std::move(chooser); }
 
 int dbConnection::judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* checks, int count,
                                bool secondTable) {
@@ -331,12 +340,32 @@ int dbConnection::dataSourceFolder(const SQLDataSourceName& source, std::string&
   return 1;
 }
 
-int dbConnection::isSuitableDataSource(const SQLDataSourceName& source) {
-  if (upperCase(sourceKey(source, "FIL")).find("ACCESS") != std::string::npos) {
-    // A source of a file database needs its file.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(sourceKey(source, "DBQ"), error)) return 0;
-  }
+int dbConnection::attachAccessFile(const SQLDataSourceName& source) {
+  std::string driver;
+  if (!driverOfSource(source, driver)) return 0;
+  const std::string key = databaseFileKey(driver);
+  if (key.empty()) return 0;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(sourceKey(source, key), error)) return 1;
+  const bool access = key == "DBQ";
+  std::string path;
+  if (!fileChooser() ||
+      !fileChooser()(kStringSelectDatabaseFile, access ? "Access Files(*.mdb)" : "Database Files(*.db)",
+                     access ? "*.mdb" : "*.db", path) ||
+      path.empty())
+    return 0;
+  if (source.type == SQLDataSourceName::kFileDsn) return 0;  // its file is not ours to rewrite
+  if (!OdbcInstaller::writeKey(source.name, key, path)) return 0;
+  if (std::filesystem::exists(path, error)) return 1;
+  // The driver makes a new database file on its first connection.
+  disconnect();
+  return connect(source, kErrorsReported) == 0 && std::filesystem::exists(path, error) ? 1 : 0;
+}
+
+int dbConnection::isSuitableAccessSource(const SQLDataSourceName& source) {
+  if (upperCase(sourceKey(source, "FIL")).find("ACCESS") != std::string::npos &&
+      attachAccessFile(source) != 1)
+    return 0;
   if (connect(source, kErrorsReported) != 0) return 0;
   odbcSilenced quiet(*connection_);
   if (connection_->infoText(SQL_DATA_SOURCE_READ_ONLY, 1) != "N") return 0;

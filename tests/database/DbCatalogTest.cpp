@@ -120,7 +120,7 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
   std::string driver;
   ASSERT_EQ(db_.driverOfSource(source_, driver), 1);
   EXPECT_EQ(driver, sqlite() ? "SQLite3" : "PostgreSQL ANSI");
-  EXPECT_EQ(db_.isSuitableDataSource(source_), 1);
+  EXPECT_EQ(db_.isSuitableAccessSource(source_), 1);
 
   // A new source of the same driver, named with blanks.
   const std::string folder = env.dir().path().string() + "/";
@@ -140,15 +140,36 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
   if (sqlite()) {
     EXPECT_EQ(db_.dataSourceFolder(added, where), 1);
     EXPECT_EQ(where, folder);
+    // The database file is missing until the user picks one.
+    std::string offered = "";
+    int asked = 0;
+    setDatabaseFileChooser([&](int titleId, const std::string&, const std::string& pattern,
+                               std::string& path) {
+      ++asked;
+      EXPECT_EQ(titleId, 25275);
+      EXPECT_EQ(pattern, "*.db");
+      path = offered;
+      return !offered.empty();
+    });
+    EXPECT_EQ(db_.attachAccessFile(added), 0);
+    offered = folder + "picked.db";
+    EXPECT_EQ(db_.attachAccessFile(added), 1);
+    EXPECT_TRUE(std::filesystem::exists(offered));
+    EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), offered);
+    EXPECT_EQ(db_.attachAccessFile(added), 1);
+    EXPECT_EQ(asked, 2);
+    setDatabaseFileChooser(nullptr);
     // Same driver: only the database file changes.
     EXPECT_EQ(db_.repairDataSource(added, folder + "moved.db", driver, ""), 1);
     EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), folder + "moved.db");
+    db_.disconnect();
     EXPECT_EQ(db_.connect(added, kErrorsReported), 0);
     EXPECT_TRUE(std::filesystem::exists(folder + "moved.db"));
   } else {
     // No database file: the current folder, and 0.
     EXPECT_EQ(db_.dataSourceFolder(added, where), 0);
     EXPECT_EQ(where, std::filesystem::current_path().string() + "/");
+    EXPECT_EQ(db_.attachAccessFile(added), 0);  // a server has no database file
   }
 
   // Another driver: the source is made anew.
