@@ -20,7 +20,7 @@ class CatalogTest : public ::testing::TestWithParam<TestDriver> {
 
   bool sqlite() const { return GetParam() == TestDriver::kSqlite; }
 
-  std::string table_ = "Check Me";
+  std::string table_ = "Check_Me";
   SQLDataSourceName source_;
   dbConnection db_;
 };
@@ -59,9 +59,13 @@ TEST_P(CatalogTest, CreatedTableIsFoundListedCheckedAndDropped) {
       {"Day", "date"},
   };
   ASSERT_EQ(db_.createTableWithIndex(table_, source_, columns, 7), 1);
+  // A table whose name the first one's would match as a search pattern.
+  const ColumnDescription lookalike[] = {{"Other", "float8"}};
+  db_.dropTable("Check Me", source_);
+  ASSERT_EQ(db_.createTableWithIndex("Check Me", source_, lookalike, 1), 1);
 
   std::string catalog;
-  EXPECT_EQ(db_.findTable("check me", source_, &catalog), 1);
+  EXPECT_EQ(db_.findTable("check_me", source_, &catalog), 1);
   EXPECT_EQ(db_.findTable("Check", source_, nullptr), 0);
   std::vector<std::string> names;
   EXPECT_EQ(db_.listTables(names, source_), 0);
@@ -110,6 +114,8 @@ TEST_P(CatalogTest, CreatedTableIsFoundListedCheckedAndDropped) {
 
   db_.dropTable(table_, source_);
   EXPECT_EQ(db_.findTable(table_, source_, nullptr), 0);
+  EXPECT_EQ(db_.findTable("Check Me", source_, nullptr), 1);
+  db_.dropTable("Check Me", source_);
   std::vector<ColumnCheck> none{{"Key", SQL_DOUBLE}};
   EXPECT_EQ(db_.checkColumns(source_, none.data(), table_, 1, mismatch, found), 0);
   EXPECT_EQ(none[0].status, 0);

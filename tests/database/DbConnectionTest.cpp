@@ -197,6 +197,10 @@ TEST_P(ConnectionTest, CaseFoldingAndLikeMeanTheSameOnEveryDriver) {
   }
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(db_.whereText().find("UCASE("), std::string::npos);
+  // Windows-1252 text comes back byte for byte.
+  ASSERT_EQ(selectAll(name + " LIKE '%mile'"), 1);
+  ASSERT_EQ(db_.fetchFirst(), 1);
+  EXPECT_STREQ(record_.name, "\xE9mile");
 }
 
 TEST_P(ConnectionTest, ScrollingLandsOnTheRightKeys) {
