@@ -1,6 +1,7 @@
 // The About box and the User Information dialog driven by control id.
 #include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
+#include "app/ProgramSetup.h"
 #include "app/UserInformation.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/ByteBuilder.h"
@@ -93,6 +94,57 @@ TEST(UserInformationDialogTest, OnlyTypingCountsAndSaveLogsTheChange) {
   const std::string text = readFileBytes(dir.file("LOG.TXT"));
   EXPECT_NE(text.find("31\tChange User Data\t5\t\t\t\t\t2 Side St\t\t\t\t" + std::string(48, '\t') + "\r\n"),
             std::string::npos);
+}
+
+class RecordingHost : public ProgramSetupHost {
+ public:
+  std::vector<std::string> calls;
+  void writeSetting(const zString& s, const zString& k, const zString& v) override {
+    calls.push_back(s + "/" + k + "=" + v);
+  }
+  void setDateOptions(int yearBase, bool seconds) override {
+    calls.push_back("date " + std::to_string(yearBase) + (seconds ? " seconds" : ""));
+  }
+  void setUseVideoForWindows(bool on) override { calls.push_back(on ? "vfw on" : "vfw off"); }
+  void dropVideoBoard() override { calls.push_back("drop board"); }
+  void setMetricUnits(bool on) override { calls.push_back(on ? "metric on" : "metric off"); }
+  ActivityLog* activityLog() override { return nullptr; }
+};
+
+TEST(ProgramSetUpSheetTest, SaveWritesInOrderCancelWritesNothing) {
+  fw::ScriptedResponder responder;
+  RecordingHost host;
+  const ProgramSetupValues initial = ProgramSetupValues::from(false, true, false, 1900, true);
+
+  ProgramSetUpSheet cancelled(nullptr, initial, host);
+  responder.drive([](fw::Dialog& d) {
+    fw::setChecked(&d, 901, true);
+    fw::pressButton(&d, ProgramSetUpSheet::kApply);
+    fw::pressButton(&d, 2);
+  });
+  EXPECT_EQ(cancelled.run(), 2);
+  EXPECT_FALSE(cancelled.saved());
+  EXPECT_TRUE(host.calls.empty());
+
+  ProgramSetUpSheet sheet(nullptr, initial, host);
+  responder.drive([](fw::Dialog& d) {
+    EXPECT_EQ(d.windowTitle().toStdString(), "Configuration");
+    EXPECT_FALSE(fw::isChecked(&d, 901));
+    EXPECT_TRUE(fw::isChecked(&d, 903));
+    EXPECT_TRUE(fw::isChecked(&d, 166));
+    EXPECT_EQ(fw::controlText(&d, 107), "19");
+    EXPECT_TRUE(fw::isChecked(&d, 108));
+    fw::setChecked(&d, 901, true);
+    fw::setChecked(&d, 167, true);
+    fw::setControlText(&d, 107, "20");
+    fw::setChecked(&d, 108, false);
+    fw::pressButton(&d, 1);
+  });
+  EXPECT_EQ(sheet.run(), 1);
+  EXPECT_TRUE(sheet.saved());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"Status/YEARBASE=2000", "Status/SHOWSECONDS=NO", "date 2000",
+                                                  "Status/Use Video For Windows=YES", "vfw on", "drop board",
+                                                  "metric on"}));
 }
 
 }  // namespace
