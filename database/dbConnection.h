@@ -1,0 +1,186 @@
+// The ODBC connection of the open badge database: one scrollable browse
+// cursor bound to the record buffer, the kept WHERE text, the error-report
+// mode and the quote-all flag. It builds and runs every SQL statement of the
+// badge database, reads the driver's catalogs and manages data sources.
+// Return values: 1 success, 0 failure, counts -1 on failure; connect alone
+// answers 0 for success and 1 for failure.
+#pragma once
+
+#include "database/SQLDataSourceName.h"
+#include "platform/odbc/Odbc.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where ODBC failures go. The shell connects the message sink to its
+// message box (driver text first, then string `textId`) and the quit
+// request to the end of its event loop.
+using OdbcMessageSink =
+    std::function<void(const std::string& driverText, int textId, int helpId, int style)>;
+void setOdbcMessageSink(OdbcMessageSink sink);
+void setOdbcQuitRequest(std::function<void()> quit);
+// The error callback of every connection, statement and cursor: shows the
+// driver's text; a memory failure (HY001, S1001 in ODBC 2) ends the program.
+void odbcErrorCallback(const OdbcDiagnostic& diagnostic);
+
+// One expected column of the badge table and what the column check found.
+struct ColumnCheck {
+  std::string name;
+  int16_t sqlType = 0;  // expected; replaced by the actual type
+  int32_t minLength = 0;
+  bool inSecondTable = false;
+  // Results.
+  int status = 0;  // p > 0 found at position p; 0 missing; -1 wrong type; -3 too short; -4 catalog unreadable
+  int32_t precision = 0;
+  int16_t scale = 0;
+  int32_t length = 0;
+  int16_t nullable = 0;
+};
+
+// A column of a table to create: name and type text.
+struct ColumnDescription {
+  std::string name;
+  std::string typeText;
+};
+
+// SQL type families, recognised by their first choice.
+enum SqlTypeFamily : int16_t {
+  kFamilyNumeric = SQL_DOUBLE,
+  kFamilyText = SQL_VARCHAR,
+  kFamilyDate = SQL_DATE,
+  kFamilyTime = SQL_TIME,
+  kFamilyTimestamp = SQL_TIMESTAMP,
+};
+// The family's types, first choice first; empty for an unknown family.
+const std::vector<int16_t>& typeFamilyList(int16_t family);
+bool isTextType(int16_t sqlType);
+
+// Error modes.
+constexpr int16_t kErrorsSilent = 0;
+constexpr int16_t kErrorsReported = 2;
+
+class dbConnection {
+ public:
+  dbConnection();
+  ~dbConnection();
+  dbConnection(const dbConnection&) = delete;
+  dbConnection& operator=(const dbConnection&) = delete;
+
+  // ---- connection
+  int connect(const SQLDataSourceName& source, int16_t mode);
+  void disconnect();
+  bool isConnected() const { return connection_ != nullptr; }
+  int16_t setErrorMode(int16_t mode);
+  int16_t errorMode() const { return errorMode_; }
+  const SQLDataSourceName& dataSource() const { return source_; }
+  // The connection text for a source: values that need it go in braces.
+  static std::string connectionText(const SQLDataSourceName& source);
+
+  // ---- browse cursor and records
+  int openBrowseCursor(const SQLDataSourceName& source, ColumnBinding* columns, int count,
+                       void* record);
+  void closeBrowseCursor() { disconnect(); }
+  // `where` null keeps the kept WHERE text; a given one replaces it.
+  int select(const std::string& table, const std::string& columns, const std::string& orderBy,
+             const std::string* where);
+  int64_t countRecords(const std::string& table, const std::string& keyColumn,
+                       const std::string* where);
+  // The key column is the last of `names`; with a BIGINT key it is written
+  // into the text (its value read at the last parameter's offset) instead of
+  // being bound.
+  int insert(const std::string& table, ParamBinding* params, const std::vector<std::string>& names,
+             int count, void* record, bool bigIntKey);
+  int update(const std::string& table, ParamBinding* params, const std::vector<std::string>& names,
+             int count, void* record, bool bigIntKey);
+  // With `paramCount` 0 the key is a BIGINT read at `key->offset`.
+  int deleteByKey(const std::string& table, ParamBinding* key, int paramCount, void* record,
+                  const std::string& keyColumn);
+
+  int fetchFirst();
+  int fetchLast();
+  int fetchNext();
+  int fetchPrevious();
+  int fetchAbsolute(int64_t row);
+  int rowDeleted() const;
+
+  // ---- driver information
+  int16_t infoShort(uint16_t code);
+  int32_t infoLong(uint16_t code);
+  std::string dbmsName();
+  // Limits 99, 101, 104, 108 with the documented caps for answers of 0.
+  int64_t driverLimit(uint16_t code);
+
+  // ---- identifiers
+  std::string quoteIdentifier(const std::string& name);
+  // The rule itself, for the driver's special characters and identifier case.
+  static std::string quoteIdentifier(const std::string& name, bool quoteAll,
+                                     const std::string& specialCharacters, int identifierCase);
+  bool quoteAll() const { return quoteAll_; }
+  void setQuoteAll(bool on) { quoteAll_ = on; }
+
+  const std::string& whereText() const { return whereText_; }
+  const std::string& lastSql() const { return sql_; }
+  const std::string& lastCatalogError() const { return lastCatalogError_; }
+  const std::string& secondTable() const { return secondTable_; }
+  void setSecondTable(const std::string& table) { secondTable_ = table; }
+
+  // ---- catalogs
+  int checkColumns(const SQLDataSourceName& source, ColumnCheck* checks, const std::string& table,
+                   int count, bool& mismatch, int& columnsFound);
+  int findTable(const std::string& table, const SQLDataSourceName& source,
+                std::string* catalogName);
+  // 1 only when the table catalog request failed.
+  int listTables(std::vector<std::string>& names, const SQLDataSourceName& source);
+  int createTableWithIndex(const std::string& table, const SQLDataSourceName& source,
+                           const ColumnDescription* columns, int count);
+  void dropTable(const std::string& table, const SQLDataSourceName& source);
+
+  // ---- types
+  // The type text of a family for CREATE TABLE; answers the type found, 0
+  // when none.
+  int16_t typeText(const SQLDataSourceName& source, int16_t family, std::string& text, int size,
+                   int16_t preferred);
+  int16_t findType(const int16_t* list, int count, TypeRow& row, int16_t preferred);
+  // Column size of the type the family's list finds; 0 when none.
+  int32_t typeSize(int16_t family, int16_t preferred);
+
+  // ---- data sources
+  static bool firstDataSource(std::string& name);
+  static bool nextDataSource(std::string& name);
+  // Adds an ODBC.INI source of `driver` whose database file is `databasePath`.
+  static int addDataSource(const std::string& name, const std::string& driver,
+                           const std::string& databasePath);
+  int driverOfSource(const SQLDataSourceName& source, std::string& driver);
+  // The folder of the source's database file; the current folder and 0
+  // when the source names none.
+  int dataSourceFolder(const SQLDataSourceName& source, std::string& folder);
+  int isSuitableDataSource(const SQLDataSourceName& source);
+  int removeDataSource(const SQLDataSourceName& source, const std::string& driver);
+  int repairDataSource(SQLDataSourceName& source, const std::string& databasePath,
+                       const std::string& driver, const std::string& defaultDir);
+
+ private:
+  struct IdentifierRules;
+  bool setScrollOptions();
+  bool runFolded(odbcCURSOR& cursor, std::string& sql, bool keepWhere);
+  int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
+  std::string joinClause();
+  static std::string bigIntKeyText(const ParamBinding& key, const void* record);
+  int judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* checks, int count,
+                   bool secondTable);
+
+  std::unique_ptr<odbcCONNECT> connection_;
+  std::unique_ptr<odbcCURSOR> browse_;
+  std::unique_ptr<IdentifierRules> identifierRules_;
+  std::string lastCatalogError_;
+  std::string whereText_;
+  std::string sql_;
+  std::string secondTable_;
+  SQLDataSourceName source_;
+  int16_t errorMode_ = kErrorsReported;
+  bool quoteAll_ = false;
+  bool upperInsteadOfUcase_ = false;
+};

@@ -1,0 +1,390 @@
+#include "platform/odbc/Odbc.h"
+
+#include <cstring>
+
+namespace {
+
+OdbcDiagnostic readDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+  OdbcDiagnostic d;
+  SQLCHAR state[6] = {};
+  SQLINTEGER native = 0;
+  SQLCHAR text[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+  SQLSMALLINT length = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, text,
+                                       sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (record == 1) {
+      d.sqlState = reinterpret_cast<char*>(state);
+      d.nativeError = native;
+    } else {
+      d.message += '\n';
+    }
+    d.message += reinterpret_cast<char*>(text);
+  }
+  if (d.sqlState.empty()) d.sqlState = "HY000";
+  return d;
+}
+
+std::string columnText(SQLHSTMT stmt, SQLUSMALLINT column) {
+  char buffer[512] = {};
+  SQLLEN length = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &length)) ||
+      length == SQL_NULL_DATA)
+    return {};
+  return buffer;
+}
+
+int64_t columnNumber(SQLHSTMT stmt, SQLUSMALLINT column) {
+  SQLBIGINT value = 0;
+  SQLLEN length = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_SBIGINT, &value, 0, &length)) ||
+      length == SQL_NULL_DATA)
+    return 0;
+  return value;
+}
+
+}  // namespace
+
+// ---- odbcHandle
+
+odbcHandle::~odbcHandle() = default;
+
+bool odbcHandle::check(SQLRETURN rc) {
+  succeeded_ = SQL_SUCCEEDED(rc);
+  if (!succeeded_) fail(readDiagnostic(type_, handle_));
+  return succeeded_;
+}
+
+void odbcHandle::fail(const OdbcDiagnostic& diagnostic) {
+  succeeded_ = false;
+  lastError_ = diagnostic;
+  if (errorMode_ != 0 && callback_) callback_(lastError_);
+}
+
+// ---- odbcENV
+
+odbcENV& odbcENV::instance() {
+  static odbcENV env;
+  return env;
+}
+
+odbcENV::odbcENV() {
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+  SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+}
+
+odbcENV::~odbcENV() {
+  if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+}
+
+bool odbcENV::readDataSource(SQLUSMALLINT direction) {
+  SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1] = {};
+  SQLCHAR description[512] = {};
+  SQLSMALLINT nameLength = 0, descriptionLength = 0;
+  const SQLRETURN rc = SQLDataSources(env_, direction, name, sizeof name, &nameLength,
+                                      description, sizeof description, &descriptionLength);
+  if (!SQL_SUCCEEDED(rc)) {
+    sourceName_.clear();
+    sourceDescription_.clear();
+    return false;
+  }
+  sourceName_ = reinterpret_cast<char*>(name);
+  sourceDescription_ = reinterpret_cast<char*>(description);
+  return true;
+}
+
+std::unique_ptr<odbcCONNECT> odbcENV::allocConnect() {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc))) return nullptr;
+  return std::unique_ptr<odbcCONNECT>(new odbcCONNECT(dbc));
+}
+
+// ---- odbcCONNECT
+
+odbcCONNECT::~odbcCONNECT() {
+  if (connected_) SQLDisconnect(handle_);
+  SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+}
+
+bool odbcCONNECT::driverConnect(const std::string& connectionText) {
+  SQLCHAR out[512] = {};
+  SQLSMALLINT outLength = 0;
+  std::string text = connectionText;
+  const SQLRETURN rc =
+      SQLDriverConnect(handle_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                       static_cast<SQLSMALLINT>(text.size()), out, sizeof out, &outLength,
+                       SQL_DRIVER_NOPROMPT);
+  if (!check(rc)) return false;
+  connected_ = true;
+  const int16_t mode = errorMode_;
+  errorMode_ = 0;
+  dialect_ = OdbcDialect::forDbmsName(infoText(SQL_DBMS_NAME));
+  errorMode_ = mode;
+  for (const std::string& setting : dialect_.connectionSettings()) {
+    if (!runSilently(setting)) {
+      // Without its settings the connection would store text differently.
+      SQLDisconnect(handle_);
+      connected_ = false;
+      fail(lastError_);
+      return false;
+    }
+  }
+  succeeded_ = true;
+  return true;
+}
+
+bool odbcCONNECT::runSilently(const std::string& sql) {
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handle_, &stmt))) return false;
+  std::string text = sql;
+  const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  if (!ok) lastError_ = readDiagnostic(SQL_HANDLE_STMT, stmt);
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  return ok;
+}
+
+template <class T>
+std::unique_ptr<T> odbcCONNECT::allocStatement() {
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!check(SQLAllocHandle(SQL_HANDLE_STMT, handle_, &stmt))) return nullptr;
+  std::unique_ptr<T> result(new T(stmt));
+  result->setErrorMode(errorMode_);
+  result->setErrorCallback(callback_);
+  return result;
+}
+
+std::unique_ptr<odbcSTMT> odbcCONNECT::newStatement() { return allocStatement<odbcSTMT>(); }
+
+std::unique_ptr<odbcCURSOR> odbcCONNECT::newCursor() { return allocStatement<odbcCURSOR>(); }
+
+bool odbcCONNECT::commit() { return check(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_COMMIT)); }
+
+CatalogList<ColumnRow> odbcCONNECT::columns(const std::string& table) {
+  CatalogList<ColumnRow> list;
+  auto stmt = newStatement();
+  if (!stmt) {
+    list.failed = true;
+    list.errorText = lastError_.message;
+    return list;
+  }
+  std::string name = table;
+  const SQLRETURN rc = SQLColumns(stmt->handle(), nullptr, 0, nullptr, 0,
+                                  reinterpret_cast<SQLCHAR*>(name.data()), SQL_NTS, nullptr, 0);
+  if (!SQL_SUCCEEDED(rc)) {
+    OdbcDiagnostic d = readDiagnostic(SQL_HANDLE_STMT, stmt->handle());
+    list.failed = true;
+    list.errorText = d.message;
+    fail(d);
+    return list;
+  }
+  while (SQL_SUCCEEDED(SQLFetch(stmt->handle()))) {
+    ColumnRow row;
+    row.name = columnText(stmt->handle(), 4);
+    row.dataType = OdbcDialect::systemType(static_cast<int16_t>(columnNumber(stmt->handle(), 5)));
+    row.precision = OdbcDialect::columnSize(
+        row.dataType, static_cast<int32_t>(columnNumber(stmt->handle(), 7)));
+    row.scale = static_cast<int16_t>(columnNumber(stmt->handle(), 9));
+    row.nullable = static_cast<int16_t>(columnNumber(stmt->handle(), 11));
+    list.rows.push_back(std::move(row));
+  }
+  succeeded_ = true;
+  return list;
+}
+
+CatalogList<TableRow> odbcCONNECT::tables() {
+  CatalogList<TableRow> list;
+  auto stmt = newStatement();
+  if (!stmt) {
+    list.failed = true;
+    list.errorText = lastError_.message;
+    return list;
+  }
+  std::string types = "'TABLE','VIEW'";
+  const SQLRETURN rc =
+      SQLTables(stmt->handle(), nullptr, 0, nullptr, 0, nullptr, 0,
+                reinterpret_cast<SQLCHAR*>(types.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    OdbcDiagnostic d = readDiagnostic(SQL_HANDLE_STMT, stmt->handle());
+    list.failed = true;
+    list.errorText = d.message;
+    fail(d);
+    return list;
+  }
+  while (SQL_SUCCEEDED(SQLFetch(stmt->handle())))
+    list.rows.push_back({columnText(stmt->handle(), 1), columnText(stmt->handle(), 3)});
+  succeeded_ = true;
+  return list;
+}
+
+std::optional<TypeRow> odbcCONNECT::typeInfo(int16_t sqlType) {
+  auto stmt = newStatement();
+  if (!stmt) return std::nullopt;
+  const SQLRETURN rc = SQLGetTypeInfo(stmt->handle(), OdbcDialect::driverType(sqlType));
+  if (!SQL_SUCCEEDED(rc)) {
+    fail(readDiagnostic(SQL_HANDLE_STMT, stmt->handle()));
+    return std::nullopt;
+  }
+  succeeded_ = true;
+  if (!SQL_SUCCEEDED(SQLFetch(stmt->handle()))) return std::nullopt;
+  TypeRow row;
+  row.dataType = OdbcDialect::systemType(static_cast<int16_t>(columnNumber(stmt->handle(), 2)));
+  row.typeName = OdbcDialect::typeName(columnText(stmt->handle(), 1), row.dataType);
+  row.columnSize = OdbcDialect::columnSize(
+      row.dataType, static_cast<int32_t>(columnNumber(stmt->handle(), 3)));
+  return row;
+}
+
+int64_t odbcCONNECT::infoNumber(SQLUSMALLINT code, int size) {
+  // Some drivers write fewer bytes than the size asked for.
+  uint32_t value = 0;
+  const SQLRETURN rc = SQLGetInfo(handle_, code, &value, static_cast<SQLSMALLINT>(size), nullptr);
+  if (!check(rc)) return -1;
+  if (size == 2) {
+    uint16_t shortValue = 0;
+    std::memcpy(&shortValue, &value, 2);
+    return shortValue;
+  }
+  return value;
+}
+
+std::string odbcCONNECT::infoText(SQLUSMALLINT code, std::size_t maxLength) {
+  std::string buffer(maxLength + 1, '\0');
+  SQLSMALLINT length = 0;
+  const SQLRETURN rc = SQLGetInfo(handle_, code, buffer.data(),
+                                  static_cast<SQLSMALLINT>(buffer.size()), &length);
+  if (!check(rc)) return {};
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+// ---- odbcSTMT
+
+odbcSTMT::~odbcSTMT() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+
+bool odbcSTMT::bindParameters(ParamBinding* params, int count, void* record) {
+  auto* base = static_cast<char*>(record);
+  for (int i = 0; i < count; ++i) {
+    ParamBinding& p = params[i];
+    const SQLLEN bufferLength = p.cType == kCText ? 256 : 0;
+    const SQLRETURN rc = SQLBindParameter(
+        handle_, static_cast<SQLUSMALLINT>(p.number), SQL_PARAM_INPUT, p.cType,
+        OdbcDialect::driverType(p.sqlType), static_cast<SQLULEN>(p.columnSize), p.decimalDigits,
+        base + p.offset, bufferLength, &p.indicator);
+    if (!check(rc)) return false;
+  }
+  return true;
+}
+
+bool odbcSTMT::executeDirect(const std::string& sql) {
+  std::string text = sql;
+  const SQLRETURN rc = SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(text.data()),
+                                     static_cast<SQLINTEGER>(text.size()));
+  if (rc == SQL_NO_DATA) {  // an UPDATE or DELETE that met no row
+    succeeded_ = true;
+    return true;
+  }
+  return check(rc);
+}
+
+int64_t odbcSTMT::rowCount() {
+  SQLLEN count = -1;
+  if (!check(SQLRowCount(handle_, &count))) return -1;
+  return count;
+}
+
+// ---- odbcCURSOR
+
+bool odbcCURSOR::close() {
+  // Closing a cursor that is not open is no failure.
+  SQLFreeStmt(handle_, SQL_CLOSE);
+  succeeded_ = true;
+  return true;
+}
+
+bool odbcCURSOR::setScrollOptions(int concurrency, int cursorType, int rowsetSize) {
+  auto set = [&](SQLINTEGER attribute, SQLULEN value) {
+    const SQLRETURN rc =
+        SQLSetStmtAttr(handle_, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+    // A driver that substitutes another cursor type answers with info.
+    return check(rc);
+  };
+  return set(SQL_ATTR_CONCURRENCY, static_cast<SQLULEN>(concurrency)) &&
+         set(SQL_ATTR_CURSOR_TYPE, static_cast<SQLULEN>(cursorType)) &&
+         set(SQL_ATTR_ROW_ARRAY_SIZE, static_cast<SQLULEN>(rowsetSize)) &&
+         check(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0));
+}
+
+bool odbcCURSOR::bindColumns(ColumnBinding* columns, int count, void* record) {
+  auto* base = static_cast<char*>(record);
+  for (int i = 0; i < count; ++i) {
+    ColumnBinding& c = columns[i];
+    const SQLLEN length = c.cType == kCText ? c.bufferLength : 0;
+    if (!check(SQLBindCol(handle_, static_cast<SQLUSMALLINT>(c.column), c.cType, base + c.offset,
+                          length, &c.indicator)))
+      return false;
+  }
+  return true;
+}
+
+bool odbcCURSOR::fetchScroll(SQLSMALLINT direction, int64_t offset) {
+  rowStatus_ = SQL_ROW_SUCCESS;
+  const SQLRETURN rc = SQLFetchScroll(handle_, direction, static_cast<SQLLEN>(offset));
+  if (rc == SQL_NO_DATA) {
+    succeeded_ = false;
+    return false;
+  }
+  return check(rc);
+}
+
+bool odbcCURSOR::fetch() {
+  const SQLRETURN rc = SQLFetch(handle_);
+  if (rc == SQL_NO_DATA) {
+    succeeded_ = false;
+    return false;
+  }
+  return check(rc);
+}
+
+int16_t odbcCURSOR::columnSqlType(int column) {
+  SQLSMALLINT type = 0;
+  if (!check(SQLDescribeCol(handle_, static_cast<SQLUSMALLINT>(column), nullptr, 0, nullptr,
+                            &type, nullptr, nullptr, nullptr)))
+    return 0;
+  return OdbcDialect::systemType(type);
+}
+
+std::optional<int64_t> odbcCURSOR::getInt64(int column) {
+  SQLBIGINT value = 0;
+  SQLLEN length = 0;
+  if (!check(SQLGetData(handle_, static_cast<SQLUSMALLINT>(column), SQL_C_SBIGINT, &value, 0,
+                        &length)) ||
+      length == SQL_NULL_DATA)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<double> odbcCURSOR::getDouble(int column) {
+  double value = 0;
+  SQLLEN length = 0;
+  if (!check(SQLGetData(handle_, static_cast<SQLUSMALLINT>(column), SQL_C_DOUBLE, &value, 0,
+                        &length)) ||
+      length == SQL_NULL_DATA)
+    return std::nullopt;
+  return value;
+}
+
+// ---- connection strings
+
+std::string odbcConnectionValue(const std::string& value) {
+  const bool plain = value.find_first_of(";{}=") == std::string::npos &&
+                     (value.empty() || (value.front() != ' ' && value.back() != ' '));
+  if (plain) return value;
+  std::string braced = "{";
+  for (char c : value) {
+    braced += c;
+    if (c == '}') braced += '}';
+  }
+  return braced + "}";
+}

@@ -1,0 +1,53 @@
+// The one place where the differences between ODBC drivers are evened out,
+// so that the same SQL and the same answers work on every driver the badge
+// databases use (the SQLite3 driver and psqlODBC).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class OdbcDialect {
+ public:
+  enum Kind { kOther, kSqlite, kPostgres };
+
+  OdbcDialect() = default;
+  // From the DBMS name the driver reports (driver information 17).
+  static OdbcDialect forDbmsName(const std::string& dbmsName);
+  Kind kind() const { return kind_; }
+
+  // Statements run on every new connection: a case-sensitive LIKE on SQLite
+  // (as elsewhere) and Windows-1252 text on PostgreSQL.
+  std::vector<std::string> connectionSettings() const;
+
+  // Type codes: the ODBC 3 date, time and timestamp codes 91-93 become the
+  // 9-11 that the system uses, and back for requests to the driver.
+  static int16_t systemType(int16_t driverType);
+  static int16_t driverType(int16_t systemType);
+  // A column size of 0 for a type that has a natural size (date, time,
+  // timestamp, length-less text) becomes that size.
+  static int32_t columnSize(int16_t systemType, int32_t size);
+  // Type names for CREATE TABLE: plain timestamps, never with a time zone.
+  static std::string typeName(const std::string& name, int16_t systemType);
+  // Bytes a text binding of a column needs (terminator included): never
+  // below what a date, time or timestamp needs as text, never above the
+  // record's 256-byte slot.
+  static int32_t textBindingLength(int16_t systemType, int32_t columnSize);
+  // A driver limit of 0 means "not known": the documented cap instead.
+  static int64_t limit(int infoCode, int64_t answered);
+
+  // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
+  // on every driver (accented letters compare exactly), so that a search
+  // finds the same records on each. False for an unknown driver, which then
+  // gets the UCASE text first and the UPPER form when it refuses it.
+  bool rewritesCaseFolding() const { return kind_ != kOther; }
+  std::string rewriteCaseFolding(const std::string& sql) const;
+  // Every UCASE( outside literals and quoted names becomes UPPER(.
+  static std::string ucaseToUpper(const std::string& sql);
+  // Whether the text holds UCASE( outside literals and quoted names.
+  static bool containsUcase(const std::string& sql);
+
+ private:
+  explicit OdbcDialect(Kind kind) : kind_(kind) {}
+  Kind kind_ = kOther;
+};
