@@ -60,30 +60,6 @@ zString readText(ObjectStream& s) {
   return value;
 }
 
-// The user id and password share one scrambled text; the key depends on
-// the user id's length and the byte's position.
-uint8_t scrambleKey(int32_t userIdLength, std::size_t position) {
-  return static_cast<uint8_t>(0x5Au + static_cast<uint32_t>(userIdLength) * 31u +
-                              static_cast<uint32_t>(position) * 7u);
-}
-constexpr uint8_t kScrambleOffset = 0x33;
-
-zString scramble(const zString& text, int32_t userIdLength) {
-  zString out = text;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(
-        static_cast<uint8_t>((static_cast<uint8_t>(out[i]) ^ scrambleKey(userIdLength, i)) + kScrambleOffset));
-  return out;
-}
-
-zString unscramble(const zString& text, int32_t userIdLength) {
-  zString out = text;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(
-        static_cast<uint8_t>(static_cast<uint8_t>(out[i]) - kScrambleOffset) ^ scrambleKey(userIdLength, i));
-  return out;
-}
-
 int32_t currentCentury() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -136,42 +112,6 @@ void StoredPath::persist(ObjectStream& s) {
     return;
   }
   for (zString* part : {&drive, &folder, &name, &extension}) *part = readText(s);
-}
-
-// ------------------------------------------------------------ DataSourceName
-
-void DataSourceName::persist(ObjectStream& s) {
-  if (s.isWriting()) {
-    s.writeString(name);
-    s.writeInt(-1);
-    const auto length = static_cast<int32_t>(userId.size());
-    s.writeInt(length);
-    s.writeString(scramble(userId + password, length));
-    s.writeInt(type);
-    return;
-  }
-  name.clear();
-  userId.clear();
-  password.clear();
-  type = kNamed;
-  name = readText(s);
-  int32_t markerOrType = 0;
-  s.readInt(markerOrType);
-  if (markerOrType != -1) {
-    type = markerOrType;  // the older form: no user id, no password
-    return;
-  }
-  int32_t length = 0;
-  s.readInt(length);
-  const zString text = unscramble(readText(s), length);
-  s.readInt(type);
-  if (!s.good()) return;
-  if (length < 0 || static_cast<std::size_t>(length) > text.size()) {
-    s.setError(ObjectStream::kIoError);
-    return;
-  }
-  userId = text.substr(0, static_cast<std::size_t>(length));
-  password = text.substr(static_cast<std::size_t>(length));
 }
 
 // -------------------------------------------------------------------- dbData
@@ -302,7 +242,7 @@ void dbData::readBody(ObjectStream& s) {
     if (v > 4999) {
       dataSource.persist(s);
     } else {
-      dataSource = DataSourceName();
+      dataSource = SQLDataSourceName();
       dataSource.name = readText(s);
     }
   } else {
@@ -314,7 +254,7 @@ void dbData::readBody(ObjectStream& s) {
     s.readUInt(driverCode);
     driver = oldDriverName(driverCode);
     readText(s);
-    dataSource = DataSourceName();
+    dataSource = SQLDataSourceName();
   }
   if (oldLayout) userData.persist(s);
   photoExtension = readText(s);

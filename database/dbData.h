@@ -6,6 +6,7 @@
 #include "database/DescriptorSource.h"
 #include "database/MagneticData.h"
 #include "database/PhotoName.h"
+#include "database/SQLDataSourceName.h"
 #include "database/dbStruct.h"
 #include "foundation/StorableList.h"
 
@@ -22,19 +23,6 @@ struct StoredPath {
   zString fullPath() const;
   void persist(ObjectStream& s);
   bool operator==(const StoredPath&) const = default;
-};
-
-// The data source of a badge database. The password is kept scrambled in the
-// file and is never written to a log or shown.
-struct DataSourceName {
-  enum Type : int32_t { kNamed = 0, kFile = 1 };
-  zString name;
-  int32_t type = kNamed;
-  zString userId;
-  zString password;
-
-  void persist(ObjectStream& s);
-  bool operator==(const DataSourceName&) const = default;
 };
 
 struct SpecialColumn {
@@ -108,7 +96,7 @@ class dbData : public zStorable {
   StoredPath photoFolder;
   zString table;
   zString driver;
-  DataSourceName dataSource;
+  SQLDataSourceName dataSource;
   zString photoExtension;
   int32_t compressionType = 0;
   dbStruct fields;
