@@ -8,22 +8,14 @@
 #include "database/PhotoName.h"
 #include "database/SQLDataSourceName.h"
 #include "database/dbStruct.h"
+#include "foundation/Arrays.h"
+#include "foundation/Filename.h"
 #include "foundation/StorableList.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
-
-// A path kept as drive, folder, name and extension, stored as four texts.
-struct StoredPath {
-  zString drive, folder, name, extension;
-
-  void setPath(const zString& path);
-  zString fullPath() const;
-  void persist(ObjectStream& s);
-  bool operator==(const StoredPath&) const = default;
-};
 
 struct SpecialColumn {
   zString name;
@@ -47,6 +39,7 @@ class dbData : public zStorable {
   static constexpr const char* kHeaderOldLayout = "Marquellinor Card Database File";
   static constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
   static constexpr const char* kDefaultDataSource = "IDBADGE__VELLACARD";
+  static constexpr uint32_t kDesignStep = 10;
 
   dbData();
   ~dbData() override;
@@ -93,17 +86,16 @@ class dbData : public zStorable {
 
   // --- stored ---
   UserData userData;
-  StoredPath photoFolder;
+  Filename photoFolder;
   zString table;
   zString driver;
   SQLDataSourceName dataSource;
   zString photoExtension;
   int32_t compressionType = 0;
   dbStruct fields;
-  std::vector<zString> designNames;
-  uint32_t designNamesStep = 10;
+  StringArray designNames{kDesignStep};
   std::vector<std::unique_ptr<zStorable>> designs;  // Card objects
-  uint32_t designsStep = 10;
+  uint32_t designsStep = kDesignStep;
   std::array<SpecialColumn, 4> specialColumns{};
   int16_t specialColumnCount = 4;
   MagneticData magnetic;

@@ -312,7 +312,8 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
     EXPECT_EQ(db->resaveNeeded, 0);
     ASSERT_EQ(db->photoNames.holders().size(), 1u);
     EXPECT_EQ(db->photoNames.holders()[0]->name, "Main Photo");
-    EXPECT_EQ(db->designNames, std::vector<zString>{"Front"});
+    EXPECT_EQ(db->designNames.at(0), "Front");
+    EXPECT_EQ(db->designCount(), 1);
     if (c.bytes == v3.bytes()) {
       EXPECT_EQ(db->dataSource.name, "Badges32");
       EXPECT_EQ(db->magnetic.printerName, "Eltron");
