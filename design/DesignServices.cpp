@@ -1,5 +1,7 @@
 #include "design/DesignServices.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
 #include "platform/framework/Resources.h"
 
 DesignServices& designServices() {
@@ -13,6 +15,6 @@ zString designString(int stringId) {
 }
 
 void designMessage(int stringId, const zString& second, int helpId, int style) {
-  auto& s = designServices();
-  if (s.message) s.message(stringId, second, helpId, style);
+  ResourceStringCache::Scope scope;
+  MessageDialog box(nullptr, ResourceStringCache::text(stringId), second.c_str(), helpId, style);
 }

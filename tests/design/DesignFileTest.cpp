@@ -1,5 +1,6 @@
 #include "design/Card.h"
 #include "design/DesignServices.h"
+#include "platform/framework/Responder.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
@@ -133,16 +134,17 @@ std::string typeSixFile() {
   return b.bytes();
 }
 
-// Records the messages the design classes show.
+// The message boxes shown, as (string id of the first text, second text).
 struct Messages {
-  Messages() {
-    designServices().message = [this](int id, const zString& second, int, int style) {
-      shown.push_back({id, second});
-      EXPECT_EQ(style, 32);
-    };
+  std::vector<std::pair<int, zString>> shown() const {
+    std::vector<std::pair<int, zString>> boxes;
+    for (const fw::AskedItem& item : responder.messages()) {
+      boxes.emplace_back(item.headerId, item.message);
+      EXPECT_EQ(item.style, 32);
+    }
+    return boxes;
   }
-  ~Messages() { designServices().message = nullptr; }
-  std::vector<std::pair<int, zString>> shown;
+  fw::ScriptedResponder responder;
 };
 
 std::string upper(std::string s) {
@@ -178,7 +180,7 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
 
   std::unique_ptr<Card> card(Card::loadDesignFile(path));
   ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(card->cardType, 6);
   EXPECT_EQ(card->size(), (StreamSize{300, 180}));
   EXPECT_EQ(card->loaded, 1);
@@ -371,11 +373,10 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   for (std::size_t n = 0; n < fixture.size(); ++n) {
     const std::string path = dir.file("cut.ctm");
     ByteBuilder().raw(std::string_view(fixture).substr(0, n)).writeTo(path);
-    messages.shown.clear();
+    const std::size_t before = messages.shown().size();
     EXPECT_EQ(Card::loadDesignFile(path), nullptr) << n;
-    ASSERT_EQ(messages.shown.size(), 1u) << n;
-    EXPECT_EQ(messages.shown[0].first, 26012);
-    EXPECT_EQ(messages.shown[0].second, upper(path));
+    ASSERT_EQ(messages.shown().size(), before + 1) << n;
+    EXPECT_EQ(messages.shown().back(), (std::pair<int, zString>{26012, upper(path)}));
   }
 
   // A missing file, an unknown class, and forms newer than this program.
@@ -396,10 +397,10 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   badType.replace(badType.find(type), type.size(), ByteBuilder().i32(3).i32(9).i32(300).bytes());
   ByteBuilder().raw(badType).writeTo(dir.file("bad-type.ctm"));
   for (const char* name : {"missing.ctm", "unknown.ctm", "newer-rect.ctm", "newer-card.ctm", "bad-type.ctm"}) {
-    messages.shown.clear();
+    const std::size_t before = messages.shown().size();
     EXPECT_EQ(Card::loadDesignFile(dir.file(name)), nullptr) << name;
-    ASSERT_EQ(messages.shown.size(), 1u) << name;
-    EXPECT_EQ(messages.shown[0].first, 26012) << name;
+    ASSERT_EQ(messages.shown().size(), before + 1) << name;
+    EXPECT_EQ(messages.shown().back().first, 26012) << name;
   }
 
   // Another class at the top: nothing, without a message.
@@ -407,9 +408,9 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   rectOnly.firstRef(0, "DataRectangle");
   currentRectangle(rectOnly, background(0));
   rectOnly.writeTo(dir.file("rect.ctm"));
-  messages.shown.clear();
+  const std::size_t before = messages.shown().size();
   EXPECT_EQ(Card::loadDesignFile(dir.file("rect.ctm")), nullptr);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(messages.shown().size(), before);
 }
 
 TEST(DesignFile, ObjectsNamedTwiceAreOwnedOnce) {
@@ -457,6 +458,6 @@ TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
   EXPECT_EQ(card->front->bitmapPath, dir.file("logo.bmp"));
   EXPECT_EQ(card->rectangles[0]->bitmapPath, "D:\\pictures\\missing.bmp");
   EXPECT_EQ(card->rectangles[1]->photoKey, 0u);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0], (std::pair<int, zString>{25117, "missing.bmp"}));
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0], (std::pair<int, zString>{25117, "missing.bmp"}));
 }
