@@ -15,6 +15,7 @@
 #include "foundation/Measure.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
 #include "platform/framework/StatusBar.h"
 #include "tests/support/QtApp.h"
@@ -88,6 +89,7 @@ TEST_F(MainFrameTest, BuiltInOrderWritingSettingsAndLockFile) {
   ASSERT_EQ(lock.size(), 8u + 12u);
   EXPECT_EQ(lock.substr(4), std::string("\x0C\0\0\0Marquellinor", 16));
   EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(fw::missingStringRequests().empty());
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(data + "vellacard.lck")) << "deleted last at destruction";
   EXPECT_EQ(responder.unanswered(), 0);
