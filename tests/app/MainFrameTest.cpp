@@ -255,6 +255,13 @@ TEST_F(MainFrameTest, StatusBarFields) {
   EXPECT_EQ(bar->field(10), "1.00,2.50");
   EXPECT_EQ(bar->fieldWidth(11), bar->fontMetrics().horizontalAdvance("xxxxxx:xxxxxx:xxxxxx") + 8);
   EXPECT_FALSE(bar->clockText().empty());
+  for (const char* field : {"10", "11", "12", "clock"}) {
+    QWidget* w = bar->findChild<QWidget*>(field);
+    ASSERT_NE(w, nullptr) << field;
+    EXPECT_TRUE(w->isVisible()) << field;
+    EXPECT_GT(w->width(), 8) << field;
+    EXPECT_TRUE(frame->rect().contains(w->mapTo(frame.get(), QPoint(0, 0)))) << field;
+  }
 }
 
 TEST_F(MainFrameTest, AutoFillInToggleWritesTheSetting) {
