@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,10 +165,14 @@ std::optional<std::vector<FolderEntry>> listFolder(std::string_view programFolde
     entry.attributes = attributesOf(info);
     entries.push_back(std::move(entry));
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-    return folded(cp1252::toUtf8(a.name)) < folded(cp1252::toUtf8(b.name));
-  });
-  return entries;
+  std::vector<std::pair<QString, std::size_t>> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(folded(cp1252::toUtf8(entries[i].name)), i);
+  std::sort(order.begin(), order.end());  // ties keep the byte order of the names
+  std::vector<FolderEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [key, index] : order) sorted.push_back(std::move(entries[index]));
+  return sorted;
 }
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {

@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
         }
         std::string where = path + ":" + std::to_string(line.line);
         auto [it, fresh] = strings.emplace(line.id, std::make_pair(bytes, where));
-        if (!fresh) report(path, line.line, "string id " + std::to_string(line.id) + " also at " + it->second.second);
+        // Several areas may need the same shared text; only differing texts clash.
+        if (!fresh && it->second.first != bytes)
+          report(path, line.line, "string id " + std::to_string(line.id) + " differs from " + it->second.second);
       }
       continue;
     }
