@@ -24,9 +24,6 @@ struct PhotoUi {
   std::function<int(const PhotoMessage&)> message;
   // The status-bar text: string `textId` filled with k and n.
   std::function<void(int textId, unsigned long k, unsigned long n)> statusText;
-  // The Change Photograph Compression Method dialog: answers the chosen
-  // position (0-3), or -1 when cancelled.
-  std::function<int(unsigned long fileCount, int currentType)> chooseCompression;
 };
 
 // The hooks in use by this process.
