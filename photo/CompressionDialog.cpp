@@ -1,8 +1,8 @@
 #include "photo/CompressionDialog.h"
 
+#include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
-#include "platform/help/HelpLink.h"
 
 #include <QComboBox>
 
@@ -37,7 +37,7 @@ void CompressionDialog::storeControls() {
 
 void CompressionDialog::onButton(int id) {
   if (id == kHelpButton) {
-    HelpLink link(kChangeCompressionHelp);  // the dialog stays open
+    fw::showHelp(kChangeCompressionHelp);  // the dialog stays open
     return;
   }
   fw::Dialog::onButton(id);

@@ -123,6 +123,22 @@ TEST(Jpeg, CutFileShowsTheErrorAndGivesNoPicture) {
   EXPECT_GT(m.text.size(), 4u);
 }
 
+TEST(Jpeg, ErrorAppearsInTheProgramsMessageBox) {
+  TempDir dir;
+  ByteBuilder().raw({0xFF, 0xD8, 0xFF, 0xE0, 0x00}).writeTo(dir.file("cut.JPG"));
+  fw::ScriptedResponder responder;
+  responder.press(1);
+  std::unique_ptr<DibImage> out;
+  EXPECT_EQ(PhotoCodec(true).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
+  std::vector<fw::AskedItem> messages = responder.messages();
+  ASSERT_FALSE(messages.empty());
+  const fw::AskedItem& box = messages.back();
+  EXPECT_EQ(box.header, "ERROR:");
+  EXPECT_EQ(box.message.substr(0, 33), "Unable to decompress JPEG file.  ");
+  EXPECT_EQ(box.helpId, 10073);
+  EXPECT_EQ(box.style, 48);
+}
+
 TEST(Jpeg, ProgressIsShownWhenAsked) {
   TempDir dir;
   DibImage picture = gridPicture(300, 200);
