@@ -326,17 +326,17 @@ int dbConnection::driverOfSource(const SQLDataSourceName& source, std::string& d
   return driver.empty() ? 0 : 1;
 }
 
-int dbConnection::dataSourceFolder(const SQLDataSourceName& source, std::string& folder) {
+int dbConnection::dataSourceFolder(const SQLDataSourceName& source, Filename& place) {
   std::string path = sourceKey(source, "DBQ");
   if (path.empty()) path = sourceKey(source, "Database");
   if (path.empty()) path = sourceKey(source, "DefaultDir");
-  std::error_code error;
   if (path.empty()) {
-    folder = std::filesystem::current_path(error).string() + "/";
+    place = Filename();
+    place.defaultToCurrentFolder();
     return 0;
   }
-  if (path.back() != '/' && path.find('.') == std::string::npos) path += '/';
-  folder = path.substr(0, path.rfind('/') + 1);
+  if (path.back() != '/' && path.back() != '\\' && path.find('.') == std::string::npos) path += '/';
+  place.setPath(path);
   return 1;
 }
 

@@ -1,4 +1,4 @@
-// The framework's font specification record: the LOGFONT fields, the face
+// The framework's font record: the LOGFONT fields, the face
 // name and a point size, 62 bytes in a stream.
 #pragma once
 

@@ -1,4 +1,7 @@
+#include "foundation/Arrays.h"
+#include "foundation/Filename.h"
 #include "foundation/FontSpec.h"
+#include "foundation/GeneralBuffer.h"
 #include "foundation/ObjectStream.h"
 #include "foundation/StorableList.h"
 #include "tests/support/ByteBuilder.h"
@@ -355,6 +358,55 @@ TEST(ObjectStreamDamage, HugeListCountsAreRefused) {
     list.persist(in);
     EXPECT_EQ(in.errorState(), 2) << count;
     EXPECT_LE(list.count(), 1u);
+  }
+}
+
+// Arrays and the records built on strings: counts and lengths from the file
+// are bounded by what is left of it before anything is allocated.
+TEST(ObjectStreamDamage, HugeArrayCountsAndBrokenRecordsAreRefused) {
+  struct Case {
+    const char* what;
+    ByteBuilder bytes;
+    std::function<std::size_t(ObjectStream&)> read;  // answers what was kept
+  };
+  const auto ints = [](ObjectStream& s) {
+    IntArray a(1, -1);
+    readIntArray(s, a);
+    return std::size_t{a.count()};
+  };
+  const auto strings = [](ObjectStream& s) {
+    StringArray a(1, "");
+    readStringArray(s, a);
+    return std::size_t{a.count()};
+  };
+  const Case cases[] = {
+      {"huge int count", ByteBuilder().u32(0x7FFFFFFF).u32(1).i32(5), ints},
+      {"int count beyond 31 bits", ByteBuilder().u32(0xFFFFFFFF).u32(1).i32(5), ints},
+      {"truncated int elements", ByteBuilder().u32(3).u32(1).i32(1).i32(2), ints},
+      {"truncated int header", ByteBuilder().u32(3).u8(1), ints},
+      {"huge string count", ByteBuilder().u32(0x40000000).u32(1).str("a"), strings},
+      {"huge string length", ByteBuilder().u32(1).u32(1).i32(0x7FFFFFFF).raw("abc"), strings},
+      {"negative string length", ByteBuilder().u32(1).u32(1).i32(-4), strings},
+      {"negative buffer length",
+       ByteBuilder().i32(-1),
+       [](ObjectStream& s) {
+         GeneralBuffer b;
+         s.readEmbedded(b);
+         return b.length();
+       }},
+      {"truncated file name",
+       ByteBuilder().str("C:").str("\\Data\\"),
+       [](ObjectStream& s) {
+         Filename f;
+         s.readEmbedded(f);
+         return f.fullPath().size();
+       }},
+  };
+  for (const Case& c : cases) {
+    ObjectStream in = ObjectStream::fromBytes(c.bytes.bytes());
+    const std::size_t kept = c.read(in);
+    EXPECT_EQ(in.errorState(), 2) << c.what;
+    EXPECT_LE(kept, c.bytes.size()) << c.what;
   }
 }
 

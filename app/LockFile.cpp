@@ -1,0 +1,79 @@
+#include "app/LockFile.h"
+
+#include "foundation/ObjectStream.h"
+
+#include <filesystem>
+
+DEFINE_STORABLE(QMLockFile)
+
+namespace {
+// GetWindowText into a buffer of 256 characters keeps at most 255.
+constexpr std::size_t kMaxWindowText = 255;
+}  // namespace
+
+QMLockFile::QMLockFile() = default;
+QMLockFile::~QMLockFile() = default;
+
+void QMLockFile::setPathFromModule(const std::string& programFile, const std::string& dataFolder) {
+  std::filesystem::path path(dataFolder);
+  path /= std::filesystem::path(programFile).filename();
+  path.replace_extension(".lck");
+  path_ = path.string();
+}
+
+int QMLockFile::activateRunningInstance() {
+  std::error_code error;
+  if (!std::filesystem::exists(path_, error)) return 0;
+  ObjectStream stream(path_, false);
+  handle_ = 0;
+  title_.clear();
+  stream.readEmbedded(*this);
+  const bool readable = stream.good();
+  stream.close();
+  if (!readable || !win::isWindow(handle_)) return 0;
+  auto text = win::getWindowText(handle_, path_);
+  if (!text || text->substr(0, kMaxWindowText) != title_) return 0;
+  win::bringToFront(handle_, path_);
+  return 1;
+}
+
+void QMLockFile::setWindow(std::function<zString()> currentTitle, std::function<void()> raise) {
+  currentTitle_ = std::move(currentTitle);
+  raise_ = std::move(raise);
+}
+
+bool QMLockFile::write(win::WindowHandle handle, const zString& title) {
+  handle_ = handle;
+  title_ = title;
+  ObjectStream stream(path_, true);
+  stream.writeEmbedded(*this);
+  const bool written = stream.close() && stream.good();
+  server_ = std::make_unique<win::InstanceServer>(
+      path_, [this] { return currentTitle_ ? currentTitle_() : title_; },
+      [this] {
+        if (raise_) raise_();
+      });
+  return server_->listen() && written;
+}
+
+void QMLockFile::remove() {
+  server_.reset();
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+void QMLockFile::persist(ObjectStream& stream) {
+  zStorable::persist(stream);
+  if (stream.isWriting()) {
+    stream.writeUInt(handle_);
+    stream.writeString(title_);
+  } else {
+    stream.readUInt(handle_);
+    stream.readString(title_);
+  }
+}
+
+QMLockFile& lockFile() {
+  static QMLockFile file;
+  return file;
+}

@@ -1,0 +1,149 @@
+#include "app/Settings.h"
+
+#include "platform/win/Ini.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string& iniPathSlot() {
+  static std::string path;
+  return path;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+bool flag(std::string_view section, std::string_view key, std::string_view defaultValue,
+          std::string_view word) {
+  return equalsNoCase(readIniString(section, key, defaultValue), word);
+}
+
+}  // namespace
+
+std::string iniPathFor(const std::string& programFile, const std::string& dataFolder) {
+  std::filesystem::path path(dataFolder);
+  path /= std::filesystem::path(programFile).filename();
+  path.replace_extension(".INI");
+  return path.string();
+}
+
+void setIniPath(std::string path) { iniPathSlot() = std::move(path); }
+const std::string& iniPath() { return iniPathSlot(); }
+
+std::size_t readIniString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                          char* buffer, std::size_t size) {
+  return win::getPrivateProfileString(section, key, defaultValue, buffer, size, iniPath());
+}
+
+zString readIniString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+  return win::getPrivateProfileString(section, key, defaultValue, iniPath());
+}
+
+int readIniInt(std::string_view section, std::string_view key, int defaultValue) {
+  return win::getPrivateProfileInt(section, key, defaultValue, iniPath());
+}
+
+int writeIniString(const char* section, const char* key, const char* value) {
+  win::setFileAttributes(iniPath(), win::kFileAttributeHidden);
+  return win::writePrivateProfileString(section, key, value, iniPath()) ? 1 : 0;
+}
+
+float barcodeFactorFromText(std::string_view text) {
+  const double value = std::atof(zString(text).c_str());
+  return static_cast<float>(std::clamp(value, 1.0, 1.9));
+}
+
+zString lastRanOnText(std::time_t when) {
+  // The C library's fixed English form, whatever the locale says.
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[local.tm_wday % 7],
+                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                local.tm_year + 1900);
+  return text;
+}
+
+zString plainProgramName(std::string_view name) {
+  zString plain;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) <= 127) plain += c;
+  }
+  return plain;
+}
+
+StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks& hooks) {
+  StartupSettings settings;
+  const std::time_t now = hooks.now ? hooks.now() : std::time(nullptr);
+
+  zString folder;
+  if (commandLine.findSwitch("STARTDIRECTORY", &folder) && !folder.empty()) {
+    std::error_code ignored;  // a folder that does not exist leaves the current one
+    std::filesystem::current_path(folder, ignored);
+  }
+  std::error_code error;
+  const std::string workingDir = std::filesystem::current_path(error).string();
+  writeIniString("Statistics", "WorkingDir", workingDir.c_str());
+
+  settings.photoPathSuffix = readIniString("Status", "PHOTOPATHSUFFIX", ".~~~");
+
+  settings.loggingOn = flag("Log", "Status", "OFF", "ON") || commandLine.findSwitch("LOG");
+  if (hooks.startActivityLog) hooks.startActivityLog(settings.loggingOn);
+
+  writeIniString("Statistics", "LastRanOn", lastRanOnText(now).c_str());
+
+  settings.programName = readIniString("Custom", "ProgramName", "");
+  if (settings.programName.empty()) settings.programName = hooks.defaultProgramName;
+  settings.programName = plainProgramName(settings.programName);
+
+  if (hooks.writeLockFile) hooks.writeLockFile(settings.programName);
+
+  const zString userName = hooks.currentUserName ? hooks.currentUserName() : zString();
+  const zString levelName = hooks.currentLevelName ? hooks.currentLevelName() : zString();
+  writeIniString("Statistics", "LastUserName", userName.c_str());
+  writeIniString("Statistics", "LastUserAuthorizationLevel", levelName.c_str());
+
+  settings.metricUnits = flag("Metric", "Status", "OFF", "ON");
+  if (hooks.setMetricUnits) hooks.setMetricUnits(settings.metricUnits);
+
+  settings.lastFileOpened = readIniString("Info", "LASTFILEOPENED", "");
+
+  settings.barcodeFactor = barcodeFactorFromText(readIniString("Status", "Barcode Factor", "1.0"));
+
+  settings.autoFillIn = flag("Status", "AUTOFILLIN", "OFF", "ON");
+
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int century = (local.tm_year + 1900) / 100 * 100;
+  int base = readIniInt("Status", "YEARBASE", century);
+  if (base != 0 && base != century && flag("Status", "CENTURYWARNING", "ON", "ON") && hooks.ask) {
+    if (hooks.ask(kCenturyQuestionId, {base, century, century}) == kAnswerYes) {
+      writeIniString("Status", "YEARBASE", std::to_string(century).c_str());
+      base = century;
+    } else if (hooks.ask(kRemindAgainQuestionId, {}) == kAnswerNo) {
+      writeIniString("Status", "CENTURYWARNING", "OFF");
+    }
+  }
+  if (base == 0) base = century;
+  settings.yearBase = base;
+
+  settings.showSeconds = flag("Status", "SHOWSECONDS", "YES", "YES");
+
+  writeIniString("Info", "CMDLINE", commandLine.text().c_str());
+
+  settings.fancyCursors = flag("Status", "Fancy Cursors", "YES", "YES");
+  settings.useVideoForWindows = flag("Status", "Use Video For Windows", "NO", "YES");
+  settings.noInitialSelection = flag("Status", "DoInitialSelectAll", "YES", "NO");
+  return settings;
+}

@@ -1,0 +1,84 @@
+// The program's settings file and the settings step of the main frame.
+//
+// Use: once the data folder is known, setIniPath(iniPathFor(programFile,
+// dataFolder)); every subsystem then reads and writes through readIniString,
+// readIniInt and writeIniString. The main frame's construction calls
+// loadSettings with the command line and hooks into the parts that belong
+// to other subsystems; it returns the values the frame keeps.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "platform/framework/zString.h"
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The INI file: `dataFolder` + the program file's name + ".INI".
+std::string iniPathFor(const std::string& programFile, const std::string& dataFolder);
+void setIniPath(std::string path);
+const std::string& iniPath();
+
+// Private-profile access on the settings file. readIniString answers the
+// number of characters copied into `buffer` (cut to size - 1).
+std::size_t readIniString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue, char* buffer, std::size_t size);
+zString readIniString(std::string_view section, std::string_view key,
+                      std::string_view defaultValue);
+int readIniInt(std::string_view section, std::string_view key, int defaultValue);
+// Answers 1 when written, 0 when the file could not be written.
+int writeIniString(const char* section, const char* key, const char* value);
+
+// Message ids of the century question and the answers it takes.
+constexpr int kCenturyQuestionId = 25369;  // filled with (base, century, century)
+constexpr int kRemindAgainQuestionId = 25370;
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+
+struct StartupSettings {
+  zString photoPathSuffix;
+  bool loggingOn = false;
+  zString programName;
+  zString lastFileOpened;
+  float barcodeFactor = 1.0f;
+  bool autoFillIn = false;
+  int yearBase = 0;
+  bool showSeconds = true;
+  bool fancyCursors = true;
+  bool useVideoForWindows = false;
+  bool noInitialSelection = false;
+  bool metricUnits = false;
+};
+
+struct StartupHooks {
+  // Creates the activity log with the logging flag and starts or stops it.
+  std::function<void(bool loggingOn)> startActivityLog;
+  // Writes the lock file with the main window's handle and the program name.
+  std::function<void(const zString& programName)> writeLockFile;
+  // The current user's name and the level name (Statistics section).
+  std::function<zString()> currentUserName;
+  std::function<zString()> currentLevelName;
+  // Applies the metric setting (and writes it back).
+  std::function<void(bool metric)> setMetricUnits;
+  // Shows a question (header "WARNING:", Yes/No, question icon) with the
+  // message of `messageId` filled with `args`; answers kAnswerYes or kAnswerNo.
+  std::function<int(int messageId, const std::vector<int>& args)> ask;
+  // String 25000, the program name when the settings give none.
+  zString defaultProgramName = "Marquellinor";
+  // The clock; the system clock when empty.
+  std::function<std::time_t()> now;
+};
+
+// Reads the start-up settings in their fixed order, writes the Statistics
+// and Info keys, asks the century question when due.
+StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks& hooks);
+
+// `Barcode Factor` as a number, clamped to 1.0 ... 1.9.
+float barcodeFactorFromText(std::string_view text);
+// The 24-character local time text, e.g. "Tue Dec 15 02:19:41 2026".
+zString lastRanOnText(std::time_t when);
+// The program name with every byte above 127 removed.
+zString plainProgramName(std::string_view name);

@@ -1,0 +1,33 @@
+// The User Information dialog's working copy of the six user-information
+// texts of the open badge database.
+#pragma once
+
+#include "platform/framework/zString.h"
+
+#include <array>
+
+class ActivityLog;
+
+class UserInformationEdit {
+ public:
+  // Company, Street, City, State, Post Code, Country.
+  using Texts = std::array<zString, 6>;
+  // Edit control ids in the order of the texts.
+  static constexpr std::array<int, 6> kControls = {103, 104, 105, 106, 109, 108};
+  static constexpr int kHelp = 10067;
+
+  explicit UserInformationEdit(const Texts& stored) : texts_(stored) {}
+
+  const Texts& texts() const { return texts_; }
+  // A change typed into edit `index`; only typing sets the edited flag.
+  void setText(std::size_t index, const zString& text);
+  bool edited() const { return edited_; }
+
+  // Snapshot for the log, copy into the database's texts, log the change;
+  // answers the edited flag.
+  bool apply(Texts& stored, ActivityLog* log) const;
+
+ private:
+  Texts texts_;
+  bool edited_ = false;
+};

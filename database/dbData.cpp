@@ -1,0 +1,738 @@
+#include "database/dbData.h"
+
+#include "database/DescriptorUi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+DEFINE_STORABLE(dbData)
+
+namespace fs = std::filesystem;
+
+DescriptorSource::~DescriptorSource() = default;
+
+namespace {
+
+// String ids of the descriptor's messages.
+enum : int32_t {
+  kErrorCreating = 25041,
+  kErrorReading = 25044,
+  kError = 25045,
+  kInvalidFile = 25053,
+  kNotBadgeDatabase = 25100,
+  kReadOsError = 25105,
+  kWriteOsError = 25106,
+  kWarning = 25123,
+  kTableMissing = 25272,
+  kTooNew = 25287,
+  kCenturyQuestion = 25371,
+  kFractal = 25373,
+  kNotAccessDriver = 25467,
+};
+constexpr int32_t kStyleMessage = 32;
+constexpr int32_t kStyleQuestion = 36;
+constexpr int32_t kFractalCompression = 3;
+
+// Drivers of versions 0-2, by their stored code.
+const char* oldDriverName(uint32_t code) {
+  static const char* names[] = {
+      "Microsoft Paradox Driver (*.db )", "Microsoft dBase Driver (*.dbf)",
+      "Microsoft FoxPro Driver (*.dbf)",  "Microsoft FoxPro Driver (*.dbf)",
+      "Microsoft Access Driver (*.mdb)",  "Microsoft Btrieve Driver (file.ddf)",
+  };
+  return code < std::size(names) ? names[code] : "";
+}
+
+bool equalNoCase(const zString& a, const zString& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+zString readText(ObjectStream& s) {
+  zString value;
+  s.readString(value);
+  return value;
+}
+
+// The user id and password share one scrambled text; the key depends on
+// the user id's length and the byte's position.
+uint8_t scrambleKey(int32_t userIdLength, std::size_t position) {
+  return static_cast<uint8_t>(0x5Au + static_cast<uint32_t>(userIdLength) * 31u +
+                              static_cast<uint32_t>(position) * 7u);
+}
+constexpr uint8_t kScrambleOffset = 0x33;
+
+zString scramble(const zString& text, int32_t userIdLength) {
+  zString out = text;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char>(
+        static_cast<uint8_t>((static_cast<uint8_t>(out[i]) ^ scrambleKey(userIdLength, i)) + kScrambleOffset));
+  return out;
+}
+
+zString unscramble(const zString& text, int32_t userIdLength) {
+  zString out = text;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char>(
+        static_cast<uint8_t>(static_cast<uint8_t>(out[i]) - kScrambleOffset) ^ scrambleKey(userIdLength, i));
+  return out;
+}
+
+int32_t currentCentury() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_year + 1900) / 100 * 100;
+}
+
+bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::string defaultLayoutsRoot() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/Marquellinor";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Marquellinor";
+  return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- StoredPath
+
+void StoredPath::setPath(const zString& path) {
+  drive.clear();
+  zString rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = rest.substr(0, 2);
+    rest.erase(0, 2);
+  }
+  const auto slash = rest.find_last_of("\\/");
+  folder = slash == zString::npos ? zString() : rest.substr(0, slash + 1);
+  rest = slash == zString::npos ? rest : rest.substr(slash + 1);
+  const auto dot = rest.rfind('.');
+  extension = dot == zString::npos ? zString() : rest.substr(dot);
+  name = dot == zString::npos ? rest : rest.substr(0, dot);
+}
+
+zString StoredPath::fullPath() const {
+  zString path = drive + folder;
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && !(name + extension).empty())
+    path += '/';
+  path += name;
+  if (!extension.empty() && extension.front() != '.') path += '.';
+  return path + extension;
+}
+
+void StoredPath::persist(ObjectStream& s) {
+  if (s.isWriting()) {
+    for (const zString* part : {&drive, &folder, &name, &extension}) s.writeString(*part);
+    return;
+  }
+  for (zString* part : {&drive, &folder, &name, &extension}) *part = readText(s);
+}
+
+// ------------------------------------------------------------ DataSourceName
+
+void DataSourceName::persist(ObjectStream& s) {
+  if (s.isWriting()) {
+    s.writeString(name);
+    s.writeInt(-1);
+    const auto length = static_cast<int32_t>(userId.size());
+    s.writeInt(length);
+    s.writeString(scramble(userId + password, length));
+    s.writeInt(type);
+    return;
+  }
+  name.clear();
+  userId.clear();
+  password.clear();
+  type = kNamed;
+  name = readText(s);
+  int32_t markerOrType = 0;
+  s.readInt(markerOrType);
+  if (markerOrType != -1) {
+    type = markerOrType;  // the older form: no user id, no password
+    return;
+  }
+  int32_t length = 0;
+  s.readInt(length);
+  const zString text = unscramble(readText(s), length);
+  s.readInt(type);
+  if (!s.good()) return;
+  if (length < 0 || static_cast<std::size_t>(length) > text.size()) {
+    s.setError(ObjectStream::kIoError);
+    return;
+  }
+  userId = text.substr(0, static_cast<std::size_t>(length));
+  password = text.substr(static_cast<std::size_t>(length));
+}
+
+// -------------------------------------------------------------------- dbData
+
+dbData::dbData() : century(static_cast<uint32_t>(currentCentury())), layoutsRoot(defaultLayoutsRoot()) {
+  photoNames.clear();
+}
+
+dbData::~dbData() = default;
+
+void dbData::reset(int32_t fieldCount) {
+  static const SpecialColumn defaults[] = {
+      {"Datakey", "Datakey", 1, 0}, {"PhotoFile", "PhotoFile", 0, 12},
+      {"Template", "Template", 1, 0}, {"Changed", "Changed", 0, 1}};
+  std::copy(std::begin(defaults), std::end(defaults), specialColumns.begin());
+  specialColumnCount = 4;
+  photoNames.reset();
+  if (fieldCount > 0) fields.resize(fieldCount);
+  dossierDesign = -1;
+  selectedDesign = -1;
+  doubleSided = 0;
+  alwaysQuote = 0;
+  resaveNeeded = 0;
+  barcodeFactor = 1.0f;
+  recordSize = -1;
+  randomId = 0;
+  reserved = 0;
+  optionB = 0;
+  optionC = 0;
+  optionE = 0;
+  dossierSupervisorOnly = 0;
+  integrityCheckDue = 0;
+  marker = 1;
+  longPhotoNames = 0;
+  separateSpecialColumns = 0;
+  while (objectList.removeFirst()) {
+  }
+  layoutsToMove = 0;
+  currentRecord = 0;
+}
+
+void dbData::clearDesigns() {
+  designs.clear();
+  designNames.clear();
+  photoNames.reset();
+}
+
+void dbData::drawRandomId() {
+  if (randomId != 0) return;
+  std::minstd_rand generator(static_cast<uint32_t>(std::time(nullptr)));
+  while (randomId == 0) randomId = static_cast<uint32_t>(generator() % 65535);
+}
+
+void dbData::persist(ObjectStream& s) {
+  zStorable::persist(s);
+  drawRandomId();
+  if (s.isWriting())
+    writeBody(s);
+  else
+    readBody(s);
+}
+
+void dbData::writeBody(ObjectStream& s) {
+  userData.persist(s);
+  photoFolder.persist(s);
+  s.writeString(table);
+  s.writeString(driver);
+  dataSource.persist(s);
+  s.writeString(photoExtension);
+  s.writeInt(compressionType);
+  fields.persist(s);
+  s.writeUInt(static_cast<uint32_t>(designNames.size()));
+  s.writeUInt(designNamesStep);
+  for (const zString& name : designNames) s.writeString(name);
+  s.writeUInt(static_cast<uint32_t>(designs.size()));
+  s.writeUInt(designsStep);
+  for (const auto& card : designs) {
+    if (card) {
+      card->persist(s);
+    } else if (const StorableClass* cardClass = findStorableClass("Card")) {
+      // A slot never filled is written as an empty design.
+      std::unique_ptr<zStorable>(cardClass->create())->persist(s);
+    } else {
+      s.setError(ObjectStream::kUnknownClass);
+    }
+  }
+  s.writeShort(specialColumnCount);
+  for (int i = 0; i < specialColumnCount; ++i) {
+    const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+    s.writeString(c.name);
+    s.writeString(c.label);
+    s.writeInt(c.numeric);
+    s.writeShort(c.length);
+  }
+  magnetic.persist(s);
+  s.writeUInt(static_cast<uint32_t>(dossierDesign));
+  photoNames.persist(s);
+  s.writeInt(reserved);
+  s.writeInt(doubleSided);
+  s.writeInt(alwaysQuote);
+  s.writeFloat(barcodeFactor);
+  s.writeUInt(century);
+  s.writeInt(showSeconds);
+  s.writeUInt(optionA);
+  s.writeInt(optionB);
+  s.writeInt(integrityCheckDue);
+  s.writeInt(0);  // spare
+  s.writeUInt(randomId);
+  objectList.persist(s);
+  s.writeUInt(optionC);
+  s.writeUInt(optionD);
+  s.writeInt(optionE);
+  s.writeInt(dossierSupervisorOnly);
+  s.writeInt(marker);
+  s.writeInt(longPhotoNames);
+  s.writeInt(separateSpecialColumns);
+  s.writeString(separateTable);
+  s.writeInt(printAndCaptureForAll);
+}
+
+void dbData::readBody(ObjectStream& s) {
+  const uint32_t v = fileVersion;
+  if (!oldLayout) userData.persist(s);
+  if (v > 2) {
+    photoFolder.persist(s);
+    table = readText(s);
+    driver = readText(s);
+    if (v > 4999) {
+      dataSource.persist(s);
+    } else {
+      dataSource = DataSourceName();
+      dataSource.name = readText(s);
+    }
+  } else {
+    StoredPath oldDatabaseFile;
+    oldDatabaseFile.persist(s);
+    table = oldDatabaseFile.name;
+    photoFolder.persist(s);
+    uint32_t driverCode = 0;
+    s.readUInt(driverCode);
+    driver = oldDriverName(driverCode);
+    readText(s);
+    dataSource = DataSourceName();
+  }
+  if (oldLayout) userData.persist(s);
+  photoExtension = readText(s);
+  s.readInt(compressionType);
+  fields.persist(s);
+  if (v < 10) {
+    uint32_t count = 0;
+    s.readUInt(count);
+    // A count beyond the stored definitions is damaged data: keep what was read.
+    if (count < static_cast<uint32_t>(fields.count())) fields.truncate(static_cast<int32_t>(count));
+  }
+  if (!s.good()) return;
+
+  const StorableClass* cardClass = findStorableClass("Card");
+  auto newCard = [&]() -> std::unique_ptr<zStorable> {
+    if (!cardClass) {
+      s.setError(ObjectStream::kUnknownClass);
+      return nullptr;
+    }
+    return std::unique_ptr<zStorable>(cardClass->create());
+  };
+  designs.clear();
+  designNames.clear();
+  if (v == 0) {
+    designNames.push_back(readText(s));
+    zStorable* card = nullptr;
+    s.readObjectRef(card);
+    if (card) designs.emplace_back(card);
+    specialColumnCount = 2;
+    resaveNeeded = 1;
+  } else {
+    uint32_t count = 0;
+    s.readUInt(count);
+    s.readUInt(designNamesStep);
+    if (!s.expectItems(count, 4)) return;
+    for (uint32_t i = 0; i < count && s.good(); ++i) designNames.push_back(readText(s));
+    s.readUInt(count);
+    s.readUInt(designsStep);
+    if (!s.expectItems(count, 4)) return;
+    for (uint32_t i = 0; i < count && s.good(); ++i) {
+      auto card = newCard();
+      if (!card) return;
+      card->persist(s);
+      designs.push_back(std::move(card));
+    }
+    int16_t columns = 0;
+    s.readShort(columns);
+    if (s.good() && columns != 2 && columns != 4) {
+      s.setError(ObjectStream::kIoError);
+      return;
+    }
+    specialColumnCount = columns;
+    for (int i = 0; i < columns && s.good(); ++i) {
+      SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+      c.name = readText(s);
+      c.label = readText(s);
+      s.readInt(c.numeric);
+      s.readShort(c.length);
+    }
+    if (v == 1) {
+      for (int i = 0; i < 4; ++i) {
+        int16_t entry = 0;
+        s.readShort(entry);
+        fields.sortEntries[fields.sortEntries.size() - 4 + static_cast<std::size_t>(i)] = entry;
+      }
+      resaveNeeded = 1;
+    }
+  }
+  if (v > 2) {
+    magnetic.persist(s);
+    uint32_t dossier = 0;
+    s.readUInt(dossier);
+    dossierDesign = static_cast<int32_t>(dossier);
+  } else {
+    magnetic = MagneticData();
+    dossierDesign = -1;
+    resaveNeeded = 1;
+  }
+  photoNames.clear();
+  if (v > 3) {
+    photoNames.persist(s);
+  } else {
+    photoNames.reset();
+    resaveNeeded = 1;
+  }
+  reserved = 0;
+  if (v > 4) s.readInt(reserved);
+  else resaveNeeded = 1;
+  if (v > 5) {
+    s.readInt(doubleSided);
+    s.readInt(alwaysQuote);
+    s.readFloat(barcodeFactor);
+    s.readUInt(century);
+    s.readInt(showSeconds);
+  } else {
+    doubleSided = 0;
+    alwaysQuote = 1;
+    resaveNeeded = 1;
+  }
+  optionA = 0;
+  if (v > 6) s.readUInt(optionA);
+  optionB = 0;
+  if (v > 7) s.readInt(optionB);
+  integrityCheckDue = 1;
+  if (v > 10) s.readInt(integrityCheckDue);
+  if (v > 5000) {
+    int32_t spare = 0;
+    s.readInt(spare);
+  }
+  if (v > 5002) s.readUInt(randomId);
+  while (objectList.removeFirst()) {
+  }
+  if (v > 5003) {
+    objectList.persist(s);
+    // The list is always empty in files of this system; drop what a
+    // foreign file put there.
+    while (zStorable* object = objectList.removeFirst()) delete object;
+  }
+  optionC = 0;
+  if (v > 5004) {
+    s.readUInt(optionC);
+    if (optionC > 100) optionC = 0;
+  }
+  optionD = 25;
+  optionE = 0;
+  dossierSupervisorOnly = 0;
+  if (v > 5005) {
+    s.readUInt(optionD);
+    s.readInt(optionE);
+    s.readInt(dossierSupervisorOnly);
+  }
+  int32_t readMarker = 0;
+  if (v > 5006) s.readInt(readMarker);
+  else resaveNeeded = 1;
+  longPhotoNames = 0;
+  if (v > 5007) s.readInt(longPhotoNames);
+  else resaveNeeded = 1;
+  separateSpecialColumns = 0;
+  if (v > 5008) {
+    s.readInt(separateSpecialColumns);
+    zString name = readText(s);
+    if (!name.empty()) separateTable = name;
+  }
+  printAndCaptureForAll = 0;
+  if (v > 5009) s.readInt(printAndCaptureForAll);
+}
+
+bool dbData::save(const std::string& path, bool backup) {
+  const std::string target = path.empty() ? ownFile : path;
+  if (target.empty()) return false;
+  const std::string temporary = target + ".~new";
+  reserved = 0;
+  marker = 1;
+  doubleSided = currentDoubleSided;
+  bool written = false;
+  {
+    ObjectStream s(temporary, true);
+    s.writeString(kHeader);
+    s.writeUInt(kVersion);
+    persist(s);
+    written = s.close() && s.good();
+  }
+  std::error_code ec;
+  const std::string backupFile = fs::path(target).replace_extension(".bak").string();
+  if (written && backup && fs::exists(target, ec)) {
+    fs::remove(backupFile, ec);
+    fs::rename(target, backupFile, ec);
+    if (ec) written = false;
+  }
+  if (written) {
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      written = false;
+      if (backup) fs::rename(backupFile, target, ec);
+    }
+  }
+  if (!written) {
+    fs::remove(temporary, ec);
+    descriptorUi().message(kErrorCreating, descriptorUi().text(kWriteOsError), 10019, kStyleMessage);
+    return false;
+  }
+  resaveNeeded = 0;
+  return true;
+}
+
+bool dbData::fail() {
+  clearDesigns();
+  return false;
+}
+
+bool dbData::readDescriptor(const std::string& path) {
+  DescriptorUi& ui = descriptorUi();
+  ownFile = path;
+  fileVersion = 0;
+  {
+    ObjectStream s(path, false);
+    const zString header = readText(s);
+    oldLayout = header == kHeaderOldLayout;
+    const bool current = header == kHeader;
+    if (s.good() && !current && header != kHeaderV0 && !oldLayout) {
+      ui.message(kInvalidFile, ui.text(kNotBadgeDatabase), 0, kStyleMessage);
+      return fail();
+    }
+    if (current) s.readUInt(fileVersion);
+    if (s.good() && fileVersion > kVersion) {
+      ui.message(kError, ui.text(kTooNew), 0, kStyleMessage);
+      return fail();
+    }
+    // Versions between the old numbering and 5000 were never written.
+    if (s.good() && fileVersion > 10 && fileVersion < 5000) {
+      ui.message(kInvalidFile, ui.text(kNotBadgeDatabase), 0, kStyleMessage);
+      return fail();
+    }
+    clearDesigns();
+    if (s.good()) persist(s);
+    s.close();
+    if (!s.good()) {
+      ui.message(kErrorReading, ui.text(kReadOsError), 10021, kStyleMessage);
+      return fail();
+    }
+  }
+  if (compressionType == kFractalCompression) {
+    ui.message(kError, ui.text(kFractal), 0, kStyleMessage);
+    return fail();
+  }
+  const auto centuryNow = static_cast<uint32_t>(currentCentury());
+  if (century != centuryNow) {
+    const zString c = std::to_string(centuryNow);
+    const zString question = fillText(ui.text(kCenturyQuestion), {std::to_string(century), c, c});
+    if (ui.message(kWarning, question, 0, kStyleQuestion) == MessageStyle::kIdYes) {
+      century = centuryNow;
+      resaveNeeded = 1;
+    }
+  }
+  if (dataSource.name.empty()) dataSource.name = kDefaultDataSource;
+  if (fileVersion < 5000) {
+    const zString databaseFile = source ? source->dataSourceKey(dataSource.name, "DBQ") : zString();
+    const zString defaultDir = source ? source->dataSourceKey(dataSource.name, "DefaultDir") : zString();
+    dataSource.name += "32";
+    if (source) source->repairDataSource(dataSource.name, databaseFile, driver, defaultDir);
+    resaveNeeded = 1;
+  }
+  photoColumnWidth = longPhotoNames ? 255 : 12;
+  if (source) {
+    if (!source->connect(dataSource.name, dataSource.userId, dataSource.password) ||
+        !source->tableExists(table)) {
+      ui.message(kError, fillText(ui.text(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
+      return fail();
+    }
+    databaseName = source->databaseName();
+  }
+  if (!isBadgeDriver(driver)) {
+    ui.message(kError, ui.text(kNotAccessDriver), 0, kStyleMessage);
+    return fail();
+  }
+  if (makePhotoFolder()) resaveNeeded = 1;
+  if (source) {
+    const int32_t orderBy = source->driverInfo(DriverInfo::kMaxOrderByColumns);
+    maxOrderByColumns = orderBy > 0 ? orderBy : 16;
+    int32_t columns = source->driverInfo(DriverInfo::kMaxColumnsInTable);
+    if (columns <= 0) columns = 255;  // drivers without a fixed limit: the Access limit
+    userFieldLimit = std::max(columns - specialColumnCount, 0);
+  }
+  if (fileVersion < 5003) moveOldLayouts();
+  if (resaveNeeded) save(path, true);
+  return true;
+}
+
+void dbData::moveOldLayouts() {
+  const fs::path descriptor(ownFile);
+  std::error_code ec;
+  if (layoutsRoot.empty()) return;
+  const fs::path folder = fs::path(layoutsRoot) / "BadgeLayouts";
+  for (const char* extension : {".dly", ".nly"}) {
+    const fs::path layout = fs::path(descriptor).replace_extension(extension);
+    if (!fs::exists(layout, ec)) continue;
+    fs::create_directories(folder, ec);
+    const fs::path target =
+        folder / (descriptor.stem().string() + std::to_string(randomId) + extension);
+    fs::remove(target, ec);
+    fs::rename(layout, target, ec);
+    if (ec) {
+      // Another file system: copy, then remove the original.
+      ec.clear();
+      fs::copy_file(layout, target, ec);
+      if (!ec) fs::remove(layout, ec);
+    }
+    if (!ec) resaveNeeded = 1;
+  }
+}
+
+int32_t dbData::readUserData(const std::string& path) {
+  ObjectStream s(path, false);
+  const zString header = readText(s);
+  int32_t answer = 1;
+  if (header == kHeader || header == kHeaderV0) {
+    if (header == kHeader) {
+      uint32_t version = 0;
+      s.readUInt(version);
+    }
+    userData.persist(s);
+    answer = 0;
+  }
+  if (!s.good()) {
+    descriptorUi().message(kErrorReading, descriptorUi().text(kReadOsError), 10021, kStyleMessage);
+    return 0;
+  }
+  return answer;
+}
+
+bool dbData::makePhotoFolder() {
+  const std::string current = photoFolder.fullPath();
+  if (isFolder(current)) return false;
+  const fs::path descriptor(ownFile);
+  std::string base = source ? source->dataSourceFolder() : std::string();
+  if (base.empty()) {
+    base = descriptor.parent_path().string();
+    if (!isFolder(base)) return false;
+  }
+  const std::string candidate = (fs::path(base) / (descriptor.stem().string() + photoPathSuffix)).string() + "/";
+  bool changed = false;
+  if (!equalNoCase(candidate, current)) {
+    photoFolder = StoredPath();
+    photoFolder.setPath(candidate);
+    changed = true;
+  }
+  std::error_code ec;
+  fs::create_directories(candidate, ec);
+  return changed;
+}
+
+bool dbData::isBadgeDriver(const zString& name) {
+  for (const char* known : {kAccessDriver, "SQLite3", "PostgreSQL ANSI", "PostgreSQL Unicode"})
+    if (equalNoCase(name, known)) return true;
+  return false;
+}
+
+// ------------------------------------------------------------------- designs
+
+int32_t dbData::designCount() const {
+  return static_cast<int32_t>(
+      std::count_if(designNames.begin(), designNames.end(), [](const zString& n) { return !n.empty(); }));
+}
+
+int32_t dbData::firstFreeDesign() const {
+  for (std::size_t i = 1; i < designNames.size(); ++i)
+    if (designNames[i].empty()) return static_cast<int32_t>(i);
+  return static_cast<int32_t>(designNames.size());
+}
+
+int32_t dbData::recordDesignIndex() const {
+  if (specialColumnCount != 4) return 0;
+  const double number = currentTemplateNumber;
+  if (!(number >= 0) || number >= static_cast<double>(designs.size())) return 0;
+  return static_cast<int32_t>(number);
+}
+
+int32_t dbData::currentDesignIndex() const {
+  if (selectedDesign != -1)
+    return selectedDesign >= 0 && selectedDesign < static_cast<int32_t>(designs.size()) ? selectedDesign : 0;
+  return recordDesignIndex();
+}
+
+zStorable* dbData::designByIndex(int32_t n) const {
+  if (designs.empty()) return nullptr;
+  if (n < 0) n = currentDesignIndex();
+  if (n >= static_cast<int32_t>(designs.size())) return nullptr;
+  return designs[static_cast<std::size_t>(n)].get();
+}
+
+const zString* dbData::designName(int32_t n) const {
+  if (n < 0) n = recordDesignIndex();
+  if (n >= static_cast<int32_t>(designNames.size())) return nullptr;
+  return &designNames[static_cast<std::size_t>(n)];
+}
+
+void dbData::setDesignName(const zString& name, int32_t n) {
+  if (n < 0) n = recordDesignIndex();
+  if (static_cast<std::size_t>(n) >= designNames.size()) designNames.resize(static_cast<std::size_t>(n) + 1);
+  designNames[static_cast<std::size_t>(n)] = name;
+}
+
+void dbData::setDesign(int32_t n, std::unique_ptr<zStorable> card) {
+  if (n < 0) n = recordDesignIndex();
+  if (static_cast<std::size_t>(n) >= designs.size()) designs.resize(static_cast<std::size_t>(n) + 1);
+  designs[static_cast<std::size_t>(n)] = std::move(card);
+}
+
+// ------------------------------------------------- fields and special columns
+
+int32_t dbData::fieldIndex(const zString& name) const {
+  for (int32_t i = 0; i < fields.count(); ++i) {
+    const zString& field = fields.fields[static_cast<std::size_t>(i)].name;
+    if (!field.empty() && equalNoCase(field, name)) return i;
+  }
+  return -1;
+}
+
+int32_t dbData::specialColumnIndex(const zString& text, bool byLabel) const {
+  for (int32_t i = 0; i < specialColumnCount; ++i) {
+    const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+    if (equalNoCase(byLabel ? c.label : c.name, text)) return i;
+  }
+  return -1;
+}
+
+zString dbData::userDataCaption(int32_t i) {
+  if (i < 0 || i >= UserData::kItems) return {};
+  return descriptorUi().text(UserData::kCaptionIds[i]);
+}
+
+int32_t dbData::userDataIndex(const zString& caption) {
+  for (int32_t i = 0; i < UserData::kItems; ++i)
+    if (userDataCaption(i) == caption) return i;
+  return UserData::kItems;
+}
+
+zString dbData::userDataValue(const zString& caption) const {
+  const int32_t i = userDataIndex(caption);
+  return i < UserData::kItems ? userData.items[static_cast<std::size_t>(i)] : zString();
+}

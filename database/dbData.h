@@ -1,0 +1,178 @@
+// The descriptor of the open badge database: where its records live, its
+// field definitions, designs, photo holders, magnetic settings, user
+// information and options. Its stored part is the .idc file.
+#pragma once
+
+#include "database/DescriptorSource.h"
+#include "database/MagneticData.h"
+#include "database/PhotoName.h"
+#include "database/dbStruct.h"
+#include "foundation/StorableList.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A path kept as drive, folder, name and extension, stored as four texts.
+struct StoredPath {
+  zString drive, folder, name, extension;
+
+  void setPath(const zString& path);
+  zString fullPath() const;
+  void persist(ObjectStream& s);
+  bool operator==(const StoredPath&) const = default;
+};
+
+// The data source of a badge database. The password is kept scrambled in the
+// file and is never written to a log or shown.
+struct DataSourceName {
+  enum Type : int32_t { kNamed = 0, kFile = 1 };
+  zString name;
+  int32_t type = kNamed;
+  zString userId;
+  zString password;
+
+  void persist(ObjectStream& s);
+  bool operator==(const DataSourceName&) const = default;
+};
+
+struct SpecialColumn {
+  zString name;
+  zString label;
+  int32_t numeric = 0;
+  int16_t length = 0;
+  // Set by the column check, never stored.
+  int16_t sqlType = 0;
+  int16_t precision = 0;
+  int16_t scale = 0;
+};
+
+class dbData : public zStorable {
+  DECLARE_STORABLE(dbData)
+
+ public:
+  static constexpr uint32_t kVersion = 5010;
+  static constexpr const char* kProductName = "Marquellinor";
+  static constexpr const char* kHeader = "Marquellinor ID Badge Database File";
+  static constexpr const char* kHeaderV0 = "Marquellinor Badge Database File";
+  static constexpr const char* kHeaderOldLayout = "Marquellinor Card Database File";
+  static constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
+  static constexpr const char* kDefaultDataSource = "IDBADGE__VELLACARD";
+
+  dbData();
+  ~dbData() override;
+  dbData(const dbData&) = delete;
+  dbData& operator=(const dbData&) = delete;
+
+  // The body of the descriptor; reading takes the version from `fileVersion`.
+  void persist(ObjectStream& stream) override;
+
+  void reset(int32_t fieldCount = 0);
+  void clearDesigns();
+
+  // Writes the descriptor (the own file when `path` is empty and no own file
+  // is known, nothing); the previous file stays whole until the new one is
+  // complete. With `backup` the previous file becomes the ".bak" file.
+  bool save(const std::string& path = {}, bool backup = false);
+  // Reads and checks the descriptor; on failure the designs are cleared.
+  bool readDescriptor(const std::string& path);
+  // Reads only the header and the user information: 0 when read, 1 when the
+  // header is not a badge database header (0 with a message when unreadable).
+  int32_t readUserData(const std::string& path);
+  // Creates the photo folder when it is missing; true when the setting changed.
+  bool makePhotoFolder();
+
+  // Designs.
+  int32_t designCount() const;
+  int32_t firstFreeDesign() const;
+  zStorable* designByIndex(int32_t n) const;
+  const zString* designName(int32_t n) const;
+  void setDesignName(const zString& name, int32_t n);
+  void setDesign(int32_t n, std::unique_ptr<zStorable> card);
+  int32_t recordDesignIndex() const;
+  int32_t currentDesignIndex() const;
+
+  // Fields, special columns and user information.
+  int32_t fieldIndex(const zString& name) const;
+  int32_t specialColumnIndex(const zString& text, bool byLabel) const;
+  static zString userDataCaption(int32_t i);
+  static int32_t userDataIndex(const zString& caption);
+  zString userDataValue(const zString& caption) const;
+
+  // Whether `driver` names a driver the badge databases can live on.
+  static bool isBadgeDriver(const zString& driver);
+
+  // --- stored ---
+  UserData userData;
+  StoredPath photoFolder;
+  zString table;
+  zString driver;
+  DataSourceName dataSource;
+  zString photoExtension;
+  int32_t compressionType = 0;
+  dbStruct fields;
+  std::vector<zString> designNames;
+  uint32_t designNamesStep = 10;
+  std::vector<std::unique_ptr<zStorable>> designs;  // Card objects
+  uint32_t designsStep = 10;
+  std::array<SpecialColumn, 4> specialColumns{};
+  int16_t specialColumnCount = 4;
+  MagneticData magnetic;
+  int32_t dossierDesign = -1;
+  PhotoNamesList photoNames;
+  int32_t reserved = 0;
+  int32_t doubleSided = 0;
+  int32_t alwaysQuote = 0;
+  float barcodeFactor = 1.0f;
+  uint32_t century;
+  int32_t showSeconds = 0;
+  uint32_t optionA = 0;
+  int32_t optionB = 0;
+  uint32_t optionC = 0;
+  uint32_t optionD = 25;
+  int32_t optionE = 0;
+  int32_t dossierSupervisorOnly = 0;
+  int32_t printAndCaptureForAll = 0;
+  int32_t integrityCheckDue = 0;
+  uint32_t randomId = 0;
+  StorableList objectList;
+  int32_t marker = 1;
+  int32_t longPhotoNames = 0;
+  int32_t separateSpecialColumns = 0;
+  zString separateTable;
+
+  // --- run time ---
+  std::string ownFile;
+  uint32_t fileVersion = 0;
+  bool oldLayout = false;
+  zString databaseName;
+  int32_t maxColumnNameLength = 0;
+  int32_t maxRowSize = 0;
+  int32_t maxLiteralLength = 0;
+  int32_t maxOrderByColumns = 0;
+  int32_t userFieldLimit = 0;
+  int32_t recordSize = -1;
+  int32_t currentRecord = 0;
+  int32_t selectedDesign = -1;
+  int32_t resaveNeeded = 0;
+  int32_t layoutsToMove = 0;
+  int32_t photoColumnWidth = 12;
+  // The template number of the current record (from the record buffer).
+  double currentTemplateNumber = 0;
+  // The double-sided state that the next save stores.
+  int32_t currentDoubleSided = 0;
+  // Text added to the descriptor's name to make its photo folder.
+  zString photoPathSuffix = ".~~~";
+  // Where the default print layouts of old descriptors are moved to.
+  std::string layoutsRoot;
+  // The data source the descriptor is checked against; not owned.
+  DescriptorSource* source = nullptr;
+
+ private:
+  void readBody(ObjectStream& s);
+  void writeBody(ObjectStream& s);
+  void drawRandomId();
+  bool fail();
+  void moveOldLayouts();
+};

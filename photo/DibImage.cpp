@@ -1,0 +1,111 @@
+#include "photo/DibImage.h"
+
+#include "photo/PhotoUi.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void cantOpen(const std::string& fileName) {
+  PhotoMessage box;
+  box.text = "Can't open file";
+  box.caption = fileName;
+  photoMessage(box);
+}
+
+}  // namespace
+
+DibImage::DibImage(DibBlock block) {
+  if (DibView(block).valid()) block_ = std::move(block);
+}
+
+DibImage::DibImage(const std::string& fileName, int type) {
+  static const char* const kExtensions[] = {".bmp", ".pcx", ".png"};
+  if (type < kBmp || type > kPng) {
+    *this = DibImage(1, 1, 24);
+    return;
+  }
+  std::string name = fileName;
+  if (std::filesystem::path(name).filename().string().find('.') == std::string::npos) name += kExtensions[type];
+  File file(std::fopen(name.c_str(), "rb"));
+  if (!file) {
+    if (type != kPng) cantOpen(name);
+    return;
+  }
+  if (type == kBmp) {
+    bool refusedCompression = false;
+    block_ = readBmpFile(file.get(), &refusedCompression);
+    if (refusedCompression) cantOpen(name);
+  } else if (type == kPcx) {
+    block_ = readPcxFile(file.get());
+  } else {
+    block_ = readPngFile(file.get());
+  }
+}
+
+DibImage::DibImage(int width, int height, int bits) {
+  if (width <= 0 || height <= 0) return;
+  DibHeader header;
+  header.width = width;
+  header.height = height;
+  header.bits = bits == 24 ? 24 : 8;
+  if (header.bits == 8) header.colorsUsed = header.colorsImportant = 256;
+  block_ = makeDib(header, header.colorsUsed);
+}
+
+PictureSize DibImage::size() const {
+  DibView view(block_);
+  if (!view.valid() || view.width() > 32767 || view.height() > 32767) return {};
+  return {view.width(), view.height()};
+}
+
+int DibImage::width() const { return DibView(block_).valid() ? DibView(block_).width() : 0; }
+int DibImage::height() const { return DibView(block_).valid() ? DibView(block_).height() : 0; }
+int DibImage::bits() const { return DibView(block_).valid() ? DibView(block_).bits() : 0; }
+
+RgbColor DibImage::pixel(int x, int y) const {
+  DibView view(block_);
+  if (!view.valid() || x < 0 || y < 0 || x >= view.width() || y >= view.height()) return {};
+  const uint8_t* row = block_.data() + view.rowOffset(y);
+  switch (view.bits()) {
+    case 1: return view.tableColour(block_, (row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return view.tableColour(block_, x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4);
+    case 8: return view.tableColour(block_, row[x]);
+    case 24: return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+    case 32: return {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+    default: {
+      DibBlock wide = convertTo24(block_);
+      return DibImage(std::move(wide)).pixel(x, y);
+    }
+  }
+}
+
+std::vector<uint32_t> DibImage::toArgb32(std::optional<RgbColor> key) const {
+  DibBlock wide;
+  const DibBlock* data = &block_;
+  DibView probe(block_);
+  if (!probe.valid()) return {};
+  if (probe.bits() != 24) {
+    wide = convertTo24(block_);
+    data = &wide;
+  }
+  DibView view(*data);
+  std::vector<uint32_t> out;
+  out.reserve(static_cast<std::size_t>(view.width()) * static_cast<std::size_t>(view.height()));
+  for (int y = 0; y < view.height(); ++y) {
+    const uint8_t* p = data->data() + view.rowOffset(y);
+    for (int x = 0; x < view.width(); ++x, p += 3) {
+      bool transparent = key && key->red == p[2] && key->green == p[1] && key->blue == p[0];
+      out.push_back(transparent ? 0u : 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+    }
+  }
+  return out;
+}

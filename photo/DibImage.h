@@ -1,0 +1,79 @@
+// A picture in memory: one packed DIB (see Dib.h), read from and written to
+// BMP, PCX and PNG files by the program itself.
+#pragma once
+
+#include "photo/Dib.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+
+class DibImage {
+ public:
+  enum FileType { kBmp = 0, kPcx = 1, kPng = 2 };
+
+  // An empty picture.
+  DibImage() = default;
+  // Takes a packed DIB (a scanner's block); empty when the block is not sound.
+  explicit DibImage(DibBlock block);
+  // Loads a picture file of type 0 BMP/DIB, 1 PCX, 2 PNG; other types give a
+  // blank 1 x 1 24-bit picture. A name without '.' gets the type's extension.
+  DibImage(const std::string& fileName, int type);
+  // A blank picture of 24 bits, or of 8 bits with 256 colours for other bits.
+  DibImage(int width, int height, int bits);
+
+  bool isNull() const { return block_.empty(); }
+  // (0, 0) without a picture or when a side exceeds 32767.
+  PictureSize size() const;
+  int width() const;
+  int height() const;
+  int bits() const;
+
+  // Savers answer 1 when written, 0 otherwise (the partly written file is
+  // deleted).
+  int saveBmp(const std::string& fileName, int bits, bool grey);
+  int savePcx(const std::string& fileName, bool grey);
+  int savePng(const std::string& fileName);
+
+  // Effects, in place; 1-, 4- and 16-bit pictures are widened to 24 bits
+  // first, and only 8- and 24-bit uncompressed pictures change.
+  void flip(bool mirror, bool upsideDown);
+  // Keeps the part from (left, top), right and bottom excluded; the rectangle
+  // is clamped to the picture. Answer 0 when done, 1 when nothing is left.
+  int cropTo(int left, int top, int right, int bottom);
+  int cropToExtent(int left, int top, int width, int height);
+  void replaceBackground(int red, int green, int blue, int tolerance);
+  void greyWash(int percent);
+  void stretchContrast();
+
+  const DibBlock& block() const { return block_; }
+  DibBlock& block() { return block_; }
+  // The colour of pixel (x, y), y counted from the top; black outside.
+  RgbColor pixel(int x, int y) const;
+  // The pixels as 0xAARRGGBB from the top row down, for drawing; pixels of
+  // the key colour are transparent (0).
+  std::vector<uint32_t> toArgb32(std::optional<RgbColor> key = std::nullopt) const;
+
+ private:
+  DibBlock block_;
+};
+
+// Readers over an open file (left open); each answers an empty block for a
+// file it refuses. PCX pictures come back colour-reduced and widened to 24
+// bits, BMP pictures of 8 and 32 bits widened to 24 bits, PNG pictures as 24
+// bits. A BMP with run-length or other compressed pixels sets
+// refusedCompression.
+DibBlock readPcxFile(std::FILE* file);
+DibBlock readBmpFile(std::FILE* file, bool* refusedCompression = nullptr);
+DibBlock readPngFile(std::FILE* file);
+
+// Run-length codes one PCX line.
+void encodePcxLine(const uint8_t* line, std::size_t n, std::vector<uint8_t>& out);

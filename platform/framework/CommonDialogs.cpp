@@ -1,0 +1,92 @@
+#include "platform/framework/CommonDialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+
+#include "platform/framework/QtText.h"
+#include "platform/framework/Responder.h"
+
+namespace fw {
+namespace {
+
+bool fileDialog(bool save, QWidget* parent, const zString& title, const zString& filter, const zString& folder,
+                zString& path) {
+  if (ScriptedResponder* r = ScriptedResponder::active()) {
+    auto answer = r->respondCommon(save ? "file-save" : "file-open", title, filter);
+    if (answer) path = *answer;
+    return answer.has_value();
+  }
+  QFileDialog dialog(parent, toQt(title), toQt(folder), toQt(filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = fromQt(dialog.selectedFiles().front());
+  return true;
+}
+
+}  // namespace
+
+bool getOpenFileName(QWidget* parent, const zString& title, const zString& filter, const zString& folder,
+                     zString& path) {
+  return fileDialog(false, parent, title, filter, folder, path);
+}
+
+bool getSaveFileName(QWidget* parent, const zString& title, const zString& filter, const zString& folder,
+                     zString& path) {
+  return fileDialog(true, parent, title, filter, folder, path);
+}
+
+bool browseForFolder(QWidget* parent, const zString& title, zString& folder) {
+  if (ScriptedResponder* r = ScriptedResponder::active()) {
+    auto answer = r->respondCommon("folder", title, folder);
+    if (answer) folder = *answer;
+    return answer.has_value();
+  }
+  QFileDialog dialog(parent, toQt(title), toQt(folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  folder = fromQt(dialog.selectedFiles().front());
+  return true;
+}
+
+bool chooseColour(QWidget* parent, uint32_t& rgb) {
+  if (ScriptedResponder* r = ScriptedResponder::active()) {
+    auto answer = r->respondCommon("colour", {}, {});
+    if (!answer || answer->size() != 7 || (*answer)[0] != '#') return false;
+    rgb = static_cast<uint32_t>(std::stoul(answer->substr(1), nullptr, 16));
+    return true;
+  }
+  QColorDialog dialog(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF), parent);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QColor c = dialog.selectedColor();
+  rgb = (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
+  return true;
+}
+
+bool chooseFont(QWidget* parent, zString& face, int& pointTenths, bool& bold, bool& italic) {
+  if (ScriptedResponder* r = ScriptedResponder::active()) {
+    auto answer = r->respondCommon("font", face, {});
+    if (answer) face = *answer;
+    return answer.has_value();
+  }
+  QFont initial(toQt(face));
+  if (pointTenths > 0) initial.setPointSizeF(pointTenths / 10.0);
+  initial.setBold(bold);
+  initial.setItalic(italic);
+  QFontDialog dialog(initial, parent);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QFont chosen = dialog.selectedFont();
+  face = fromQt(chosen.family());
+  pointTenths = static_cast<int>(chosen.pointSizeF() * 10 + 0.5);
+  bold = chosen.bold();
+  italic = chosen.italic();
+  return true;
+}
+
+}  // namespace fw

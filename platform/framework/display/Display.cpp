@@ -1,0 +1,647 @@
+#include "platform/framework/display/Display.h"
+
+#include "platform/codepage/Cp1252.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <fstream>
+
+int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  const int64_t product = static_cast<int64_t>(a) * b;
+  const int64_t magnitude = (std::llabs(product) + std::llabs(static_cast<int64_t>(c)) / 2) /
+                            std::llabs(static_cast<int64_t>(c));
+  return static_cast<int32_t>(((product < 0) != (c < 0)) ? -magnitude : magnitude);
+}
+
+namespace {
+
+QColor toQColor(DisplayColor c) { return QColor(c.red, c.green, c.blue); }
+
+QRect toQRect(const DisplayRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+QString fromCp1252(std::string_view text) {
+  return QString::fromStdString(cp1252::toUtf8(text));
+}
+
+DisplayRect normalized(DisplayRect r) {
+  if (r.right < r.left) std::swap(r.left, r.right);
+  if (r.bottom < r.top) std::swap(r.top, r.bottom);
+  return r;
+}
+
+}  // namespace
+
+// ---- regions ---------------------------------------------------------------
+
+DisplayRegion::DisplayRegion() : path_(std::make_unique<QPainterPath>()) {}
+DisplayRegion::DisplayRegion(const DisplayRegion& o) : path_(std::make_unique<QPainterPath>(*o.path_)) {}
+DisplayRegion& DisplayRegion::operator=(const DisplayRegion& o) {
+  *path_ = *o.path_;
+  return *this;
+}
+DisplayRegion::~DisplayRegion() = default;
+
+DisplayRegion DisplayRegion::rect(const DisplayRect& r) {
+  DisplayRegion region;
+  region.path_->addRect(toQRect(normalized(r)));
+  return region;
+}
+
+DisplayRegion DisplayRegion::roundRect(const DisplayRect& r, int ellipseWidth, int ellipseHeight) {
+  DisplayRegion region;
+  region.path_->addRoundedRect(QRectF(toQRect(normalized(r))), ellipseWidth / 2.0, ellipseHeight / 2.0);
+  return region;
+}
+
+void DisplayRegion::combine(const DisplayRegion& other, RegionCombine mode) {
+  switch (mode) {
+    case RegionCombine::And: *path_ = path_->intersected(*other.path_); break;
+    case RegionCombine::Or: *path_ = path_->united(*other.path_); break;
+    case RegionCombine::Diff: *path_ = path_->subtracted(*other.path_); break;
+    case RegionCombine::Xor:
+      *path_ = path_->united(*other.path_).subtracted(path_->intersected(*other.path_));
+      break;
+    case RegionCombine::Copy: *path_ = *other.path_; break;
+  }
+}
+
+bool DisplayRegion::contains(DisplayPoint p) const { return path_->contains(QPointF(p.x + 0.5, p.y + 0.5)); }
+
+DisplayRect DisplayRegion::boundingBox() const {
+  const QRect r = path_->boundingRect().toAlignedRect();
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// ---- bitmaps ---------------------------------------------------------------
+
+DisplayBitmap::DisplayBitmap() : image_(std::make_unique<QImage>()) {}
+DisplayBitmap::DisplayBitmap(int width, int height, DisplayColor fill)
+    : image_(std::make_unique<QImage>(width, height, QImage::Format_RGB32)) {
+  image_->fill(toQColor(fill));
+}
+DisplayBitmap::DisplayBitmap(const DisplayBitmap& o) : image_(std::make_unique<QImage>(*o.image_)) {}
+DisplayBitmap& DisplayBitmap::operator=(const DisplayBitmap& o) {
+  *image_ = *o.image_;
+  return *this;
+}
+DisplayBitmap::~DisplayBitmap() = default;
+int DisplayBitmap::width() const { return image_->width(); }
+int DisplayBitmap::height() const { return image_->height(); }
+void DisplayBitmap::setPixel(int x, int y, DisplayColor c) { image_->setPixel(x, y, toQColor(c).rgb()); }
+DisplayColor DisplayBitmap::pixel(int x, int y) const {
+  const QRgb v = image_->pixel(x, y);
+  return {static_cast<uint8_t>(qRed(v)), static_cast<uint8_t>(qGreen(v)), static_cast<uint8_t>(qBlue(v)), 0};
+}
+
+// ---- fonts -----------------------------------------------------------------
+
+struct DisplayFont::Impl {
+  QFont font;
+};
+
+DisplayFont::~DisplayFont() = default;
+
+std::string DisplayFont::actualFaceName() const {
+  if (barFace_) return barFace_->name;
+  return cp1252::fromUtf8(QFontInfo(impl_->font).family().toStdString());
+}
+
+bool zDisplay::registerFontFile(const std::string& path) {
+  return QFontDatabase::addApplicationFont(QString::fromStdString(path)) >= 0;
+}
+
+bool zDisplay::faceExists(std::string_view faceName) const {
+  if (findBarFace(faceName)) return true;
+  const QString wanted = fromCp1252(faceName);
+  const QStringList families = QFontDatabase::families();
+  return std::any_of(families.begin(), families.end(),
+                     [&](const QString& f) { return f.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
+  std::unique_ptr<DisplayFont> font(new DisplayFont);
+  font->logFont_ = lf;
+  font->impl_ = std::make_unique<DisplayFont::Impl>();
+  const std::string_view face(lf.faceName, strnlen(lf.faceName, sizeof lf.faceName));
+  const int32_t height = lf.height == 0 ? -pointsToPixelsY(120) : lf.height;
+  if ((font->barFace_ = findBarFace(face))) {
+    const int nominal = std::max(1, font->barFace_->nominalModules);
+    const int width = lf.width > 0 ? lf.width : nominal;
+    font->modulePixels_ = std::max(1, (width + nominal / 2) / nominal);
+    font->cellHeight_ = std::abs(height);
+    const int32_t widthTenths = mulDiv(width, 720, dpiX_);
+    int32_t best = INT32_MAX;
+    for (const auto& [tenths, pixels] : font->barFace_->bearings)
+      if (std::abs(tenths - widthTenths) < best) {
+        best = std::abs(tenths - widthTenths);
+        font->bearingPixels_ = pixels;
+      }
+    return font;
+  }
+  QFont& q = font->impl_->font;
+  q.setFamily(fromCp1252(face));
+  q.setStyleStrategy(QFont::NoAntialias);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : lf.weight, 1, 1000)));
+  q.setItalic(lf.italic != 0);
+  q.setUnderline(lf.underline != 0);
+  q.setStrikeOut(lf.strikeOut != 0);
+  if (height < 0) {
+    q.setPixelSize(-height);  // character height
+  } else {
+    // Cell height: the em size is the cell less the internal leading.
+    q.setPixelSize(height);
+    QFontMetrics m(q, const_cast<zDisplay*>(this)->device());
+    const int cell = m.ascent() + m.descent();
+    if (cell > 0) q.setPixelSize(std::max(1, mulDiv(height, height, cell)));
+  }
+  if (lf.width > 0) {
+    QFontMetrics m(q, const_cast<zDisplay*>(this)->device());
+    const int natural = m.averageCharWidth();
+    if (natural > 0) q.setStretch(std::clamp(mulDiv(lf.width, 100, natural), 1, 4000));
+  }
+  return font;
+}
+
+// ---- the display -----------------------------------------------------------
+
+zDisplay::zDisplay(int dpiX, int dpiY) : dpiX_(dpiX), dpiY_(dpiY) {}
+
+zDisplay::~zDisplay() {
+  if (painter_ && painter_->isActive()) painter_->end();
+}
+
+DisplaySize zDisplay::extent() const {
+  QPaintDevice* d = const_cast<zDisplay*>(this)->device();
+  return {d->width(), d->height()};
+}
+
+DisplayRect zDisplay::clipBox() const {
+  const DisplaySize size = extent();
+  DisplayRect surface{-origin_.x, -origin_.y, size.cx - origin_.x, size.cy - origin_.y};
+  if (!clip_) return surface;
+  DisplayRect box = clip_->boundingBox();
+  return {std::max(box.left, surface.left), std::max(box.top, surface.top),
+          std::min(box.right, surface.right), std::min(box.bottom, surface.bottom)};
+}
+
+QPainter& zDisplay::painter() { return *painter_; }
+
+bool zDisplay::painting() const { return painter_ && painter_->isActive(); }
+
+bool zDisplay::endPainter() {
+  lockCount_ = 0;
+  return !(painter_ && painter_->isActive()) || painter_->end();
+}
+
+void zDisplay::lock() {
+  if (lockCount_++ > 0) return;
+  if (!painter_) painter_ = std::make_unique<QPainter>();
+  if (!painter_->isActive()) painter_->begin(device());
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, false);
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void zDisplay::unlock() {
+  if (lockCount_ == 0 || --lockCount_ > 0) return;
+  if (!keepsPainter() && painter_ && painter_->isActive()) painter_->end();
+  afterUnlock();
+}
+
+namespace {
+// Runs a drawing call inside its own lock when the caller holds none.
+struct AutoLock {
+  explicit AutoLock(zDisplay& d) : display(d) { display.lock(); }
+  ~AutoLock() { display.unlock(); }
+  zDisplay& display;
+};
+}  // namespace
+
+void zDisplay::setPen(PenStyle style, DisplayColor color, int width) {
+  penStyle_ = style;
+  penColor_ = color;
+  penWidth_ = std::max(1, width);
+}
+
+void zDisplay::setBrush(BrushStyle style, DisplayColor color) {
+  brushStyle_ = style;
+  brushColor_ = color;
+}
+
+void zDisplay::setTextAlign(bool baseline, bool updateCurrentPosition) {
+  alignBaseline_ = baseline;
+  updateCurrentPosition_ = updateCurrentPosition;
+}
+
+void zDisplay::selectClipRegion(const DisplayRegion* region) {
+  clip_ = region ? std::make_unique<DisplayRegion>(*region) : nullptr;
+}
+
+void zDisplay::applyClip() {
+  QPainter& p = painter();
+  p.resetTransform();
+  p.translate(origin_.x, origin_.y);
+  if (clip_)
+    p.setClipPath(clip_->path());
+  else
+    p.setClipping(false);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void zDisplay::fillRect(const DisplayRect& r, DisplayColor color) {
+  AutoLock guard(*this);
+  applyClip();
+  painter().fillRect(toQRect(normalized(r)), toQColor(color));
+}
+
+namespace {
+QBrush brushFor(BrushStyle style, DisplayColor color) {
+  switch (style) {
+    case BrushStyle::Solid: return QBrush(toQColor(color));
+    case BrushStyle::DiagonalCross: return QBrush(toQColor(color), Qt::DiagCrossPattern);
+    case BrushStyle::Hollow: break;
+  }
+  return Qt::NoBrush;
+}
+}  // namespace
+
+// The outline as filled bands: inside-frame pens lie within the rectangle,
+// other pens of width w are centred on its edges as GDI draws them.
+void zDisplay::frameBands(const DisplayRect& rect) {
+  if (penStyle_ == PenStyle::Null) return;
+  DisplayRect r = normalized(rect);
+  const int w = penWidth_;
+  if (penStyle_ == PenStyle::Solid && w > 1) {
+    r = {r.left - w / 2, r.top - w / 2, r.right + (w - 1) / 2, r.bottom + (w - 1) / 2};
+  }
+  const QColor c = toQColor(penColor_);
+  QPainter& p = painter();
+  const int bw = std::min(w, r.width()), bh = std::min(w, r.height());
+  p.fillRect(QRect(r.left, r.top, r.width(), bh), c);
+  p.fillRect(QRect(r.left, r.bottom - bh, r.width(), bh), c);
+  p.fillRect(QRect(r.left, r.top, bw, r.height()), c);
+  p.fillRect(QRect(r.right - bw, r.top, bw, r.height()), c);
+}
+
+void zDisplay::rectangle(const DisplayRect& rect) {
+  AutoLock guard(*this);
+  applyClip();
+  const DisplayRect r = normalized(rect);
+  if (brushStyle_ != BrushStyle::Hollow) {
+    const int inset = (penStyle_ == PenStyle::Null) ? 0 : 1;
+    if (!transparentBackground_ && brushStyle_ == BrushStyle::DiagonalCross)
+      painter().fillRect(QRect(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset),
+                         toQColor(backgroundColor_));
+    painter().fillRect(QRect(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset),
+                       brushFor(brushStyle_, brushColor_));
+  }
+  frameBands(r);
+}
+
+void zDisplay::roundRect(const DisplayRect& rect, int ellipseWidth, int ellipseHeight) {
+  AutoLock guard(*this);
+  applyClip();
+  const DisplayRect r = normalized(rect);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(toQRect(r)), ellipseWidth / 2.0, ellipseHeight / 2.0);
+  QPainter& p = painter();
+  if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
+  if (penStyle_ != PenStyle::Null) {
+    const int w = penWidth_;
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(toQRect(r)).adjusted(w, w, -w, -w), std::max(0.0, ellipseWidth / 2.0 - w),
+                         std::max(0.0, ellipseHeight / 2.0 - w));
+    p.fillPath(path.subtracted(inner), toQColor(penColor_));
+  }
+}
+
+void zDisplay::ellipse(const DisplayRect& rect) {
+  AutoLock guard(*this);
+  applyClip();
+  const DisplayRect r = normalized(rect);
+  QPainterPath path;
+  path.addEllipse(QRectF(toQRect(r)));
+  QPainter& p = painter();
+  if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
+  if (penStyle_ != PenStyle::Null) {
+    const int w = penWidth_;
+    QPainterPath inner;
+    inner.addEllipse(QRectF(toQRect(r)).adjusted(w, w, -w, -w));
+    p.fillPath(path.subtracted(inner), toQColor(penColor_));
+  }
+}
+
+void zDisplay::polygon(const std::vector<DisplayPoint>& points) {
+  if (points.size() < 2) return;
+  AutoLock guard(*this);
+  applyClip();
+  QPolygon poly;
+  for (const auto& pt : points) poly << QPoint(pt.x, pt.y);
+  QPainter& p = painter();
+  p.setBrush(brushFor(brushStyle_, brushColor_));
+  if (penStyle_ == PenStyle::Null)
+    p.setPen(Qt::NoPen);
+  else
+    p.setPen(QPen(toQColor(penColor_), penWidth_ == 1 ? 0 : penWidth_));
+  p.drawPolygon(poly);
+}
+
+void zDisplay::lineTo(DisplayPoint to) {
+  AutoLock guard(*this);
+  applyClip();
+  if (penStyle_ != PenStyle::Null) {
+    QPainter& p = painter();
+    p.setPen(QPen(toQColor(penColor_), penWidth_ == 1 ? 0 : penWidth_));
+    // GDI leaves out the end point.
+    const QPoint a(current_.x, current_.y), b(to.x, to.y);
+    if (a != b) {
+      const QLineF line(a, b);
+      const QPointF step = (line.p2() - line.p1()) / line.length();
+      p.drawLine(QLineF(line.p1(), line.p2() - step));
+    }
+  }
+  current_ = to;
+}
+
+void zDisplay::xorFrame(const DisplayRect& rect) {
+  if (kind() == kPrinter) return;
+  AutoLock guard(*this);
+  applyClip();
+  QPainter& p = painter();
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  const DisplayRect r = normalized(rect);
+  const QColor white(255, 255, 255);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  p.fillRect(QRect(r.left, r.top, r.width(), 1), white);
+  if (r.height() > 1) p.fillRect(QRect(r.left, r.bottom - 1, r.width(), 1), white);
+  if (r.height() > 2) {
+    p.fillRect(QRect(r.left, r.top + 1, 1, r.height() - 2), white);
+    if (r.width() > 1) p.fillRect(QRect(r.right - 1, r.top + 1, 1, r.height() - 2), white);
+  }
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void zDisplay::xorLine(DisplayPoint from, DisplayPoint to) {
+  if (kind() == kPrinter) return;
+  AutoLock guard(*this);
+  applyClip();
+  QPainter& p = painter();
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.setPen(QPen(QColor(255, 255, 255), 0));
+  p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+const DisplayFont* zDisplay::selectFont(const DisplayFont* font) {
+  const DisplayFont* previous = font_;
+  font_ = font;
+  return previous;
+}
+
+namespace {
+const DisplayFont& fontOrDefault(const DisplayFont* selected, std::unique_ptr<DisplayFont>& fallback,
+                                 const zDisplay& display) {
+  if (selected) return *selected;
+  if (!fallback) {
+    LogFont lf;
+    lf.height = -display.pointsToPixelsY(100);
+    std::strncpy(lf.faceName, "Liberation Sans", sizeof lf.faceName - 1);
+    fallback = display.createFont(lf);
+  }
+  return *fallback;
+}
+
+// Maps a rectangle given in text space (x along the text, y down the cell,
+// relative to the reference point) to device space for escapements that are
+// multiples of 90 degrees counter-clockwise.
+QRect rotated(int x0, int y0, int x1, int y1, int quarter, QPoint ref) {
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  switch (quarter) {
+    case 0: ax = x0; ay = y0; bx = x1; by = y1; break;
+    case 1: ax = y0; ay = -x1; bx = y1; by = -x0; break;   // text runs up, cell to the right
+    case 2: ax = -x1; ay = -y1; bx = -x0; by = -y0; break;  // text runs left, cell above
+    case 3: ax = -y1; ay = x0; bx = -y0; by = x1; break;    // text runs down, cell to the left
+  }
+  return QRect(ref.x() + ax, ref.y() + ay, bx - ax, by - ay);
+}
+}  // namespace
+
+DisplaySize zDisplay::textExtent(std::string_view text) const {
+  const DisplayFont& font = fontOrDefault(font_, const_cast<zDisplay*>(this)->defaultFont_, *this);
+  if (font.barFace_) {
+    int modules = 0;
+    for (unsigned char c : text) modules += static_cast<int>(font.barFace_->glyphs[c].size());
+    const int bearings = text.empty() ? 0 : 2 * font.bearingPixels_;
+    return {modules * font.modulePixels_ + bearings, font.cellHeight_};
+  }
+  QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
+  return {m.horizontalAdvance(fromCp1252(text)), m.height()};
+}
+
+TextMetrics zDisplay::textMetrics() const {
+  const DisplayFont& font = fontOrDefault(font_, const_cast<zDisplay*>(this)->defaultFont_, *this);
+  TextMetrics t;
+  if (font.barFace_) {
+    t.height = t.ascent = font.cellHeight_;
+    t.averageCharWidth = font.barFace_->nominalModules * font.modulePixels_;
+    t.maxCharWidth = t.averageCharWidth;
+    return t;
+  }
+  QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
+  t.ascent = m.ascent();
+  t.descent = m.descent();
+  t.height = t.ascent + t.descent;
+  t.averageCharWidth = m.averageCharWidth();
+  t.maxCharWidth = m.maxWidth();
+  t.internalLeading = t.height - font.impl_->font.pixelSize();
+  t.externalLeading = std::max(0, m.leading());
+  return t;
+}
+
+void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
+  const DisplayFont& font = *font_;
+  const BarFace& face = *font.barFace_;
+  const int m = font.modulePixels_;
+  const int h = font.cellHeight_;
+  const int half = std::max(1, h * 2 / 5);
+  const int quarter = ((font.logFont_.escapement % 3600 + 3600) % 3600) / 900;
+  const bool rightAngle = font.logFont_.escapement % 900 == 0;
+  const int baselineShift = alignBaseline_ ? -h : 0;
+  QPainter& p = painter();
+  if (!rightAngle) p.rotate(-font.logFont_.escapement / 10.0);
+  const QColor color = toQColor(textColor_);
+  int pos = font.bearingPixels_;
+  for (unsigned char c : text) {
+    const std::string& glyph = face.glyphs[c];
+    // Runs of equal modules become one bar.
+    for (std::size_t i = 0; i < glyph.size();) {
+      std::size_t j = i;
+      while (j < glyph.size() && glyph[j] == glyph[i]) ++j;
+      if (glyph[i] != '0') {
+        const int top = glyph[i] == 'h' ? h - half : 0;
+        const int x0 = pos + static_cast<int>(i) * m, x1 = pos + static_cast<int>(j) * m;
+        const int y0 = top + baselineShift, y1 = h + baselineShift;
+        if (rightAngle)
+          p.fillRect(rotated(x0, y0, x1, y1, quarter, QPoint(x, y)), color);
+        else
+          p.fillRect(QRect(x + x0, y + y0, x1 - x0, y1 - y0), color);
+      }
+      i = j;
+    }
+    pos += static_cast<int>(glyph.size()) * m;
+  }
+}
+
+void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
+  AutoLock guard(*this);
+  applyClip();
+  if (updateCurrentPosition_) {
+    x = current_.x;
+    y = current_.y;
+  }
+  const DisplayFont& font = fontOrDefault(font_, defaultFont_, *this);
+  const DisplaySize size = textExtent(text);
+  QPainter& p = painter();
+  if (font.barFace_) {
+    const DisplayFont* saved = font_;
+    font_ = &font;
+    drawBarText(x, y, text);
+    font_ = saved;
+  } else {
+    p.setFont(font.impl_->font);
+    p.setPen(toQColor(textColor_));
+    QFontMetrics m(font.impl_->font, device());
+    p.translate(x, y);
+    p.rotate(-font.logFont_.escapement / 10.0);
+    if (!transparentBackground_) p.fillRect(QRect(0, alignBaseline_ ? -m.ascent() : 0, size.cx, size.cy),
+                                            toQColor(backgroundColor_));
+    p.drawText(QPoint(0, alignBaseline_ ? 0 : m.ascent()), fromCp1252(text));
+  }
+  if (updateCurrentPosition_) {
+    const double angle = font.logFont_.escapement * std::numbers::pi / 1800.0;
+    current_.x = x + static_cast<int32_t>(std::lround(size.cx * std::cos(angle)));
+    current_.y = y - static_cast<int32_t>(std::lround(size.cx * std::sin(angle)));
+  }
+}
+
+void zDisplay::stretchBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src) {
+  AutoLock guard(*this);
+  applyClip();
+  painter().drawImage(toQRect(dst), bitmap.image(), toQRect(src));
+}
+
+void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
+                                DisplayColor key) {
+  AutoLock guard(*this);
+  applyClip();
+  // An alpha mask rather than a raster operation, so that it also prints.
+  QImage masked = bitmap.image().copy(toQRect(src)).convertToFormat(QImage::Format_ARGB32);
+  const QRgb keyRgb = toQColor(key).rgb() & 0xFFFFFF;
+  for (int y = 0; y < masked.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+    for (int x = 0; x < masked.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == keyRgb) line[x] = 0;
+  }
+  painter().drawImage(toQRect(dst), masked);
+}
+
+// ---- memory and window displays --------------------------------------------
+
+MemoryDisplay::MemoryDisplay(int width, int height, int dpi, DisplayColor fill)
+    : zDisplay(dpi, dpi), image_(std::make_unique<QImage>(width, height, QImage::Format_RGB32)) {
+  image_->fill(toQColor(fill));
+  const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+  image_->setDotsPerMeterX(dotsPerMeter);
+  image_->setDotsPerMeterY(dotsPerMeter);
+}
+
+MemoryDisplay::~MemoryDisplay() = default;
+
+QPaintDevice* MemoryDisplay::device() { return image_.get(); }
+
+DisplayColor MemoryDisplay::pixel(int x, int y) const {
+  const QRgb v = image_->pixel(x, y);
+  return {static_cast<uint8_t>(qRed(v)), static_cast<uint8_t>(qGreen(v)), static_cast<uint8_t>(qBlue(v)), 0};
+}
+
+bool MemoryDisplay::savePng(const std::string& path) const {
+  return image_->save(QString::fromStdString(path), "PNG");
+}
+
+namespace {
+int screenDpi() {
+  if (QGuiApplication::primaryScreen())
+    return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+  return 96;
+}
+}  // namespace
+
+WindowDisplay::WindowDisplay(int width, int height, int dpi, QWidget* window)
+    : MemoryDisplay(width, height, dpi > 0 ? dpi : screenDpi()), window_(window) {}
+
+void WindowDisplay::afterUnlock() {
+  if (window_) window_->update();
+}
+
+// ---- printer display -------------------------------------------------------
+
+PrinterDisplay::PrinterDisplay(const std::string& pdfPath, int dpi, double pageWidthInches,
+                               double pageHeightInches)
+    : zDisplay(dpi, dpi), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), path_(pdfPath) {
+  printer_->setOutputFormat(QPrinter::PdfFormat);
+  printer_->setOutputFileName(QString::fromStdString(pdfPath));
+  printer_->setResolution(dpi);
+  printer_->setFullPage(true);
+  printer_->setPageSize(QPageSize(QSizeF(pageWidthInches, pageHeightInches), QPageSize::Inch));
+  printer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+  passthrough_.emplace_back();
+}
+
+PrinterDisplay::~PrinterDisplay() { endDocument(); }
+
+QPaintDevice* PrinterDisplay::device() { return printer_.get(); }
+
+bool PrinterDisplay::startPage() {
+  if (!pageOpen_) {
+    pageOpen_ = true;  // the first page opens with the painter
+    return true;
+  }
+  passthrough_.emplace_back();
+  return painting() ? printer_->newPage() : true;
+}
+
+void PrinterDisplay::passthrough(std::string_view bytes) { passthrough_.back().append(bytes); }
+
+bool PrinterDisplay::endDocument() {
+  bool ok = true;
+  ok = endPainter();
+  bool any = false;
+  for (const auto& page : passthrough_) any = any || !page.empty();
+  if (any) {
+    std::ofstream out(path_ + ".passthrough", std::ios::binary);
+    for (const auto& page : passthrough_) out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    ok = ok && static_cast<bool>(out);
+  }
+  passthrough_.clear();
+  passthrough_.emplace_back();
+  return ok;
+}

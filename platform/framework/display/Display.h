@@ -1,0 +1,297 @@
+// The displays: the drawing layer under the badge drawing, the design editor
+// and printing. The program draws in device pixels with the Windows GDI
+// model: rectangles exclude their right and bottom edge, pens may stroke
+// inside the frame, fonts come from LOGFONT fields, text is Windows-1252.
+#pragma once
+
+#include "platform/framework/display/BarFace.h"
+#include "platform/framework/display/LogFont.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QImage;
+class QPrinter;
+class QWidget;
+class QPainterPath;
+
+struct DisplayPoint {
+  int32_t x = 0, y = 0;
+  bool operator==(const DisplayPoint&) const = default;
+};
+
+struct DisplaySize {
+  int32_t cx = 0, cy = 0;
+  bool operator==(const DisplaySize&) const = default;
+};
+
+// Right and bottom are outside the rectangle.
+struct DisplayRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t width() const { return right - left; }
+  int32_t height() const { return bottom - top; }
+  bool isEmpty() const { return right <= left || bottom <= top; }
+  bool operator==(const DisplayRect&) const = default;
+};
+
+// The framework's colour: red, green, blue and a kind byte (0 plain RGB,
+// 1 palette index, other values palette-relative RGB). Without palette
+// screens every kind draws as its RGB value.
+struct DisplayColor {
+  uint8_t red = 0, green = 0, blue = 0, kind = 0;
+  bool sameRgb(const DisplayColor& o) const {
+    return red == o.red && green == o.green && blue == o.blue;
+  }
+  bool operator==(const DisplayColor&) const = default;
+};
+
+// Windows MulDiv: a * b / c rounded half away from zero; -1 when c is 0.
+// Every measure of this layer converts with it.
+int32_t mulDiv(int32_t a, int32_t b, int32_t c);
+
+enum class PenStyle { Solid, InsideFrame, Null };
+enum class BrushStyle { Solid, Hollow, DiagonalCross };
+enum class RegionCombine { And, Or, Xor, Diff, Copy };
+
+// A clip region: rectangles and rounded rectangles, combined.
+class DisplayRegion {
+ public:
+  DisplayRegion();
+  static DisplayRegion rect(const DisplayRect& r);
+  // Corners are quarter ellipses of the given full ellipse size.
+  static DisplayRegion roundRect(const DisplayRect& r, int ellipseWidth, int ellipseHeight);
+  DisplayRegion(const DisplayRegion&);
+  DisplayRegion& operator=(const DisplayRegion&);
+  ~DisplayRegion();
+
+  void combine(const DisplayRegion& other, RegionCombine mode);
+  bool contains(DisplayPoint p) const;
+  DisplayRect boundingBox() const;
+  const QPainterPath& path() const { return *path_; }
+
+ private:
+  std::unique_ptr<QPainterPath> path_;
+};
+
+// A bitmap held in memory (32-bit RGB).
+class DisplayBitmap {
+ public:
+  DisplayBitmap();
+  DisplayBitmap(int width, int height, DisplayColor fill = {255, 255, 255, 0});
+  DisplayBitmap(const DisplayBitmap&);
+  DisplayBitmap& operator=(const DisplayBitmap&);
+  ~DisplayBitmap();
+  int width() const;
+  int height() const;
+  void setPixel(int x, int y, DisplayColor c);
+  DisplayColor pixel(int x, int y) const;
+  const QImage& image() const { return *image_; }
+  QImage& image() { return *image_; }
+
+ private:
+  std::unique_ptr<QImage> image_;
+};
+
+struct TextMetrics {
+  int32_t height = 0, ascent = 0, descent = 0, averageCharWidth = 0, maxCharWidth = 0;
+  int32_t internalLeading = 0, externalLeading = 0;
+};
+
+class zDisplay;
+
+// A font made for one display from LOGFONT fields.
+class DisplayFont {
+ public:
+  ~DisplayFont();
+  const LogFont& logFont() const { return logFont_; }
+  // The face the font really got: the bar-code face, or the family the
+  // font system chose.
+  std::string actualFaceName() const;
+  bool isBarFace() const { return barFace_ != nullptr; }
+
+ private:
+  friend class zDisplay;
+  DisplayFont() = default;
+  LogFont logFont_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<const BarFace> barFace_;
+  int modulePixels_ = 1;
+  int bearingPixels_ = 0;
+  int cellHeight_ = 0;
+};
+
+class zDisplay {
+ public:
+  enum Kind : int32_t { kPlain = 0, kWindow = 1, kMemory = 2, kPrinter = 3 };
+
+  virtual ~zDisplay();
+  virtual Kind kind() const = 0;
+
+  int32_t pixelsPerInchX() const { return dpiX_; }
+  int32_t pixelsPerInchY() const { return dpiY_; }
+  // The drawing surface in device pixels.
+  DisplaySize extent() const;
+  // Device position of logical (0, 0).
+  DisplayPoint origin() const { return origin_; }
+  void setOrigin(DisplayPoint p) { origin_ = p; }
+  // The clip area in logical coordinates (the surface when nothing clips).
+  DisplayRect clipBox() const;
+
+  // Measures (rounded with mulDiv).
+  int32_t designToPixelsX(int32_t hundredths) const { return mulDiv(hundredths, dpiX_, 100); }
+  int32_t designToPixelsY(int32_t hundredths) const { return mulDiv(hundredths, dpiY_, 100); }
+  int32_t fineToPixelsX(int32_t thousandths) const { return mulDiv(thousandths, dpiX_, 1000); }
+  int32_t fineToPixelsY(int32_t thousandths) const { return mulDiv(thousandths, dpiY_, 1000); }
+  int32_t pointsToPixelsX(int32_t tenthsOfPoint) const { return mulDiv(tenthsOfPoint, dpiX_, 720); }
+  int32_t pointsToPixelsY(int32_t tenthsOfPoint) const { return mulDiv(tenthsOfPoint, dpiY_, 720); }
+
+  // Drawing happens between lock and unlock (nested locks count).
+  void lock();
+  void unlock();
+
+  // Pens, brushes, text attributes.
+  void setPen(PenStyle style, DisplayColor color = {}, int width = 1);
+  void setBrush(BrushStyle style, DisplayColor color = {});
+  void setTextColor(DisplayColor c) { textColor_ = c; }
+  DisplayColor textColor() const { return textColor_; }
+  void setTransparentBackground(bool transparent) { transparentBackground_ = transparent; }
+  void setBackgroundColor(DisplayColor c) { backgroundColor_ = c; }
+  // Top (default) or baseline alignment of text, and whether text starts at
+  // and advances the current position.
+  void setTextAlign(bool baseline, bool updateCurrentPosition = false);
+  DisplayPoint currentPosition() const { return current_; }
+  void moveTo(DisplayPoint p) { current_ = p; }
+
+  // Shapes, drawn with the current pen and brush.
+  void fillRect(const DisplayRect& r, DisplayColor color);
+  void rectangle(const DisplayRect& r);
+  void roundRect(const DisplayRect& r, int ellipseWidth, int ellipseHeight);
+  void ellipse(const DisplayRect& r);
+  void polygon(const std::vector<DisplayPoint>& points);
+  void lineTo(DisplayPoint p);
+
+  // XOR outlines for interactive frames: drawing twice restores the pixels.
+  // Only screen images have raster operations; printers ignore them.
+  void xorFrame(const DisplayRect& r);
+  void xorLine(DisplayPoint from, DisplayPoint to);
+
+  // Clipping: null selects no clip.
+  void selectClipRegion(const DisplayRegion* region);
+
+  // Fonts and text.
+  static bool registerFontFile(const std::string& path);
+  // Whether a font of this face exists (bar-code faces included).
+  bool faceExists(std::string_view faceName) const;
+  std::unique_ptr<DisplayFont> createFont(const LogFont& lf) const;
+  // Selects a font (null: the default font); answers the previous one.
+  const DisplayFont* selectFont(const DisplayFont* font);
+  const DisplayFont* selectedFont() const { return font_; }
+  void textOut(int32_t x, int32_t y, std::string_view text);
+  DisplaySize textExtent(std::string_view text) const;
+  TextMetrics textMetrics() const;
+
+  // Bitmaps: nearest-neighbour stretching; the key colour is left out.
+  void stretchBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src);
+  void transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
+                         DisplayColor key);
+
+  // Palettes answer 0: there are no palette screens.
+  int realizePalette() { return 0; }
+
+ protected:
+  zDisplay(int dpiX, int dpiY);
+  virtual QPaintDevice* device() = 0;
+  virtual void afterUnlock() {}
+  // A printer keeps one painter from the first lock to the end of the
+  // document, since ending a painter ends a printer's job.
+  virtual bool keepsPainter() const { return false; }
+  QPainter& painter();
+  // Ends the painter whatever the lock count (a printer's end of document).
+  bool endPainter();
+  bool painting() const;
+  bool locked() const { return lockCount_ > 0; }
+  int dpiX_, dpiY_;
+
+ private:
+  void applyClip();
+  void frameBands(const DisplayRect& r);
+  void drawBarText(int32_t x, int32_t y, std::string_view text);
+  struct PaintState;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<DisplayFont> defaultFont_;
+  int lockCount_ = 0;
+  DisplayPoint origin_;
+  DisplayPoint current_;
+  PenStyle penStyle_ = PenStyle::Solid;
+  DisplayColor penColor_{};
+  int penWidth_ = 1;
+  BrushStyle brushStyle_ = BrushStyle::Solid;
+  DisplayColor brushColor_{255, 255, 255, 0};
+  DisplayColor textColor_{};
+  DisplayColor backgroundColor_{255, 255, 255, 0};
+  bool transparentBackground_ = false;
+  bool alignBaseline_ = false;
+  bool updateCurrentPosition_ = false;
+  const DisplayFont* font_ = nullptr;
+  std::unique_ptr<DisplayRegion> clip_;
+};
+
+// A QImage at a settable resolution.
+class MemoryDisplay : public zDisplay {
+ public:
+  MemoryDisplay(int width, int height, int dpi, DisplayColor fill = {255, 255, 255, 0});
+  ~MemoryDisplay() override;
+  Kind kind() const override { return kMemory; }
+  DisplayColor pixel(int x, int y) const;
+  bool savePng(const std::string& path) const;
+  const QImage& image() const { return *image_; }
+ protected:
+  QPaintDevice* device() override;
+  std::unique_ptr<QImage> image_;
+};
+
+// A window's display: paints into an off-screen image that the window shows.
+class WindowDisplay : public MemoryDisplay {
+ public:
+  // The window is optional; tests draw without one. `dpi` 0 takes the
+  // screen's logical resolution.
+  WindowDisplay(int width, int height, int dpi = 0, QWidget* window = nullptr);
+  Kind kind() const override { return kWindow; }
+  QWidget* window() const { return window_; }
+
+ protected:
+  void afterUnlock() override;
+
+ private:
+  QWidget* window_;
+};
+
+// A printer, through QPrinter; with an output file name it writes PDF.
+class PrinterDisplay : public zDisplay {
+ public:
+  PrinterDisplay(const std::string& pdfPath, int dpi, double pageWidthInches, double pageHeightInches);
+  ~PrinterDisplay() override;
+  Kind kind() const override { return kPrinter; }
+  bool startPage();
+  bool endDocument();
+  // Raw bytes for the printer (magnetic-stripe data), kept per page and
+  // written beside the output file as "<file>.passthrough".
+  void passthrough(std::string_view bytes);
+  const std::vector<std::string>& passthroughPages() const { return passthrough_; }
+
+ protected:
+  QPaintDevice* device() override;
+  bool keepsPainter() const override { return true; }
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  std::string path_;
+  std::vector<std::string> passthrough_;
+  bool pageOpen_ = false;
+};

@@ -1,0 +1,208 @@
+#include "platform/win/FileSystem.h"
+
+#include "platform/codepage/Cp1252.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win {
+
+namespace {
+
+QString folded(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toCaseFolded();
+}
+
+std::string joinNative(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + '/' + name;
+}
+
+bool entryExists(const std::string& native) {
+  struct stat info {};
+  return lstat(native.c_str(), &info) == 0;
+}
+
+// Names of a folder, without "." and "..", in byte order.
+std::optional<std::vector<std::string>> folderNames(const std::string& native) {
+  DIR* dir = opendir(native.empty() ? "." : native.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Walks the path folder by folder; a part that does not exist as spelt is
+// looked up without case. With `create`, parts that do not exist at all are
+// made (mode 0700).
+std::optional<std::string> resolve(const std::string& native, bool create) {
+  if (native.empty()) return std::nullopt;
+  if (entryExists(native)) return native;
+  std::string result = native.front() == '/' ? "/" : "";
+  std::size_t start = 0;
+  while (start <= native.size()) {
+    std::size_t end = native.find('/', start);
+    if (end == std::string::npos) end = native.size();
+    const std::string part = native.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    std::string candidate = joinNative(result, part);
+    if (!entryExists(candidate)) {
+      bool found = false;
+      if (part != "." && part != "..") {
+        if (auto names = folderNames(result)) {
+          const QString wanted = folded(part);
+          for (const std::string& name : *names) {
+            if (folded(name) == wanted) {
+              candidate = joinNative(result, name);
+              found = true;
+              break;
+            }
+          }
+        }
+      }
+      if (!found) {
+        if (!create || (mkdir(candidate.c_str(), 0700) != 0 && errno != EEXIST)) return std::nullopt;
+      }
+    }
+    result = std::move(candidate);
+  }
+  return result;
+}
+
+FileAttributes attributesOf(const struct stat& info) {
+  FileAttributes a;
+  a.folder = S_ISDIR(info.st_mode);
+  a.regular = S_ISREG(info.st_mode);
+  a.readOnly = (info.st_mode & S_IWUSR) == 0;
+  a.size = a.regular ? static_cast<uint64_t>(info.st_size) : 0;
+  return a;
+}
+
+// Greedy matching with one remembered star: linear for usual patterns and
+// never exponential.
+bool wildcardMatch(const QString& pattern, const QString& name) {
+  qsizetype p = 0, n = 0, star = -1, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      resume = n;
+    } else if (star >= 0) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+std::string nativePath(std::string_view programPath) {
+  std::string text(programPath);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return cp1252::toUtf8(text);
+}
+
+zString programPath(std::string_view nativePath) { return cp1252::fromUtf8(nativePath); }
+
+std::optional<std::string> findExistingPath(std::string_view programPath) {
+  return resolve(nativePath(programPath), false);
+}
+
+std::optional<FileAttributes> fileAttributes(std::string_view programPath) {
+  const auto native = findExistingPath(programPath);
+  struct stat info {};
+  if (!native || stat(native->c_str(), &info) != 0) return std::nullopt;
+  return attributesOf(info);
+}
+
+bool setReadOnly(std::string_view programPath, bool readOnly) {
+  const auto native = findExistingPath(programPath);
+  struct stat info {};
+  if (!native || stat(native->c_str(), &info) != 0) return false;
+  const mode_t mode = readOnly ? (info.st_mode & ~S_IWUSR) : (info.st_mode | S_IWUSR);
+  return chmod(native->c_str(), mode & 07777) == 0;
+}
+
+bool setHidden(std::string_view, bool) { return true; }
+
+std::optional<std::vector<FolderEntry>> listFolder(std::string_view programFolder) {
+  std::optional<std::string> native =
+      programFolder.empty() ? std::optional<std::string>(".") : findExistingPath(programFolder);
+  if (!native) return std::nullopt;
+  auto names = folderNames(*native);
+  if (!names) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  for (const std::string& name : *names) {
+    FolderEntry entry;
+    entry.name = programPath(name);
+    // Names without a Windows-1252 form, or holding a '\', cannot be named
+    // by the program.
+    if (cp1252::toUtf8(entry.name) != name || name.find('\\') != std::string::npos) continue;
+    const std::string path = joinNative(*native, name);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) continue;
+    entry.symbolicLink = S_ISLNK(info.st_mode);
+    if (entry.symbolicLink && stat(path.c_str(), &info) != 0) continue;  // dangling link
+    entry.attributes = attributesOf(info);
+    entries.push_back(std::move(entry));
+  }
+  std::vector<std::pair<QString, std::size_t>> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(folded(cp1252::toUtf8(entries[i].name)), i);
+  std::sort(order.begin(), order.end());  // ties keep the byte order of the names
+  std::vector<FolderEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [key, index] : order) sorted.push_back(std::move(entries[index]));
+  return sorted;
+}
+
+bool matchesPattern(std::string_view name, std::string_view pattern) {
+  const QString n = folded(cp1252::toUtf8(name));
+  const QString p = folded(cp1252::toUtf8(pattern));
+  if (wildcardMatch(p, n)) return true;
+  // Windows lets a final ".*" match a name without an extension.
+  return p.endsWith(u".*") && wildcardMatch(p.chopped(2), n);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return folded(cp1252::toUtf8(a)) == folded(cp1252::toUtf8(b));
+}
+
+bool deleteFile(std::string_view programPath) {
+  const auto native = findExistingPath(programPath);
+  return native && unlink(native->c_str()) == 0;
+}
+
+bool createFolders(std::string_view programFolder) {
+  const auto native = resolve(nativePath(programFolder), true);
+  struct stat info {};
+  return native && stat(native->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+zString currentFolder() {
+  std::string buffer(4096, '\0');
+  if (!getcwd(buffer.data(), buffer.size())) return {};
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return programPath(buffer);
+}
+
+}  // namespace win

@@ -1,0 +1,71 @@
+// Files and folders as the program sees them: paths are program texts
+// (Windows-1252, with '\' or '/' between folders, as stored files from
+// Windows hold them); lookups of existing entries ignore case, as on
+// Windows. The functions convert to the native form (UTF-8, '/') inside.
+#pragma once
+
+#include "platform/framework/zString.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+// The native form of a program path: '\' becomes '/', Windows-1252 becomes
+// UTF-8. A drive ("C:") has no meaning here and is kept as text.
+std::string nativePath(std::string_view programPath);
+// A native path (UTF-8) as a program text; characters that Windows-1252
+// lacks become '?'.
+zString programPath(std::string_view nativePath);
+
+// The native path of the existing entry that `programPath` names: the path
+// itself when it exists, else the first entry (in name order) that equals it
+// folder by folder without regard to case. None when nothing matches.
+std::optional<std::string> findExistingPath(std::string_view programPath);
+
+// Attributes of an existing entry (looked up without case), GetFileAttributes
+// style: read-only is a missing owner write bit; Linux has no hidden files.
+struct FileAttributes {
+  bool folder = false;
+  bool readOnly = false;
+  bool hidden = false;
+  bool regular = false;  // a plain file's data, not a device, pipe or socket
+  uint64_t size = 0;
+};
+std::optional<FileAttributes> fileAttributes(std::string_view programPath);
+// Sets or clears the read-only state (the owner write bit).
+bool setReadOnly(std::string_view programPath, bool readOnly);
+// Hidden files have no Linux form: nothing happens and the answer is true.
+bool setHidden(std::string_view programPath, bool hidden);
+
+// One entry of a folder listing.
+struct FolderEntry {
+  zString name;  // as a program text
+  FileAttributes attributes;
+  bool symbolicLink = false;  // a link: its target's attributes are given
+};
+// The entries of a folder (looked up without case), "." and ".." left out,
+// sorted by name without case (as Windows file systems list them). Names
+// that have no Windows-1252 form or hold a '\' are left out: the program
+// cannot name them. None when the folder does not exist or cannot be read.
+std::optional<std::vector<FolderEntry>> listFolder(std::string_view programFolder);
+
+// Windows wildcard matching without regard to case: '*' any run of
+// characters, '?' one character; a pattern ending in ".*" also matches names
+// without an extension ("*.*" matches every name).
+bool matchesPattern(std::string_view name, std::string_view pattern);
+
+// Equality of two program texts without regard to case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+bool deleteFile(std::string_view programPath);
+// Creates the folder and any missing parents, each with mode 0700 (the
+// rule for per-user data folders); true when the folder exists afterwards.
+bool createFolders(std::string_view programFolder);
+// The current directory as a program text, or empty.
+zString currentFolder();
+
+}  // namespace win

@@ -1,0 +1,399 @@
+#include "database/dbData.h"
+#include "tests/database/ScriptedUi.h"
+#include "tests/database/StreamHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t centuryNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<uint32_t>((local.tm_year + 1900) / 100 * 100);
+}
+
+// Pieces of descriptor files, written from the file layout by hand.
+void userData(ByteBuilder& b) { b.i32(6).str("Acme").str("1 Road").str("Town").str("ST").str("12345").str("Land"); }
+void path(ByteBuilder& b, const std::string& folder) { b.str("").str(folder).str("").str(""); }
+void oneField(ByteBuilder& b) {
+  b.str("Database Field Data").u32(10).u32(1);
+  b.str("Name").str("").i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(1).str("True").str("False").u32(0);
+  b.i32(0).u32(0).u32(0).u32(0).u8(0).i32(0).u32(30).i32(1);
+  b.i32(0).i32(0).i32(0).i32(0);
+}
+void specialColumns(ByteBuilder& b) {
+  b.i16(4);
+  b.str("Datakey").str("Datakey").i32(1).i16(0);
+  b.str("PhotoFile").str("PhotoFile").i32(0).i16(12);
+  b.str("Template").str("Template").i32(1).i16(0);
+  b.str("Changed").str("Changed").i32(0).i16(1);
+}
+void fargo(ByteBuilder& b) {
+  b.str("Magnetic Track Data").u32(5).i32(2);
+  b.u32(40).str("\xAB" "Name\xBB").str("*").u32(0).str("").str("").u32(0).str("").str("0");
+}
+void holders(ByteBuilder& b, int32_t firstIndex) {
+  b.i32(2);
+  b.firstRef(firstIndex, "PhotoName").str("PHOTONAME_OBJECT").i32(1).str("Main Photo").u32(0).str("");
+  b.firstRef(firstIndex + 1, "PhotoName").str("PHOTONAME_OBJECT").i32(1).str("Back").u32(1).str("Cam");
+}
+
+struct Layout {
+  std::string photoFolder;
+  std::string dataSource = "Badges";
+  uint32_t century = centuryNow();
+  uint32_t id = 4242;
+};
+
+// A whole version-5010 file.
+std::string version5010(const Layout& l) {
+  ByteBuilder b;
+  b.str("Marquellinor ID Badge Database File").u32(5010);
+  userData(b);
+  path(b, l.photoFolder);
+  b.str("Staff").str("SQLite3");
+  b.str(l.dataSource).i32(-1).i32(0).str("").i32(0);
+  b.str(".JPG").i32(2);
+  oneField(b);
+  b.u32(0).u32(10).u32(0).u32(10);  // no design names, no designs
+  specialColumns(b);
+  fargo(b);
+  b.u32(0xFFFFFFFF);
+  holders(b, 0);
+  b.i32(0).i32(1).i32(0).f32(1.5f).u32(l.century).i32(1);  // reserved .. show seconds
+  b.u32(7).i32(-2).i32(0).i32(0).u32(l.id).i32(0);         // A, B, check due, spare, id, objects
+  b.u32(55).u32(25).i32(3).i32(1).i32(1).i32(1).i32(0).str("").i32(1);
+  return b.bytes();
+}
+
+class DescriptorFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    photos = dir.file("Staff.~~~") + "/";
+    fs::create_directories(photos);
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string file = dir.file(name);
+    ByteBuilder().raw(bytes).writeTo(file);
+    return file;
+  }
+  std::unique_ptr<dbData> open(const std::string& file, bool expectOpen = true) {
+    auto db = std::make_unique<dbData>();
+    db->layoutsRoot = dir.file("windows");
+    db->reset();
+    EXPECT_EQ(db->readDescriptor(file), expectOpen);
+    return db;
+  }
+
+  TempDir dir;
+  ScriptedUi ui;
+  std::string photos;
+};
+
+TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
+  Layout layout{photos};
+  const std::string expected = version5010(layout);
+
+  dbData db;
+  db.reset();
+  db.userData.items = {"Acme", "1 Road", "Town", "ST", "12345", "Land"};
+  db.photoFolder.setPath(photos);
+  db.table = "Staff";
+  db.driver = "SQLite3";
+  db.dataSource.name = "Badges";
+  db.photoExtension = ".JPG";
+  db.compressionType = 2;
+  db.fields.resize(1);
+  db.fields.fields[0].name = "Name";
+  db.fields.fields[0].length = 30;
+  db.fields.sortEntries[0] = 1;
+  db.magnetic = magneticProfiles()[2];
+  db.magnetic.tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
+  db.magnetic.tracks[1].totalLength = 0;
+  db.magnetic.tracks[1].fillCharacter = "";
+  db.magnetic.tracks[2].totalLength = 0;
+  db.photoNames.setName(1, "Back");
+  db.photoNames.holders()[1]->source = "Cam";
+  db.currentDoubleSided = 1;
+  db.barcodeFactor = 1.5f;
+  db.century = centuryNow();
+  db.showSeconds = 1;
+  db.optionA = 7;
+  db.optionB = -2;
+  db.randomId = 4242;
+  db.optionC = 55;
+  db.optionE = 3;
+  db.dossierSupervisorOnly = 1;
+  db.longPhotoNames = 1;
+  db.printAndCaptureForAll = 1;
+  const std::string written = dir.file("Staff.idc");
+  ASSERT_TRUE(db.save(written));
+  EXPECT_EQ(hexBytes(readFileBytes(written)), hexBytes(expected));
+
+  auto read = open(written);
+  EXPECT_EQ(read->resaveNeeded, 0);
+  EXPECT_FALSE(fs::exists(dir.file("Staff.bak")));
+  EXPECT_EQ(read->magnetic, db.magnetic);
+  EXPECT_EQ(read->photoColumnWidth, 255);
+  read->currentDoubleSided = read->doubleSided;
+  ASSERT_TRUE(read->save(dir.file("Again.idc")));
+  EXPECT_EQ(hexBytes(readFileBytes(dir.file("Again.idc"))), hexBytes(expected));
+  EXPECT_TRUE(ui.asked.empty());
+}
+
+TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
+  std::string compression3 = version5010({photos});
+  // The compression type follows the photo extension text ".JPG".
+  const auto at = compression3.find(".JPG") + 4;
+  compression3[at] = 3;
+  ByteBuilder tooNew, between, unknown;
+  tooNew.str("Marquellinor ID Badge Database File").u32(5011);
+  between.str("Marquellinor ID Badge Database File").u32(11);
+  unknown.str("Someone Else's File").u32(1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t first, second;
+  };
+  const Case cases[] = {
+      {"version 5011", tooNew.bytes(), 25045, 25287},
+      {"version 11", between.bytes(), 25053, 25100},
+      {"unknown header", unknown.bytes(), 25053, 25100},
+      {"fractal compression", compression3, 25045, 25373},
+      {"cut short", version5010({photos}).substr(0, 300), 25044, 25105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.asked.clear();
+    const std::string file = write("Refused.idc", c.bytes);
+    auto db = open(file, false);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].firstTextId, c.first);
+    EXPECT_EQ(ui.asked[0].secondText, ui.text(c.second));
+    EXPECT_TRUE(db->designs.empty());
+    EXPECT_EQ(readFileBytes(file), c.bytes);
+    EXPECT_FALSE(fs::exists(dir.file("Refused.bak")));
+  }
+}
+
+TEST_F(DescriptorFile, CenturyQuestion) {
+  const std::string bytes = version5010({photos, "Badges", 1900});
+  const std::string c = std::to_string(centuryNow());
+  for (int32_t answer : {MessageStyle::kIdNo, MessageStyle::kIdYes}) {
+    SCOPED_TRACE(answer);
+    ui.asked.clear();
+    ui.answers = {answer};
+    fs::remove(dir.file("Staff.bak"));
+    const std::string file = write("Staff.idc", bytes);
+    auto db = open(file);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].firstTextId, 25123);
+    EXPECT_EQ(ui.asked[0].style, 36);
+    EXPECT_EQ(ui.asked[0].secondText,
+              "This database contains a default century of 1900.  This is used with years entered as 2 "
+              "digits.  The current century is " + c + ".  Do you wish to change the default stored in the "
+              "database to " + c + "?");
+    const bool yes = answer == MessageStyle::kIdYes;
+    EXPECT_EQ(db->century, yes ? centuryNow() : 1900u);
+    EXPECT_EQ(fs::exists(dir.file("Staff.bak")), yes);
+    EXPECT_EQ(readFileBytes(file) == bytes, !yes);
+  }
+}
+
+TEST_F(DescriptorFile, EmptyDataSourceNameTakesTheDefault) {
+  auto db = open(write("Staff.idc", version5010({photos, ""})));
+  EXPECT_EQ(db->dataSource.name, "IDBADGE__VELLACARD");
+}
+
+TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
+  const std::string file = write("Staff.idc", version5010({photos}));
+  auto db = open(file);
+  db->fields.resize(200);  // a body larger than the file-size limit below
+  for (bool backup : {false, true}) {
+    SCOPED_TRACE(backup);
+    ui.asked.clear();
+    // A real short write: the process may not grow files beyond 64 KiB.
+    db->fields.fields[0].alias.assign(70000, 'x');
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 65536;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = db->save({}, backup);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFileBytes(file), version5010({photos}));
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].firstTextId, 25041);
+    EXPECT_EQ(ui.asked[0].helpId, 10019);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      EXPECT_TRUE(entry.path().extension() == ".idc" || entry.is_directory()) << entry.path();
+  }
+}
+
+TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
+  const std::string file = write("Staff.idc", version5010({photos}));
+  auto db = open(file);
+  db->table = "Changed";
+  ASSERT_TRUE(db->save({}, true));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
+  EXPECT_EQ(open(file)->table, "Changed");
+  EXPECT_FALSE(dbData().save());  // no file to write to
+}
+
+TEST(DataSourceName, PasswordIsScrambledAndReadBack) {
+  for (const auto& [user, password] : std::vector<std::pair<zString, zString>>{
+           {"clerk", "Secret-Word"}, {"", "Secret-Word"}, {"admin", ""}}) {
+    SCOPED_TRACE(user + "/" + password);
+    dbData db;
+    db.dataSource = {"Badges", DataSourceName::kFile, user, password};
+    TempDir dir;
+    ObjectStream out(dir.file("ds.bin"), true);
+    db.dataSource.persist(out);
+    out.close();
+    const std::string bytes = readFileBytes(dir.file("ds.bin"));
+    ByteBuilder head;
+    head.str("Badges").i32(-1).i32(static_cast<int32_t>(user.size())).i32(static_cast<int32_t>(user.size() + password.size()));
+    ASSERT_EQ(bytes.substr(0, head.size()), head.bytes());
+    if (!password.empty()) EXPECT_EQ(bytes.find(password), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), ByteBuilder().i32(1).bytes());
+    DataSourceName read{"stale", 0, "stale", "stale"};
+    ObjectStream in = ObjectStream::fromBytes(bytes);
+    read.persist(in);
+    EXPECT_EQ(read, db.dataSource);
+  }
+  // The older form: name and type only.
+  DataSourceName read{"stale", 0, "stale", "stale"};
+  ObjectStream in = ObjectStream::fromBytes(ByteBuilder().str("Old").i32(1).bytes());
+  read.persist(in);
+  EXPECT_EQ(read, (DataSourceName{"Old", 1, "", ""}));
+}
+
+}  // namespace
+
+namespace {
+
+// Version 0: no version number, the old database file and driver code in
+// place of the data source, ten fields, one design, two special columns.
+std::string version0(bool oldLayout, const std::string& photos) {
+  ByteBuilder b;
+  b.str(oldLayout ? "Marquellinor Card Database File" : "Marquellinor Badge Database File");
+  if (!oldLayout) userData(b);
+  b.str("C:").str("\\DATA\\").str("BADGES").str(".DBF");
+  path(b, photos);
+  b.u32(4).str("ignored");
+  if (oldLayout) userData(b);
+  b.str(".PCX").i32(0);
+  for (int i = 0; i < 10; ++i) b.str("F" + std::to_string(i)).i32(i == 0).u32(10).i32(0);
+  b.u32(10);
+  b.str("Front").nullRef();
+  return b.bytes();
+}
+
+TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  // Version 3: the data source is one text; holders and later items absent.
+  ByteBuilder v3;
+  v3.str("Marquellinor ID Badge Database File").u32(3);
+  userData(v3);
+  path(v3, photos);
+  v3.str("Staff").str("Microsoft Access Driver (*.mdb)").str("Badges");
+  v3.str(".JPG").i32(2);
+  oneField(v3);
+  v3.u32(1);
+  v3.u32(1).u32(1).str("Front").u32(0).u32(1);
+  specialColumns(v3);
+  v3.str("Magnetic Track Data").u32(3).str("Eltron 2").str("~");
+  for (int t = 0; t < 3; ++t) v3.i32(1).str("").str("").i32(20 + t).u32(76).str("[ -_]").str("").str(" ");
+  v3.str("").str("").str("").str("").i32(0).i32(1).i32(1).i32(1);
+  v3.u32(0);  // dossier design
+
+  const Case cases[] = {
+      {"version 0", version0(false, photos)},
+      {"version 0, old layout", version0(true, photos)},
+      {"version 3", v3.bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.file("Old.bak"));
+    const std::string file = write("Old.idc", c.bytes);
+    auto db = open(file);
+    EXPECT_EQ(readFileBytes(dir.file("Old.bak")), c.bytes);
+    const std::string rewritten = readFileBytes(file);
+    EXPECT_EQ(rewritten.substr(0, 43), ByteBuilder().str("Marquellinor ID Badge Database File").u32(5010).bytes());
+    EXPECT_EQ(db->userData.items[0], "Acme");
+    EXPECT_EQ(db->userData.items[5], "Land");
+    EXPECT_EQ(db->integrityCheckDue, 1);
+    EXPECT_EQ(db->alwaysQuote, 1);
+    EXPECT_EQ(db->resaveNeeded, 0);
+    ASSERT_EQ(db->photoNames.holders().size(), 1u);
+    EXPECT_EQ(db->photoNames.holders()[0]->name, "Main Photo");
+    EXPECT_EQ(db->designNames, std::vector<zString>{"Front"});
+    if (c.bytes == v3.bytes()) {
+      EXPECT_EQ(db->dataSource.name, "Badges32");
+      EXPECT_EQ(db->magnetic.printerName, "Eltron");
+      EXPECT_EQ(db->magnetic.tracks[2].totalLength, 22u);
+      EXPECT_EQ(db->dossierDesign, 0);
+      EXPECT_EQ(db->specialColumnCount, 4);
+      EXPECT_EQ(db->fields.count(), 1);
+    } else {
+      EXPECT_EQ(db->table, "BADGES");
+      EXPECT_EQ(db->driver, "Microsoft Access Driver (*.mdb)");
+      EXPECT_EQ(db->dataSource.name, "IDBADGE__VELLACARD32");
+      EXPECT_EQ(db->specialColumnCount, 2);
+      EXPECT_EQ(db->fields.count(), 10);
+      EXPECT_EQ(db->fields.fields[0].type, FieldDefinition::kNumeric);
+      EXPECT_EQ(db->magnetic, MagneticData());
+      EXPECT_EQ(db->dossierDesign, -1);
+    }
+    // The rewritten file reads back without another conversion.
+    auto again = open(file);
+    EXPECT_EQ(again->fileVersion, 5010u);
+    EXPECT_EQ(again->resaveNeeded, 0);
+    EXPECT_EQ(again->table, db->table);
+    EXPECT_EQ(again->specialColumnCount, db->specialColumnCount);
+  }
+}
+
+TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
+  ByteBuilder b;
+  b.str("Marquellinor ID Badge Database File").u32(5002);
+  userData(b);
+  path(b, photos);
+  b.str("Staff").str("SQLite3").str("Badges").i32(-1).i32(0).str("").i32(0);
+  b.str(".JPG").i32(2);
+  oneField(b);
+  b.u32(0).u32(10).u32(0).u32(10);
+  specialColumns(b);
+  fargo(b);
+  b.u32(0xFFFFFFFF);
+  holders(b, 0);
+  b.i32(0).i32(0).i32(0).f32(1.0f).u32(centuryNow()).i32(0).u32(0).i32(0).i32(0).i32(0);
+  const std::string file = write("Staff.idc", b.bytes());
+  write("Staff.nly", "layout bytes");
+
+  auto db = open(file);
+  ASSERT_NE(db->randomId, 0u);
+  const std::string moved =
+      dir.file("windows") + "/BadgeLayouts/Staff" + std::to_string(db->randomId) + ".nly";
+  EXPECT_EQ(readFileBytes(moved), "layout bytes");
+  EXPECT_FALSE(fs::exists(dir.file("Staff.nly")));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), b.bytes());
+  EXPECT_EQ(open(file)->randomId, db->randomId);  // the id drawn is kept in the file
+  EXPECT_EQ(db->photoNames.holders().size(), 2u);
+  EXPECT_EQ(db->integrityCheckDue, 0);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Shared helpers of the photo tests: ImageMagick's decoding of a file, and
+// recording of the boxes the photo layer shows.
+#pragma once
+
+#include "photo/DibImage.h"
+#include "photo/PhotoUi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Runs a command and answers what it wrote to standard output.
+inline std::string commandOutput(const std::string& command, int* status = nullptr) {
+  std::string out;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int rc = pclose(pipe);
+  if (status) *status = rc;
+  return out;
+}
+
+inline std::string convertProgram() {
+  const char* path = std::getenv("MARQ_CONVERT");
+  return path ? path : "convert";
+}
+
+inline std::string fixture(const std::string& name) {
+  const char* dir = std::getenv("MARQ_PHOTO_FIXTURES");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
+// ImageMagick's 8-bit decoding of a picture file: "rgb" or "rgba" bytes, top row first.
+inline std::string magickPixels(const std::string& path, const std::string& format = "rgb") {
+  return commandOutput("'" + convertProgram() + "' '" + path + "' -depth 8 " + (format == "rgb" ? "-alpha off " : "") +
+                       format + ":- 2>/dev/null");
+}
+
+// The picture's pixels as rgb bytes, top row first.
+inline std::string ourPixels(const DibImage& picture) {
+  std::string out;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      RgbColor c = picture.pixel(x, y);
+      out += static_cast<char>(c.red);
+      out += static_cast<char>(c.green);
+      out += static_cast<char>(c.blue);
+    }
+  return out;
+}
+
+// Largest difference of two byte strings of equal length; 256 when the lengths differ.
+inline int largestDifference(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return 256;
+  int most = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    most = std::max(most, std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])));
+  return most;
+}
+
+// Records every box shown while it lives; message boxes answer `answer`.
+class RecordingUi {
+ public:
+  explicit RecordingUi(int answer = 1) {
+    saved_ = photoUi();
+    photoUi().message = [this, answer](const PhotoMessage& m) {
+      messages.push_back(m);
+      return answer;
+    };
+    photoUi().openProgress = [this](int textId) { progressTexts.push_back(textId); };
+    photoUi().setProgress = [this](int percent) { progress.push_back(percent); };
+    photoUi().closeProgress = [this] { ++closed; };
+    photoUi().statusText = [this](const zString& text) { statusTexts.push_back(text); };
+  }
+  ~RecordingUi() { photoUi() = saved_; }
+
+  std::vector<PhotoMessage> messages;
+  std::vector<int> progressTexts;
+  std::vector<int> progress;
+  std::vector<zString> statusTexts;
+  int closed = 0;
+
+ private:
+  PhotoUi saved_;
+};

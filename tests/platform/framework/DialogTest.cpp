@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "platform/framework/CommonDialogs.h"
+#include "platform/framework/Dialog.h"
+#include "platform/framework/Resources.h"
+#include "platform/framework/Responder.h"
+#include "tests/support/QtApp.h"
+
+namespace {
+
+constexpr int kTestDialog = 59001;
+
+void addTestDialog() {
+  fw::res::DialogTemplate d;
+  ASSERT_FALSE(fw::res::parseDialog(R"(dialog 59001
+caption "Badge Owner"
+size 200 100
+control 101 edit "" 10 10 100 12
+control 102 check "Active" 10 30 100 12
+control 103 radio "Left" 10 50 50 12 group
+control 104 radio "Right" 60 50 50 12
+control 1 defbutton "OK" 10 80 40 14
+control 2 button "Cancel" 60 80 40 14
+)", d));
+  fw::addDialogTemplate(d);
+}
+
+struct Owner {
+  zString name = "old";
+  int active = 0;
+  int side = 0;
+};
+
+// The dialog shows the bound values, and OK stores what the user set.
+TEST(Dialog, ShowsBoundValuesAndStoresThemOnOk) {
+  addTestDialog();
+  Owner owner;
+  fw::ScriptedResponder responder;
+  responder.drive([](fw::Dialog& d) {
+    EXPECT_EQ(fw::controlText(&d, 101), "old");
+    fw::setControlText(&d, 101, "Ren\xE9 7");  // é in Windows-1252
+    fw::setChecked(&d, 102, true);
+    fw::setChecked(&d, 104, true);
+    fw::pressButton(&d, 1);
+  });
+  fw::Dialog dialog(nullptr, kTestDialog);
+  dialog.bindText(101, &owner.name, "X(10)");
+  dialog.bindCheck(102, &owner.active);
+  dialog.bindRadio({103, 104}, &owner.side);
+  EXPECT_EQ(dialog.run(), 1);
+  EXPECT_EQ(owner.name, "Ren\xE9 7");
+  EXPECT_EQ(owner.active, 1);
+  EXPECT_EQ(owner.side, 1);
+  EXPECT_FALSE(fw::isChecked(&dialog, 103));
+  EXPECT_EQ(responder.unanswered(), 0);
+}
+
+// An entry that does not fill its picture keeps the dialog open; Cancel
+// leaves the variables as they were. Characters the mask refuses are not
+// taken at all.
+TEST(Dialog, IncompleteEntryKeepsDialogOpenAndCancelStoresNothing) {
+  addTestDialog();
+  Owner owner;
+  bool stillOpen = false;
+  fw::ScriptedResponder responder;
+  responder.drive([&](fw::Dialog& d) {
+    fw::setControlText(&d, 101, "12a4");
+    EXPECT_EQ(fw::controlText(&d, 101), "") << "a refused entry is not taken";
+    fw::setControlText(&d, 101, "12");
+    fw::pressButton(&d, 1);
+    stillOpen = !d.hasEnded();
+    fw::pressButton(&d, 2);
+  });
+  fw::Dialog dialog(nullptr, kTestDialog);
+  dialog.bindText(101, &owner.name, "9999");
+  EXPECT_EQ(dialog.run(), 2);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(owner.name, "old");
+}
+
+TEST(Dialog, ControlsCarryTheirIdsAndPlaceInDialogUnits) {
+  fw::Dialog box(nullptr, 3005);
+  EXPECT_EQ(box.windowTitle(), "INFORMATION");
+  QWidget* text = box.control(200);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(box.control(650), nullptr);
+  EXPECT_EQ(text->geometry(), box.toPixels(38, 12, 241, 58));
+  EXPECT_EQ(box.size(), box.toPixels(0, 0, 290, 104).size());
+}
+
+// Without an answer a modal dialog is not waited on: it is recorded as
+// unanswered and cancelled.
+TEST(Responder, RecordsUnansweredDialogsAndCommonDialogs) {
+  addTestDialog();
+  fw::ScriptedResponder responder;
+  responder.choose(zString("/tmp/badges/staff.idc")).choose(std::nullopt);
+  zString path;
+  EXPECT_TRUE(fw::getOpenFileName(nullptr, "Open Badge Database", "Badge Database (*.idc)", "/tmp", path));
+  EXPECT_EQ(path, "/tmp/badges/staff.idc");
+  EXPECT_FALSE(fw::getSaveFileName(nullptr, "Save", "*.ctm", "/tmp", path));
+  fw::Dialog dialog(nullptr, kTestDialog);
+  EXPECT_EQ(dialog.run(), 2);
+  ASSERT_EQ(responder.asked().size(), 3u);
+  EXPECT_EQ(responder.asked()[0].kind, "file-open");
+  EXPECT_EQ(responder.asked()[1].result, 2);
+  EXPECT_EQ(responder.asked()[2].templateId, kTestDialog);
+  EXPECT_EQ(responder.unanswered(), 1);
+}
+
+TEST(Resources, StringsAreWindows1252AndFilledPatternsAreFound) {
+  EXPECT_EQ(fw::loadString(25123), "WARNING:");
+  EXPECT_EQ(fw::loadString(1), "");
+  EXPECT_TRUE(fw::missingStringRequests().count(1));
+  EXPECT_EQ(fw::findStringId("Open 'STAFF' database"), 25376);
+  EXPECT_EQ(fw::findStringId("WARNING:"), 25123);
+  EXPECT_EQ(fw::findStringId("no such text"), 0);
+  ASSERT_NE(fw::menuTemplate(3002), nullptr);
+  ASSERT_NE(fw::acceleratorTable("MdiAccel"), nullptr);
+  EXPECT_FALSE(fw::bitmap(5000).isNull());
+}
+
+}  // namespace
