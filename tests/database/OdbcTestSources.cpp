@@ -64,7 +64,9 @@ std::string OdbcTestSources::startPostgres() {
   if (std::system((script() + " start '" + clusterDir_ + "'").c_str()) != 0)
     return "cannot start PostgreSQL in " + clusterDir_;
 
-  const std::string socket = clusterDir_ + "/sock";
+  std::string socket;
+  std::getline(std::ifstream(clusterDir_ + "/socket-dir"), socket);
+  if (socket.empty()) return "the cluster names no socket folder";
   bool written = true;
   for (const char* name : {kPostgresAdmin, kPostgresSource, kPostgresLogin}) {
     written = written && OdbcInstaller::addDataSource(name, "PostgreSQL ANSI") &&
