@@ -20,8 +20,13 @@ constexpr const char* kPostgresAdmin = "Badge PG admin";
 constexpr const char* kPostgresLogin = "Badge PG login";
 
 std::string script() {
+#ifdef MARQ_SOURCE_DIR_DEFAULT
+  const char* fallback = MARQ_SOURCE_DIR_DEFAULT;
+#else
+  const char* fallback = ".";
+#endif
   const char* source = std::getenv("MARQ_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/tests/database/pg_cluster.sh";
+  return std::string(source ? source : fallback) + "/tests/database/pg_cluster.sh";
 }
 
 }  // namespace
