@@ -9,13 +9,6 @@
 
 namespace {
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 std::string upperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -124,7 +117,7 @@ int dbConnection::judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* 
     ++position;
     for (int i = 0; i < count; ++i) {
       ColumnCheck& check = checks[i];
-      if (check.inSecondTable != secondTable || !equalsIgnoringCase(check.name, row.name)) continue;
+      if (check.inSecondTable != secondTable || !odbcSameName(check.name, row.name)) continue;
       judgeColumn(check, row, position, secondTable);
       break;
     }
@@ -173,7 +166,7 @@ int dbConnection::findTable(const std::string& table, const SQLDataSourceName& s
     return 0;
   }
   for (const TableRow& row : list.rows) {
-    if (!equalsIgnoringCase(row.name, table)) continue;
+    if (!odbcSameName(row.name, table)) continue;
     if (catalogName) *catalogName = row.catalog;
     return 1;
   }
