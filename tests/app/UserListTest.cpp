@@ -101,6 +101,8 @@ TEST_F(UserListTest, FirstStartWritesTheDefaultMaster) {
     expected.str("Marquellinor USERS LIST").i32(-3).i32(0).i32(1)
         .firstRef(0, "UserInfo").str("MASTER").str(digest).i32(3);
     EXPECT_EQ(hexBytes(readFileBytes(listPath())), hexBytes(expected.bytes()));
+    list.load();  // loading again replaces, never doubles
+    EXPECT_EQ(list.users().size(), 1u);
   }
   // An unchanged list is not written again.
   const auto written = std::filesystem::last_write_time(listPath());
