@@ -1,3 +1,4 @@
+#include "app/Settings.h"
 #include "app/UserList.h"
 #include "tests/app/UserTestSupport.h"
 #include "tests/support/ByteBuilder.h"
@@ -87,6 +88,18 @@ TEST_F(UserListTest, DigestEndToEndAgainstIndependentMd5) {
   setInstallationSettings(site);
   EXPECT_EQ(passwordDigest("PW"), "");
   EXPECT_EQ(verifyPassword("PW", ""), 0);
+}
+
+TEST_F(UserListTest, SiteSettingsComeFromTheIniFile) {
+  ByteBuilder().raw("[install]\r\ndefaultpassword=GATE7\r\nInstallationId=SITE42\r\nPasswordPrefix=0123456789A\r\n")
+      .writeTo(dir.file("VELLACARD.INI"));
+  setIniPath(dir.file("VELLACARD.INI"));
+  loadInstallationSettings();
+  setIniPath("");
+  EXPECT_EQ(installationSettings().defaultPassword, "GATE7");
+  EXPECT_EQ(passwordDigest("pw"), fold(opensslMd5("0123456789Apwsite42", dir)));
+  UserList list(listPath());
+  EXPECT_NE(list.findUser("MASTER", "gate7"), nullptr);
 }
 
 TEST_F(UserListTest, FirstStartWritesTheDefaultMaster) {
