@@ -56,6 +56,13 @@ class dbData : public zStorable {
   // is known, nothing); the previous file stays whole until the new one is
   // complete. With `backup` the previous file becomes the ".bak" file.
   bool save(const std::string& path = {}, bool backup = false);
+  // The Open command's work: a given existing file, else the file chosen in
+  // the Open dialog (false for Cancel); then the descriptor is read.
+  bool openFile(const std::string& path = {});
+  // Chooses the file of a new badge database in the Save As dialog and sets
+  // the own file and the photo folder from it; false for Cancel or when an
+  // existing file must not be overwritten.
+  bool chooseNewFile();
   // Reads and checks the descriptor; on failure the designs are cleared.
   bool readDescriptor(const std::string& path);
   // Reads only the header and the user information: 0 when read, 1 when the
