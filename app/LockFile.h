@@ -29,7 +29,8 @@ class QMLockFile : public zStorable {
   QMLockFile();
   ~QMLockFile() override;
 
-  // The lock path: `dataFolder` + the program file's name + ".lck".
+  // The lock path (a program text): `dataFolder` + the program file's name
+  // + ".lck".
   void setPathFromModule(const std::string& programFile, const std::string& dataFolder);
   void setPath(std::string path) { path_ = std::move(path); }
   const std::string& path() const { return path_; }

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+// A program-data file: `dataFolder` + the program file's name without its
+// extension + `extension`. Paths are program texts ('\\' or '/').
+std::string dataFilePath(std::string_view programFile, std::string_view dataFolder, std::string_view extension);
 // The INI file: `dataFolder` + the program file's name + ".INI".
 std::string iniPathFor(const std::string& programFile, const std::string& dataFolder);
 void setIniPath(std::string path);

@@ -36,10 +36,12 @@ set(MARQ_TEST_ENV
     "MARQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "MARQ_BUILD_DIR=${PROJECT_BINARY_DIR}")
 
-# marq_add_gtest(name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...])
-# One GoogleTest executable; each test case becomes a CTest test.
+# marq_add_gtest(name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...]
+#                [PROPERTIES prop value ...])
+# One GoogleTest executable; each test case becomes a CTest test. PROPERTIES
+# go to every test case (e.g. FIXTURES_REQUIRED).
 function(marq_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS;PROPERTIES" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -52,6 +54,7 @@ function(marq_add_gtest name)
   if(ARG_LABELS)
     list(APPEND props LABELS ${ARG_LABELS})
   endif()
+  list(APPEND props ${ARG_PROPERTIES})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -25,6 +25,12 @@ void setOdbcQuitRequest(std::function<void()> quit);
 // The error callback of every connection, statement and cursor: shows the
 // driver's text; a memory failure (HY001, S1001 in ODBC 2) ends the program.
 void odbcErrorCallback(const OdbcDiagnostic& diagnostic);
+// Where the user picks a database file for a data source: the shell connects
+// its Open file dialog (title string `titleId`, filter name and pattern);
+// answers false on Cancel. Without one no file can be picked.
+using DatabaseFileChooser = std::function<bool(int titleId, const std::string& filterName,
+                                               const std::string& pattern, std::string& path)>;
+void setDatabaseFileChooser(DatabaseFileChooser chooser);
 
 // One expected column of the badge table and what the column check found.
 struct ColumnCheck {
@@ -157,15 +163,21 @@ class dbConnection {
   // The folder of the source's database file; the current folder and 0
   // when the source names none.
   int dataSourceFolder(const SQLDataSourceName& source, std::string& folder);
-  int isSuitableDataSource(const SQLDataSourceName& source);
+  // A source whose FIL key names Access needs its database file (see
+  // attachAccessFile); every source must be writable and scroll both ways.
+  int isSuitableAccessSource(const SQLDataSourceName& source);
+  // 1 when the source's database file exists, or once the user picked one
+  // (a new file is made by the driver on the first connection).
+  int attachAccessFile(const SQLDataSourceName& source);
   int removeDataSource(const SQLDataSourceName& source, const std::string& driver);
   int repairDataSource(SQLDataSourceName& source, const std::string& databasePath,
                        const std::string& driver, const std::string& defaultDir);
 
  private:
-  struct IdentifierRules;
+  struct DriverAnswers;
+  const DriverAnswers& driverAnswers();
   bool setScrollOptions();
-  bool runFolded(odbcCURSOR& cursor, std::string& sql, bool keepWhere);
+  bool runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, bool keepWhere);
   int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
   std::string joinClause();
   static std::string bigIntKeyText(const ParamBinding& key, const void* record);
@@ -174,7 +186,7 @@ class dbConnection {
 
   std::unique_ptr<odbcCONNECT> connection_;
   std::unique_ptr<odbcCURSOR> browse_;
-  std::unique_ptr<IdentifierRules> identifierRules_;
+  std::unique_ptr<DriverAnswers> answers_;
   std::string lastCatalogError_;
   std::string whereText_;
   std::string sql_;

@@ -105,6 +105,21 @@ class odbcHandle {
   OdbcDiagnostic lastError_;
 };
 
+// Silences a handle's error callback for one scope.
+class odbcSilenced {
+ public:
+  explicit odbcSilenced(odbcHandle& handle) : handle_(handle), mode_(handle.errorMode()) {
+    handle_.setErrorMode(0);
+  }
+  ~odbcSilenced() { handle_.setErrorMode(mode_); }
+  odbcSilenced(const odbcSilenced&) = delete;
+  odbcSilenced& operator=(const odbcSilenced&) = delete;
+
+ private:
+  odbcHandle& handle_;
+  int16_t mode_;
+};
+
 class odbcSTMT;
 class odbcCURSOR;
 

@@ -16,7 +16,11 @@ bool addDataSource(const std::string& name, const std::string& driver,
 }
 
 bool removeDataSource(const std::string& name) {
-  return !name.empty() && SQLRemoveDSNFromIni(name.c_str());
+  if (name.empty() || !SQLRemoveDSNFromIni(name.c_str())) return false;
+  // Removing the section by a write as well drops the installer's cached
+  // copy of the file, which would otherwise still show the source.
+  SQLWritePrivateProfileString(name.c_str(), nullptr, nullptr, kOdbcIni);
+  return true;
 }
 
 std::string readKey(const std::string& source, const std::string& key) {

@@ -78,6 +78,7 @@ class Twain {
   bool initialised_ = false;
   int32_t error_ = kNoDetail;
   zString source_;
+  zString memoryDefault_;  // the choice when there is no settings file
   std::string iniPath_;
   Chooser chooser_;
 };

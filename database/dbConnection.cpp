@@ -1,0 +1,395 @@
+#include "database/dbConnection.h"
+
+#include "platform/odbc/OdbcInstaller.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kStringOdbcFailed = 25161;
+constexpr int kHelpOdbcFailed = 10072;
+constexpr int kStyleInformation = 32;
+
+OdbcMessageSink& messageSink() {
+  static OdbcMessageSink sink;
+  return sink;
+}
+
+std::function<void()>& quitRequest() {
+  static std::function<void()> quit;
+  return quit;
+}
+
+
+bool isPlainName(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return (c < 0x80 && std::isalnum(c)) || c == '_';
+  });
+}
+
+
+
+}  // namespace
+
+void setOdbcMessageSink(OdbcMessageSink sink) { messageSink() = std::move(sink); }
+
+void setOdbcQuitRequest(std::function<void()> quit) { quitRequest() = std::move(quit); }
+
+void odbcErrorCallback(const OdbcDiagnostic& diagnostic) {
+  if (messageSink())
+    messageSink()(diagnostic.message, kStringOdbcFailed, kHelpOdbcFailed, kStyleInformation);
+  if (diagnostic.sqlState == "HY001" || diagnostic.sqlState == "S1001") {
+    // Out of memory: the program ends once the current work is done.
+    if (quitRequest())
+      quitRequest()();
+    else
+      std::exit(0);
+  }
+}
+
+const std::vector<int16_t>& typeFamilyList(int16_t family) {
+  static const std::vector<int16_t> numeric{8, 6, 2, 3, 7, 4, -5};
+  static const std::vector<int16_t> text{12, 1, -9, -8, -10};
+  static const std::vector<int16_t> date{9, 11, 12, 1, -9, -8, -10};
+  static const std::vector<int16_t> time{10, 11, 12, 1, -9, -8, -10};
+  static const std::vector<int16_t> timestamp{11, 12, 1, -9, -8, -10};
+  static const std::vector<int16_t> none;
+  switch (family) {
+    case kFamilyNumeric: return numeric;
+    case kFamilyText: return text;
+    case kFamilyDate: return date;
+    case kFamilyTime: return time;
+    case kFamilyTimestamp: return timestamp;
+    default: return none;
+  }
+}
+
+bool isTextType(int16_t sqlType) {
+  return sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_WCHAR ||
+         sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
+}
+
+// What the driver says once per connection about names and cursors.
+struct dbConnection::DriverAnswers {
+  std::string specialCharacters;
+  int identifierCase = 0;
+  int64_t concurrencies = 0;
+  int64_t cursorTypes = 0;
+};
+
+dbConnection::dbConnection() = default;
+dbConnection::~dbConnection() = default;
+
+// ---- connection
+
+std::string dbConnection::connectionText(const SQLDataSourceName& source) {
+  std::string text = (source.type == SQLDataSourceName::kFileDsn ? "FILEDSN=" : "DSN=") +
+                     odbcConnectionValue(source.name);
+  if (!source.userId.empty()) text += ";UID=" + odbcConnectionValue(source.userId);
+  if (!source.password.empty()) text += ";PWD=" + odbcConnectionValue(source.password);
+  return text;
+}
+
+int dbConnection::connect(const SQLDataSourceName& source, int16_t mode) {
+  if (connection_ && source_.sameSource(source)) {
+    if (mode != errorMode_) {
+      connection_->setErrorMode(mode);
+      errorMode_ = mode;
+    }
+    return 0;
+  }
+  if (connection_) disconnect();
+  auto connection = odbcENV::instance().allocConnect();
+  if (!connection) return 1;
+  connection->setErrorMode(kErrorsSilent);
+  if (!connection->driverConnect(connectionText(source))) return 1;
+  connection->setErrorMode(mode);
+  connection->setErrorCallback(odbcErrorCallback);
+  connection_ = std::move(connection);
+  source_ = source;
+  errorMode_ = mode;
+  upperInsteadOfUcase_ = false;
+  return 0;
+}
+
+void dbConnection::disconnect() {
+  browse_.reset();
+  connection_.reset();
+  answers_.reset();
+  source_ = SQLDataSourceName();
+}
+
+int16_t dbConnection::setErrorMode(int16_t mode) {
+  const int16_t previous = errorMode_;
+  errorMode_ = mode;
+  if (connection_) connection_->setErrorMode(mode);
+  if (browse_) browse_->setErrorMode(mode);
+  return previous;
+}
+
+const dbConnection::DriverAnswers& dbConnection::driverAnswers() {
+  if (!answers_) {
+    answers_ = std::make_unique<DriverAnswers>();
+    if (connection_) {
+      odbcSilenced quiet(*connection_);
+      answers_->specialCharacters = connection_->infoText(SQL_SPECIAL_CHARACTERS, 80);
+      answers_->identifierCase = static_cast<int>(connection_->infoNumber(SQL_IDENTIFIER_CASE, 2));
+      answers_->concurrencies = connection_->infoNumber(SQL_SCROLL_CONCURRENCY, 4);
+      answers_->cursorTypes = connection_->infoNumber(SQL_SCROLL_OPTIONS, 4);
+    }
+  }
+  return *answers_;
+}
+
+// ---- identifiers
+
+std::string dbConnection::quoteIdentifier(const std::string& name, bool quoteAll,
+                                          const std::string& specialCharacters,
+                                          int identifierCase) {
+  const auto has = [&](auto predicate) {
+    return std::any_of(name.begin(), name.end(),
+                       [&](unsigned char c) { return predicate(c); });
+  };
+  const bool quote =
+      quoteAll || !isPlainName(name) ||
+      (!specialCharacters.empty() && name.find_first_of(specialCharacters) != std::string::npos) ||
+      (identifierCase == SQL_IC_UPPER && has([](unsigned char c) { return std::islower(c); })) ||
+      (identifierCase == SQL_IC_LOWER && has([](unsigned char c) { return std::isupper(c); }));
+  if (!quote) return name;
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+std::string dbConnection::quoteIdentifier(const std::string& name) {
+  const DriverAnswers& answers = driverAnswers();
+  return quoteIdentifier(name, quoteAll_, answers.specialCharacters, answers.identifierCase);
+}
+
+// ---- statements
+
+bool dbConnection::setScrollOptions() {
+  const DriverAnswers& answers = driverAnswers();
+  const int64_t c = std::max<int64_t>(answers.concurrencies, 0);
+  const int64_t t = std::max<int64_t>(answers.cursorTypes, 0);
+  int concurrency, cursorType;
+  if (c & SQL_SCCO_OPT_VALUES) concurrency = SQL_CONCUR_VALUES;
+  else if (c & SQL_SCCO_READ_ONLY) concurrency = SQL_CONCUR_READ_ONLY;
+  else if (c & SQL_SCCO_OPT_ROWVER) concurrency = SQL_CONCUR_ROWVER;
+  else if (c & SQL_SCCO_LOCK) concurrency = SQL_CONCUR_LOCK;
+  else return false;
+  if (t & SQL_SO_KEYSET_DRIVEN) cursorType = SQL_CURSOR_KEYSET_DRIVEN;
+  else if (t & SQL_SO_STATIC) cursorType = SQL_CURSOR_STATIC;
+  else if (t & SQL_SO_FORWARD_ONLY) cursorType = SQL_CURSOR_FORWARD_ONLY;
+  else if (t & SQL_SO_DYNAMIC) cursorType = SQL_CURSOR_DYNAMIC;
+  else return false;
+  return browse_->setScrollOptions(concurrency, cursorType, 1);
+}
+
+std::string dbConnection::joinClause() {
+  if (secondTable_.empty()) return {};
+  return " as main," + quoteIdentifier(secondTable_) + " as sub";
+}
+
+bool dbConnection::runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, bool keepWhere) {
+  if (!OdbcDialect::containsUcase(sql)) return cursor.executeDirect(sql);
+  const OdbcDialect& dialect = connection_->dialect();
+  if (dialect.rewritesCaseFolding()) {
+    sql = dialect.rewriteCaseFolding(sql);
+    if (keepWhere) whereText_ = dialect.rewriteCaseFolding(whereText_);
+    return cursor.executeDirect(sql);
+  }
+  if (!upperInsteadOfUcase_) {
+    bool ran;
+    {
+      odbcSilenced quiet(cursor);
+      ran = cursor.executeDirect(sql);
+    }
+    if (ran) return true;
+    upperInsteadOfUcase_ = true;
+    cursor.close();
+    if (browse && !setScrollOptions()) return false;
+  }
+  sql = OdbcDialect::ucaseToUpper(sql);
+  if (keepWhere) whereText_ = OdbcDialect::ucaseToUpper(whereText_);
+  return cursor.executeDirect(sql);
+}
+
+int dbConnection::select(const std::string& table, const std::string& columns,
+                         const std::string& orderBy, const std::string* where) {
+  if (where) whereText_ = *where;
+  if (!browse_ || !connection_) return 0;
+  browse_->close();
+  if (!setScrollOptions()) return 0;
+  browse_->setErrorMode(errorMode_);
+  sql_ = "SELECT " + columns + " FROM " + quoteIdentifier(table) + joinClause();
+  if (!whereText_.empty()) sql_ += " WHERE " + whereText_;
+  if (!orderBy.empty()) sql_ += " ORDER BY " + orderBy;
+  if (!runFolded(*browse_, sql_, true, true)) return 0;
+  connection_->commit();
+  return 1;
+}
+
+int64_t dbConnection::countRecords(const std::string& table, const std::string& /*keyColumn*/,
+                                   const std::string* where) {
+  if (!connection_) return -1;
+  auto cursor = connection_->newCursor();
+  if (!cursor) return -1;
+  cursor->setErrorMode(kErrorsReported);
+  const std::string condition = where ? *where : whereText_;
+  sql_ = "SELECT COUNT(*) FROM " + quoteIdentifier(table) + joinClause();
+  if (!condition.empty()) sql_ += " WHERE " + condition;
+  if (!runFolded(*cursor, sql_, false, where == nullptr)) return -1;
+  if (!cursor->fetch()) return -1;
+  // Counts come as INTEGER from some drivers and BIGINT from others.
+  switch (cursor->columnSqlType(1)) {
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT: return cursor->getInt64(1).value_or(-1);
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: {
+      const auto value = cursor->getDouble(1);
+      return value ? static_cast<int64_t>(*value) : -1;
+    }
+    default: return -1;
+  }
+}
+
+std::string dbConnection::bigIntKeyText(const ParamBinding& key, const void* record) {
+  int64_t value = 0;
+  std::memcpy(&value, static_cast<const char*>(record) + key.offset, sizeof value);
+  char text[24];
+  std::snprintf(text, sizeof text, "%" PRId64, value);
+  return text;
+}
+
+int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int bound,
+                               void* record) {
+  if (!connection_) return 0;
+  auto statement = connection_->newStatement();
+  if (!statement) return 0;
+  statement->setErrorMode(errorMode_);
+  if (bound > 0 && !statement->bindParameters(params, bound, record)) return 0;
+  // Drivers differ on text longer than its column (one stores it, another
+  // refuses it): it is refused on all of them.
+  for (int i = 0; i < bound; ++i) {
+    const ParamBinding& p = params[i];
+    if (p.cType != kCText || !isTextType(p.sqlType) || p.columnSize <= 0 ||
+        p.indicator == SQL_NULL_DATA)
+      continue;
+    const char* value = static_cast<const char*>(record) + p.offset;
+    const std::size_t length = p.indicator >= 0 ? static_cast<std::size_t>(p.indicator)
+                                                : strnlen(value, 256);
+    if (length > static_cast<std::size_t>(p.columnSize)) {
+      if (errorMode_ != kErrorsSilent)
+        odbcErrorCallback({"22001", 0, "String data, right truncation"});
+      return 0;
+    }
+  }
+  if (!statement->executeDirect(sql)) return 0;
+  connection_->commit();
+  return 1;
+}
+
+int dbConnection::insert(const std::string& table, ParamBinding* params,
+                         const std::vector<std::string>& names, int count, void* record,
+                         bool bigIntKey) {
+  if (!connection_ || count < 1 || static_cast<int>(names.size()) < count) return 0;
+  const int bound = bigIntKey ? count - 1 : count;
+  sql_ = "INSERT INTO " + quoteIdentifier(table) + " (";
+  for (int i = 0; i < count; ++i) sql_ += (i ? "," : "") + quoteIdentifier(names[i]);
+  sql_ += ") VALUES (";
+  for (int i = 0; i < bound; ++i) sql_ += i ? ",?" : "?";
+  if (bigIntKey) sql_ += (bound ? "," : "") + bigIntKeyText(params[count - 1], record);
+  sql_ += ")";
+  return runStatement(sql_, params, bound, record);
+}
+
+int dbConnection::update(const std::string& table, ParamBinding* params,
+                         const std::vector<std::string>& names, int count, void* record,
+                         bool bigIntKey) {
+  if (!connection_ || count < 1 || static_cast<int>(names.size()) < count) return 0;
+  const int bound = bigIntKey ? count - 1 : count;
+  sql_ = "UPDATE " + quoteIdentifier(table) + " SET ";
+  for (int i = 0; i < count - 1; ++i) sql_ += (i ? "," : "") + quoteIdentifier(names[i]) + " = ?";
+  sql_ += " WHERE " + quoteIdentifier(names[count - 1]);
+  sql_ += bigIntKey ? " = " + bigIntKeyText(params[count - 1], record) : " = ?";
+  return runStatement(sql_, params, bound, record);
+}
+
+int dbConnection::deleteByKey(const std::string& table, ParamBinding* key, int paramCount,
+                              void* record, const std::string& keyColumn) {
+  if (!connection_) return 0;
+  sql_ = "DELETE FROM " + quoteIdentifier(table) + " WHERE " + quoteIdentifier(keyColumn);
+  if (paramCount <= 0) {
+    sql_ += " = " + bigIntKeyText(*key, record);
+    return runStatement(sql_, nullptr, 0, record);
+  }
+  // The key is the statement's only parameter, whatever its place in a record.
+  ParamBinding only = *key;
+  only.number = 1;
+  sql_ += " = ?";
+  const int result = runStatement(sql_, &only, 1, record);
+  key->indicator = only.indicator;
+  return result;
+}
+
+int dbConnection::openBrowseCursor(const SQLDataSourceName& source, ColumnBinding* columns,
+                                   int count, void* record) {
+  if (connect(source, kErrorsReported) != 0) return 0;
+  browse_ = connection_->newCursor();
+  if (!browse_) return 0;
+  browse_->setErrorMode(kErrorsReported);
+  return browse_->bindColumns(columns, count, record) ? 1 : 0;
+}
+
+int dbConnection::fetchFirst() { return browse_ && browse_->fetchFirst() ? 1 : 0; }
+int dbConnection::fetchLast() { return browse_ && browse_->fetchLast() ? 1 : 0; }
+int dbConnection::fetchNext() { return browse_ && browse_->fetchNext() ? 1 : 0; }
+int dbConnection::fetchPrevious() { return browse_ && browse_->fetchPrevious() ? 1 : 0; }
+int dbConnection::fetchAbsolute(int64_t row) {
+  return browse_ && browse_->fetchAbsolute(row) ? 1 : 0;
+}
+
+int dbConnection::rowDeleted() const {
+  return !browse_ || browse_->rowStatus() == SQL_ROW_DELETED ? 1 : 0;
+}
+
+// ---- driver information
+
+int16_t dbConnection::infoShort(uint16_t code) {
+  if (!connection_) return -1;
+  odbcSilenced quiet(*connection_);
+  return static_cast<int16_t>(connection_->infoNumber(code, 2));
+}
+
+int32_t dbConnection::infoLong(uint16_t code) {
+  if (!connection_) return -1;
+  odbcSilenced quiet(*connection_);
+  return static_cast<int32_t>(connection_->infoNumber(code, 4));
+}
+
+std::string dbConnection::dbmsName() {
+  if (!connection_) return {};
+  odbcSilenced quiet(*connection_);
+  return connection_->infoText(SQL_DBMS_NAME, 80);
+}
+
+int64_t dbConnection::driverLimit(uint16_t code) {
+  const bool shortAnswer = code == SQL_MAX_COLUMNS_IN_ORDER_BY || code == SQL_MAX_COLUMNS_IN_TABLE;
+  const int64_t answered = shortAnswer ? infoShort(code) : infoLong(code);
+  return OdbcDialect::limit(code, std::max<int64_t>(answered, 0));
+}

@@ -1,0 +1,411 @@
+// The catalog, type, table and data-source operations of dbConnection.
+#include "database/dbConnection.h"
+
+#include "platform/odbc/OdbcInstaller.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string upperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// The key of a data source that names its database file; none for a
+// driver of a database server.
+std::string databaseFileKey(const std::string& driver) {
+  const std::string upper = upperCase(driver);
+  if (upper.find("SQLITE") != std::string::npos) return "Database";
+  if (upper.find("POSTGRES") != std::string::npos) return {};
+  return "DBQ";
+}
+
+// A path that names a database file rather than a folder.
+bool isDatabaseFilePath(const std::string& path, const std::string& driver) {
+  const std::string extension = upperCase(std::filesystem::path(path).extension().string());
+  const std::string key = databaseFileKey(driver);
+  if (key == "DBQ") return extension == ".MDB";
+  return !key.empty() && !extension.empty();
+}
+
+std::string sourceKey(const SQLDataSourceName& source, const std::string& key) {
+  if (source.type == SQLDataSourceName::kFileDsn)
+    return OdbcInstaller::readFileDsnKey(source.name, key);
+  return OdbcInstaller::readKey(source.name, key);
+}
+
+// Judges one catalog row for a check; the rules run one after the other on
+// the expected type as the rule before left it.
+void judgeColumn(ColumnCheck& check, const ColumnRow& row, int position, bool textAndNumberOnly) {
+  check.precision = row.precision;
+  check.scale = row.scale;
+  check.nullable = row.nullable;
+  const bool text = isTextType(row.dataType);
+  const bool shortText = text && row.precision < check.minLength;
+  if (check.sqlType == SQL_VARCHAR) {
+    if (text) {
+      check.status = shortText ? -3 : position;
+      check.sqlType = row.dataType;
+      check.length = row.precision;
+    } else {
+      check.status = -1;
+    }
+  }
+  if (textAndNumberOnly) {
+    // fall through to the numeric rule only
+  } else if (check.sqlType == SQL_DATE || check.sqlType == SQL_TIME) {
+    const int16_t own = check.sqlType;
+    if (text) {
+      if (shortText) {
+        check.status = -3;
+      } else {
+        check.length = row.precision;
+        check.status = position;
+        check.sqlType = row.dataType;
+      }
+    } else if (row.dataType == own || row.dataType == SQL_TIMESTAMP) {
+      check.status = position;
+      check.sqlType = row.dataType;
+    } else {
+      check.status = -1;
+    }
+  }
+  if (!textAndNumberOnly && check.sqlType == SQL_TIMESTAMP) {
+    if (text) {
+      if (shortText) {
+        check.status = -3;
+      } else {
+        check.status = position;
+        check.sqlType = row.dataType;
+      }
+    } else if (row.dataType == SQL_TIMESTAMP) {
+      check.length = std::max(row.precision, 23);
+      check.status = position;
+    } else {
+      check.status = -1;
+    }
+  }
+  if (check.sqlType == SQL_DOUBLE) {
+    if ((row.dataType >= SQL_NUMERIC && row.dataType <= SQL_DOUBLE) || row.dataType == SQL_BIGINT) {
+      check.status = position;
+      check.sqlType = row.dataType;
+    } else {
+      check.status = -1;
+    }
+  }
+}
+
+DatabaseFileChooser& fileChooser() {
+  static DatabaseFileChooser chooser;
+  return chooser;
+}
+
+constexpr int kStringSelectDatabaseFile = 25275;
+
+}  // namespace
+
+void setDatabaseFileChooser(DatabaseFileChooser chooser) { fileChooser() = std::move(chooser); }
+
+int dbConnection::judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* checks, int count,
+                               bool secondTable) {
+  int position = 0;
+  for (const ColumnRow& row : list.rows) {
+    ++position;
+    for (int i = 0; i < count; ++i) {
+      ColumnCheck& check = checks[i];
+      if (check.inSecondTable != secondTable || !equalsIgnoringCase(check.name, row.name)) continue;
+      judgeColumn(check, row, position, secondTable);
+      break;
+    }
+  }
+  return position;
+}
+
+int dbConnection::checkColumns(const SQLDataSourceName& source, ColumnCheck* checks,
+                               const std::string& table, int count, bool& mismatch,
+                               int& columnsFound) {
+  for (int i = 0; i < count; ++i) checks[i].status = 0;
+  lastCatalogError_.clear();
+  if (count < 1 || connect(source, kErrorsReported) != 0) return 0;
+  const CatalogList<ColumnRow> list = connection_->columns(table);
+  if (list.failed) {
+    lastCatalogError_ = list.errorText;
+    checks[0].status = -4;
+    return 0;
+  }
+  columnsFound = judgeColumns(list, checks, count, false);
+  const bool second = std::any_of(checks, checks + count, [](const ColumnCheck& c) {
+    return c.inSecondTable;
+  });
+  if (second) {
+    const CatalogList<ColumnRow> secondList = connection_->columns(secondTable_);
+    if (secondList.failed || secondTable_.empty()) {
+      lastCatalogError_ = secondList.errorText;
+      for (int i = 0; i < count; ++i)
+        if (checks[i].inSecondTable) checks[i].status = -4;
+      return 0;
+    }
+    columnsFound = judgeColumns(secondList, checks, count, true);
+  }
+  if (std::any_of(checks, checks + count, [](const ColumnCheck& c) { return c.status < 1; }))
+    return 0;
+  mismatch = count != columnsFound;
+  return 1;
+}
+
+int dbConnection::findTable(const std::string& table, const SQLDataSourceName& source,
+                            std::string* catalogName) {
+  if (connect(source, kErrorsReported) != 0) return 0;
+  const CatalogList<TableRow> list = connection_->tables();
+  if (list.failed) {
+    lastCatalogError_ = list.errorText;
+    return 0;
+  }
+  for (const TableRow& row : list.rows) {
+    if (!equalsIgnoringCase(row.name, table)) continue;
+    if (catalogName) *catalogName = row.catalog;
+    return 1;
+  }
+  return 0;
+}
+
+int dbConnection::listTables(std::vector<std::string>& names, const SQLDataSourceName& source) {
+  if (connect(source, kErrorsReported) != 0) return 0;
+  const CatalogList<TableRow> list = connection_->tables();
+  if (list.failed) {
+    lastCatalogError_ = list.errorText;
+    return 1;
+  }
+  for (const TableRow& row : list.rows) names.push_back(row.name);
+  return 0;
+}
+
+int dbConnection::createTableWithIndex(const std::string& table, const SQLDataSourceName& source,
+                                       const ColumnDescription* columns, int count) {
+  if (count < 1 || connect(source, kErrorsReported) != 0) return 0;
+  auto statement = connection_->newStatement();
+  if (!statement) return 0;
+  sql_ = "CREATE TABLE " + quoteIdentifier(table) + " (";
+  for (int i = 0; i < count; ++i)
+    sql_ += (i ? "," : "") + quoteIdentifier(columns[i].name) + " " + columns[i].typeText;
+  sql_ += ")";
+  if (!statement->executeDirect(sql_)) return 0;
+  connection_->commit();
+
+  // Tables and indexes share one namespace on some drivers: then the
+  // index takes the name with "_idx".
+  const std::string key = " (" + quoteIdentifier(columns[0].name) + ")";
+  for (const std::string& index : {table, table + "_idx"}) {
+    auto indexStatement = connection_->newStatement();
+    if (!indexStatement) break;
+    indexStatement->setErrorMode(kErrorsSilent);
+    if (indexStatement->executeDirect("CREATE UNIQUE INDEX " + quoteIdentifier(index) + " ON " +
+                                      quoteIdentifier(table) + key)) {
+      connection_->commit();
+      break;
+    }
+  }
+  return 1;
+}
+
+void dbConnection::dropTable(const std::string& table, const SQLDataSourceName& source) {
+  if (connect(source, kErrorsSilent) != 0) return;
+  const std::string quoted = quoteIdentifier(table);
+  for (const std::string& sql :
+       {"DROP TABLE " + quoted, "DROP INDEX " + quoted + " on " + quoted,
+        "DROP INDEX " + quoteIdentifier(table + "_idx") + " on " + quoted}) {
+    auto statement = connection_->newStatement();
+    if (!statement) return;
+    statement->setErrorMode(kErrorsSilent);
+    if (statement->executeDirect(sql)) connection_->commit();
+  }
+}
+
+// ---- types
+
+int16_t dbConnection::findType(const int16_t* list, int count, TypeRow& row, int16_t preferred) {
+  if (!connection_) return 0;
+  if (preferred != 0) {
+    const auto found = connection_->typeInfo(preferred);
+    if (found && found->dataType == preferred) {
+      row = *found;
+      return preferred;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto found = connection_->typeInfo(list[i]);
+    if (!connection_->succeeded()) return 0;
+    if (found && found->dataType == list[i]) {
+      row = *found;
+      return list[i];
+    }
+  }
+  return 0;
+}
+
+int16_t dbConnection::typeText(const SQLDataSourceName& source, int16_t family, std::string& text,
+                               int size, int16_t preferred) {
+  if (connect(source, kErrorsReported) != 0) return 0;
+  const std::vector<int16_t>& list = typeFamilyList(family);
+  if (list.empty()) return 0;
+  TypeRow row;
+  const int16_t type = findType(list.data(), static_cast<int>(list.size()), row, preferred);
+  if (type == 0) return 0;
+  text = row.typeName;
+  const bool asText = isTextType(type);
+  switch (family) {
+    case kFamilyText: text += "(" + std::to_string(size) + ")"; break;
+    case kFamilyDate:
+    case kFamilyTime:
+    case kFamilyTimestamp:
+      if (asText) text += "(" + std::to_string(size) + ")";
+      break;
+    case kFamilyNumeric:
+      if (type == SQL_NUMERIC || type == SQL_DECIMAL)
+        text += "(" + std::to_string(static_cast<unsigned long>(row.columnSize)) + "," +
+                std::to_string(size) + ")";
+      break;
+  }
+  return type;
+}
+
+int32_t dbConnection::typeSize(int16_t family, int16_t preferred) {
+  const std::vector<int16_t>& list = typeFamilyList(family);
+  TypeRow row;
+  if (list.empty() || !findType(list.data(), static_cast<int>(list.size()), row, preferred))
+    return 0;
+  if (isTextType(row.dataType)) {
+    // A date, time or timestamp kept as text takes its text's length.
+    if (family == kFamilyDate) return 10;
+    if (family == kFamilyTime) return 8;
+    if (family == kFamilyTimestamp) return 19;
+  }
+  return row.columnSize;
+}
+
+// ---- data sources
+
+bool dbConnection::firstDataSource(std::string& name) {
+  if (!odbcENV::instance().firstDataSource()) return false;
+  name = odbcENV::instance().sourceName();
+  return true;
+}
+
+bool dbConnection::nextDataSource(std::string& name) {
+  if (!odbcENV::instance().nextDataSource()) return false;
+  name = odbcENV::instance().sourceName();
+  return true;
+}
+
+int dbConnection::addDataSource(const std::string& name, const std::string& driver,
+                                const std::string& databasePath) {
+  return OdbcInstaller::addDataSource(name, driver, databaseFileKey(driver), databasePath) ? 1 : 0;
+}
+
+int dbConnection::driverOfSource(const SQLDataSourceName& source, std::string& driver) {
+  if (source.type == SQLDataSourceName::kFileDsn) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source.name, error)) return 0;
+    driver = OdbcInstaller::readFileDsnKey(source.name, "DRIVER");
+    return 1;
+  }
+  // The driver manager keeps its own copy of ODBC.INI for a while, so the
+  // source's own section is read rather than the environment's list.
+  driver = OdbcInstaller::readKey(source.name, "Driver");
+  return driver.empty() ? 0 : 1;
+}
+
+int dbConnection::dataSourceFolder(const SQLDataSourceName& source, std::string& folder) {
+  std::string path = sourceKey(source, "DBQ");
+  if (path.empty()) path = sourceKey(source, "Database");
+  if (path.empty()) path = sourceKey(source, "DefaultDir");
+  std::error_code error;
+  if (path.empty()) {
+    folder = std::filesystem::current_path(error).string() + "/";
+    return 0;
+  }
+  if (path.back() != '/' && path.find('.') == std::string::npos) path += '/';
+  folder = path.substr(0, path.rfind('/') + 1);
+  return 1;
+}
+
+int dbConnection::attachAccessFile(const SQLDataSourceName& source) {
+  std::string driver;
+  if (!driverOfSource(source, driver)) return 0;
+  const std::string key = databaseFileKey(driver);
+  if (key.empty()) return 0;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(sourceKey(source, key), error)) return 1;
+  const bool access = key == "DBQ";
+  std::string path;
+  if (!fileChooser() ||
+      !fileChooser()(kStringSelectDatabaseFile, access ? "Access Files(*.mdb)" : "Database Files(*.db)",
+                     access ? "*.mdb" : "*.db", path) ||
+      path.empty())
+    return 0;
+  if (source.type == SQLDataSourceName::kFileDsn) return 0;  // its file is not ours to rewrite
+  if (!OdbcInstaller::writeKey(source.name, key, path)) return 0;
+  if (std::filesystem::exists(path, error)) return 1;
+  // The driver makes a new database file on its first connection.
+  disconnect();
+  return connect(source, kErrorsReported) == 0 && std::filesystem::exists(path, error) ? 1 : 0;
+}
+
+int dbConnection::isSuitableAccessSource(const SQLDataSourceName& source) {
+  if (upperCase(sourceKey(source, "FIL")).find("ACCESS") != std::string::npos &&
+      attachAccessFile(source) != 1)
+    return 0;
+  if (connect(source, kErrorsReported) != 0) return 0;
+  odbcSilenced quiet(*connection_);
+  if (connection_->infoText(SQL_DATA_SOURCE_READ_ONLY, 1) != "N") return 0;
+  // The directions the browse cursor uses; relative fetches are not needed.
+  const int64_t needed =
+      SQL_FD_FETCH_NEXT | SQL_FD_FETCH_FIRST | SQL_FD_FETCH_LAST | SQL_FD_FETCH_PRIOR |
+      SQL_FD_FETCH_ABSOLUTE;
+  const int64_t directions = connection_->infoNumber(SQL_FETCH_DIRECTION, 4);
+  return directions >= 0 && (directions & needed) == needed ? 1 : 0;
+}
+
+int dbConnection::removeDataSource(const SQLDataSourceName& source, const std::string& /*driver*/) {
+  if (source.type == SQLDataSourceName::kFileDsn) {
+    std::error_code error;
+    return std::filesystem::remove(source.name, error) ? 1 : 0;
+  }
+  return OdbcInstaller::removeDataSource(source.name) ? 1 : 0;
+}
+
+int dbConnection::repairDataSource(SQLDataSourceName& source, const std::string& databasePath,
+                                   const std::string& driver, const std::string& defaultDir) {
+  std::string current;
+  driverOfSource(source, current);
+  const std::string fileKey = databaseFileKey(driver);
+  const bool isFile = isDatabaseFilePath(databasePath, driver);
+  if (current == driver) {
+    if (isFile) OdbcInstaller::writeKey(source.name, fileKey, databasePath);
+    return 1;
+  }
+  disconnect();
+  removeDataSource(source, current);
+  source.type = SQLDataSourceName::kOdbcIni;
+  if (!OdbcInstaller::addDataSource(source.name, driver)) return 0;
+  bool written = true;
+  if (isFile) {
+    written = OdbcInstaller::writeKey(source.name, fileKey, databasePath);
+    const std::string folder = std::filesystem::path(databasePath).parent_path().string();
+    if (!folder.empty()) written = written && OdbcInstaller::writeKey(source.name, "DefaultDir", folder);
+  } else if (!defaultDir.empty()) {
+    written = OdbcInstaller::writeKey(source.name, "DefaultDir", defaultDir);
+  }
+  return written ? 1 : 0;
+}

@@ -1,0 +1,215 @@
+#include "database/dbConnection.h"
+#include "platform/odbc/OdbcInstaller.h"
+#include "tests/database/DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class CatalogTest : public ::testing::TestWithParam<TestDriver> {
+ protected:
+  void SetUp() override {
+    source_ = DatabaseTestEnvironment::instance().source(GetParam());
+    db_.dropTable(table_, source_);
+  }
+  void TearDown() override { db_.dropTable(table_, source_); }
+
+  bool sqlite() const { return GetParam() == TestDriver::kSqlite; }
+
+  std::string table_ = "Check_Me";
+  SQLDataSourceName source_;
+  dbConnection db_;
+};
+
+TEST_P(CatalogTest, TypeTextsFollowTheDriversTypeCatalog) {
+  struct Case {
+    int16_t family;
+    int size;
+    int16_t preferred;
+    int16_t type;
+    std::string sqliteText, postgresText;
+  };
+  const Case cases[] = {
+      {kFamilyNumeric, 0, 0, SQL_DOUBLE, "double", "float8"},
+      {kFamilyNumeric, 0, SQL_BIGINT, SQL_BIGINT, "bigint", "int8"},
+      {kFamilyText, 40, 0, SQL_VARCHAR, "varchar(40)", "varchar(40)"},
+      {kFamilyDate, 0, 0, SQL_DATE, "date", "date"},
+      {kFamilyTime, 0, 0, SQL_TIME, "time", "time"},
+      {kFamilyTimestamp, 0, 0, SQL_TIMESTAMP, "timestamp", "timestamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    std::string text;
+    EXPECT_EQ(db_.typeText(source_, c.family, text, c.size, c.preferred), c.type);
+    EXPECT_EQ(text, sqlite() ? c.sqliteText : c.postgresText);
+  }
+  std::string text;
+  EXPECT_EQ(db_.typeText(source_, 42, text, 0, 0), 0);
+  EXPECT_GT(db_.typeSize(kFamilyText, 0), 0);
+}
+
+TEST_P(CatalogTest, CreatedTableIsFoundListedCheckedAndDropped) {
+  const ColumnDescription columns[] = {
+      {"Key", "float8"},          {"Name", "varchar(10)"}, {"Born", "timestamp"},
+      {"Code", "bigint"},         {"Note", "varchar(5)"},  {"Flag", "float8"},
+      {"Day", "date"},
+  };
+  ASSERT_EQ(db_.createTableWithIndex(table_, source_, columns, 7), 1);
+  // A table whose name the first one's would match as a search pattern.
+  const ColumnDescription lookalike[] = {{"Other", "float8"}};
+  db_.dropTable("Check Me", source_);
+  ASSERT_EQ(db_.createTableWithIndex("Check Me", source_, lookalike, 1), 1);
+
+  std::string catalog;
+  EXPECT_EQ(db_.findTable("check_me", source_, &catalog), 1);
+  EXPECT_EQ(db_.findTable("Check", source_, nullptr), 0);
+  std::vector<std::string> names;
+  EXPECT_EQ(db_.listTables(names, source_), 0);
+  EXPECT_NE(std::find(names.begin(), names.end(), table_), names.end());
+
+  struct Expect {
+    ColumnCheck check;
+    int status;
+    int16_t type;
+  };
+  Expect expects[] = {
+      {{"key", SQL_DOUBLE}, 1, static_cast<int16_t>(sqlite() ? SQL_DOUBLE : SQL_FLOAT)},
+      {{"Name", SQL_VARCHAR, 5}, 2, SQL_VARCHAR},
+      {{"Born", SQL_DATE}, 3, SQL_TIMESTAMP},  // a date in a timestamp column
+      {{"Code", SQL_DOUBLE}, 4, SQL_BIGINT},   // a number in a BIGINT column
+      {{"Note", SQL_VARCHAR, 20}, -3, SQL_VARCHAR},
+      {{"Flag", SQL_VARCHAR}, -1, SQL_VARCHAR},
+      {{"Day", SQL_DATE}, 7, SQL_DATE},
+      {{"Gone", SQL_VARCHAR}, 0, SQL_VARCHAR},
+  };
+  std::vector<ColumnCheck> checks;
+  for (const Expect& e : expects) checks.push_back(e.check);
+  bool mismatch = false;
+  int found = 0;
+  EXPECT_EQ(db_.checkColumns(source_, checks.data(), table_, static_cast<int>(checks.size()),
+                             mismatch, found),
+            0);
+  EXPECT_EQ(found, 7);
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    SCOPED_TRACE(checks[i].name);
+    EXPECT_EQ(checks[i].status, expects[i].status);
+    EXPECT_EQ(checks[i].sqlType, expects[i].type);
+  }
+  EXPECT_EQ(checks[1].length, 10);
+  EXPECT_GE(checks[2].length, 23);
+
+  // Every column as expected: a match, but one column fewer than the table.
+  std::vector<ColumnCheck> good(checks.begin(), checks.begin() + 4);
+  good[0].sqlType = good[3].sqlType = SQL_DOUBLE;
+  good[1].sqlType = SQL_VARCHAR;
+  good[2].sqlType = SQL_DATE;
+  good.push_back({"Day", SQL_DATE});
+  good.push_back({"Note", SQL_VARCHAR, 5});
+  EXPECT_EQ(db_.checkColumns(source_, good.data(), table_, 6, mismatch, found), 1);
+  EXPECT_TRUE(mismatch);
+
+  db_.dropTable(table_, source_);
+  EXPECT_EQ(db_.findTable(table_, source_, nullptr), 0);
+  EXPECT_EQ(db_.findTable("Check Me", source_, nullptr), 1);
+  db_.dropTable("Check Me", source_);
+  std::vector<ColumnCheck> none{{"Key", SQL_DOUBLE}};
+  EXPECT_EQ(db_.checkColumns(source_, none.data(), table_, 1, mismatch, found), 0);
+  EXPECT_EQ(none[0].status, 0);
+}
+
+TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
+  const auto& env = DatabaseTestEnvironment::instance();
+  std::string driver;
+  ASSERT_EQ(db_.driverOfSource(source_, driver), 1);
+  EXPECT_EQ(driver, sqlite() ? "SQLite3" : "PostgreSQL ANSI");
+  EXPECT_EQ(db_.isSuitableAccessSource(source_), 1);
+
+  // A new source of the same driver, named with blanks.
+  const std::string folder = env.dir().path().string() + "/";
+  SQLDataSourceName added("Added Source " + testDriverName({GetParam(), 0}),
+                          SQLDataSourceName::kOdbcIni);
+  ASSERT_EQ(dbConnection::addDataSource(added.name, driver, folder + "added.db"), 1);
+  std::vector<std::string> sources;
+  std::string name;
+  for (bool more = dbConnection::firstDataSource(name); more; more = dbConnection::nextDataSource(name))
+    sources.push_back(name);
+  EXPECT_NE(std::find(sources.begin(), sources.end(), added.name), sources.end());
+  std::string addedDriver;
+  EXPECT_EQ(db_.driverOfSource(added, addedDriver), 1);
+  EXPECT_EQ(addedDriver, driver);
+
+  std::string where;
+  if (sqlite()) {
+    EXPECT_EQ(db_.dataSourceFolder(added, where), 1);
+    EXPECT_EQ(where, folder);
+    // The database file is missing until the user picks one.
+    std::string offered = "";
+    int asked = 0;
+    setDatabaseFileChooser([&](int titleId, const std::string&, const std::string& pattern,
+                               std::string& path) {
+      ++asked;
+      EXPECT_EQ(titleId, 25275);
+      EXPECT_EQ(pattern, "*.db");
+      path = offered;
+      return !offered.empty();
+    });
+    EXPECT_EQ(db_.attachAccessFile(added), 0);
+    offered = folder + "picked.db";
+    EXPECT_EQ(db_.attachAccessFile(added), 1);
+    EXPECT_TRUE(std::filesystem::exists(offered));
+    EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), offered);
+    EXPECT_EQ(db_.attachAccessFile(added), 1);
+    EXPECT_EQ(asked, 2);
+    setDatabaseFileChooser(nullptr);
+    // Same driver: only the database file changes.
+    EXPECT_EQ(db_.repairDataSource(added, folder + "moved.db", driver, ""), 1);
+    EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), folder + "moved.db");
+    db_.disconnect();
+    EXPECT_EQ(db_.connect(added, kErrorsReported), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "moved.db"));
+  } else {
+    // No database file: the current folder, and 0.
+    EXPECT_EQ(db_.dataSourceFolder(added, where), 0);
+    EXPECT_EQ(where, std::filesystem::current_path().string() + "/");
+    EXPECT_EQ(db_.attachAccessFile(added), 0);  // a server has no database file
+  }
+
+  // Another driver: the source is made anew.
+  const std::string other = sqlite() ? "PostgreSQL ANSI" : "SQLite3";
+  EXPECT_EQ(db_.repairDataSource(added, folder + "other.db", other, folder), 1);
+  EXPECT_FALSE(db_.isConnected());
+  EXPECT_EQ(db_.driverOfSource(added, addedDriver), 1);
+  EXPECT_EQ(addedDriver, other);
+
+  EXPECT_EQ(db_.removeDataSource(added, other), 1);
+  EXPECT_EQ(db_.driverOfSource(added, addedDriver), 0);
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(CatalogTest);
+
+TEST(FileDataSource, ConnectsReadsItsDriverAndIsRemoved) {
+  const auto& env = DatabaseTestEnvironment::instance();
+  const std::string path = env.dir().file("badges file.dsn");
+  std::ofstream(path) << "[ODBC]\nDRIVER=SQLite3\nDatabase=" << env.dir().file("filedsn.db")
+                      << "\n";
+  const SQLDataSourceName source(path, SQLDataSourceName::kFileDsn);
+  dbConnection db;
+  std::string driver;
+  EXPECT_EQ(db.driverOfSource(source, driver), 1);
+  EXPECT_EQ(driver, "SQLite3");
+  std::string folder;
+  EXPECT_EQ(db.dataSourceFolder(source, folder), 1);
+  EXPECT_EQ(folder, env.dir().path().string() + "/");
+  ASSERT_EQ(db.connect(source, kErrorsReported), 0);
+  EXPECT_EQ(db.dbmsName(), "SQLite");
+  db.disconnect();
+  EXPECT_EQ(db.removeDataSource(source, driver), 1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(db.driverOfSource(source, driver), 0);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Starts or stops a throwaway PostgreSQL cluster for the database tests:
+#   pg_cluster.sh start|stop DIR
+# The server listens only on a Unix socket in DIR/sock. The user postgres
+# logs in without a password; every other user by password (SCOTT/TIGER).
+set -eu
+command=$1
+dir=$2
+bin=${MARQ_PG_BIN:-/usr/lib/postgresql/15/bin}
+
+as_postgres() {
+  if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+case "$command" in
+start)
+  if [ -f "$dir/data/postmaster.pid" ] && as_postgres "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+    exit 0
+  fi
+  rm -rf "$dir"
+  mkdir -p "$dir/sock"
+  if [ "$(id -u)" = 0 ]; then chown -R postgres "$dir"; fi
+  as_postgres "$bin/initdb" -A trust -E UTF8 --no-sync -D "$dir/data" >"$dir/initdb.log" 2>&1
+  cat >"$dir/data/pg_hba.conf" <<HBA
+local all postgres trust
+local all all scram-sha-256
+HBA
+  as_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-k $dir/sock -c listen_addresses='' -c fsync=off -c max_connections=200" start >/dev/null
+  as_postgres psql -q -h "$dir/sock" -U postgres -d postgres \
+    -c "CREATE ROLE \"SCOTT\" LOGIN PASSWORD 'TIGER'" \
+    -c "CREATE ROLE \"BRACE\" LOGIN PASSWORD 'a;b}c{=d'" >/dev/null
+  ;;
+stop)
+  if [ -f "$dir/data/postmaster.pid" ]; then
+    as_postgres "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+  ;;
+esac
