@@ -155,11 +155,8 @@ void dbData::writeBody(ObjectStream& s) {
   for (const auto& card : designs) {
     if (card) {
       card->persist(s);
-    } else if (const StorableClass* cardClass = findStorableClass("Card")) {
-      // A slot never filled is written as an empty design.
-      std::unique_ptr<zStorable>(cardClass->create())->persist(s);
     } else {
-      s.setError(ObjectStream::kUnknownClass);
+      Card().persist(s);  // a slot never filled is written as an empty design
     }
   }
   s.writeShort(specialColumnCount);
@@ -232,19 +229,11 @@ void dbData::readBody(ObjectStream& s) {
   }
   if (!s.good()) return;
 
-  const StorableClass* cardClass = findStorableClass("Card");
-  auto newCard = [&]() -> std::unique_ptr<zStorable> {
-    if (!cardClass) {
-      s.setError(ObjectStream::kUnknownClass);
-      return nullptr;
-    }
-    return std::unique_ptr<zStorable>(cardClass->create());
-  };
   designs.clear();
   designNames = StringArray(kDesignStep);
   if (v == 0) {
     designNames[0] = readText(s);
-    zStorable* card = nullptr;
+    Card* card = nullptr;
     s.readObjectRef(card);
     if (card) designs.emplace_back(card);
     specialColumnCount = 2;
@@ -256,8 +245,7 @@ void dbData::readBody(ObjectStream& s) {
     s.readUInt(designsStep);
     if (!s.expectItems(count, 4)) return;
     for (uint32_t i = 0; i < count && s.good(); ++i) {
-      auto card = newCard();
-      if (!card) return;
+      auto card = std::make_unique<Card>();
       card->persist(s);
       designs.push_back(std::move(card));
     }
@@ -479,6 +467,9 @@ bool dbData::readDescriptor(const std::string& path) {
     if (columns <= 0) columns = 255;  // drivers without a fixed limit: the Access limit
     userFieldLimit = std::max(columns - specialColumnCount, 0);
   }
+  const zString folder = Filename(ownFile).folder();
+  for (uint32_t i = 0; i < designs.size() && i < designNames.count(); ++i)
+    if (designs[i] && !designNames.at(i).empty()) designs[i]->resolveBitmapPaths(folder);
   if (fileVersion < 5003) moveOldLayouts();
   if (resaveNeeded) save(path, true);
   return true;
@@ -581,7 +572,7 @@ int32_t dbData::currentDesignIndex() const {
   return recordDesignIndex();
 }
 
-zStorable* dbData::designByIndex(int32_t n) const {
+Card* dbData::designByIndex(int32_t n) const {
   if (designs.empty()) return nullptr;
   if (n < 0) n = currentDesignIndex();
   if (n >= static_cast<int32_t>(designs.size())) return nullptr;
@@ -599,10 +590,15 @@ void dbData::setDesignName(const zString& name, int32_t n) {
   designNames[static_cast<uint32_t>(n)] = name;
 }
 
-void dbData::setDesign(int32_t n, std::unique_ptr<zStorable> card) {
+void dbData::setDesign(int32_t n, const Card& card) {
   if (n < 0) n = recordDesignIndex();
   if (static_cast<std::size_t>(n) >= designs.size()) designs.resize(static_cast<std::size_t>(n) + 1);
-  designs[static_cast<std::size_t>(n)] = std::move(card);
+  designs[static_cast<std::size_t>(n)] = std::make_unique<Card>(card);
+}
+
+bool dbData::currentDesignHasPhoto() const {
+  const Card* card = designByIndex(-1);
+  return card && card->findRectangleOfKind(3) != nullptr;
 }
 
 // ------------------------------------------------- fields and special columns

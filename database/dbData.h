@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database/DescriptorSource.h"
+#include "design/Card.h"
 #include "database/MagneticData.h"
 #include "database/PhotoName.h"
 #include "database/SQLDataSourceName.h"
@@ -74,10 +75,12 @@ class dbData : public zStorable {
   // Designs.
   int32_t designCount() const;
   int32_t firstFreeDesign() const;
-  zStorable* designByIndex(int32_t n) const;
+  Card* designByIndex(int32_t n) const;
   const zString* designName(int32_t n) const;
   void setDesignName(const zString& name, int32_t n);
-  void setDesign(int32_t n, std::unique_ptr<zStorable> card);
+  void setDesign(int32_t n, const Card& card);
+  // Whether the design exists and holds a photo rectangle.
+  bool currentDesignHasPhoto() const;
   int32_t recordDesignIndex() const;
   int32_t currentDesignIndex() const;
 
@@ -101,7 +104,7 @@ class dbData : public zStorable {
   int32_t compressionType = 0;
   dbStruct fields;
   StringArray designNames{kDesignStep};
-  std::vector<std::unique_ptr<zStorable>> designs;  // Card objects
+  std::vector<std::unique_ptr<Card>> designs;
   uint32_t designsStep = kDesignStep;
   std::array<SpecialColumn, 4> specialColumns{};
   int16_t specialColumnCount = 4;

@@ -63,7 +63,9 @@ std::string version5010(const Layout& l) {
   b.str(l.dataSource).i32(-1).i32(0).str("").i32(0);
   b.str(".JPG").i32(2);
   oneField(b);
-  b.u32(0).u32(10).u32(0).u32(10);  // no design names, no designs
+  b.u32(2).u32(1).str("Front").str("Visitor");
+  b.u32(2).u32(10);
+  for (int32_t cardType : {0, 1}) b.str("Marquellinor Badge Design File").i32(3).i32(cardType).u32(0).nullRef().nullRef();
   specialColumns(b);
   fargo(b);
   b.u32(0xFFFFFFFF);
@@ -115,6 +117,14 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   db.fields.fields[0].name = "Name";
   db.fields.fields[0].length = 30;
   db.fields.sortEntries[0] = 1;
+  db.designNames = StringArray(1);
+  db.setDesignName("Front", 0);
+  db.setDesignName("Visitor", 1);
+  for (int32_t cardType : {0, 1}) {
+    Card card;  // no background, no rectangles
+    card.cardType = cardType;
+    db.setDesign(cardType, card);
+  }
   db.magnetic = magneticProfiles()[2];
   db.magnetic.tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
   db.magnetic.tracks[1].totalLength = 0;
