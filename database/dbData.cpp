@@ -1,6 +1,7 @@
 #include "database/dbData.h"
 
 #include "database/DescriptorUi.h"
+#include "platform/odbc/OdbcInstaller.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +14,6 @@
 DEFINE_STORABLE(dbData)
 
 namespace fs = std::filesystem;
-
-DescriptorSource::~DescriptorSource() = default;
 
 namespace {
 
@@ -100,6 +99,7 @@ void dbData::reset(int32_t fieldCount) {
   selectedDesign = -1;
   doubleSided = 0;
   alwaysQuote = 0;
+  connection.setQuoteAll(false);
   resaveNeeded = 0;
   barcodeFactor = 1.0f;
   recordSize = -1;
@@ -425,6 +425,7 @@ bool dbData::readDescriptor(const std::string& path) {
       return fail();
     }
   }
+  connection.setQuoteAll(alwaysQuote != 0);
   if (compressionType == kFractalCompression) {
     ui.message(kError, ui.text(kFractal), 0, kStyleMessage);
     return fail();
@@ -440,33 +441,33 @@ bool dbData::readDescriptor(const std::string& path) {
   }
   if (dataSource.name.empty()) dataSource.name = kDefaultDataSource;
   if (fileVersion < 5000) {
-    const zString databaseFile = source ? source->dataSourceKey(dataSource.name, "DBQ") : zString();
-    const zString defaultDir = source ? source->dataSourceKey(dataSource.name, "DefaultDir") : zString();
+    // Data sources of the older program: the same source under a name ending
+    // in "32", on the database file the old source names.
+    zString databaseFile = OdbcInstaller::readKey(dataSource.name, "DBQ");
+    if (databaseFile.empty()) databaseFile = OdbcInstaller::readKey(dataSource.name, "Database");
+    const zString defaultDir = OdbcInstaller::readKey(dataSource.name, "DefaultDir");
     dataSource.name += "32";
-    if (source) source->repairDataSource(dataSource.name, databaseFile, driver, defaultDir);
+    // The Access driver has no Linux form; its databases live on SQLite3.
+    const zString repairDriver = equalNoCase(driver, kAccessDriver) ? zString("SQLite3") : driver;
+    connection.repairDataSource(dataSource, databaseFile, repairDriver, defaultDir);
     resaveNeeded = 1;
   }
   photoColumnWidth = longPhotoNames ? 255 : 12;
-  if (source) {
-    if (!source->connect(dataSource.name, dataSource.userId, dataSource.password) ||
-        !source->tableExists(table)) {
-      ui.message(kError, fillText(ui.text(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
-      return fail();
-    }
-    databaseName = source->databaseName();
+  std::string catalog;
+  if (connection.findTable(table, dataSource, &catalog) != 1) {
+    ui.message(kError, fillText(ui.text(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
+    return fail();
   }
+  databaseName = catalog;
   if (!isBadgeDriver(driver)) {
     ui.message(kError, ui.text(kNotAccessDriver), 0, kStyleMessage);
     return fail();
   }
   if (makePhotoFolder()) resaveNeeded = 1;
-  if (source) {
-    const int32_t orderBy = source->driverInfo(DriverInfo::kMaxOrderByColumns);
-    maxOrderByColumns = orderBy > 0 ? orderBy : 16;
-    int32_t columns = source->driverInfo(DriverInfo::kMaxColumnsInTable);
-    if (columns <= 0) columns = 255;  // drivers without a fixed limit: the Access limit
-    userFieldLimit = std::max(columns - specialColumnCount, 0);
-  }
+  // The connection answers the documented caps where a driver answers 0.
+  maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
+  userFieldLimit = std::max<int32_t>(
+      static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - specialColumnCount, 0);
   const zString folder = Filename(ownFile).folder();
   for (uint32_t i = 0; i < designs.size() && i < designNames.count(); ++i)
     if (designs[i] && !designNames.at(i).empty()) designs[i]->resolveBitmapPaths(folder);
@@ -521,8 +522,8 @@ bool dbData::makePhotoFolder() {
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
   const fs::path descriptor(ownFile);
-  std::string base = source ? source->dataSourceFolder() : std::string();
-  if (base.empty()) {
+  std::string base;
+  if (connection.dataSourceFolder(dataSource, base) != 1) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }

@@ -3,7 +3,7 @@
 // information and options. Its stored part is the .idc file.
 #pragma once
 
-#include "database/DescriptorSource.h"
+#include "database/dbConnection.h"
 #include "design/Card.h"
 #include "database/MagneticData.h"
 #include "database/PhotoName.h"
@@ -156,8 +156,7 @@ class dbData : public zStorable {
   zString photoPathSuffix = ".~~~";
   // Where the default print layouts of old descriptors are moved to.
   std::string layoutsRoot;
-  // The data source the descriptor is checked against; not owned.
-  DescriptorSource* source = nullptr;
+  dbConnection connection;
 
  private:
   void readBody(ObjectStream& s);

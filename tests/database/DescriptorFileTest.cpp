@@ -1,4 +1,5 @@
 #include "database/dbData.h"
+#include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/database/StreamHelpers.h"
 
@@ -46,9 +47,20 @@ void holders(ByteBuilder& b, int32_t firstIndex) {
   b.firstRef(firstIndex + 1, "PhotoName").str("PHOTONAME_OBJECT").i32(1).str("Back").u32(1).str("Cam");
 }
 
+// The SQLite test source; every descriptor of these tests names its table.
+std::string sqliteSource() { return DatabaseTestEnvironment::instance().source(TestDriver::kSqlite).name; }
+
+// The source an empty data-source name stands for, on a file of its own.
+void makeDefaultSource() {
+  const std::string file = DatabaseTestEnvironment::instance().dir().file("default.db");
+  ASSERT_EQ(dbConnection::addDataSource("IDBADGE__VELLACARD", "SQLite3", file), 1);
+  SQLDataSourceName source("IDBADGE__VELLACARD", SQLDataSourceName::kOdbcIni);
+  for (const char* table : {"Staff", "BADGES"}) runSql(source, std::string("CREATE TABLE IF NOT EXISTS \"") + table + "\" (x INTEGER)");
+}
+
 struct Layout {
   std::string photoFolder;
-  std::string dataSource = "Badges";
+  std::string dataSource = sqliteSource();
   uint32_t century = centuryNow();
   uint32_t id = 4242;
 };
@@ -81,6 +93,10 @@ class DescriptorFile : public ::testing::Test {
   void SetUp() override {
     photos = dir.file("Staff.~~~") + "/";
     fs::create_directories(photos);
+    ASSERT_EQ(runSql(DatabaseTestEnvironment::instance().source(TestDriver::kSqlite),
+                     "CREATE TABLE IF NOT EXISTS \"Staff\" (x INTEGER)"),
+              "");
+    makeDefaultSource();
   }
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string file = dir.file(name);
@@ -110,7 +126,7 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   db.photoFolder.setPath(photos);
   db.table = "Staff";
   db.driver = "SQLite3";
-  db.dataSource.name = "Badges";
+  db.dataSource.name = sqliteSource();
   db.photoExtension = ".JPG";
   db.compressionType = 2;
   db.fields.resize(1);
@@ -195,7 +211,7 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
 }
 
 TEST_F(DescriptorFile, CenturyQuestion) {
-  const std::string bytes = version5010({photos, "Badges", 1900});
+  const std::string bytes = version5010({photos, sqliteSource(), 1900});
   const std::string c = std::to_string(centuryNow());
   for (int32_t answer : {MessageStyle::kIdNo, MessageStyle::kIdYes}) {
     SCOPED_TRACE(answer);
@@ -253,10 +269,10 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
 TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);
-  db->table = "Changed";
+  db->photoExtension = ".PNG";
   ASSERT_TRUE(db->save({}, true));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
-  EXPECT_EQ(open(file)->table, "Changed");
+  EXPECT_EQ(open(file)->photoExtension, ".PNG");
   EXPECT_FALSE(dbData().save());  // no file to write to
 }
 
@@ -291,7 +307,7 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
   v3.str("Marquellinor ID Badge Database File").u32(3);
   userData(v3);
   path(v3, photos);
-  v3.str("Staff").str("Microsoft Access Driver (*.mdb)").str("Badges");
+  v3.str("Staff").str("Microsoft Access Driver (*.mdb)").str(sqliteSource());
   v3.str(".JPG").i32(2);
   oneField(v3);
   v3.u32(1);
@@ -325,7 +341,7 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
     EXPECT_EQ(db->designNames.at(0), "Front");
     EXPECT_EQ(db->designCount(), 1);
     if (c.bytes == v3.bytes()) {
-      EXPECT_EQ(db->dataSource.name, "Badges32");
+      EXPECT_EQ(db->dataSource.name, sqliteSource() + "32");
       EXPECT_EQ(db->magnetic.printerName, "Eltron");
       EXPECT_EQ(db->magnetic.tracks[2].totalLength, 22u);
       EXPECT_EQ(db->dossierDesign, 0);
@@ -355,7 +371,7 @@ TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
   b.str("Marquellinor ID Badge Database File").u32(5002);
   userData(b);
   path(b, photos);
-  b.str("Staff").str("SQLite3").str("Badges").i32(-1).i32(0).str("").i32(0);
+  b.str("Staff").str("SQLite3").str(sqliteSource()).i32(-1).i32(0).str("").i32(0);
   b.str(".JPG").i32(2);
   oneField(b);
   b.u32(0).u32(10).u32(0).u32(10);
