@@ -523,7 +523,9 @@ bool dbData::makePhotoFolder() {
   if (isFolder(current)) return false;
   const fs::path descriptor(ownFile);
   std::string base;
-  if (connection.dataSourceFolder(dataSource, base) != 1) {
+  // Server databases (PostgreSQL) name a database, not a file: only an
+  // existing folder counts.
+  if (connection.dataSourceFolder(dataSource, base) != 1 || !isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }

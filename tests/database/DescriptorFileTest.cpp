@@ -63,6 +63,8 @@ struct Layout {
   std::string dataSource = sqliteSource();
   uint32_t century = centuryNow();
   uint32_t id = 4242;
+  std::string table = "Staff";
+  std::string driver = "SQLite3";
 };
 
 // A whole version-5010 file.
@@ -71,7 +73,7 @@ std::string version5010(const Layout& l) {
   b.str("Marquellinor ID Badge Database File").u32(5010);
   userData(b);
   path(b, l.photoFolder);
-  b.str("Staff").str("SQLite3");
+  b.str(l.table).str(l.driver);
   b.str(l.dataSource).i32(-1).i32(0).str("").i32(0);
   b.str(".JPG").i32(2);
   oneField(b);
@@ -394,5 +396,83 @@ TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
   EXPECT_EQ(db->photoNames.holders().size(), 2u);
   EXPECT_EQ(db->integrityCheckDue, 0);
 }
+
+}  // namespace
+
+namespace {
+
+class DescriptorOpenChecks : public DescriptorFile, public ::testing::WithParamInterface<TestDriver> {
+ protected:
+  Layout layout() {
+    Layout l{photos, DatabaseTestEnvironment::instance().source(GetParam()).name};
+    l.driver = GetParam() == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL Unicode";
+    return l;
+  }
+  void SetUp() override {
+    DescriptorFile::SetUp();
+    ASSERT_EQ(runSql(DatabaseTestEnvironment::instance().source(GetParam()),
+                     "CREATE TABLE IF NOT EXISTS \"Staff\" (x INTEGER)"),
+              "");
+  }
+};
+
+TEST_P(DescriptorOpenChecks, TableDriverAndLimits) {
+  auto db = open(write("Staff.idc", version5010(layout())));
+  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_GT(db->userFieldLimit, 0);
+  EXPECT_GT(db->maxOrderByColumns, 0);
+  EXPECT_EQ(db->resaveNeeded, 0);
+
+  struct Case {
+    const char* what;
+    std::string table, driver;
+    int32_t second;
+  };
+  const Case refused[] = {
+      {"table missing", "Missing", layout().driver, 25272},
+      {"other driver", "Staff", "Microsoft Paradox Driver (*.db )", 25467},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    ui.asked.clear();
+    Layout l = layout();
+    l.table = c.table;
+    l.driver = c.driver;
+    const std::string bytes = version5010(l);
+    const std::string file = write("Refused.idc", bytes);
+    auto refusedDb = open(file, false);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].firstTextId, 25045);
+    if (c.second == 25272) {
+      EXPECT_EQ(ui.asked[0].secondText, "Unable to find table 'Missing' in data source '" + l.dataSource +
+                                            "'. Please revise the data source in the ODBC Manager found in the "
+                                            "Windows Control Panel.");
+      EXPECT_EQ(ui.asked[0].helpId, 10105);
+    } else {
+      EXPECT_EQ(ui.asked[0].secondText, ui.text(c.second));
+    }
+    EXPECT_TRUE(refusedDb->designs.empty());
+    EXPECT_EQ(readFileBytes(file), bytes);
+  }
+}
+
+TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
+  Layout l = layout();
+  l.photoFolder = dir.file("gone") + "/";
+  const std::string file = write("Staff.idc", version5010(l));
+  auto db = open(file);
+  std::string expectedBase = dir.path().string();
+  if (GetParam() == TestDriver::kSqlite) {
+    std::string folder;
+    db->connection.dataSourceFolder(db->dataSource, folder);
+    expectedBase = fs::path(folder).parent_path().string();
+  }
+  EXPECT_EQ(db->photoFolder.fullPath(), expectedBase + "/Staff.~~~/");
+  EXPECT_TRUE(fs::is_directory(db->photoFolder.fullPath()));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010(l));
+  EXPECT_EQ(open(file)->photoFolder.fullPath(), db->photoFolder.fullPath());
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorOpenChecks);
 
 }  // namespace
