@@ -1,6 +1,7 @@
 #include "database/dbData.h"
 
 #include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcInstaller.h"
 
 #include <algorithm>
@@ -382,7 +383,7 @@ bool dbData::save(const std::string& path, bool backup) {
   }
   if (!written) {
     fs::remove(temporary, ec);
-    descriptorUi().message(kErrorCreating, descriptorUi().text(kWriteOsError), 10019, kStyleMessage);
+    showMessage(kErrorCreating, fw::loadString(kWriteOsError), 10019, kStyleMessage);
     return false;
   }
   resaveNeeded = 0;
@@ -395,7 +396,6 @@ bool dbData::fail() {
 }
 
 bool dbData::readDescriptor(const std::string& path) {
-  DescriptorUi& ui = descriptorUi();
   ownFile = path;
   fileVersion = 0;
   {
@@ -404,37 +404,37 @@ bool dbData::readDescriptor(const std::string& path) {
     oldLayout = header == kHeaderOldLayout;
     const bool current = header == kHeader;
     if (s.good() && !current && header != kHeaderV0 && !oldLayout) {
-      ui.message(kInvalidFile, ui.text(kNotBadgeDatabase), 0, kStyleMessage);
+      showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
       return fail();
     }
     if (current) s.readUInt(fileVersion);
     if (s.good() && fileVersion > kVersion) {
-      ui.message(kError, ui.text(kTooNew), 0, kStyleMessage);
+      showMessage(kError, fw::loadString(kTooNew), 0, kStyleMessage);
       return fail();
     }
     // Versions between the old numbering and 5000 were never written.
     if (s.good() && fileVersion > 10 && fileVersion < 5000) {
-      ui.message(kInvalidFile, ui.text(kNotBadgeDatabase), 0, kStyleMessage);
+      showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
       return fail();
     }
     clearDesigns();
     if (s.good()) persist(s);
     s.close();
     if (!s.good()) {
-      ui.message(kErrorReading, ui.text(kReadOsError), 10021, kStyleMessage);
+      showMessage(kErrorReading, fw::loadString(kReadOsError), 10021, kStyleMessage);
       return fail();
     }
   }
   connection.setQuoteAll(alwaysQuote != 0);
   if (compressionType == kFractalCompression) {
-    ui.message(kError, ui.text(kFractal), 0, kStyleMessage);
+    showMessage(kError, fw::loadString(kFractal), 0, kStyleMessage);
     return fail();
   }
   const auto centuryNow = static_cast<uint32_t>(currentCentury());
   if (century != centuryNow) {
     const zString c = std::to_string(centuryNow);
-    const zString question = fillText(ui.text(kCenturyQuestion), {std::to_string(century), c, c});
-    if (ui.message(kWarning, question, 0, kStyleQuestion) == MessageStyle::kIdYes) {
+    const zString question = fillText(fw::loadString(kCenturyQuestion), {std::to_string(century), c, c});
+    if (showMessage(kWarning, question, 0, kStyleQuestion) == MessageStyle::kIdYes) {
       century = centuryNow;
       resaveNeeded = 1;
     }
@@ -455,12 +455,12 @@ bool dbData::readDescriptor(const std::string& path) {
   photoColumnWidth = longPhotoNames ? 255 : 12;
   std::string catalog;
   if (connection.findTable(table, dataSource, &catalog) != 1) {
-    ui.message(kError, fillText(ui.text(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
+    showMessage(kError, fillText(fw::loadString(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
     return fail();
   }
   databaseName = catalog;
   if (!isBadgeDriver(driver)) {
-    ui.message(kError, ui.text(kNotAccessDriver), 0, kStyleMessage);
+    showMessage(kError, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
     return fail();
   }
   if (makePhotoFolder()) resaveNeeded = 1;
@@ -512,7 +512,7 @@ int32_t dbData::readUserData(const std::string& path) {
     answer = 0;
   }
   if (!s.good()) {
-    descriptorUi().message(kErrorReading, descriptorUi().text(kReadOsError), 10021, kStyleMessage);
+    showMessage(kErrorReading, fw::loadString(kReadOsError), 10021, kStyleMessage);
     return 0;
   }
   return answer;
@@ -624,7 +624,7 @@ int32_t dbData::specialColumnIndex(const zString& text, bool byLabel) const {
 
 zString dbData::userDataCaption(int32_t i) {
   if (i < 0 || i >= UserData::kItems) return {};
-  return descriptorUi().text(UserData::kCaptionIds[i]);
+  return fw::loadString(UserData::kCaptionIds[i]);
 }
 
 int32_t dbData::userDataIndex(const zString& caption) {

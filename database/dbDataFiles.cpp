@@ -1,5 +1,6 @@
 // Choosing the descriptor file to open or to create.
 #include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
 #include "database/dbData.h"
 #include "platform/framework/CommonDialogs.h"
 
@@ -34,24 +35,22 @@ bool dbData::openFile(const std::string& path) {
   zString chosen = path;
   std::error_code ec;
   if (chosen.empty() || !fs::is_regular_file(chosen, ec)) {
-    DescriptorUi& ui = descriptorUi();
-    chosen.clear();
-    if (!fw::getOpenFileName(nullptr, ui.text(kOpenTitle), ui.text(kDatabaseFilter), databaseFolder(), chosen))
+      chosen.clear();
+    if (!fw::getOpenFileName(nullptr, fw::loadString(kOpenTitle), fw::loadString(kDatabaseFilter), databaseFolder(), chosen))
       return false;
   }
   return readDescriptor(chosen);
 }
 
 bool dbData::chooseNewFile() {
-  DescriptorUi& ui = descriptorUi();
   const zString folder = databaseFolder();
   Filename chosen;
   for (;;) {
     zString path;
-    if (!fw::getSaveFileName(nullptr, ui.text(kSaveNewTitle), ui.text(kDatabaseFilter), folder, path)) return false;
+    if (!fw::getSaveFileName(nullptr, fw::loadString(kSaveNewTitle), fw::loadString(kDatabaseFilter), folder, path)) return false;
     chosen = Filename(path);
     if (chosen.name().empty() || !std::isalpha(static_cast<unsigned char>(chosen.name()[0]))) {
-      ui.message(kError, ui.text(kFirstLetter), 10015, 48);
+      showMessage(kError, fw::loadString(kFirstLetter), 10015, 48);
       continue;
     }
     break;
@@ -63,7 +62,7 @@ bool dbData::chooseNewFile() {
   std::error_code ec;
   const std::string file = chosen.fullPath();
   if (fs::exists(file, ec)) {
-    if (ui.message(kWarning, ui.text(kOverwrite), 10041, 36) != MessageStyle::kIdYes) return false;
+    if (showMessage(kWarning, fw::loadString(kOverwrite), 10041, 36) != MessageStyle::kIdYes) return false;
     fs::remove(file, ec);
   }
   photoFolder = photos;

@@ -1,6 +1,7 @@
 #include "database/dbData.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
+#include "tests/support/QtApp.h"
 #include "tests/database/StreamHelpers.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   read->currentDoubleSided = read->doubleSided;
   ASSERT_TRUE(read->save(dir.file("Again.idc")));
   EXPECT_EQ(hexBytes(readFileBytes(dir.file("Again.idc"))), hexBytes(expected));
-  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_TRUE(ui.asked().empty());
 }
 
 TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
@@ -200,12 +201,12 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ui.asked.clear();
+    ui.clear();
     const std::string file = write("Refused.idc", c.bytes);
     auto db = open(file, false);
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, c.first);
-    EXPECT_EQ(ui.asked[0].secondText, ui.text(c.second));
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(c.first));
+    EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(c.second));
     EXPECT_TRUE(db->designs.empty());
     EXPECT_EQ(readFileBytes(file), c.bytes);
     EXPECT_FALSE(fs::exists(dir.file("Refused.bak")));
@@ -217,15 +218,15 @@ TEST_F(DescriptorFile, CenturyQuestion) {
   const std::string c = std::to_string(centuryNow());
   for (int32_t answer : {MessageStyle::kIdNo, MessageStyle::kIdYes}) {
     SCOPED_TRACE(answer);
-    ui.asked.clear();
-    ui.answers = {answer};
+    ui.clear();
+    ui.answer({answer});
     fs::remove(dir.file("Staff.bak"));
     const std::string file = write("Staff.idc", bytes);
     auto db = open(file);
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, 25123);
-    EXPECT_EQ(ui.asked[0].style, 36);
-    EXPECT_EQ(ui.asked[0].secondText,
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25123));
+    EXPECT_EQ(ui.asked()[0].style, 36);
+    EXPECT_EQ(ui.asked()[0].secondText,
               "This database contains a default century of 1900.  This is used with years entered as 2 "
               "digits.  The current century is " + c + ".  Do you wish to change the default stored in the "
               "database to " + c + "?");
@@ -247,7 +248,7 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
   db->fields.resize(200);  // a body larger than the file-size limit below
   for (bool backup : {false, true}) {
     SCOPED_TRACE(backup);
-    ui.asked.clear();
+    ui.clear();
     // A real short write: the process may not grow files beyond 64 KiB.
     db->fields.fields[0].alias.assign(70000, 'x');
     std::signal(SIGXFSZ, SIG_IGN);
@@ -260,9 +261,9 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, 25041);
-    EXPECT_EQ(ui.asked[0].helpId, 10019);
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25041));
+    EXPECT_EQ(ui.asked()[0].helpId, 10019);
     for (const auto& entry : fs::directory_iterator(dir.path()))
       EXPECT_TRUE(entry.path().extension() == ".idc" || entry.is_directory()) << entry.path();
   }
@@ -418,7 +419,7 @@ class DescriptorOpenChecks : public DescriptorFile, public ::testing::WithParamI
 
 TEST_P(DescriptorOpenChecks, TableDriverAndLimits) {
   auto db = open(write("Staff.idc", version5010(layout())));
-  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_TRUE(ui.asked().empty());
   EXPECT_GT(db->userFieldLimit, 0);
   EXPECT_GT(db->maxOrderByColumns, 0);
   EXPECT_EQ(db->resaveNeeded, 0);
@@ -434,22 +435,22 @@ TEST_P(DescriptorOpenChecks, TableDriverAndLimits) {
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
-    ui.asked.clear();
+    ui.clear();
     Layout l = layout();
     l.table = c.table;
     l.driver = c.driver;
     const std::string bytes = version5010(l);
     const std::string file = write("Refused.idc", bytes);
     auto refusedDb = open(file, false);
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, 25045);
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25045));
     if (c.second == 25272) {
-      EXPECT_EQ(ui.asked[0].secondText, "Unable to find table 'Missing' in data source '" + l.dataSource +
+      EXPECT_EQ(ui.asked()[0].secondText, "Unable to find table 'Missing' in data source '" + l.dataSource +
                                             "'. Please revise the data source in the ODBC Manager found in the "
                                             "Windows Control Panel.");
-      EXPECT_EQ(ui.asked[0].helpId, 10105);
+      EXPECT_EQ(ui.asked()[0].helpId, 10105);
     } else {
-      EXPECT_EQ(ui.asked[0].secondText, ui.text(c.second));
+      EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(c.second));
     }
     EXPECT_TRUE(refusedDb->designs.empty());
     EXPECT_EQ(readFileBytes(file), bytes);

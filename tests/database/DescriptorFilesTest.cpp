@@ -26,19 +26,21 @@ class DescriptorFiles : public ::testing::Test {
   TempDir dir;
   ScopedEnv env;
   ScriptedUi ui;
-  fw::ScriptedResponder responder;
+  fw::ScriptedResponder& responder = ui.responder;
 };
 
 TEST_F(DescriptorFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
   ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
-  responder.choose(zString(dir.file("1st.idc"))).choose(zString(dir.file("Staff")));
-  ui.answers = {MessageStyle::kIdOk, MessageStyle::kIdYes};
+  responder.choose(zString(dir.file("1st.idc")))
+      .press(MessageStyle::kIdOk)
+      .choose(zString(dir.file("Staff")))
+      .press(MessageStyle::kIdYes);
   dbData db;
   ASSERT_TRUE(db.chooseNewFile());
-  ASSERT_EQ(ui.asked.size(), 2u);
-  EXPECT_EQ(ui.asked[0].secondText, "The first character of a database name must be a letter.");
-  EXPECT_EQ(ui.asked[1].secondText, "Overwrite and destroy an existing database?");
-  EXPECT_EQ(ui.asked[1].style, 36);
+  ASSERT_EQ(ui.asked().size(), 2u);
+  EXPECT_EQ(ui.asked()[0].secondText, "The first character of a database name must be a letter.");
+  EXPECT_EQ(ui.asked()[1].secondText, "Overwrite and destroy an existing database?");
+  EXPECT_EQ(ui.asked()[1].style, 36);
   EXPECT_EQ(db.ownFile, dir.file("Staff.idc"));
   EXPECT_FALSE(fs::exists(dir.file("Staff.idc")));
   EXPECT_EQ(db.photoFolder.fullPath(), dir.file("Staff.~~~") + "/");
@@ -48,7 +50,7 @@ TEST_F(DescriptorFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
 
 TEST_F(DescriptorFiles, KeepingAnOldFileOrCancellingChoosesNothing) {
   ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
-  responder.choose(zString(dir.file("Staff.idc"))).choose(std::nullopt);
+  responder.choose(zString(dir.file("Staff.idc"))).press(MessageStyle::kIdNo).choose(std::nullopt);
   dbData db;
   EXPECT_FALSE(db.chooseNewFile());  // No to the overwrite question
   EXPECT_EQ(readFileBytes(dir.file("Staff.idc")), "old");
@@ -63,7 +65,7 @@ TEST_F(DescriptorFiles, OpenAsksForAFileWhenNoneIsGiven) {
   ASSERT_EQ(responder.asked().size(), 1u);
   EXPECT_EQ(responder.asked()[0].kind, "file-open");
   EXPECT_EQ(responder.asked()[0].header, "Open an Existing Database");
-  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_TRUE(ui.asked().empty());
 }
 
 }  // namespace
