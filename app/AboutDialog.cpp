@@ -1,5 +1,11 @@
 #include "app/AboutDialog.h"
 
+#include "app/Settings.h"
+#include "platform/framework/Resources.h"
+#include "platform/help/HelpLink.h"
+
+#include <QAbstractButton>
+
 #include <algorithm>
 #include <cctype>
 
@@ -43,4 +49,43 @@ bool isWebAddress(const zString& address) {
   });
   const std::size_t hostEnd = address.find_first_of("/?#", hostStart);
   return clean && hostEnd != hostStart && hostStart < address.size();
+}
+
+AboutSettings AboutSettings::fromIni(const zString& programName, const zString& versionText) {
+  AboutSettings s;
+  s.programName = programName;
+  s.versionText = versionText;
+  s.aboutLine2 = readIniString("Custom", "AboutLine2", "");
+  s.aboutLine3 = readIniString("Custom", "AboutLine3", "");
+  s.aboutLine4 = readIniString("Custom", "AboutLine4", "");
+  s.showInternetButton = readIniString("Custom", "ShowInternetButton", "YES");
+  s.webAddress = readIniString("Custom", "WebAddress", kDefaultWebAddress);
+  return s;
+}
+
+AboutDialog::AboutDialog(QWidget* parent, const AboutSettings& settings,
+                         std::function<bool(const std::string&)> openAddress)
+    : fw::Dialog(parent, 3076), webAddress_(settings.webAddress), openAddress_(std::move(openAddress)) {
+  if (!openAddress_) openAddress_ = openWebAddress;
+  fw::setControlText(this, 421, spacedProgramName(settings.programName));
+  const AboutLines lines = aboutLines(settings.aboutLine2, settings.aboutLine3, settings.aboutLine4);
+  if (lines.line2) fw::setControlText(this, 423, *lines.line2);
+  if (lines.line3) fw::setControlText(this, 424, *lines.line3);
+  if (lines.line4) fw::setControlText(this, 425, *lines.line4);
+  fw::setControlText(this, 422, "V" + settings.versionText);
+  if (auto* web = controlAs<QAbstractButton>(206)) {
+    web->setIcon(QIcon(fw::bitmap(107)));
+    web->setIconSize(web->size());
+    web->setVisible(showInternetButton(settings.showInternetButton));
+  }
+  // Centred over the main window's client area.
+  if (parent) move(parent->mapToGlobal(parent->rect().center()) - rect().center());
+}
+
+void AboutDialog::onButton(int id) {
+  if (id == 206) {
+    if (isWebAddress(webAddress_)) openAddress_(webAddress_);
+    return;
+  }
+  fw::Dialog::onButton(id);
 }

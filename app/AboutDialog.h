@@ -2,9 +2,12 @@
 // lines from the settings, the version and the web button.
 #pragma once
 
+#include "platform/framework/Dialog.h"
 #include "platform/framework/zString.h"
 
+#include <functional>
 #include <optional>
+#include <string>
 
 // Each character followed by one blank except the last, for names of at
 // most 18 characters; longer names unchanged.
@@ -25,3 +28,25 @@ bool isWebAddress(const zString& address);
 
 // Section Custom, key WebAddress: the product web address.
 inline constexpr const char* kDefaultWebAddress = "https://marquellinor.example/";
+
+// What the About box shows, from the settings of section Custom.
+struct AboutSettings {
+  zString programName;
+  zString versionText;
+  zString aboutLine2, aboutLine3, aboutLine4;
+  zString showInternetButton = "YES";
+  zString webAddress = kDefaultWebAddress;
+  // Reads AboutLine2-4, ShowInternetButton and WebAddress from the INI file.
+  static AboutSettings fromIni(const zString& programName, const zString& versionText);
+};
+
+class AboutDialog : public fw::Dialog {
+ public:
+  AboutDialog(QWidget* parent, const AboutSettings& settings,
+              std::function<bool(const std::string&)> openAddress = {});
+  void onButton(int id) override;
+
+ private:
+  zString webAddress_;
+  std::function<bool(const std::string&)> openAddress_;
+};

@@ -1,5 +1,9 @@
 #include "app/ActivityLog.h"
 
+#include "foundation/Filename.h"
+#include "platform/framework/Resources.h"
+#include "platform/win/Regional.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -97,6 +101,27 @@ constexpr std::size_t kChangeUserFields = 50;
 constexpr std::size_t kFieldNames = 10;
 
 }  // namespace
+
+zString regionalShortDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return win::formatShortDate(local);
+}
+
+zString regionalTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return win::formatTime(local);
+}
+
+zString tableString(int id) { return fw::loadString(id); }
+
+std::string ActivityLog::pathFor(const std::string& programPath) {
+  Filename file(programPath);
+  file.setExtension(".TXT");
+  file.toDataFolder(nullptr, Filename::kProgramData);
+  return file.fullPath();
+}
 
 int ActivityLog::detailCount(int event) {
   switch (event) {

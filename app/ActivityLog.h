@@ -62,16 +62,20 @@ class ActivityLogDatabase {
   virtual zString selectionCondition() const = 0;
 };
 
+zString regionalShortDate(std::time_t when);
+zString regionalTime(std::time_t when);
+zString tableString(int id);
+
 // Everything outside the log file that a line or a switch needs.
 struct ActivityLogServices {
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };
-  // The regional short date and time of a moment.
-  std::function<zString(std::time_t)> shortDate;
-  std::function<zString(std::time_t)> time;
+  // The regional short date and time of a moment (local time).
+  std::function<zString(std::time_t)> shortDate = regionalShortDate;
+  std::function<zString(std::time_t)> time = regionalTime;
   // The current user's name; empty when nobody is logged in.
   std::function<zString()> userName;
   // Text of string id (24000 + event number).
-  std::function<zString(int)> eventText;
+  std::function<zString(int)> eventText = tableString;
   // Writes an INI value (section, key, value).
   std::function<void(const zString&, const zString&, const zString&)> writeSetting;
   // Told once when a line cannot be written because the file does not open.
@@ -94,6 +98,10 @@ class ActivityLog {
 
   // Detail fields an event fills; every other number has none.
   static int detailCount(int event);
+
+  // The log file of the program at `programPath`: its name with ".TXT" in the
+  // program's data folder.
+  static std::string pathFor(const std::string& programPath);
 
   // Converts an older comma-separated log at `logPath`; with `start` switches
   // logging on and writes "Program Start".

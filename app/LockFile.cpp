@@ -1,8 +1,10 @@
 #include "app/LockFile.h"
 
+#include "app/Settings.h"
+#include "foundation/Filename.h"
 #include "foundation/ObjectStream.h"
+#include "platform/win/FileSystem.h"
 
-#include <filesystem>
 
 DEFINE_STORABLE(QMLockFile)
 
@@ -14,17 +16,20 @@ constexpr std::size_t kMaxWindowText = 255;
 QMLockFile::QMLockFile() = default;
 QMLockFile::~QMLockFile() = default;
 
+void QMLockFile::setPathFromModule(const std::string& programFile) {
+  Filename path(programFile);
+  path.toDataFolder(".lck", Filename::kProgramData);
+  path_ = path.fullPath();
+}
+
 void QMLockFile::setPathFromModule(const std::string& programFile, const std::string& dataFolder) {
-  std::filesystem::path path(dataFolder);
-  path /= std::filesystem::path(programFile).filename();
-  path.replace_extension(".lck");
-  path_ = path.string();
+  path_ = dataFilePath(programFile, dataFolder, ".lck");
 }
 
 int QMLockFile::activateRunningInstance() {
-  std::error_code error;
-  if (!std::filesystem::exists(path_, error)) return 0;
-  ObjectStream stream(path_, false);
+  const auto existing = win::findExistingPath(path_);
+  if (!existing) return 0;
+  ObjectStream stream(*existing, false);
   handle_ = 0;
   title_.clear();
   stream.readEmbedded(*this);
@@ -45,7 +50,8 @@ void QMLockFile::setWindow(std::function<zString()> currentTitle, std::function<
 bool QMLockFile::write(win::WindowHandle handle, const zString& title) {
   handle_ = handle;
   title_ = title;
-  ObjectStream stream(path_, true);
+  const auto existing = win::findExistingPath(path_);
+  ObjectStream stream(existing ? *existing : win::nativePath(path_), true);
   stream.writeEmbedded(*this);
   const bool written = stream.close() && stream.good();
   server_ = std::make_unique<win::InstanceServer>(
@@ -58,8 +64,7 @@ bool QMLockFile::write(win::WindowHandle handle, const zString& title) {
 
 void QMLockFile::remove() {
   server_.reset();
-  std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  win::deleteFile(path_);
 }
 
 void QMLockFile::persist(ObjectStream& stream) {

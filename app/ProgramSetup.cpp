@@ -2,6 +2,12 @@
 
 #include "app/ActivityLog.h"
 #include "foundation/Measure.h"
+#include "platform/framework/QtText.h"
+#include "platform/framework/Resources.h"
+#include "platform/help/HelpLink.h"
+
+#include <QGuiApplication>
+#include <QTabWidget>
 
 #include <cstdlib>
 #include <string>
@@ -43,5 +49,104 @@ void saveProgramSetup(const ProgramSetupValues& v, ProgramSetupHost& host) {
       log->start();
     else
       log->stop();
+  }
+}
+
+namespace {
+
+const fw::res::DialogTemplate& sheetTemplate() {
+  static const fw::res::DialogTemplate made = [] {
+    fw::res::DialogTemplate t;
+    t.id = ProgramSetUpSheet::kSheetTemplate;
+    t.caption = cp1252::toUtf8(fw::loadString(25502));
+    t.width = 216;
+    t.height = 152;
+    auto button = [&t](int id, const char* kind, int stringId, const char* text, int x) {
+      fw::res::ControlTemplate c;
+      c.id = id;
+      c.kind = kind;
+      c.caption = stringId ? cp1252::toUtf8(fw::loadString(stringId)) : text;
+      c.x = x;
+      c.y = 132;
+      c.width = 48;
+      c.height = 14;
+      t.controls.push_back(c);
+    };
+    fw::res::ControlTemplate tabs;
+    tabs.id = 100;
+    tabs.kind = "tabs";
+    tabs.x = 4;
+    tabs.y = 4;
+    tabs.width = 208;
+    tabs.height = 122;
+    t.controls.push_back(tabs);
+    button(1, "defbutton", 25005, "", 4);
+    button(2, "button", 25002, "", 56);
+    button(ProgramSetUpSheet::kApply, "button", 0, "Apply", 108);
+    button(9, "button", 25004, "", 160);
+    fw::addDialogTemplate(t);
+    return t;
+  }();
+  return made;
+}
+
+}  // namespace
+
+ProgramSetUpSheet::ProgramSetUpSheet(QWidget* parent, const ProgramSetupValues& initial,
+                                     ProgramSetupHost& host)
+    : fw::Dialog(parent, (sheetTemplate(), kSheetTemplate)), host_(host), values_(initial) {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  metric_ = initial.metric;
+  logging_ = initial.logging;
+  capture_ = initial.videoForWindows ? 1 : 0;
+  seconds_ = initial.showSeconds;
+  if (auto* tabs = controlAs<QTabWidget>(100)) {
+    general_ = new fw::Dialog(tabs, 3809);
+    dateTime_ = new fw::Dialog(tabs, 3810);
+    for (fw::Dialog* page : {general_, dateTime_}) {
+      page->setWindowFlags(Qt::Widget);
+      tabs->addTab(page, page->windowTitle());
+    }
+  }
+  if (general_) {
+    general_->bindCheck(901, &metric_);
+    general_->bindCheck(903, &logging_);
+    general_->bindRadio({166, 167}, &capture_);
+  }
+  if (dateTime_) {
+    dateTime_->bindText(107, &values_.century, "##");
+    dateTime_->bindCheck(108, &seconds_);
+  }
+  QGuiApplication::restoreOverrideCursor();
+}
+
+void ProgramSetUpSheet::showControls() {
+  fw::Dialog::showControls();
+  for (fw::Dialog* page : {general_, dateTime_})
+    if (page) page->showControls();
+}
+
+void ProgramSetUpSheet::onButton(int id) {
+  switch (id) {
+    case 1:
+      for (fw::Dialog* page : {general_, dateTime_})
+        if (page && !page->checkControls()) return;
+      for (fw::Dialog* page : {general_, dateTime_})
+        if (page) page->storeControls();
+      values_.metric = metric_;
+      values_.logging = logging_;
+      values_.videoForWindows = capture_ == 1;
+      values_.showSeconds = seconds_;
+      saveProgramSetup(values_, host_);
+      saved_ = true;
+      endDialog(1);
+      return;
+    case kApply:
+      return;  // the sheet stores only on Save
+    case 9:
+      HelpLink{kProgramSetupHelp};
+      return;
+    default:
+      fw::Dialog::onButton(id);
   }
 }

@@ -2,6 +2,7 @@
 // dialog, and the metric-units switch.
 #pragma once
 
+#include "platform/framework/Dialog.h"
 #include "platform/framework/zString.h"
 
 #include <functional>
@@ -46,3 +47,23 @@ struct ProgramSetupValues {
 void saveProgramSetup(const ProgramSetupValues& values, ProgramSetupHost& host);
 
 inline constexpr int kProgramSetupHelp = 10123;
+
+// The property sheet of command 134: pages 3809 "General" and 3810
+// "Date/Time" on tabs, with Save, Cancel, Apply and Help.
+class ProgramSetUpSheet : public fw::Dialog {
+ public:
+  static constexpr int kSheetTemplate = 38090;  // made at run time
+  static constexpr int kApply = 12;
+  ProgramSetUpSheet(QWidget* parent, const ProgramSetupValues& initial, ProgramSetupHost& host);
+  bool saved() const { return saved_; }
+  void onButton(int id) override;
+  void showControls() override;
+
+ private:
+  fw::Dialog* general_ = nullptr;
+  fw::Dialog* dateTime_ = nullptr;
+  ProgramSetupHost& host_;
+  ProgramSetupValues values_;
+  int metric_ = 0, logging_ = 0, capture_ = 0, seconds_ = 0;
+  bool saved_ = false;
+};

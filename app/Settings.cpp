@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "foundation/Filename.h"
+#include "platform/win/FileSystem.h"
 #include "platform/win/Ini.h"
 
 #include <algorithm>
@@ -28,11 +30,22 @@ bool flag(std::string_view section, std::string_view key, std::string_view defau
 
 }  // namespace
 
+std::string dataFilePath(std::string_view programFile, std::string_view dataFolder, std::string_view extension) {
+  std::string_view name = programFile.substr(programFile.find_last_of("/\\") + 1);
+  name = name.substr(0, name.rfind('.'));
+  std::string path(dataFolder);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path.append(name).append(extension);
+}
+
+std::string iniPathFor(const std::string& programFile) {
+  Filename path(programFile);
+  path.toDataFolder(".INI", Filename::kProgramData);
+  return path.fullPath();
+}
+
 std::string iniPathFor(const std::string& programFile, const std::string& dataFolder) {
-  std::filesystem::path path(dataFolder);
-  path /= std::filesystem::path(programFile).filename();
-  path.replace_extension(".INI");
-  return path.string();
+  return dataFilePath(programFile, dataFolder, ".INI");
 }
 
 void setIniPath(std::string path) { iniPathSlot() = std::move(path); }
@@ -89,12 +102,13 @@ StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks&
 
   zString folder;
   if (commandLine.findSwitch("STARTDIRECTORY", &folder) && !folder.empty()) {
-    std::error_code ignored;  // a folder that does not exist leaves the current one
-    std::filesystem::current_path(folder, ignored);
+    // A folder that does not exist leaves the current one.
+    if (auto native = win::findExistingPath(folder)) {
+      std::error_code ignored;
+      std::filesystem::current_path(*native, ignored);
+    }
   }
-  std::error_code error;
-  const std::string workingDir = std::filesystem::current_path(error).string();
-  writeIniString("Statistics", "WorkingDir", workingDir.c_str());
+  writeIniString("Statistics", "WorkingDir", win::currentFolder().c_str());
 
   settings.photoPathSuffix = readIniString("Status", "PHOTOPATHSUFFIX", ".~~~");
 

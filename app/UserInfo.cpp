@@ -2,6 +2,7 @@
 
 #include "app/UserList.h"
 #include "foundation/ObjectStream.h"
+#include "platform/framework/Resources.h"
 #include "platform/win/Md5.h"
 
 #include <array>
@@ -13,11 +14,6 @@ namespace {
 InstallationSettings& settingsStore() {
   static InstallationSettings settings;
   return settings;
-}
-
-StringLookup& stringLookup() {
-  static StringLookup lookup;
-  return lookup;
 }
 
 // The built-in digest prefix, kept scrambled so that it does not stand in
@@ -72,10 +68,6 @@ void setInstallationSettings(const InstallationSettings& settings) {
     settingsStore().installationValue.resize(kMaxInstallationValue);
 }
 
-void setUserStringLookup(StringLookup lookup) { stringLookup() = std::move(lookup); }
-
-zString userString(int id) { return stringLookup() ? stringLookup()(id) : zString(); }
-
 zString passwordDigest(const zString& plainPassword) {
   const zString& installation = settingsStore().installationValue;
   if (installation.empty()) return {};
@@ -101,7 +93,7 @@ int verifyPassword(const zString& plainPassword, const zString& storedDigest) {
 zString levelName(int level) {
   static constexpr int kIds[] = {25022, 25067, 25089, 25059};
   if (level < 0 || level > 3) return {};
-  return userString(kIds[level]);
+  return fw::loadString(kIds[level]);
 }
 
 zString unscrambleLegacyPassword(const zString& stored) {

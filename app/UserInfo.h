@@ -33,12 +33,6 @@ struct InstallationSettings {
 const InstallationSettings& installationSettings();
 void setInstallationSettings(const InstallationSettings& settings);
 
-// The string table lookup the user code goes through (the shell installs the
-// program's string table; tests install theirs).
-using StringLookup = std::function<zString(int)>;
-void setUserStringLookup(StringLookup lookup);
-zString userString(int id);
-
 // 16 upper-case hexadecimal digits, or empty without an installation value.
 zString passwordDigest(const zString& plainPassword);
 // The 16 digest bytes folded to four 16-bit words, printed "%04X" each.

@@ -2,6 +2,7 @@
 // texts of the open badge database.
 #pragma once
 
+#include "platform/framework/Dialog.h"
 #include "platform/framework/zString.h"
 
 #include <array>
@@ -30,4 +31,18 @@ class UserInformationEdit {
  private:
   Texts texts_;
   bool edited_ = false;
+};
+
+// Dialog 3004 on a copy of the texts; `edit()` holds what was typed.
+class UserInformationDialog : public fw::Dialog {
+ public:
+  UserInformationDialog(QWidget* parent, const UserInformationEdit::Texts& stored);
+  const UserInformationEdit& edit() const { return edit_; }
+  // Copies the texts into the database's and logs the change; answers the
+  // edited flag.
+  bool apply(UserInformationEdit::Texts& stored, ActivityLog* log) const { return edit_.apply(stored, log); }
+  void onButton(int id) override;
+
+ private:
+  UserInformationEdit edit_;
 };

@@ -2,8 +2,10 @@
 
 #include "app/ActivityLog.h"
 #include "app/UserMaintenance.h"
+#include "foundation/Filename.h"
 #include "foundation/ObjectStream.h"
 #include "foundation/StorableList.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,6 +50,14 @@ void readUsers(ObjectStream& stream) {
 
 }  // namespace
 
+std::string UserList::pathFor(const std::string& programFolder) {
+  Filename file;
+  file.setFolder(programFolder);
+  file.setNameExt(kFileName);
+  file.toDataFolder(nullptr, Filename::kProgramData);
+  return file.fullPath();
+}
+
 bool UserList::changed() { return listChanged(); }
 void UserList::setChanged(bool changed) { listChanged() = changed; }
 
@@ -66,6 +76,7 @@ const std::vector<UserInfo*>& UserList::users() const { return processUsers(); }
 void UserList::load() {
   std::error_code error;
   if (std::filesystem::exists(path_, error)) {
+    win::setHidden(path_, false);
     bool convert = false;
     bool noHeader = false;
     {
@@ -95,6 +106,7 @@ void UserList::load() {
       // The rewrite must never destroy the only copy of a list read in part.
       if (!keepBackup()) setChanged(false);
     }
+    win::setHidden(path_, true);
   } else {
     processUsers().push_back(new UserInfo("MASTER", installationSettings().defaultPassword, kMaster));
   }
@@ -129,10 +141,13 @@ void UserList::save() {
   persistObjectList(stream, users);
   const bool written = stream.good() && stream.close();
   std::error_code error;
-  if (written)
+  if (written) {
+    win::setHidden(path_, false);
     std::filesystem::rename(temporary, path_, error);
-  else
+    win::setHidden(path_, true);
+  } else {
     std::filesystem::remove(temporary, error);
+  }
   setChanged(false);
 }
 

@@ -49,6 +49,10 @@ class UserList {
   static constexpr const char* kFileName = "users.lst";
   static constexpr const char* kBackupName = "users.bak";
 
+  // users.lst in the program's data folder; `programFolder` is the folder of
+  // the program file.
+  static std::string pathFor(const std::string& programFolder);
+
   // Loads the list from `path` (users.lst in the data folder).
   explicit UserList(std::string path);
   ~UserList();

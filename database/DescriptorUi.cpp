@@ -1,22 +1,14 @@
 #include "database/DescriptorUi.h"
 
-#include <map>
+#include "platform/framework/Resources.h"
 
 namespace {
 
-// The descriptor's own strings, for runs without the program's string table.
+// Texts from the string table; questions get their default answer until
+// the program installs its message box.
 class BuiltInUi : public DescriptorUi {
  public:
-  zString text(int32_t id) override {
-    static const std::map<int32_t, zString> texts = {
-        {25027, "City"},        {25029, "Company"},   {25031, "Country"},
-        {25076, "Post Code"},   {25087, "State"},     {25088, "Street"},
-        {25271, "No data assigned"}, {25273, "Data assigned"},
-        {25278, "No Printer"},  {25292, "Main Photo"},
-    };
-    const auto it = texts.find(id);
-    return it == texts.end() ? zString() : it->second;
-  }
+  zString text(int32_t id) override { return fw::loadString(id); }
   int32_t message(int32_t, const zString&, int32_t, int32_t style) override {
     return (style & 0x0F) == MessageStyle::kYesNo ? MessageStyle::kIdNo : MessageStyle::kIdOk;
   }

@@ -60,30 +60,6 @@ zString readText(ObjectStream& s) {
   return value;
 }
 
-// The user id and password share one scrambled text; the key depends on
-// the user id's length and the byte's position.
-uint8_t scrambleKey(int32_t userIdLength, std::size_t position) {
-  return static_cast<uint8_t>(0x5Au + static_cast<uint32_t>(userIdLength) * 31u +
-                              static_cast<uint32_t>(position) * 7u);
-}
-constexpr uint8_t kScrambleOffset = 0x33;
-
-zString scramble(const zString& text, int32_t userIdLength) {
-  zString out = text;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(
-        static_cast<uint8_t>((static_cast<uint8_t>(out[i]) ^ scrambleKey(userIdLength, i)) + kScrambleOffset));
-  return out;
-}
-
-zString unscramble(const zString& text, int32_t userIdLength) {
-  zString out = text;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char>(
-        static_cast<uint8_t>(static_cast<uint8_t>(out[i]) - kScrambleOffset) ^ scrambleKey(userIdLength, i));
-  return out;
-}
-
 int32_t currentCentury() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -103,76 +79,6 @@ std::string defaultLayoutsRoot() {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- StoredPath
-
-void StoredPath::setPath(const zString& path) {
-  drive.clear();
-  zString rest = path;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    drive = rest.substr(0, 2);
-    rest.erase(0, 2);
-  }
-  const auto slash = rest.find_last_of("\\/");
-  folder = slash == zString::npos ? zString() : rest.substr(0, slash + 1);
-  rest = slash == zString::npos ? rest : rest.substr(slash + 1);
-  const auto dot = rest.rfind('.');
-  extension = dot == zString::npos ? zString() : rest.substr(dot);
-  name = dot == zString::npos ? rest : rest.substr(0, dot);
-}
-
-zString StoredPath::fullPath() const {
-  zString path = drive + folder;
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && !(name + extension).empty())
-    path += '/';
-  path += name;
-  if (!extension.empty() && extension.front() != '.') path += '.';
-  return path + extension;
-}
-
-void StoredPath::persist(ObjectStream& s) {
-  if (s.isWriting()) {
-    for (const zString* part : {&drive, &folder, &name, &extension}) s.writeString(*part);
-    return;
-  }
-  for (zString* part : {&drive, &folder, &name, &extension}) *part = readText(s);
-}
-
-// ------------------------------------------------------------ DataSourceName
-
-void DataSourceName::persist(ObjectStream& s) {
-  if (s.isWriting()) {
-    s.writeString(name);
-    s.writeInt(-1);
-    const auto length = static_cast<int32_t>(userId.size());
-    s.writeInt(length);
-    s.writeString(scramble(userId + password, length));
-    s.writeInt(type);
-    return;
-  }
-  name.clear();
-  userId.clear();
-  password.clear();
-  type = kNamed;
-  name = readText(s);
-  int32_t markerOrType = 0;
-  s.readInt(markerOrType);
-  if (markerOrType != -1) {
-    type = markerOrType;  // the older form: no user id, no password
-    return;
-  }
-  int32_t length = 0;
-  s.readInt(length);
-  const zString text = unscramble(readText(s), length);
-  s.readInt(type);
-  if (!s.good()) return;
-  if (length < 0 || static_cast<std::size_t>(length) > text.size()) {
-    s.setError(ObjectStream::kIoError);
-    return;
-  }
-  userId = text.substr(0, static_cast<std::size_t>(length));
-  password = text.substr(static_cast<std::size_t>(length));
-}
 
 // -------------------------------------------------------------------- dbData
 
@@ -215,7 +121,7 @@ void dbData::reset(int32_t fieldCount) {
 
 void dbData::clearDesigns() {
   designs.clear();
-  designNames.clear();
+  designNames = StringArray(kDesignStep);
   photoNames.reset();
 }
 
@@ -243,9 +149,7 @@ void dbData::writeBody(ObjectStream& s) {
   s.writeString(photoExtension);
   s.writeInt(compressionType);
   fields.persist(s);
-  s.writeUInt(static_cast<uint32_t>(designNames.size()));
-  s.writeUInt(designNamesStep);
-  for (const zString& name : designNames) s.writeString(name);
+  writeStringArray(s, designNames);
   s.writeUInt(static_cast<uint32_t>(designs.size()));
   s.writeUInt(designsStep);
   for (const auto& card : designs) {
@@ -302,19 +206,19 @@ void dbData::readBody(ObjectStream& s) {
     if (v > 4999) {
       dataSource.persist(s);
     } else {
-      dataSource = DataSourceName();
+      dataSource = SQLDataSourceName();
       dataSource.name = readText(s);
     }
   } else {
-    StoredPath oldDatabaseFile;
+    Filename oldDatabaseFile;
     oldDatabaseFile.persist(s);
-    table = oldDatabaseFile.name;
+    table = oldDatabaseFile.name();
     photoFolder.persist(s);
     uint32_t driverCode = 0;
     s.readUInt(driverCode);
     driver = oldDriverName(driverCode);
     readText(s);
-    dataSource = DataSourceName();
+    dataSource = SQLDataSourceName();
   }
   if (oldLayout) userData.persist(s);
   photoExtension = readText(s);
@@ -337,20 +241,17 @@ void dbData::readBody(ObjectStream& s) {
     return std::unique_ptr<zStorable>(cardClass->create());
   };
   designs.clear();
-  designNames.clear();
+  designNames = StringArray(kDesignStep);
   if (v == 0) {
-    designNames.push_back(readText(s));
+    designNames[0] = readText(s);
     zStorable* card = nullptr;
     s.readObjectRef(card);
     if (card) designs.emplace_back(card);
     specialColumnCount = 2;
     resaveNeeded = 1;
   } else {
+    readStringArray(s, designNames);
     uint32_t count = 0;
-    s.readUInt(count);
-    s.readUInt(designNamesStep);
-    if (!s.expectItems(count, 4)) return;
-    for (uint32_t i = 0; i < count && s.good(); ++i) designNames.push_back(readText(s));
     s.readUInt(count);
     s.readUInt(designsStep);
     if (!s.expectItems(count, 4)) return;
@@ -637,7 +538,7 @@ bool dbData::makePhotoFolder() {
   const std::string candidate = (fs::path(base) / (descriptor.stem().string() + photoPathSuffix)).string() + "/";
   bool changed = false;
   if (!equalNoCase(candidate, current)) {
-    photoFolder = StoredPath();
+    photoFolder = Filename();
     photoFolder.setPath(candidate);
     changed = true;
   }
@@ -655,14 +556,16 @@ bool dbData::isBadgeDriver(const zString& name) {
 // ------------------------------------------------------------------- designs
 
 int32_t dbData::designCount() const {
-  return static_cast<int32_t>(
-      std::count_if(designNames.begin(), designNames.end(), [](const zString& n) { return !n.empty(); }));
+  int32_t named = 0;
+  for (uint32_t i = 0; i < designNames.count(); ++i)
+    if (!designNames.at(i).empty()) ++named;
+  return named;
 }
 
 int32_t dbData::firstFreeDesign() const {
-  for (std::size_t i = 1; i < designNames.size(); ++i)
-    if (designNames[i].empty()) return static_cast<int32_t>(i);
-  return static_cast<int32_t>(designNames.size());
+  for (uint32_t i = 1; i < designNames.count(); ++i)
+    if (designNames.at(i).empty()) return static_cast<int32_t>(i);
+  return static_cast<int32_t>(designNames.count());
 }
 
 int32_t dbData::recordDesignIndex() const {
@@ -687,14 +590,13 @@ zStorable* dbData::designByIndex(int32_t n) const {
 
 const zString* dbData::designName(int32_t n) const {
   if (n < 0) n = recordDesignIndex();
-  if (n >= static_cast<int32_t>(designNames.size())) return nullptr;
-  return &designNames[static_cast<std::size_t>(n)];
+  if (n >= static_cast<int32_t>(designNames.count())) return nullptr;
+  return &designNames.at(static_cast<uint32_t>(n));
 }
 
 void dbData::setDesignName(const zString& name, int32_t n) {
   if (n < 0) n = recordDesignIndex();
-  if (static_cast<std::size_t>(n) >= designNames.size()) designNames.resize(static_cast<std::size_t>(n) + 1);
-  designNames[static_cast<std::size_t>(n)] = name;
+  designNames[static_cast<uint32_t>(n)] = name;
 }
 
 void dbData::setDesign(int32_t n, std::unique_ptr<zStorable> card) {

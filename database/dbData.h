@@ -6,36 +6,16 @@
 #include "database/DescriptorSource.h"
 #include "database/MagneticData.h"
 #include "database/PhotoName.h"
+#include "database/SQLDataSourceName.h"
 #include "database/dbStruct.h"
+#include "foundation/Arrays.h"
+#include "foundation/Filename.h"
 #include "foundation/StorableList.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
-
-// A path kept as drive, folder, name and extension, stored as four texts.
-struct StoredPath {
-  zString drive, folder, name, extension;
-
-  void setPath(const zString& path);
-  zString fullPath() const;
-  void persist(ObjectStream& s);
-  bool operator==(const StoredPath&) const = default;
-};
-
-// The data source of a badge database. The password is kept scrambled in the
-// file and is never written to a log or shown.
-struct DataSourceName {
-  enum Type : int32_t { kNamed = 0, kFile = 1 };
-  zString name;
-  int32_t type = kNamed;
-  zString userId;
-  zString password;
-
-  void persist(ObjectStream& s);
-  bool operator==(const DataSourceName&) const = default;
-};
 
 struct SpecialColumn {
   zString name;
@@ -59,6 +39,7 @@ class dbData : public zStorable {
   static constexpr const char* kHeaderOldLayout = "Marquellinor Card Database File";
   static constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
   static constexpr const char* kDefaultDataSource = "IDBADGE__VELLACARD";
+  static constexpr uint32_t kDesignStep = 10;
 
   dbData();
   ~dbData() override;
@@ -105,17 +86,16 @@ class dbData : public zStorable {
 
   // --- stored ---
   UserData userData;
-  StoredPath photoFolder;
+  Filename photoFolder;
   zString table;
   zString driver;
-  DataSourceName dataSource;
+  SQLDataSourceName dataSource;
   zString photoExtension;
   int32_t compressionType = 0;
   dbStruct fields;
-  std::vector<zString> designNames;
-  uint32_t designNamesStep = 10;
+  StringArray designNames{kDesignStep};
   std::vector<std::unique_ptr<zStorable>> designs;  // Card objects
-  uint32_t designsStep = 10;
+  uint32_t designsStep = kDesignStep;
   std::array<SpecialColumn, 4> specialColumns{};
   int16_t specialColumnCount = 4;
   MagneticData magnetic;

@@ -22,7 +22,11 @@ struct PhotoUi {
   std::function<void()> closeProgress;
   // Answers the button pressed: 1 OK, 2 Cancel, 6 Yes, 7 No.
   std::function<int(const PhotoMessage&)> message;
-  std::function<void(const zString& text)> statusText;
+  // The status-bar text: string `textId` filled with k and n.
+  std::function<void(int textId, unsigned long k, unsigned long n)> statusText;
+  // The Change Photograph Compression Method dialog: answers the chosen
+  // position (0-3), or -1 when cancelled.
+  std::function<int(unsigned long fileCount, int currentType)> chooseCompression;
 };
 
 // The hooks in use by this process.

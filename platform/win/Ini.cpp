@@ -1,10 +1,9 @@
 #include "platform/win/Ini.h"
 
+#include "platform/win/FileSystem.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -27,25 +26,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Case folding of Windows-1252 letters, accented ones included.
-unsigned char fold(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
-  }
-}
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
-         });
-}
+bool sameNoCase(std::string_view a, std::string_view b) { return equalsIgnoringCase(a, b); }
 
 // The name of a section header line, or nothing for other lines.
 std::optional<std::string_view> sectionOf(std::string_view text) {
@@ -70,9 +51,10 @@ std::optional<Entry> entryOf(std::string_view text) {
 class IniFile {
  public:
   explicit IniFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const auto existing = findExistingPath(path);
+    native_ = existing ? *existing : nativePath(path);
+    std::ifstream in(native_, std::ios::binary);
     if (!in) return;
-    exists_ = true;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -86,8 +68,6 @@ class IniFile {
       start = stop + endLength;
     }
   }
-
-  bool exists() const { return exists_; }
 
   // Index of the first header of `section`, or nothing.
   std::optional<std::size_t> findSection(std::string_view section) const {
@@ -148,10 +128,10 @@ class IniFile {
     if (i < lines_.size() && lines_[i].end.empty()) lines_[i].end = kNewLine;
   }
 
-  bool save(const std::string& path) const {
+  bool save() const {
     std::string bytes;
     for (const Line& line : lines_) bytes += line.text + line.end;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(native_, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -159,7 +139,7 @@ class IniFile {
   }
 
  private:
-  bool exists_ = false;
+  std::string native_;  // the file's native path (an existing one found without case)
   std::vector<Line> lines_;
 };
 
@@ -217,40 +197,35 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
   if (!key) {  // delete the section
     if (!header) return true;
     file.erase(*header, file.sectionEnd(*header));
-    return file.save(path);
+    return file.save();
   }
   if (!value) {  // delete the key
     if (!header) return true;
     auto line = file.findKey(*header, key);
     if (!line) return true;
     file.erase(*line, *line + 1);
-    return file.save(path);
+    return file.save();
   }
   if (!header) {
     file.append("[" + std::string(section) + "]");
     file.append(std::string(key) + "=" + value);
-    return file.save(path);
+    return file.save();
   }
   if (auto line = file.findKey(*header, key)) {
     // The key keeps the spelling the file gives it.
     file.setText(*line, file.keyAt(*line) + "=" + value);
-    return file.save(path);
+    return file.save();
   }
   const std::size_t at = file.insertionPoint(*header);
   file.ensureLineEnd(at - 1);
   file.insert(at, std::string(key) + "=" + value);
-  return file.save(path);
+  return file.save();
 }
 
 bool setFileAttributes(const std::string& path, uint32_t attributes) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (!fs::exists(path, error)) return false;
-  const auto ownerWrite = fs::perms::owner_write;
-  fs::permissions(path, ownerWrite,
-                  (attributes & kFileAttributeReadOnly) ? fs::perm_options::remove : fs::perm_options::add,
-                  error);
-  return !error;
+  if (!fileAttributes(path)) return false;
+  setHidden(path, (attributes & kFileAttributeHidden) != 0);
+  return setReadOnly(path, (attributes & kFileAttributeReadOnly) != 0);
 }
 
 }  // namespace win

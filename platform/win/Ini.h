@@ -2,7 +2,8 @@
 // rely on: sections and keys match without regard to case, the first match
 // wins, a write changes only the line it concerns and keeps every other byte
 // of the file, new lines end in CR LF, and texts are Windows-1252 bytes that
-// pass through unchanged.
+// pass through unchanged. Paths are program texts (Windows-1252, '\' or
+// '/'); an existing file is found without regard to case.
 #pragma once
 
 #include "platform/framework/zString.h"

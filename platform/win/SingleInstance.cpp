@@ -1,7 +1,9 @@
 #include "platform/win/SingleInstance.h"
 
+#include "platform/win/FileSystem.h"
+#include "platform/win/ShellFolders.h"
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -21,14 +23,14 @@ constexpr int kTimeoutMs = 2000;
 const QByteArray kAskTitle = "TITLE\n";
 const QByteArray kAskRaise = "RAISE\n";
 
-// A socket of this user, in the private runtime folder when there is one.
+// A socket in this user's private folder, named after the lock file.
 QString socketPath(const std::string& lockPath) {
-  const QString absolute = QFileInfo(QString::fromLocal8Bit(lockPath.c_str())).absoluteFilePath();
+  const auto folder = privateTempFolder();
+  if (!folder) return {};
+  const QString absolute = QFileInfo(QString::fromStdString(nativePath(lockPath))).absoluteFilePath();
   const QByteArray hash =
       QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
-  return folder + QStringLiteral("/marq-%1-%2.sock").arg(getuid()).arg(QString::fromLatin1(hash));
+  return QString::fromStdString(nativePath(*folder)) + QStringLiteral("instance-%1.sock").arg(QString::fromLatin1(hash));
 }
 
 // The process at the other end of a connected socket belongs to this user
@@ -123,6 +125,7 @@ InstanceServer::~InstanceServer() { impl_->server.close(); }
 
 bool InstanceServer::listen() {
   const QString path = socketPath(impl_->lockPath);
+  if (path.isEmpty()) return false;
   impl_->server.setSocketOptions(QLocalServer::UserAccessOption);
   if (impl_->server.listen(path)) return true;
   // A socket left by an instance that ended without closing it.

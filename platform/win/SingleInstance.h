@@ -1,7 +1,8 @@
 // Single-instance primitives. A main window's handle is the process id of
 // the program that owns it. The running instance serves its window over a
-// local socket named after its lock file: a second instance asks it for the
-// window's current title and tells it to come to the front.
+// local socket in the user's private folder, named after its lock file: a
+// second instance asks it for the window's current title and tells it to
+// come to the front. Answers count only from the process of the handle.
 #pragma once
 
 #include "platform/framework/zString.h"

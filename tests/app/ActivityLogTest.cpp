@@ -30,16 +30,10 @@ class FakeDatabase : public ActivityLogDatabase {
 class ActivityLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    installUserStrings();
-    const auto strings = loadAreaStrings("users");
     services.clock = [] { return std::time_t{1700000000}; };
     services.shortDate = [](std::time_t) { return zString("11/14/2023"); };
     services.time = [](std::time_t) { return zString("10:13:20 PM"); };
     services.userName = [this] { return user; };
-    services.eventText = [strings](int id) {
-      const auto it = strings.find(id);
-      return it == strings.end() ? zString() : it->second;
-    };
     services.writeSetting = [this](const zString& s, const zString& k, const zString& v) {
       settings.push_back(s + "/" + k + "=" + v);
     };

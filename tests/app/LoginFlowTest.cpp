@@ -13,7 +13,6 @@ namespace {
 class LoginFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    installUserStrings();
     setInstallationSettings(InstallationSettings{});
     UserList::setChanged(false);
     ActivityLogServices s;

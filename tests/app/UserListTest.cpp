@@ -51,7 +51,6 @@ std::string scramble(const std::string& plain) {
 class UserListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    installUserStrings();
     InstallationSettings settings;
     settings.installationValue = kInstallation;
     setInstallationSettings(settings);

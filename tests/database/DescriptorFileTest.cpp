@@ -250,34 +250,6 @@ TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
   EXPECT_FALSE(dbData().save());  // no file to write to
 }
 
-TEST(DataSourceName, PasswordIsScrambledAndReadBack) {
-  for (const auto& [user, password] : std::vector<std::pair<zString, zString>>{
-           {"clerk", "Secret-Word"}, {"", "Secret-Word"}, {"admin", ""}}) {
-    SCOPED_TRACE(user + "/" + password);
-    dbData db;
-    db.dataSource = {"Badges", DataSourceName::kFile, user, password};
-    TempDir dir;
-    ObjectStream out(dir.file("ds.bin"), true);
-    db.dataSource.persist(out);
-    out.close();
-    const std::string bytes = readFileBytes(dir.file("ds.bin"));
-    ByteBuilder head;
-    head.str("Badges").i32(-1).i32(static_cast<int32_t>(user.size())).i32(static_cast<int32_t>(user.size() + password.size()));
-    ASSERT_EQ(bytes.substr(0, head.size()), head.bytes());
-    if (!password.empty()) EXPECT_EQ(bytes.find(password), std::string::npos);
-    EXPECT_EQ(bytes.substr(bytes.size() - 4), ByteBuilder().i32(1).bytes());
-    DataSourceName read{"stale", 0, "stale", "stale"};
-    ObjectStream in = ObjectStream::fromBytes(bytes);
-    read.persist(in);
-    EXPECT_EQ(read, db.dataSource);
-  }
-  // The older form: name and type only.
-  DataSourceName read{"stale", 0, "stale", "stale"};
-  ObjectStream in = ObjectStream::fromBytes(ByteBuilder().str("Old").i32(1).bytes());
-  read.persist(in);
-  EXPECT_EQ(read, (DataSourceName{"Old", 1, "", ""}));
-}
-
 }  // namespace
 
 namespace {
@@ -340,7 +312,8 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
     EXPECT_EQ(db->resaveNeeded, 0);
     ASSERT_EQ(db->photoNames.holders().size(), 1u);
     EXPECT_EQ(db->photoNames.holders()[0]->name, "Main Photo");
-    EXPECT_EQ(db->designNames, std::vector<zString>{"Front"});
+    EXPECT_EQ(db->designNames.at(0), "Front");
+    EXPECT_EQ(db->designCount(), 1);
     if (c.bytes == v3.bytes()) {
       EXPECT_EQ(db->dataSource.name, "Badges32");
       EXPECT_EQ(db->magnetic.printerName, "Eltron");

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
 
 #include <deque>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,19 +17,10 @@ class ScriptedUi : public DescriptorUi {
     int32_t style;
   };
 
-  ScriptedUi() {
-    // The texts come from the string table file itself.
-    std::ifstream in(std::string(std::getenv("MARQ_SOURCE_DIR")) + "/resources/strings/descriptor.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      const auto tab = line.find('\t');
-      if (tab != std::string::npos) texts_[std::stoi(line.substr(0, tab))] = line.substr(tab + 1);
-    }
-    setDescriptorUi(this);
-  }
+  ScriptedUi() { setDescriptorUi(this); }
   ~ScriptedUi() override { setDescriptorUi(nullptr); }
 
-  zString text(int32_t id) override { return texts_.at(id); }
+  zString text(int32_t id) override { return fw::loadString(id); }
   int32_t message(int32_t first, const zString& second, int32_t help, int32_t style) override {
     asked.push_back({first, second, help, style});
     if (answers.empty()) return (style & 0x0F) == MessageStyle::kYesNo ? MessageStyle::kIdNo : MessageStyle::kIdOk;
@@ -41,7 +31,4 @@ class ScriptedUi : public DescriptorUi {
 
   std::deque<int32_t> answers;
   std::vector<Asked> asked;
-
- private:
-  std::map<int32_t, zString> texts_;
 };

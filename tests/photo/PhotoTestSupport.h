@@ -75,7 +75,9 @@ class RecordingUi {
     photoUi().openProgress = [this](int textId) { progressTexts.push_back(textId); };
     photoUi().setProgress = [this](int percent) { progress.push_back(percent); };
     photoUi().closeProgress = [this] { ++closed; };
-    photoUi().statusText = [this](const zString& text) { statusTexts.push_back(text); };
+    photoUi().statusText = [this](int, unsigned long k, unsigned long n) {
+      statusTexts.push_back(std::to_string(k) + "/" + std::to_string(n));
+    };
   }
   ~RecordingUi() { photoUi() = saved_; }
 

@@ -105,6 +105,13 @@ TEST(PcxFile, SavedFileHoldsTheReducedPictureExactly) {
   EXPECT_EQ(ourPixels(DibImage(dir.file("a.pcx"), DibImage::kPcx)), ourPixels(picture));
 }
 
+TEST(PcxFile, ImageMagickFileMatchesItsDecoding) {
+  DibImage picture(fixture("pal8.pcx"), DibImage::kPcx);
+  ASSERT_EQ(picture.size(), (PictureSize{19, 11}));
+  // Colour reduction moves each colour at most to its 5-bit cell's mean.
+  EXPECT_LE(largestDifference(ourPixels(picture), magickPixels(fixture("pal8.pcx"))), 7);
+}
+
 TEST(PcxFile, GreySaveAndUnwritableTarget) {
   TempDir dir;
   DibImage picture(2, 1, 24);

@@ -135,6 +135,14 @@ TEST_F(IniTest, WritingCreatesTheFileAndFailsWhereItCannot) {
   EXPECT_FALSE(win::writePrivateProfileString("S", "k", "v", dir.file("no/such/folder/x.ini")));
 }
 
+TEST_F(IniTest, ExistingFileIsFoundWithoutCaseAndWrittenInPlace) {
+  const std::string otherCase = dir.file("vellacard.ini");
+  EXPECT_EQ(win::getPrivateProfileString("Status", "AutoFillIn", "", otherCase), "ON");
+  ASSERT_TRUE(win::writePrivateProfileString("Status", "AutoFillIn", "OFF", otherCase));
+  EXPECT_FALSE(std::filesystem::exists(otherCase));
+  EXPECT_EQ(read("Status", "AutoFillIn"), "OFF");
+}
+
 TEST_F(IniTest, ReadOnlyIsTheOwnerWriteBitAndHiddenChangesNothing) {
   namespace fs = std::filesystem;
   ASSERT_TRUE(win::setFileAttributes(path, win::kFileAttributeHidden));

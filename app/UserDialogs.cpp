@@ -1,0 +1,206 @@
+#include "app/UserDialogs.h"
+
+#include "platform/framework/QtText.h"
+#include "platform/help/HelpLink.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+// Names and passwords are typed in capitals.
+constexpr const char* kCapitals = "!(40)";
+
+void fillLevels(QComboBox* combo) {
+  if (!combo) return;
+  combo->clear();
+  for (int level = kBrowse; level <= kMaster; ++level) combo->addItem(fw::toQt(levelName(level)));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ LoginDialog
+
+LoginDialog::LoginDialog(QWidget* parent, const UserList& users, int currentLevel)
+    : fw::Dialog(parent, 3030), users_(users) {
+  bindText(301, &name_, kCapitals);
+  bindText(302, &password_, kCapitals);
+  // The default password is shown only while the default user still has it.
+  const bool showDefault = users.defaultUserUnchanged();
+  if (QWidget* info = control(110)) {
+    zString text = fw::controlText(this, 110);
+    const auto at = text.find("%s");
+    if (at != zString::npos) text.replace(at, 2, showDefault ? installationSettings().defaultPassword : zString());
+    fw::setControlText(this, 110, text);
+    info->setVisible(showDefault);
+  }
+  if (QWidget* general = control(111)) general->setVisible(!showDefault);
+  if (QWidget* logOut = control(11)) logOut->setEnabled(currentLevel != kBrowse);
+  for (int id : {301, 302})
+    if (auto* edit = controlAs<QLineEdit>(id))
+      QObject::connect(edit, &QLineEdit::textChanged, this, [this] { liveCheck(); });
+  if (QWidget* name = control(301)) name->setFocus();
+}
+
+void LoginDialog::liveCheck() {
+  const UserInfo* user = users_.findUser(fw::controlText(this, 301), fw::controlText(this, 302));
+  if (QWidget* logIn = control(1)) logIn->setEnabled(user != nullptr);
+  if (QWidget* maintain = control(103)) maintain->setEnabled(user && user->level == kMaster);
+}
+
+void LoginDialog::onButton(int id) {
+  switch (id) {
+    case 103:
+    case 11:
+      storeControls();
+      (id == 103 ? maintenance_ : logOut_) = true;
+      endDialog(1);
+      break;
+    case 9:
+      HelpLink{kHelp};
+      break;
+    default:
+      fw::Dialog::onButton(id);
+  }
+}
+
+LoginResult LoginDialog::loginResult() const {
+  return {result() == 1, logOut_, maintenance_, name_, password_};
+}
+
+// ---------------------------------------------------------- NewUserDialog
+
+NewUserDialog::NewUserDialog(QWidget* parent) : fw::Dialog(parent, 3031) {
+  for (zString* value : {&name_, &password_})
+    if (fw::FormattedEdit* edit = bindText(value == &name_ ? 101 : 102, value, kCapitals))
+      edit->setEmptyAllowed(false);
+  fillLevels(controlAs<QComboBox>(103));
+  addCheck([this] {
+    if (auto* combo = controlAs<QComboBox>(103)) level_ = std::max(0, combo->currentIndex());
+    return true;
+  });
+}
+
+void NewUserDialog::onButton(int id) {
+  if (id == 9) {
+    HelpLink{kHelp};
+    return;
+  }
+  fw::Dialog::onButton(id);
+}
+
+UserInfo* NewUserDialog::makeUser() const { return new UserInfo(name_, password_, level_); }
+
+// -------------------------------------------------- UserMaintenanceDialog
+
+UserMaintenanceDialog::UserMaintenanceDialog(QWidget* parent, UserMaintenance& maintenance)
+    : fw::Dialog(parent, 3029), maintenance_(maintenance) {
+  if (auto* edit = controlAs<fw::FormattedEdit>(102)) {
+    edit->setPicture(kCapitals);
+    edit->installEventFilter(this);
+  }
+  fillLevels(controlAs<QComboBox>(105));
+  if (auto* list = controlAs<QListWidget>(101)) {
+    for (const UserInfo* user : maintenance_.working()) list->addItem(fw::toQt(user->name));
+    QObject::connect(list, &QListWidget::currentRowChanged, this, [this] {
+      commitPassword();
+      showSelected();
+    });
+    list->setCurrentRow(0);
+  }
+  if (auto* combo = controlAs<QComboBox>(105))
+    QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this](int level) {
+      if (!showing_) levelChosen(level);
+    });
+  showSelected();
+}
+
+zString UserMaintenanceDialog::selectedName() const {
+  auto* list = controlAs<QListWidget>(101);
+  return list && list->currentItem() ? fw::fromQt(list->currentItem()->text()) : zString();
+}
+
+void UserMaintenanceDialog::showSelected() {
+  shownName_ = selectedName();
+  const UserInfo* user = maintenance_.entry(shownName_);
+  showing_ = true;
+  if (auto* edit = controlAs<QLineEdit>(102)) edit->setText(UserMaintenance::kHiddenPassword);
+  if (auto* combo = controlAs<QComboBox>(105)) combo->setCurrentIndex(user ? user->level : -1);
+  showing_ = false;
+}
+
+void UserMaintenanceDialog::commitPassword() {
+  if (auto* edit = controlAs<QLineEdit>(102))
+    maintenance_.changePassword(shownName_, fw::fromQt(edit->text()));
+}
+
+void UserMaintenanceDialog::levelChosen(int level) {
+  if (level < 0) return;
+  if (!maintenance_.changeLevel(shownName_, level)) showSelected();
+}
+
+bool UserMaintenanceDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == control(102)) {
+    if (event->type() == QEvent::FocusIn) {
+      if (auto* edit = controlAs<QLineEdit>(102)) edit->clear();
+    } else if (event->type() == QEvent::FocusOut) {
+      commitPassword();
+    }
+  }
+  return fw::Dialog::eventFilter(watched, event);
+}
+
+void UserMaintenanceDialog::onButton(int id) {
+  // A click moves the focus out of the password edit first.
+  commitPassword();
+  auto* list = controlAs<QListWidget>(101);
+  switch (id) {
+    case 103: {
+      const zString name = selectedName();
+      if (!list || !maintenance_.deleteUser(name)) return;
+      const QList<QListWidgetItem*> rows = list->findItems(fw::toQt(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
+      for (QListWidgetItem* row : rows) delete list->takeItem(list->row(row));
+      list->setCurrentRow(0);
+      showSelected();
+      return;
+    }
+    case 104: {
+      NewUserDialog dialog(this);
+      if (dialog.run() != 1) return;
+      UserInfo* user = dialog.makeUser();
+      const zString name = user->name;
+      if (maintenance_.addUser(user) == UserMaintenance::AddResult::kAppended && list)
+        list->addItem(fw::toQt(name));
+      showSelected();
+      return;
+    }
+    case 9:
+      HelpLink{kHelp};
+      return;
+    default:
+      fw::Dialog::onButton(id);
+  }
+}
+
+// ----------------------------------------------------------------- wiring
+
+LoginServices dialogLoginServices(QWidget* parent, const UserList& users, ActivityLog* log,
+                                  MessagePrompt prompt,
+                                  std::function<void(const zString&, const zString&, const zString&)> writeSetting) {
+  LoginServices services;
+  services.runLogin = [parent, &users](int level) {
+    LoginDialog dialog(parent, users, level);
+    dialog.run();
+    return dialog.loginResult();
+  };
+  services.runMaintenance = [parent](UserMaintenance& maintenance) {
+    UserMaintenanceDialog dialog(parent, maintenance);
+    return dialog.run() == 1;
+  };
+  services.writeSetting = std::move(writeSetting);
+  services.prompt = std::move(prompt);
+  services.log = log;
+  return services;
+}

@@ -1,0 +1,58 @@
+// The login dialog (3030), the user maintenance dialog (3029) and the new
+// user dialog (3031).
+#pragma once
+
+#include "app/UserMaintenance.h"
+#include "platform/framework/Dialog.h"
+
+class LoginDialog : public fw::Dialog {
+ public:
+  static constexpr int kHelp = 10057;
+  LoginDialog(QWidget* parent, const UserList& users, int currentLevel);
+  LoginResult loginResult() const;
+  void onButton(int id) override;
+
+ private:
+  void liveCheck();
+  const UserList& users_;
+  zString name_, password_;
+  bool logOut_ = false, maintenance_ = false;
+};
+
+class NewUserDialog : public fw::Dialog {
+ public:
+  static constexpr int kHelp = 10071;
+  explicit NewUserDialog(QWidget* parent);
+  // The new user from the fields, once accepted.
+  UserInfo* makeUser() const;
+  void onButton(int id) override;
+
+ private:
+  zString name_, password_;
+  int level_ = kBrowse;
+};
+
+class UserMaintenanceDialog : public fw::Dialog {
+ public:
+  static constexpr int kHelp = 10058;
+  UserMaintenanceDialog(QWidget* parent, UserMaintenance& maintenance);
+  void onButton(int id) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  zString selectedName() const;
+  void showSelected();
+  void commitPassword();
+  void levelChosen(int level);
+
+  UserMaintenance& maintenance_;
+  zString shownName_;
+  bool showing_ = false;
+};
+
+// Login services that run the real dialogs over `parent`.
+LoginServices dialogLoginServices(QWidget* parent, const UserList& users, ActivityLog* log,
+                                  MessagePrompt prompt,
+                                  std::function<void(const zString&, const zString&, const zString&)> writeSetting);

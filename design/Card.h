@@ -1,0 +1,96 @@
+// A badge design: card type and size, a background for each side and the
+// rectangles in drawing order (the first is drawn first, at the bottom).
+#pragma once
+
+#include "design/DataRectangle.h"
+
+#include <array>
+#include <vector>
+
+class DesignWindow;
+
+enum CardType : int32_t {
+  kVerticalCreditCard = 0,
+  kHorizontalCreditCard = 1,
+  kVerticalIbmCard = 2,
+  kHorizontalIbmCard = 3,
+  kAllPhotoVertical = 4,
+  kAllPhotoHorizontal = 5,
+  kUserSizeBadge = 6,
+  kVerticalCr100Card = 7,
+  kHorizontalCr100Card = 8,
+  kCardTypeCount = 9,
+};
+
+using CardSizeTable = std::array<StreamSize, kCardTypeCount>;
+
+// The process's card size table, copied into every Card; entry 6 is the
+// custom size, set at start-up.
+CardSizeTable& cardSizeTable();
+
+class Card : public zStorable {
+  DECLARE_STORABLE(Card)
+
+ public:
+  Card();
+  explicit Card(int32_t cardType);
+  Card(const Card& other);
+  Card& operator=(const Card& other) {
+    assign(other);
+    return *this;
+  }
+  ~Card() override;
+
+  std::vector<DataRectangle*> rectangles;  // owned
+  CardSizeTable sizes;
+  DataRectangle* front = nullptr;  // owned
+  DataRectangle* back = nullptr;   // owned
+  int32_t cardType = 0;
+  int32_t modified = 0;
+  int32_t loaded = 0;
+  DesignWindow* designWindow = nullptr;
+  int32_t showBack = 0;
+
+  void assign(const Card& other);
+
+  StreamSize size() const;
+  zString cardTypeName() const;
+  static int cardTypeNameId(int32_t cardType);
+
+  void setBackground(DataRectangle* rect, int backFlag);
+  // Appends a rectangle the Card then owns.
+  void addRectangle(DataRectangle* rect) { rectangles.push_back(rect); }
+  void removeRectangle(DataRectangle* rect);
+  void bringToTop(DataRectangle* rect);
+  void sendToBack(DataRectangle* rect);
+  DataRectangle* rectangleAt(StreamPoint p, int textOnly) const;
+  DataRectangle* hitRectangle(StreamPoint p, int& code, int32_t tolerance) const;
+  DataRectangle* nextRectangle(const DataRectangle* current, int forward) const;
+  void boundingBox(cRect& out) const;
+  void offsetRectangles(int32_t dx, int32_t dy);
+  DataRectangle* findRectangleOfKind(int32_t kind) const;
+  DataRectangle* findPhotoRectangle(uint32_t key) const;
+  int usesPhotoKey(uint32_t key) const;
+  int clearMergeTexts();
+  void clearPhotoPaths();
+  void clearPhotoKeys();
+  void resolveBitmapPaths(const zString& folder);
+
+  void persist(ObjectStream& stream) override;
+
+  // Reads a template file; null after a failure (message 26012 for an
+  // unreadable file).
+  static Card* loadDesignFile(const zString& path);
+  // Writes a template file: one reference to the Card. False when the
+  // file could not be written.
+  bool saveDesignFile(const zString& path) const;
+
+  static constexpr int32_t kVersion = 3;
+  static constexpr const char* kHeader = "Marquellinor Badge Design File";
+  static constexpr const char* kHeaderVersion1 = "Marquellinor Card Design File";
+
+ private:
+  void deleteContents();
+  bool shownSide(const DataRectangle* r) const { return r && r->side == showBack; }
+  void ownEveryObjectOnce();
+};

@@ -1,0 +1,259 @@
+#include "photo/PhotoCodec.h"
+
+#include "photo/PhotoTemp.h"
+#include "photo/PhotoUi.h"
+#include "photo/SplayCoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kErrorHeader = 25045;
+constexpr int kWarningHeader = 25123;
+constexpr int kUnableToDecompressJpeg = 25170;
+constexpr int kUnableToCompressJpeg = 25175;
+constexpr int kChangingCompression = 25181;
+constexpr int kBackUpFirst = 25182;
+constexpr int kConvertingPhotograph = 25189;
+constexpr int kDecompressJpegHelp = 10073;
+constexpr int kCompressJpegHelp = 10075;
+constexpr int kChangeCompressionHelp = 10080;
+constexpr int kExclamationStyle = 48;
+constexpr int kYesNoQuestionStyle = 36;
+constexpr int kYes = 6;
+
+bool showProgressFlag = true;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+// The extension of a file name (".pcx"), upper-cased; empty without one.
+std::string extensionOf(const std::string& path) { return upper(fs::path(path).extension().string()); }
+
+// The path with its extension replaced (or added).
+std::string withExtension(const std::string& path, const std::string& extension) {
+  fs::path p(path);
+  return p.replace_extension(extension).string();
+}
+
+void removeFile(const std::string& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
+  PhotoMessage box;
+  box.headerId = kErrorHeader;
+  box.textId = textId;
+  box.text = "  " + libraryMessage;
+  box.helpId = helpId;
+  box.style = kExclamationStyle;
+  photoMessage(box);
+}
+
+}  // namespace
+
+const char* PhotoCodec::extension(int type) {
+  static const char* const kExtensions[] = {".PCX", ".PC_", ".JPG", ".FIF", ".PNG"};
+  return type >= 0 && type <= 4 ? kExtensions[type] : "";
+}
+
+PhotoCodec::PhotoCodec(bool showProgress) { showProgressFlag = showProgress; }
+
+bool PhotoCodec::showProgress() { return showProgressFlag; }
+void PhotoCodec::setShowProgress(bool show) { showProgressFlag = show; }
+
+int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out, int displayKind) {
+  out.reset();
+  if (displayKind != kNoDisplay && displayKind != kWindowDisplay) showProgressFlag = false;
+  std::error_code error;
+  if (!fs::is_regular_file(photoFile, error)) return 1;
+  const std::string ext = extensionOf(photoFile);
+
+  // A reader can refuse a file that exists: only a picture counts as loaded.
+  auto answer = [&out](std::unique_ptr<DibImage> picture) {
+    if (!picture || picture->isNull()) return 1;
+    out = std::move(picture);
+    return 0;
+  };
+  switch (type) {
+    case kUncompressed:
+      if (ext == ".PCX") return answer(std::make_unique<DibImage>(photoFile, DibImage::kPcx));
+      if (ext == ".BMP" || ext == ".DIB") return answer(std::make_unique<DibImage>(photoFile, DibImage::kBmp));
+      return 1;
+    case kRle: {
+      // Decoded into a private file, never beside the photo.
+      const bool pcx = ext == ".PC_";
+      if (!pcx && ext != ".BM_" && ext != ".DI_") return 1;
+      std::string decoded = makePhotoTempName(pcx ? ".PCX" : ".BMP");
+      if (decoded.empty()) return 1;
+      int result = SplayCoder(showProgressFlag).decode(photoFile, decoded);
+      std::unique_ptr<DibImage> picture;
+      if (result == 0) picture = std::make_unique<DibImage>(decoded, pcx ? DibImage::kPcx : DibImage::kBmp);
+      removeFile(decoded);
+      return result == 0 ? answer(std::move(picture)) : 1;
+    }
+    case kJpeg:
+      return ext == ".JPG" ? decompressJpeg(photoFile, out) : 1;
+    case kPng:
+      return ext == ".PNG" ? answer(std::make_unique<DibImage>(photoFile, DibImage::kPng)) : 1;
+    default:
+      return 1;
+  }
+}
+
+int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out) {
+  out.reset();
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return 1;
+  DibBlock block;
+  std::string message;
+  if (!readJpegFile(file.get(), block, message, showProgressFlag)) {
+    file.reset();
+    jpegFailure(kUnableToDecompressJpeg, message, kDecompressJpegHelp);
+    return 1;
+  }
+  out = std::make_unique<DibImage>(std::move(block));
+  return 0;
+}
+
+int PhotoCodec::compressFile(const std::string& tempFile, const std::string& target, int method) {
+  std::string ext = method == kJpegMethod ? std::string(".JPG") : fs::path(tempFile).extension().string();
+  if (method == kSplayMethod && !ext.empty()) ext.back() = '_';
+  return compressInto(tempFile, withExtension(target, ext), method);
+}
+
+int PhotoCodec::compressInto(const std::string& tempFile, const std::string& target, int method) {
+  int result = 1;
+  if (method == kSplayMethod) {
+    result = SplayCoder(showProgressFlag).encode(tempFile, target);
+    if (result != 0) removeFile(target);
+  } else if (method == kJpegMethod) {
+    result = compressJpeg(tempFile, target);
+  }
+  removeFile(tempFile);
+  return result;
+}
+
+int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& target) {
+  File source(std::fopen(bmpFile.c_str(), "rb"));
+  if (!source) return 1;
+  DibImage picture(readBmpFile(source.get()));
+  source.reset();
+  return compressPicture(picture, target);
+}
+
+int PhotoCodec::compressPicture(const DibImage& picture, const std::string& target) {
+  File output(std::fopen(target.c_str(), "wb"));
+  if (!output) return 1;
+  std::string message;
+  DibBlock wide;
+  const DibBlock* rows = &picture.block();
+  if (picture.isNull()) {
+    message = "Not a BMP file - does not start with BM";
+  } else if (picture.bits() != 24) {
+    wide = convertTo24(picture.block());
+    rows = &wide;
+  }
+  bool ok = !picture.isNull() && writeJpegFile(*rows, output.get(), message, showProgressFlag);
+  if (std::fclose(output.release()) != 0 && ok) {
+    ok = false;
+    message = "Output file write error --- out of disk space?";
+  }
+  if (!ok) {
+    removeFile(target);  // no half-written photo is left behind
+    jpegFailure(kUnableToCompressJpeg, message, kCompressJpegHelp);
+    return 1;
+  }
+  return 0;
+}
+
+int PhotoCodec::savePhoto(DibImage& picture, const std::string& targetBase, int type) {
+  switch (type) {
+    case kUncompressed:
+      return picture.savePcx(targetBase + extension(kUncompressed), false) == 1 ? 0 : 1;
+    case kRle: {
+      std::string temp = makePhotoTempName(".PCX");
+      if (temp.empty() || picture.savePcx(temp, false) != 1) return 1;
+      return compressInto(temp, targetBase + extension(kRle), kSplayMethod);
+    }
+    case kJpeg:
+      // The picture's rows go to the coder directly: the same file as coding
+      // a temporary 24-bit bitmap of it, without writing and reading one.
+      return compressPicture(picture, targetBase + extension(kJpeg));
+    case kPng:
+      return picture.savePng(targetBase + extension(kPng)) == 1 ? 0 : 1;
+    default:
+      return 1;
+  }
+}
+
+int PhotoCodec::convertFile(const std::string& photoFile, int from, int to) {
+  showProgressFlag = false;
+  std::unique_ptr<DibImage> picture;
+  if (loadPhoto(photoFile, from, picture) != 0) return 1;
+  const std::string base = withExtension(photoFile, "");
+  if (savePhoto(*picture, base, to) != 0) return 1;
+  if (fs::path(base + extension(to)) != fs::path(photoFile)) removeFile(photoFile);
+  return 0;
+}
+
+std::vector<std::string> findPhotoFiles(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> found;
+  std::error_code error;
+  const std::string wanted = upper(extension);
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && upper(it->path().extension().string()) == wanted) found.push_back(it->path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType, int& newType) {
+  std::vector<std::vector<std::string>> sets{findPhotoFiles(photoFolder, extension(currentType))};
+  if (currentType == kUncompressed) {
+    sets.push_back(findPhotoFiles(photoFolder, ".BMP"));
+    sets.push_back(findPhotoFiles(photoFolder, ".DIB"));
+  }
+  unsigned long count = 0;
+  for (const auto& set : sets) count += set.size();
+
+  int position = photoUi().chooseCompression ? photoUi().chooseCompression(count, currentType) : -1;
+  if (position < 0) return 1;
+  newType = position == 3 ? kPng : position;
+  if (count == 0) return 0;
+  if (newType == currentType) return 1;
+
+  PhotoMessage ask;
+  ask.headerId = kWarningHeader;
+  ask.textId = kBackUpFirst;
+  ask.helpId = kChangeCompressionHelp;
+  ask.style = kYesNoQuestionStyle;
+  if (photoMessage(ask) != kYes) return 1;
+
+  PhotoProgress box(true, kChangingCompression);
+  const bool boxShown = box.shown() && photoUi().openProgress;
+  int result = 0;
+  unsigned long k = 0;
+  for (const auto& set : sets)
+    for (const std::string& file : set) {
+      ++k;
+      if (!boxShown && photoUi().statusText) photoUi().statusText(kConvertingPhotograph, k, count);
+      result = convertFile(file, currentType, newType);
+      if (result != 0) return result;
+      box.set(static_cast<int>(k * 100 / count));
+    }
+  return result;
+}

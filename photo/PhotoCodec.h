@@ -1,0 +1,73 @@
+// Photo files in every compression type: loading into a DibImage, packing
+// temporary picture files into the coded types, saving a photo in a type and
+// converting every photo of a database to another type.
+#pragma once
+
+#include "photo/DibImage.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PhotoCodec {
+ public:
+  enum Type { kUncompressed = 0, kRle = 1, kJpeg = 2, kFractal = 3, kPng = 4 };
+  enum Method { kSplayMethod = 1, kJpegMethod = 2 };
+  // Kinds of the display a photo is loaded for; only a window display (or
+  // none) shows progress.
+  enum DisplayKind { kNoDisplay = -1, kPlainDisplay = 0, kWindowDisplay = 1, kMemoryDisplay = 2, kPrinterDisplay = 3 };
+
+  // The extension of each type, ".PCX", ".PC_", ".JPG", ".FIF", ".PNG".
+  static const char* extension(int type);
+
+  explicit PhotoCodec(bool showProgress);
+
+  // The process-wide show-progress flag.
+  static bool showProgress();
+  static void setShowProgress(bool show);
+
+  // Loads the photo file into a new picture; answers 0 when a picture was
+  // made, 1 otherwise (out stays empty).
+  int loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out,
+                int displayKind = kNoDisplay);
+
+  // Method 1 codes the temporary file with the SplayCoder into the target
+  // with the temporary file's extension ending in '_'; method 2 compresses a
+  // temporary 24-bit BMP into the target with ".JPG". The temporary file is
+  // deleted. Answers 0 when done, 1 when not.
+  int compressFile(const std::string& tempFile, const std::string& target, int method);
+
+  // Saves the picture as `targetBase` (folder and base name, no extension)
+  // in the type; answers 0 when done, 1 when not.
+  int savePhoto(DibImage& picture, const std::string& targetBase, int type);
+
+  // Runs the change of compression type of the photos in the folder and its
+  // holders' sub-folders. Answers 0 when the database's type is to become
+  // `newType`, 1 when nothing is to change.
+  int convertAllPhotos(const std::string& photoFolder, int currentType, int& newType);
+
+  // Converts one photo file (of type `from`) to type `to` beside it; answers
+  // 0 when done (the old file is gone), 1 when not.
+  int convertFile(const std::string& photoFile, int from, int to);
+
+  // JPEG decompression into a new picture; answers 0 or 1 (with the error
+  // message shown).
+  int decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out);
+
+ private:
+  int compressInto(const std::string& tempFile, const std::string& target, int method);
+  int compressJpeg(const std::string& bmpFile, const std::string& target);
+  int compressPicture(const DibImage& picture, const std::string& target);
+};
+
+// The photo files of a type in the folder and its sub-folders, extension
+// compared without case, in search order.
+std::vector<std::string> findPhotoFiles(const std::string& folder, const std::string& extension);
+
+// JPEG decoding of an open file into a 24-bit DIB; answers false with the
+// library's message in `error`.
+bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showProgress = false);
+// JPEG coding of a 24-bit picture (top row first as red, green, blue) with
+// the library's defaults; answers false with the library's message in `error`.
+bool writeJpegFile(const DibBlock& picture, std::FILE* target, std::string& error, bool showProgress = false);

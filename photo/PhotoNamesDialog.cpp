@@ -1,0 +1,48 @@
+#include "photo/PhotoNamesDialog.h"
+
+#include "platform/framework/QtText.h"
+
+#include <QListWidget>
+
+#include <cstdlib>
+
+namespace {
+constexpr int kHolderList = 101;
+}  // namespace
+
+PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const PhotoNamesList& holders,
+                                     const std::function<bool(int32_t)>& keyUsed)
+    : fw::Dialog(parent, 3172), holders_(holders) {
+  std::vector<zString> names;
+  if (keyUsed) holders.fillNames(names, keyUsed);
+  auto* list = controlAs<QListWidget>(kHolderList);
+  for (const zString& name : names) list->addItem(fw::toQt(name));
+  if (!names.empty()) list->setCurrentRow(0);
+  // Nothing to choose: the main photo alone, or a name that does not start
+  // with a number other than 0.
+  if (names.empty() || (names.size() == 1 && std::atoi(names[0].c_str()) == 0)) {
+    accepted_ = true;
+    return;
+  }
+  move(20, 20);
+  accepted_ = run() == 1;
+}
+
+std::optional<zString> PhotoHolderDialog::selectedName() const {
+  auto* list = controlAs<QListWidget>(kHolderList);
+  if (list->count() == 0) return std::nullopt;
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  const QListWidgetItem* item = selected.isEmpty() ? list->currentItem() : selected.front();
+  if (!item) item = list->item(0);
+  return fw::fromQt(item->text());
+}
+
+int32_t PhotoHolderDialog::selectedKey() const {
+  const auto name = selectedName();
+  return name ? holders_.keyOfName(*name) : -1;
+}
+
+std::optional<zString> PhotoHolderDialog::selectedSource() const {
+  const auto name = selectedName();
+  return name ? holders_.sourceOfName(*name) : std::nullopt;
+}

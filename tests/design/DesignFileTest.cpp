@@ -1,0 +1,458 @@
+#include "design/Card.h"
+#include "design/DesignServices.h"
+#include "tests/platform/framework/display/GuiTestApp.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// The stored fields of a rectangle, as a new one has them.
+struct Fields {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t kind = 0;
+  bool font = false;
+  uint8_t text[3] = {0, 0, 0}, background[3] = {255, 255, 255}, border[3] = {0, 0, 255};
+  std::string merge;
+  int32_t rounded = 0;
+  int32_t symbology = 0, checkOption = 0, density = 2;
+  uint32_t quietZone = 25;
+  std::string bitmap;
+  std::vector<std::string> files, values;
+  int32_t justification = 0, filled = 1, hasBorder = 0, upsideDown = 0;
+  uint32_t borderWidth = 1, photoKey = 0, roundness = 10;
+  int32_t side = 0;
+  int16_t greyWash = -1, tolerance = -1;
+  int32_t hidden = 0, reserved1 = 0;
+  uint8_t replacement[3] = {255, 255, 255};
+  int32_t transparent = 0, fromCorner = 1;
+  uint8_t transparentColour[3] = {0, 0, 0};
+  int32_t reserved2 = 0, shrink = 0, shape = 0, variant = 0;
+  uint8_t vLine[3] = {0, 0, 255}, hLine[3] = {0, 0, 255};
+  uint32_t vWidth = 1, hWidth = 1, points = 5, startAngle = 0;
+  int32_t stretch = 0;
+  uint32_t starDepth = 50;
+};
+
+void colour(ByteBuilder& b, const uint8_t (&c)[3]) { b.rgb(c[0], c[1], c[2]); }
+
+void emptyArray(ByteBuilder& b) { b.u32(0).u32(1); }
+
+void stringArray(ByteBuilder& b, const std::vector<std::string>& items) {
+  b.u32(static_cast<uint32_t>(items.size())).u32(1);
+  for (const auto& s : items) b.str(s);
+}
+
+void fontRecord(ByteBuilder& b) {
+  b.i32(-17).i32(0).i32(0).i32(0).i32(700).raw({1, 0, 0, 0, 0, 0, 0, 0}).fixed("Arial", 32).i16(120);
+}
+
+// A rectangle in the current form (cRect version 2, DataRectangle 13);
+// `fontIndex` is the table index its font reference takes.
+void currentRectangle(ByteBuilder& b, const Fields& f, int32_t fontIndex = 0) {
+  b.i32(999).i32(999).i32(2).i32(f.left).i32(f.top).i32(f.right).i32(f.bottom);
+  emptyArray(b);
+  b.i32(0);
+  emptyArray(b);
+  b.i32(0);
+  b.i32(-9999).i32(13).i32(f.kind).i32(f.font ? 1 : 0);
+  if (f.font) {
+    b.firstRef(fontIndex, "myFontSpec");
+    fontRecord(b);
+  }
+  colour(b, f.text);
+  colour(b, f.background);
+  colour(b, f.border);
+  b.str(f.merge).i32(f.rounded);
+  b.i32(-3).i32(f.symbology).i32(f.checkOption).i32(f.density).i32(0).u32(f.quietZone);
+  b.str(f.bitmap);
+  stringArray(b, f.files);
+  stringArray(b, f.values);
+  b.i32(f.justification).i32(f.filled).i32(f.hasBorder).i32(f.upsideDown).u32(f.borderWidth).u32(f.photoKey);
+  b.u32(f.roundness).i32(f.side).i16(f.greyWash).i16(f.tolerance).i32(f.hidden).i32(f.reserved1).i32(0);
+  colour(b, f.replacement);
+  b.i32(f.transparent).i32(f.fromCorner);
+  colour(b, f.transparentColour);
+  b.i32(f.reserved2).i32(f.shrink).i32(f.shape).i32(f.variant);
+  colour(b, f.vLine);
+  colour(b, f.hLine);
+  b.u32(f.vWidth).u32(f.hWidth).u32(f.points).u32(f.startAngle).i32(f.stretch).u32(f.starDepth);
+}
+
+Fields textRectangle() {
+  Fields f;
+  f.left = 10, f.top = 20, f.right = 200, f.bottom = 60;
+  f.kind = 0;
+  f.font = true;
+  f.text[0] = 12, f.text[1] = 34, f.text[2] = 56;
+  f.merge = "\xAB" "Name\xBB";
+  f.justification = 1;
+  f.hasBorder = 1;
+  f.borderWidth = 3;
+  f.shrink = 1;
+  return f;
+}
+
+Fields barcodeRectangle() {
+  Fields f;
+  f.left = 10, f.top = 100, f.right = 290, f.bottom = 160;
+  f.kind = 1;
+  f.merge = "12345";
+  f.symbology = 11, f.checkOption = 2, f.density = 1, f.quietZone = 30;
+  f.upsideDown = 1;
+  f.files = {"a.bmp", "b.bmp"};
+  f.values = {"A", "B"};
+  return f;
+}
+
+Fields background(int32_t side) {
+  Fields f;
+  f.right = 300, f.bottom = 180;
+  f.kind = -1;
+  f.side = side;
+  f.roundness = 10;
+  return f;
+}
+
+// A type-6 design: a text with a font, a bar code, both backgrounds.
+std::string typeSixFile() {
+  ByteBuilder b;
+  b.firstRef(0, "Card").str("Marquellinor Badge Design File").i32(3).i32(6).i32(300).i32(180).u32(2);
+  b.firstRef(1, "DataRectangle");
+  currentRectangle(b, textRectangle(), 2);
+  b.firstRef(3, "DataRectangle");
+  currentRectangle(b, barcodeRectangle());
+  b.firstRef(4, "DataRectangle");
+  currentRectangle(b, background(0));
+  b.firstRef(5, "DataRectangle");
+  currentRectangle(b, background(1));
+  return b.bytes();
+}
+
+// Records the messages the design classes show.
+struct Messages {
+  Messages() {
+    designServices().message = [this](int id, const zString& second, int, int style) {
+      shown.push_back({id, second});
+      EXPECT_EQ(style, 32);
+    };
+  }
+  ~Messages() { designServices().message = nullptr; }
+  std::vector<std::pair<int, zString>> shown;
+};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string writeRectangle(const TempDir& dir, DataRectangle& r) {
+  const std::string path = dir.file("rect.bin");
+  {
+    ObjectStream out(path, true);
+    r.persist(out);
+    EXPECT_TRUE(out.good());
+  }
+  return readFileBytes(path);
+}
+
+void readRectangle(const std::string& bytes, DataRectangle& r) {
+  ObjectStream in = ObjectStream::fromBytes(bytes);
+  r.persist(in);
+  EXPECT_TRUE(in.good());
+  EXPECT_EQ(in.remaining(), 0u);
+}
+
+}  // namespace
+
+TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
+  TempDir dir;
+  const std::string path = dir.file("badge.ctm");
+  const std::string fixture = typeSixFile();
+  ByteBuilder().raw(fixture).writeTo(path);
+  Messages messages;
+
+  std::unique_ptr<Card> card(Card::loadDesignFile(path));
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(card->cardType, 6);
+  EXPECT_EQ(card->size(), (StreamSize{300, 180}));
+  EXPECT_EQ(card->loaded, 1);
+  ASSERT_EQ(card->rectangles.size(), 2u);
+  const DataRectangle& text = *card->rectangles[0];
+  EXPECT_EQ(text.kind, kKindText);
+  EXPECT_EQ(text.textColour, (DisplayColor{12, 34, 56, 0}));
+  EXPECT_EQ(text.backgroundColour, (DisplayColor{255, 255, 255, 0}));  // read colours are kind 0
+  EXPECT_EQ(text.mergeText, "\xAB" "Name\xBB");
+  ASSERT_NE(text.font, nullptr);
+  EXPECT_STREQ(text.font->faceName, "Arial");
+  EXPECT_EQ(text.font->weight, 700);
+  EXPECT_EQ(text.font->italic, 1);
+  EXPECT_EQ(text.font->pointSize, 120);
+  EXPECT_EQ(text.borderWidth, 3u);
+  EXPECT_EQ(text.shrinkToFit, 1);
+  const DataRectangle& code = *card->rectangles[1];
+  EXPECT_EQ(code.barcode.symbology, kMsiPlessey);
+  EXPECT_EQ(code.barcode.checkOption, 2);  // the third MSI option stays
+  EXPECT_EQ(code.barcode.density, 1);
+  EXPECT_EQ(code.barcode.quietZone, 30u);
+  EXPECT_EQ(code.multiFiles.items, (std::vector<zString>{"a.bmp", "b.bmp"}));
+  ASSERT_NE(card->back, nullptr);
+  EXPECT_EQ(card->back->side, 1);
+
+  const std::string saved = dir.file("saved.ctm");
+  ASSERT_TRUE(card->saveDesignFile(saved));
+  EXPECT_EQ(hexBytes(readFileBytes(saved)), hexBytes(fixture));
+}
+
+TEST(DesignFile, NewRectanglesAndCardsAreWrittenInTheCurrentForm) {
+  TempDir dir;
+  DataRectangle r(kKindBarcode, StreamPoint{10, 100}, StreamSize{280, 60}, 0, 10);
+  r.mergeText = "12345";
+  r.barcode = BarcodeData(kMsiPlessey, 2, 1, 1);
+  r.barcode.quietZone = 30;
+  r.upsideDown = 1;
+  r.multiFiles.items = {"a.bmp", "b.bmp"};
+  r.multiValues.items = {"A", "B"};
+  r.photoKey = 0;
+  ByteBuilder expected;
+  currentRectangle(expected, barcodeRectangle());
+  EXPECT_EQ(hexBytes(writeRectangle(dir, r)), hexBytes(expected.bytes()));
+}
+
+TEST(DesignFile, OlderRectangleFormsReadWithTheirDefaults) {
+  TempDir dir;
+  // Version 0: a cRect of version 1 (no marker), the kind first, the
+  // content kind, no flags; the oldest bar-code form.
+  ByteBuilder v0;
+  v0.i32(5).i32(6).i32(105).i32(56);
+  v0.i32(2).i32(0).i32(0).rgb(1, 2, 3).rgb(4, 5, 6).rgb(7, 8, 9).i32(0).str("").str("pic").i32(1);
+  v0.i32(16).i32(2).i32(0);  // old MSI number, option 2, low density
+  v0.str("logo.bmp").i32(2);
+  DataRectangle r0;
+  readRectangle(v0.bytes(), r0);
+  Fields e0;
+  e0.left = 5, e0.top = 6, e0.right = 105, e0.bottom = 56;
+  e0.kind = 2;
+  e0.text[0] = 1, e0.text[1] = 2, e0.text[2] = 3;
+  e0.background[0] = 4, e0.background[1] = 5, e0.background[2] = 6;
+  e0.border[0] = 7, e0.border[1] = 8, e0.border[2] = 9;
+  std::copy(e0.border, e0.border + 3, e0.vLine);
+  std::copy(e0.border, e0.border + 3, e0.hLine);
+  std::copy(e0.background, e0.background + 3, e0.replacement);
+  e0.merge = "pic";  // a bitmap keeps its field name
+  e0.rounded = 1;
+  e0.symbology = 11, e0.checkOption = 2, e0.density = 0;
+  e0.bitmap = "logo.bmp";
+  e0.justification = 2;
+  e0.filled = 1, e0.hasBorder = 1;  // no clear-background, no no-border flag
+  ByteBuilder c0;
+  currentRectangle(c0, e0);
+  EXPECT_EQ(hexBytes(writeRectangle(dir, r0)), hexBytes(c0.bytes()));
+
+  // Version 3 texts: the merge text comes from the content kind.
+  struct Case { int32_t contentKind; int32_t userItem; std::string merge; };
+  const Case cases[] = {{0, 0, "\xABName\xBB"}, {1, 0, "\x8B" "Company\x9B"}, {1, 5, "\x8B" "Country\x9B"},
+                        {1, 9, ""}, {2, 0, "Fixed"}};
+  for (const Case& k : cases) {
+    ByteBuilder v3;
+    v3.i32(999).i32(999).i32(2).i32(0).i32(0).i32(10).i32(10).u32(0).u32(1).i32(0).u32(0).u32(1).i32(0);
+    v3.i32(-9999).i32(3).i32(0).i32(k.contentKind).i32(0).rgb(0, 0, 0).rgb(9, 9, 9).rgb(0, 0, 255);
+    v3.i32(k.userItem).str("Fixed").str("Name").i32(0);
+    v3.i32(-2).i32(15).i32(0).i32(2).i32(0).u32(40);  // Codabar under its old number
+    v3.str("").i32(0).i32(1).i32(1).i32(1).u32(4);    // justification, clear, no border, upside down, width
+    DataRectangle r;
+    readRectangle(v3.bytes(), r);
+    EXPECT_EQ(r.mergeText, k.merge) << k.contentKind << " " << k.userItem;
+    EXPECT_EQ(r.barcode.symbology, kCodabar);
+    EXPECT_EQ(r.barcode.quietZone, 40u);
+    EXPECT_EQ(r.filled, 0);
+    EXPECT_EQ(r.hasBorder, 0);
+    EXPECT_EQ(r.reserved2, 1);
+    EXPECT_EQ(r.upsideDown, 1);
+    EXPECT_EQ(r.borderWidth, 4u);
+    EXPECT_EQ(r.verticalLineWidth, 4u);
+    EXPECT_EQ(r.replacementColour, (DisplayColor{9, 9, 9, 0}));
+    EXPECT_EQ(r.roundness, 10u);
+    EXPECT_EQ(r.greyWash, -1);
+  }
+
+  // Version 9 has one extra string after the reserved items; version 11
+  // adds the multi-bitmap arrays and has none.
+  for (int version : {8, 9, 10, 11}) {
+    ByteBuilder b;
+    b.i32(999).i32(999).i32(2).i32(0).i32(0).i32(10).i32(10).u32(0).u32(1).i32(0).u32(0).u32(1).i32(0);
+    b.i32(-9999).i32(version).i32(7).i32(0).rgb(0, 0, 0).rgb(0, 0, 0).rgb(0, 0, 0).str("sel").i32(0);
+    b.i32(-3).i32(0).i32(0).i32(2).i32(0).u32(25).str("x.bmp");
+    if (version >= 11) b.u32(1).u32(1).str("one.bmp").u32(1).u32(1).str("1");
+    b.i32(0).i32(0).i32(1).i32(0).u32(2).u32(77).u32(20).i32(1).i16(30).i16(40).i32(1).i32(5).i32(0);
+    if (version == 9) b.str("skipped");
+    DataRectangle r;
+    readRectangle(b.bytes(), r);
+    EXPECT_EQ(r.kind, kKindMultiBitmap) << version;
+    EXPECT_EQ(r.photoKey, 77u);
+    EXPECT_EQ(r.roundness, 20u);
+    EXPECT_EQ(r.side, 1);
+    EXPECT_EQ(r.greyWash, 30);
+    EXPECT_EQ(r.backdropTolerance, 40);
+    EXPECT_EQ(r.hiddenOnBadge, 1);
+    EXPECT_EQ(r.reserved1, 5);
+    EXPECT_EQ(r.hasBorder, 0);  // the no-border flag was set
+    EXPECT_EQ(r.filled, 1);
+    EXPECT_EQ(r.multiFiles.items.size(), version >= 11 ? 1u : 0u);
+  }
+}
+
+TEST(DesignFile, BarcodeSettingsOfEveryFormAreConverted) {
+  struct Case { std::vector<int32_t> stored; int32_t symbology, option, density; uint32_t quietZone; };
+  const Case cases[] = {
+      {{15, 1, 0}, kCodabar, 1, 0, 25},                  // oldest: no reserved, no quiet zone
+      {{-1, 16, 2, 1, 0}, kMsiPlessey, 2, 1, 25},        // MSI keeps its third option
+      {{-2, 15, 0, 2, 0, 40}, kCodabar, 0, 2, 40},
+      {{-2, 9, 2, 2, 0, 40}, kEan13, 1, 2, 40},          // option 2 of a two-option symbology is 1
+      {{-3, 15, 1, 1, 0, 30}, 15, 1, 1, 30},             // marker -3: taken as stored
+      {{-3, 9, 1, 2, 0, 25}, kCode128, 0, 2, 25},        // Code 128 has no check option
+      {{-3, 0, 2, 2, 0, 25}, kCode39, 1, 2, 25},
+      {{-3, 11, 2, 2, 0, 25}, kMsiPlessey, 2, 2, 25},
+  };
+  for (const Case& k : cases) {
+    ByteBuilder b;
+    for (int32_t v : k.stored) b.i32(v);
+    ObjectStream in = ObjectStream::fromBytes(b.bytes());
+    BarcodeData d;
+    d.persist(in);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.remaining(), 0u) << k.stored[0];
+    EXPECT_EQ(d.symbology, k.symbology) << k.stored[0] << " " << k.stored[1];
+    EXPECT_EQ(d.checkOption, k.option) << k.stored[0] << " " << k.stored[1];
+    EXPECT_EQ(d.density, k.density);
+    EXPECT_EQ(d.quietZone, k.quietZone);
+  }
+}
+
+TEST(DesignFile, VersionOneCardGetsABackFromItsFrontAndIsSavedCurrent) {
+  TempDir dir;
+  Fields front = background(0);
+  front.bitmap = "";
+  ByteBuilder v1;
+  v1.firstRef(0, "Card").str("Marquellinor Card Design File").i32(1).u32(0).firstRef(1, "DataRectangle");
+  currentRectangle(v1, front);
+  v1.writeTo(dir.file("old.ctm"));
+  std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("old.ctm")));
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(card->back, nullptr);
+  EXPECT_NE(card->back, card->front);
+  EXPECT_EQ(card->back->side, 1);
+  EXPECT_EQ(card->size(), (StreamSize{338, 213}));  // from the table
+
+  ASSERT_TRUE(card->saveDesignFile(dir.file("new.ctm")));
+  ByteBuilder current;
+  current.firstRef(0, "Card").str("Marquellinor Badge Design File").i32(3).i32(1).u32(0);
+  current.firstRef(1, "DataRectangle");
+  currentRectangle(current, front);
+  current.firstRef(2, "DataRectangle");
+  currentRectangle(current, background(1));
+  EXPECT_EQ(hexBytes(readFileBytes(dir.file("new.ctm"))), hexBytes(current.bytes()));
+}
+
+TEST(DesignFile, UnreadableFilesEndInMessage26012) {
+  TempDir dir;
+  Messages messages;
+  const std::string fixture = typeSixFile();
+  // Every truncation.
+  for (std::size_t n = 0; n < fixture.size(); ++n) {
+    const std::string path = dir.file("cut.ctm");
+    ByteBuilder().raw(std::string_view(fixture).substr(0, n)).writeTo(path);
+    messages.shown.clear();
+    EXPECT_EQ(Card::loadDesignFile(path), nullptr) << n;
+    ASSERT_EQ(messages.shown.size(), 1u) << n;
+    EXPECT_EQ(messages.shown[0].first, 26012);
+    EXPECT_EQ(messages.shown[0].second, upper(path));
+  }
+
+  // A missing file, an unknown class, and forms newer than this program.
+  ByteBuilder unknown;
+  unknown.firstRef(0, "Kard").str("x");
+  unknown.writeTo(dir.file("unknown.ctm"));
+  std::string newerRect = fixture;
+  const std::string marker = ByteBuilder().i32(-9999).i32(13).bytes();
+  newerRect.replace(newerRect.find(marker), marker.size(), ByteBuilder().i32(-9999).i32(14).bytes());
+  ByteBuilder().raw(newerRect).writeTo(dir.file("newer-rect.ctm"));
+  std::string newerCard = fixture;
+  const std::string header = ByteBuilder().str("Marquellinor Badge Design File").i32(3).bytes();
+  newerCard.replace(newerCard.find(header), header.size(),
+                    ByteBuilder().str("Marquellinor Badge Design File").i32(4).bytes());
+  ByteBuilder().raw(newerCard).writeTo(dir.file("newer-card.ctm"));
+  std::string badType = fixture;
+  const std::string type = ByteBuilder().i32(3).i32(6).i32(300).bytes();
+  badType.replace(badType.find(type), type.size(), ByteBuilder().i32(3).i32(9).i32(300).bytes());
+  ByteBuilder().raw(badType).writeTo(dir.file("bad-type.ctm"));
+  for (const char* name : {"missing.ctm", "unknown.ctm", "newer-rect.ctm", "newer-card.ctm", "bad-type.ctm"}) {
+    messages.shown.clear();
+    EXPECT_EQ(Card::loadDesignFile(dir.file(name)), nullptr) << name;
+    ASSERT_EQ(messages.shown.size(), 1u) << name;
+    EXPECT_EQ(messages.shown[0].first, 26012) << name;
+  }
+
+  // Another class at the top: nothing, without a message.
+  ByteBuilder rectOnly;
+  rectOnly.firstRef(0, "DataRectangle");
+  currentRectangle(rectOnly, background(0));
+  rectOnly.writeTo(dir.file("rect.ctm"));
+  messages.shown.clear();
+  EXPECT_EQ(Card::loadDesignFile(dir.file("rect.ctm")), nullptr);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(DesignFile, ObjectsNamedTwiceAreOwnedOnce) {
+  TempDir dir;
+  ByteBuilder b;
+  b.firstRef(0, "Card").str("Marquellinor Badge Design File").i32(3).i32(0).u32(3);
+  b.firstRef(1, "DataRectangle");
+  currentRectangle(b, textRectangle(), 2);
+  b.backRef(1).nullRef();
+  b.backRef(1).backRef(1);
+  b.writeTo(dir.file("twice.ctm"));
+  std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("twice.ctm")));
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(card->rectangles.size(), 2u);
+  EXPECT_NE(card->rectangles[0], card->rectangles[1]);
+  EXPECT_NE(card->front, card->rectangles[0]);
+  EXPECT_NE(card->back, card->front);
+  EXPECT_NE(card->rectangles[0]->font.get(), card->rectangles[1]->font.get());
+}
+
+TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
+  TempDir dir;
+  Messages messages;
+  ByteBuilder().raw("BM").writeTo(dir.file("logo.bmp"));
+  Fields front = background(0);
+  front.bitmap = "C:\\old place\\logo.bmp";
+  Fields missing = textRectangle();
+  missing.kind = kKindBitmap;
+  missing.bitmap = "D:\\pictures\\missing.bmp";
+  Fields photo = barcodeRectangle();
+  photo.kind = kKindPhoto;
+  photo.photoKey = 12;
+  ByteBuilder b;
+  b.firstRef(0, "Card").str("Marquellinor Badge Design File").i32(3).i32(1).u32(2);
+  b.firstRef(1, "DataRectangle");
+  currentRectangle(b, missing, 2);
+  b.firstRef(3, "DataRectangle");
+  currentRectangle(b, photo);
+  b.firstRef(4, "DataRectangle");
+  currentRectangle(b, front);
+  b.nullRef();
+  b.writeTo(dir.file("t.ctm"));
+  std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("t.ctm")));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->front->bitmapPath, dir.file("logo.bmp"));
+  EXPECT_EQ(card->rectangles[0]->bitmapPath, "D:\\pictures\\missing.bmp");
+  EXPECT_EQ(card->rectangles[1]->photoKey, 0u);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0], (std::pair<int, zString>{25117, "missing.bmp"}));
+}

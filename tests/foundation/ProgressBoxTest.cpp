@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "foundation/ProgressBox.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Idle.h"
+#include "tests/support/QtApp.h"
+
+namespace {
+
+struct FakeClock {
+  uint32_t now = 100000;
+  FakeClock() {
+    fw::setTickSource([this] { return now; });
+  }
+  ~FakeClock() { fw::setTickSource(nullptr); }
+};
+
+// The step function runs at idle time, once per pass, and the bar follows.
+TEST(ProgressBox, StepsRunAtIdleTimeUntilTheTotal) {
+  int calls = 0;
+  long before = fw::idleCalls();
+  ProgressBox box(
+      nullptr,
+      [&](QWidget*) {
+        ++calls;
+        return 1;
+      },
+      4, "Printing", nullptr);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(fw::idleCalls() - before, 4);
+  EXPECT_EQ(box.done(), 4);
+  EXPECT_EQ(box.percent(), 100);
+  EXPECT_TRUE(box.shown());
+  EXPECT_EQ(box.result(), IDOK);
+}
+
+TEST(ProgressBox, StepFunctionEndsTheBoxAndTotalZeroRunsOnce) {
+  int calls = 0;
+  ProgressBox stops(nullptr, [&](QWidget*) { return ++calls < 2 ? 1 : 0; }, 10, "Deleting", nullptr);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(stops.percent(), 10);
+
+  int once = 0;
+  ProgressBox zero(nullptr, [&](QWidget*) { return ++once; }, 0, nullptr, nullptr);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(zero.done(), 0);
+  EXPECT_EQ(zero.percent(), 0);
+}
+
+TEST(ProgressBox, PlainFormShowsOnlyWhenSlow) {
+  FakeClock clock;
+  {
+    ProgressBox quick(nullptr, "Loading", nullptr);
+    clock.now += 1500;
+    quick.setPercent(50);
+    quick.setPercent(100);
+    EXPECT_FALSE(quick.shown()) << "done within 2 s";
+  }
+  {
+    ProgressBox nearlyDone(nullptr, "Loading", nullptr);
+    clock.now += 1000;
+    nearlyDone.setPercent(85);
+    clock.now += 2000;
+    nearlyDone.setPercent(90);
+    EXPECT_FALSE(nearlyDone.shown()) << "80 % reached before 2 s";
+  }
+  {
+    ProgressBox slow(nullptr, "Loading", nullptr);
+    clock.now += 2001;
+    slow.setPercent(30);
+    EXPECT_TRUE(slow.shown());
+    EXPECT_TRUE(slow.isVisible());
+  }
+}
+
+TEST(PercentBar, ValuesWrapAtAHundred) {
+  PercentBar bar(nullptr);
+  const std::pair<int, int> cases[] = {{0, 0}, {42, 42}, {100, 100}, {150, 50}, {200, 100}, {99, 99}};
+  for (auto [in, shown] : cases) {
+    bar.setPercent(in);
+    EXPECT_EQ(bar.percent(), shown) << in;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+#include "photo/PhotoCodec.h"
+#include "photo/SplayCoder.h"
+
+#include "tests/photo/PhotoTestSupport.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A picture whose colours lie on the 8-step grid, so that colour reduction
+// keeps them exactly.
+DibImage gridPicture(int width, int height) {
+  DibImage picture(width, height, 24);
+  DibView view(picture.block());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = picture.block().data() + view.rowOffset(y) + 3 * static_cast<std::size_t>(x);
+      p[0] = static_cast<uint8_t>(8 * ((x + y) % 4)), p[1] = static_cast<uint8_t>(8 * (y % 8)),
+      p[2] = static_cast<uint8_t>(200 - 8 * (x % 5));
+    }
+  return picture;
+}
+
+// The pixels of a PPM or PGM file (as djpeg writes them) as rgb bytes.
+std::string pnmPixels(const std::string& pnm) {
+  int fields = 0;
+  std::size_t pos = 2;
+  while (fields < 3 && pos < pnm.size()) {
+    while (pos < pnm.size() && std::isspace(static_cast<unsigned char>(pnm[pos]))) ++pos;
+    while (pos < pnm.size() && !std::isspace(static_cast<unsigned char>(pnm[pos]))) ++pos;
+    ++fields;
+  }
+  std::string data = pnm.substr(pos + 1);
+  if (pnm.compare(0, 2, "P5") != 0) return data;
+  std::string rgb;
+  for (char v : data) rgb.append(3, v);
+  return rgb;
+}
+
+TEST(Jpeg, OurFileEqualsCjpegAndOurDecodingEqualsDjpeg) {
+  TempDir dir;
+  DibImage photo(fixture("rgb24.bmp"), DibImage::kBmp);
+  DibImage wide = gridPicture(333, 97);
+  DibImage withResolution = gridPicture(40, 30);
+  putLe32(withResolution.block().data() + 24, 2835);
+  putLe32(withResolution.block().data() + 28, 3780);
+  struct Case {
+    const char* name;
+    DibImage* picture;
+  } cases[] = {{"fixture", &photo}, {"odd sizes", &wide}, {"resolution", &withResolution}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.picture->saveBmp(dir.file("in.bmp"), 24, false), 1);
+    ASSERT_EQ(PhotoCodec(false).savePhoto(*c.picture, dir.file("ours"), PhotoCodec::kJpeg), 0);
+    int status = -1;
+    std::string reference = commandOutput("cjpeg '" + dir.file("in.bmp") + "'", &status);
+    ASSERT_EQ(status, 0);
+    std::string ours = readFileBytes(dir.file("ours.JPG"));
+    EXPECT_TRUE(ours == reference) << ours.size() << " bytes against " << reference.size();
+
+    std::unique_ptr<DibImage> decoded;
+    ASSERT_EQ(PhotoCodec(false).loadPhoto(dir.file("ours.JPG"), PhotoCodec::kJpeg, decoded), 0);
+    EXPECT_EQ(ourPixels(*decoded), pnmPixels(commandOutput("djpeg -ppm '" + dir.file("ours.JPG") + "'")));
+  }
+}
+
+TEST(Jpeg, TemporaryBitmapIsCompressedAndDeleted) {
+  TempDir dir;
+  DibImage picture = gridPicture(50, 20);
+  ASSERT_EQ(picture.saveBmp(dir.file("temp.BMP"), 24, false), 1);
+  std::string reference = commandOutput("cjpeg '" + dir.file("temp.BMP") + "'");
+  ASSERT_EQ(PhotoCodec(false).compressFile(dir.file("temp.BMP"), dir.file("out.PCX"), PhotoCodec::kJpegMethod), 0);
+  EXPECT_FALSE(fs::exists(dir.file("temp.BMP")));
+  EXPECT_TRUE(readFileBytes(dir.file("out.JPG")) == reference);
+
+  ByteBuilder().raw("not a bitmap").writeTo(dir.file("bad.BMP"));
+  RecordingUi ui;
+  EXPECT_EQ(PhotoCodec(false).compressFile(dir.file("bad.BMP"), dir.file("bad"), PhotoCodec::kJpegMethod), 1);
+  EXPECT_FALSE(fs::exists(dir.file("bad.BMP")));
+  EXPECT_FALSE(fs::exists(dir.file("bad.JPG")));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].textId, 25175);
+  EXPECT_EQ(ui.messages[0].helpId, 10075);
+}
+
+TEST(Jpeg, GreyFilesDecodeAsColour) {
+  TempDir dir;
+  ASSERT_EQ(gridPicture(21, 13).saveBmp(dir.file("in.bmp"), 24, false), 1);
+  ASSERT_EQ(std::system(("cjpeg -grayscale -outfile '" + dir.file("grey.jpg") + "' '" + dir.file("in.bmp") + "'").c_str()), 0);
+  std::unique_ptr<DibImage> decoded;
+  ASSERT_EQ(PhotoCodec(false).loadPhoto(dir.file("grey.jpg"), PhotoCodec::kJpeg, decoded), 0);
+  EXPECT_EQ(decoded->size(), (PictureSize{21, 13}));
+  EXPECT_EQ(ourPixels(*decoded), pnmPixels(commandOutput("djpeg -ppm '" + dir.file("grey.jpg") + "'")));
+}
+
+TEST(Jpeg, CutFileShowsTheErrorAndGivesNoPicture) {
+  TempDir dir;
+  DibImage picture = gridPicture(64, 64);
+  ASSERT_EQ(PhotoCodec(false).savePhoto(picture, dir.file("a"), PhotoCodec::kJpeg), 0);
+  std::string bytes = readFileBytes(dir.file("a.JPG"));
+  ByteBuilder().raw(bytes.substr(0, 200)).writeTo(dir.file("cut.JPG"));
+  RecordingUi ui;
+  std::unique_ptr<DibImage> out = std::make_unique<DibImage>(1, 1, 24);
+  EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
+  EXPECT_FALSE(out);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const PhotoMessage& m = ui.messages[0];
+  EXPECT_EQ(m.headerId, 25045);
+  EXPECT_EQ(m.textId, 25170);
+  EXPECT_EQ(m.helpId, 10073);
+  EXPECT_EQ(m.style, 48);
+  EXPECT_EQ(m.text.substr(0, 2), "  ");
+  EXPECT_GT(m.text.size(), 4u);
+}
+
+TEST(Jpeg, ProgressIsShownWhenAsked) {
+  TempDir dir;
+  DibImage picture = gridPicture(300, 200);
+  RecordingUi ui;
+  ASSERT_EQ(PhotoCodec(true).savePhoto(picture, dir.file("a"), PhotoCodec::kJpeg), 0);
+  ASSERT_EQ(ui.progressTexts, std::vector<int>{25172});
+  ASSERT_FALSE(ui.progress.empty());
+  EXPECT_TRUE(std::is_sorted(ui.progress.begin(), ui.progress.end()));
+  EXPECT_LE(ui.progress.back(), 100);
+  EXPECT_EQ(ui.closed, 1);
+}
+
+// Loading photos of every type
+
+TEST(PhotoFiles, SavedInEachTypeLoadsBack) {
+  TempDir dir;
+  DibImage picture = gridPicture(23, 9);
+  const std::string original = ourPixels(picture);
+  struct Case {
+    int type;
+    const char* extension;
+    bool exact;
+  } cases[] = {{0, ".PCX", true}, {1, ".PC_", true}, {2, ".JPG", false}, {4, ".PNG", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    PhotoCodec codec(false);
+    ASSERT_EQ(codec.savePhoto(picture, dir.file("p"), c.type), 0);
+    ASSERT_TRUE(fs::exists(dir.file(std::string("p") + c.extension)));
+    std::unique_ptr<DibImage> loaded;
+    ASSERT_EQ(codec.loadPhoto(dir.file(std::string("p") + c.extension), c.type, loaded), 0);
+    EXPECT_EQ(loaded->size(), (PictureSize{23, 9}));
+    if (c.exact) EXPECT_EQ(ourPixels(*loaded), original);
+  }
+  // Nothing was left in the folder but the photos.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
+  EXPECT_EQ(PhotoCodec(false).savePhoto(picture, dir.file("p"), PhotoCodec::kFractal), 1);
+}
+
+TEST(PhotoFiles, CodedPcxIsTheCodedPcxFile) {
+  TempDir dir;
+  DibImage picture = gridPicture(30, 5);
+  ASSERT_EQ(picture.savePcx(dir.file("plain.PCX"), false), 1);
+  ASSERT_EQ(PhotoCodec(false).savePhoto(picture, dir.file("coded"), PhotoCodec::kRle), 0);
+  ASSERT_EQ(SplayCoder(false).decode(dir.file("coded.PC_"), dir.file("decoded")), 0);
+  EXPECT_TRUE(readFileBytes(dir.file("decoded")) == readFileBytes(dir.file("plain.PCX")));
+}
+
+TEST(PhotoFiles, LoadAnswersByTypeAndExtension) {
+  TempDir dir;
+  DibImage picture = gridPicture(6, 4);
+  ASSERT_EQ(picture.savePcx(dir.file("a.pcx"), false), 1);
+  ASSERT_EQ(picture.saveBmp(dir.file("b.Bmp"), 24, false), 1);
+  ASSERT_EQ(picture.saveBmp(dir.file("c.DIB"), 24, false), 1);
+  ASSERT_EQ(picture.savePng(dir.file("d.png")), 1);
+  ByteBuilder().raw({10, 4, 1, 8}).zeros(200).writeTo(dir.file("bad.PCX"));
+  ByteBuilder().raw("\x89PNG\r\n\x1a\n").zeros(30).writeTo(dir.file("bad.PNG"));
+  ByteBuilder().raw({0x55, 0xAA, 0x02, 0x00}).u32(0).raw({0, 1}).writeTo(dir.file("magic.PC_"));
+  struct Case {
+    const char* file;
+    int type;
+    int answer;
+  } cases[] = {
+      {"a.pcx", 0, 0},     {"b.Bmp", 0, 0},    {"c.DIB", 0, 0},   {"d.png", 4, 0},    {"a.pcx", 4, 1},
+      {"d.png", 0, 1},     {"a.pcx", 3, 1},    {"a.pcx", 9, 1},   {"missing.PCX", 0, 1},
+      {"bad.PCX", 0, 1},   {"bad.PNG", 4, 1},  {"magic.PC_", 1, 1}, {"a.pcx", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + std::to_string(c.type));
+    std::unique_ptr<DibImage> loaded;
+    EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file(c.file), c.type, loaded), c.answer);
+    EXPECT_EQ(loaded != nullptr, c.answer == 0);
+  }
+}
+
+TEST(PhotoFiles, CodedPhotoDecodesAwayFromItsFolder) {
+  TempDir dir;
+  DibImage picture = gridPicture(8, 8);
+  ASSERT_EQ(PhotoCodec(false).savePhoto(picture, dir.file("ANNA"), PhotoCodec::kRle), 0);
+  ByteBuilder().raw("someone else's file").writeTo(dir.file("ANNA.PCX"));
+  std::unique_ptr<DibImage> loaded;
+  ASSERT_EQ(PhotoCodec(false).loadPhoto(dir.file("ANNA.PC_"), PhotoCodec::kRle, loaded), 0);
+  EXPECT_EQ(readFileBytes(dir.file("ANNA.PCX")), "someone else's file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(PhotoFiles, ProgressOnlyForWindowDisplays) {
+  TempDir dir;
+  DibImage picture = gridPicture(8, 8);
+  ASSERT_EQ(PhotoCodec(false).savePhoto(picture, dir.file("a"), PhotoCodec::kRle), 0);
+  for (auto [kind, shown] : {std::pair{PhotoCodec::kWindowDisplay, true}, std::pair{PhotoCodec::kNoDisplay, true},
+                             std::pair{PhotoCodec::kMemoryDisplay, false}, std::pair{PhotoCodec::kPrinterDisplay, false}}) {
+    RecordingUi ui;
+    std::unique_ptr<DibImage> loaded;
+    ASSERT_EQ(PhotoCodec(true).loadPhoto(dir.file("a.PC_"), PhotoCodec::kRle, loaded, kind), 0);
+    EXPECT_EQ(ui.progressTexts, shown ? std::vector<int>{25171} : std::vector<int>{}) << kind;
+  }
+}
+
+// Converting a database's photos
+
+class ConvertAll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.path() / "Holder");
+    DibImage picture = gridPicture(12, 7);
+    ASSERT_EQ(picture.savePcx(dir.file("ANNA.PCX"), false), 1);
+    ASSERT_EQ(picture.saveBmp(dir.file("bert.bmp"), 24, false), 1);
+    ASSERT_EQ(picture.savePcx(dir.file("Holder/CARL.pcx"), false), 1);
+    ASSERT_EQ(picture.saveBmp(dir.file("Holder/dora.Dib"), 24, false), 1);
+    ByteBuilder().raw("not a photo").writeTo(dir.file("notes.txt"));
+  }
+
+  // The photo files below the folder, relative, in sorted order.
+  std::set<std::string> files() {
+    std::set<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir.path()))
+      if (e.is_regular_file()) out.insert(fs::relative(e.path(), dir.path()).string());
+    return out;
+  }
+
+  int run(int current, int choice, int& newType) {
+    photoUi().chooseCompression = [this, choice](unsigned long count, int type) {
+      askedCount = count;
+      askedType = type;
+      return choice;
+    };
+    return PhotoCodec(true).convertAllPhotos(dir.path().string(), current, newType);
+  }
+
+  TempDir dir;
+  unsigned long askedCount = 0;
+  int askedType = -1;
+};
+
+TEST_F(ConvertAll, UncompressedToRleToJpegConvertsEveryFile) {
+  int newType = -1;
+  {
+    RecordingUi ui(6);
+    ASSERT_EQ(run(0, 1, newType), 0);
+    EXPECT_EQ(askedCount, 4u);
+    EXPECT_EQ(askedType, 0);
+    EXPECT_EQ(newType, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].headerId, 25123);
+    EXPECT_EQ(ui.messages[0].textId, 25182);
+    EXPECT_EQ(ui.messages[0].helpId, 10080);
+    EXPECT_EQ(ui.messages[0].style, 36);
+    EXPECT_EQ(ui.progressTexts, std::vector<int>{25181});
+    EXPECT_EQ(ui.progress, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(ui.closed, 1);
+  }
+  EXPECT_EQ(files(), (std::set<std::string>{"ANNA.PC_", "bert.PC_", "Holder/CARL.PC_", "Holder/dora.PC_", "notes.txt"}));
+  {
+    RecordingUi ui(6);
+    ASSERT_EQ(run(1, 2, newType), 0);
+    EXPECT_EQ(newType, 2);
+  }
+  EXPECT_EQ(files(), (std::set<std::string>{"ANNA.JPG", "bert.JPG", "Holder/CARL.JPG", "Holder/dora.JPG", "notes.txt"}));
+  {
+    RecordingUi ui(6);
+    ASSERT_EQ(run(2, 3, newType), 0);  // position 3 is PNG
+    EXPECT_EQ(newType, 4);
+  }
+  EXPECT_EQ(files(), (std::set<std::string>{"ANNA.PNG", "bert.PNG", "Holder/CARL.PNG", "Holder/dora.PNG", "notes.txt"}));
+  std::unique_ptr<DibImage> loaded;
+  EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file("Holder/dora.PNG"), 4, loaded), 0);
+}
+
+TEST_F(ConvertAll, NothingChangesWhenCancelledRefusedOrTheSame) {
+  const auto before = files();
+  struct Case {
+    const char* name;
+    int choice;
+    int answer;  // to the warning
+    std::size_t messages;
+  } cases[] = {{"cancelled", -1, 6, 0}, {"same type", 0, 6, 0}, {"answered No", 2, 7, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingUi ui(c.answer);
+    int newType = -1;
+    EXPECT_EQ(run(0, c.choice, newType), 1);
+    EXPECT_EQ(ui.messages.size(), c.messages);
+    EXPECT_EQ(files(), before);
+  }
+}
+
+TEST_F(ConvertAll, EmptyFolderSetsTheTypeWithoutAsking) {
+  RecordingUi ui(7);
+  int newType = -1;
+  EXPECT_EQ(run(2, 1, newType), 0);  // no ".JPG" files
+  EXPECT_EQ(newType, 1);
+  EXPECT_EQ(askedCount, 0u);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ConvertAll, FailureStopsWithTheFailingFileIntact) {
+  ByteBuilder().raw({10, 5, 1, 4}).zeros(300).writeTo(dir.file("BAD.PCX"));  // sorts after ANNA.PCX
+  RecordingUi ui(6);
+  int newType = -1;
+  EXPECT_EQ(run(0, 3, newType), 1);
+  auto now = files();
+  EXPECT_TRUE(now.count("ANNA.PNG"));
+  EXPECT_TRUE(now.count("BAD.PCX"));
+  EXPECT_EQ(readFileBytes(dir.file("BAD.PCX")).size(), 304u);
+  EXPECT_TRUE(now.count("Holder/CARL.pcx"));
+  EXPECT_TRUE(now.count("bert.bmp"));
+  EXPECT_EQ(ui.progress, std::vector<int>{20});
+}
+
+TEST_F(ConvertAll, StatusTextWithoutProgressBox) {
+  RecordingUi ui(6);
+  photoUi().openProgress = nullptr;
+  int newType = -1;
+  ASSERT_EQ(run(0, 3, newType), 0);
+  EXPECT_EQ(ui.statusTexts, (std::vector<zString>{"1/4", "2/4", "3/4", "4/4"}));
+}
+
+}  // namespace
