@@ -522,10 +522,12 @@ bool dbData::makePhotoFolder() {
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
   const fs::path descriptor(ownFile);
-  std::string base;
+  Filename sourcePlace;
+  const bool sourceHasFolder = connection.dataSourceFolder(dataSource, sourcePlace) == 1;
+  std::string base = sourcePlace.folder(true);
   // Server databases (PostgreSQL) name a database, not a file: only an
   // existing folder counts.
-  if (connection.dataSourceFolder(dataSource, base) != 1 || !isFolder(base)) {
+  if (!sourceHasFolder || !isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }
