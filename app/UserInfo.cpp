@@ -17,6 +17,11 @@ InstallationSettings& settingsStore() {
   return settings;
 }
 
+StringLookup& stringLookup() {
+  static StringLookup lookup;
+  return lookup;
+}
+
 // The built-in digest prefix, kept scrambled so that it does not stand in
 // the program file as text; restored before each use.
 constexpr uint8_t kPrefixKey = 0x5C;
@@ -63,6 +68,8 @@ InstallationSettings InstallationSettings::fromProfile(
 
 const InstallationSettings& installationSettings() { return settingsStore(); }
 
+void setUserStringLookup(StringLookup lookup) { stringLookup() = std::move(lookup); }
+
 void loadInstallationSettings() {
   setInstallationSettings(InstallationSettings::fromProfile(
       [](const zString& section, const zString& key, const zString& defaultValue) {
@@ -101,7 +108,7 @@ int verifyPassword(const zString& plainPassword, const zString& storedDigest) {
 zString levelName(int level) {
   static constexpr int kIds[] = {25022, 25067, 25089, 25059};
   if (level < 0 || level > 3) return {};
-  return fw::loadString(kIds[level]);
+  return stringLookup() ? stringLookup()(kIds[level]) : fw::loadString(kIds[level]);
 }
 
 zString unscrambleLegacyPassword(const zString& stored) {

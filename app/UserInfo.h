@@ -36,6 +36,11 @@ const InstallationSettings& installationSettings();
 void loadInstallationSettings();
 void setInstallationSettings(const InstallationSettings& settings);
 
+// The string table the level names come from: the program's own unless a
+// lookup is installed.
+using StringLookup = std::function<zString(int)>;
+void setUserStringLookup(StringLookup lookup);
+
 // 16 upper-case hexadecimal digits, or empty without an installation value.
 zString passwordDigest(const zString& plainPassword);
 // The 16 digest bytes folded to four 16-bit words, printed "%04X" each.

@@ -477,3 +477,38 @@ TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
 INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorOpenChecks);
 
 }  // namespace
+
+namespace {
+
+TEST_F(DescriptorFile, UserInformationAlone) {
+  ByteBuilder v0, oldLayout;
+  v0.str("Marquellinor Badge Database File");
+  userData(v0);
+  oldLayout.str("Marquellinor Card Database File");
+  userData(oldLayout);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t answer;
+    zString company;
+  };
+  const Case cases[] = {
+      {"current header", version5010({photos}), 0, "Acme"},
+      {"version 0", v0.bytes(), 0, "Acme"},
+      {"old layout header", oldLayout.bytes(), 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbData db;
+    EXPECT_EQ(db.readUserData(write("User.idc", c.bytes)), c.answer);
+    EXPECT_EQ(db.userData.items[0], c.company);
+  }
+  EXPECT_TRUE(ui.asked().empty());
+  dbData db;
+  EXPECT_EQ(db.readUserData(dir.file("missing.idc")), 0);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
+  EXPECT_EQ(ui.asked()[0].helpId, 10021);
+}
+
+}  // namespace
