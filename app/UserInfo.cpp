@@ -1,5 +1,6 @@
 #include "app/UserInfo.h"
 
+#include "app/Settings.h"
 #include "app/UserList.h"
 #include "foundation/ObjectStream.h"
 #include "platform/framework/Resources.h"
@@ -61,6 +62,13 @@ InstallationSettings InstallationSettings::fromProfile(
 }
 
 const InstallationSettings& installationSettings() { return settingsStore(); }
+
+void loadInstallationSettings() {
+  setInstallationSettings(InstallationSettings::fromProfile(
+      [](const zString& section, const zString& key, const zString& defaultValue) {
+        return readIniString(section, key, defaultValue);
+      }));
+}
 
 void setInstallationSettings(const InstallationSettings& settings) {
   settingsStore() = settings;

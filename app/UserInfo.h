@@ -31,6 +31,9 @@ struct InstallationSettings {
 };
 
 const InstallationSettings& installationSettings();
+// Reads the installation settings from the program's INI file; the frame
+// calls it before it loads the users list.
+void loadInstallationSettings();
 void setInstallationSettings(const InstallationSettings& settings);
 
 // 16 upper-case hexadecimal digits, or empty without an installation value.

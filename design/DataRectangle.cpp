@@ -86,8 +86,8 @@ void DataRectangle::assign(const DataRectangle& o) {
   barcode = o.barcode;
   side = o.side;
   justification = o.justification;
-  multiValues = o.multiValues;
-  multiFiles = o.multiFiles;
+  multiValues.assign(o.multiValues);
+  multiFiles.assign(o.multiFiles);
   bitmapPath = o.bitmapPath;
   photoKey = o.photoKey;
   // The new painter works on this rectangle's own settings, so that it
@@ -134,7 +134,7 @@ void DataRectangle::resolveBitmapPaths(const zString& folder) {
   if (kind == kKindBitmap || kind == kKindBackground) {
     resolveBitmapPath(bitmapPath, folder);
   } else if (kind == kKindMultiBitmap) {
-    for (zString& file : multiFiles.items) resolveBitmapPath(file, folder);
+    for (uint32_t i = 0; i < multiFiles.count(); ++i) resolveBitmapPath(multiFiles[i], folder);
   }
 }
 
@@ -164,8 +164,8 @@ void DataRectangle::write(ObjectStream& s) {
   s.writeInt(rounded);
   barcode.persist(s);
   s.writeString(bitmapPath);
-  persistStringArray(s, multiFiles);
-  persistStringArray(s, multiValues);
+  writeStringArray(s, multiFiles);
+  writeStringArray(s, multiValues);
   s.writeInt(justification);
   s.writeInt(filled);
   s.writeInt(hasBorder);
@@ -247,8 +247,8 @@ void DataRectangle::read(ObjectStream& s) {
   barcode.persist(s);
   s.readString(bitmapPath);
   if (version > 10) {
-    persistStringArray(s, multiFiles);
-    persistStringArray(s, multiValues);
+    readStringArray(s, multiFiles);
+    readStringArray(s, multiValues);
   }
   s.readInt(justification);
 

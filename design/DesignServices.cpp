@@ -1,5 +1,9 @@
 #include "design/DesignServices.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+#include "platform/framework/Resources.h"
+
 DesignServices& designServices() {
   static DesignServices services;
   return services;
@@ -7,10 +11,10 @@ DesignServices& designServices() {
 
 zString designString(int stringId) {
   auto& s = designServices();
-  return s.loadString ? s.loadString(stringId) : zString();
+  return s.loadString ? s.loadString(stringId) : fw::loadString(stringId);
 }
 
 void designMessage(int stringId, const zString& second, int helpId, int style) {
-  auto& s = designServices();
-  if (s.message) s.message(stringId, second, helpId, style);
+  ResourceStringCache::Scope scope;
+  MessageDialog box(nullptr, ResourceStringCache::text(stringId), second.c_str(), helpId, style);
 }

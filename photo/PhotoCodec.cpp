@@ -1,6 +1,7 @@
 #include "photo/PhotoCodec.h"
 
-#include "photo/PhotoTemp.h"
+#include "foundation/Filename.h"
+#include "photo/CompressionDialog.h"
 #include "photo/PhotoUi.h"
 #include "photo/SplayCoder.h"
 
@@ -49,6 +50,16 @@ std::string withExtension(const std::string& path, const std::string& extension)
   return p.replace_extension(extension).string();
 }
 
+// A new name in the user's private temporary folder with the extension; no
+// other file of that folder has it.
+std::string makePhotoTempName(const std::string& extension) {
+  Filename temp;
+  if (!temp.makeTempName()) return {};
+  temp.setExtension(extension);
+  temp.makeUniqueName();
+  return temp.fullPath();
+}
+
 void removeFile(const std::string& path) {
   std::error_code ignored;
   fs::remove(path, ignored);
@@ -76,12 +87,17 @@ PhotoCodec::PhotoCodec(bool showProgress) { showProgressFlag = showProgress; }
 bool PhotoCodec::showProgress() { return showProgressFlag; }
 void PhotoCodec::setShowProgress(bool show) { showProgressFlag = show; }
 
-int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out, int displayKind) {
+int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out,
+                          const zDisplay* display) {
   out.reset();
-  if (displayKind != kNoDisplay && displayKind != kWindowDisplay) showProgressFlag = false;
+  if (display && display->kind() != zDisplay::kWindow) showProgressFlag = false;
+  // Stored names come from Windows: the file is found without regard to case.
+  Filename located(photoFile);
+  if (!located.locateExisting()) return 1;
+  const std::string path = located.fullPath();
   std::error_code error;
-  if (!fs::is_regular_file(photoFile, error)) return 1;
-  const std::string ext = extensionOf(photoFile);
+  if (!fs::is_regular_file(path, error)) return 1;
+  const std::string ext = extensionOf(path);
 
   // A reader can refuse a file that exists: only a picture counts as loaded.
   auto answer = [&out](std::unique_ptr<DibImage> picture) {
@@ -91,8 +107,8 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
   };
   switch (type) {
     case kUncompressed:
-      if (ext == ".PCX") return answer(std::make_unique<DibImage>(photoFile, DibImage::kPcx));
-      if (ext == ".BMP" || ext == ".DIB") return answer(std::make_unique<DibImage>(photoFile, DibImage::kBmp));
+      if (ext == ".PCX") return answer(std::make_unique<DibImage>(path, DibImage::kPcx));
+      if (ext == ".BMP" || ext == ".DIB") return answer(std::make_unique<DibImage>(path, DibImage::kBmp));
       return 1;
     case kRle: {
       // Decoded into a private file, never beside the photo.
@@ -100,16 +116,16 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
       if (!pcx && ext != ".BM_" && ext != ".DI_") return 1;
       std::string decoded = makePhotoTempName(pcx ? ".PCX" : ".BMP");
       if (decoded.empty()) return 1;
-      int result = SplayCoder(showProgressFlag).decode(photoFile, decoded);
+      int result = SplayCoder(showProgressFlag).decode(path, decoded);
       std::unique_ptr<DibImage> picture;
       if (result == 0) picture = std::make_unique<DibImage>(decoded, pcx ? DibImage::kPcx : DibImage::kBmp);
       removeFile(decoded);
       return result == 0 ? answer(std::move(picture)) : 1;
     }
     case kJpeg:
-      return ext == ".JPG" ? decompressJpeg(photoFile, out) : 1;
+      return ext == ".JPG" ? decompressJpeg(path, out) : 1;
     case kPng:
-      return ext == ".PNG" ? answer(std::make_unique<DibImage>(photoFile, DibImage::kPng)) : 1;
+      return ext == ".PNG" ? answer(std::make_unique<DibImage>(path, DibImage::kPng)) : 1;
     default:
       return 1;
   }
@@ -213,11 +229,11 @@ int PhotoCodec::convertFile(const std::string& photoFile, int from, int to) {
 
 std::vector<std::string> findPhotoFiles(const std::string& folder, const std::string& extension) {
   std::vector<std::string> found;
-  std::error_code error;
-  const std::string wanted = upper(extension);
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && upper(it->path().extension().string()) == wanted) found.push_back(it->path().string());
-  std::sort(found.begin(), found.end());
+  Filename pattern;
+  pattern.setFolder(folder);
+  pattern.setName("*");
+  pattern.setExtension(extension);
+  for (int r = pattern.findFirstDeep(); r == 0; r = pattern.findNextDeep()) found.push_back(pattern.fullPath());
   return found;
 }
 
@@ -230,8 +246,9 @@ int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType
   unsigned long count = 0;
   for (const auto& set : sets) count += set.size();
 
-  int position = photoUi().chooseCompression ? photoUi().chooseCompression(count, currentType) : -1;
-  if (position < 0) return 1;
+  CompressionDialog dialog(count, currentType);
+  if (dialog.run() != 1) return 1;
+  const int position = dialog.chosenPosition();
   newType = position == 3 ? kPng : position;
   if (count == 0) return 0;
   if (newType == currentType) return 1;

@@ -12,13 +12,18 @@ DataRectangle* rect(int32_t kind, int32_t l, int32_t t, int32_t r, int32_t b, in
   return d;
 }
 
+void setItems(IntArray& array, std::initializer_list<int32_t> values) {
+  uint32_t i = 0;
+  for (int32_t v : values) array[i++] = v;
+}
+
 }  // namespace
 
 TEST(HitTest, AnswersCornersEdgesDividersInsideAndOutsideInOrder) {
   cRect r(10, 10, 110, 60);
-  r.columns.items = {0, 40, 70};
+  setItems(r.columns, {0, 40, 70});
   r.columnCount = 3;
-  r.rows.items = {20, 0};
+  setItems(r.rows, {20, 0});
   r.rowCount = 1;  // the second slot is not in use
   struct Case { StreamPoint p; int code; };
   const Case cases[] = {
@@ -45,9 +50,9 @@ TEST(HitTest, AnswersCornersEdgesDividersInsideAndOutsideInOrder) {
 
 TEST(HitTest, DividersGiveTheirDragRangeAndLine) {
   cRect r(10, 10, 110, 60);
-  r.columns.items = {20, 50, 80};
+  setItems(r.columns, {20, 50, 80});
   r.columnCount = 3;
-  r.rows.items = {25};
+  setItems(r.rows, {25});
   r.rowCount = 1;
   cRect range;
   StreamPoint a, b;
@@ -72,7 +77,7 @@ TEST(HitTest, DividersGiveTheirDragRangeAndLine) {
 
   // Only a shape of divider lines answers the divider codes.
   DataRectangle text(kKindText, StreamPoint{10, 10}, StreamPoint{110, 60}, 0, 10);
-  text.columns.items = {50};
+  setItems(text.columns, {50});
   text.columnCount = 1;
   EXPECT_EQ(text.hitTest({60, 30}, 1), kHitInside);
   text.kind = kKindShape;
