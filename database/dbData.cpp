@@ -522,10 +522,12 @@ bool dbData::makePhotoFolder() {
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
   const fs::path descriptor(ownFile);
+  Filename place;
   std::string base;
   // Server databases (PostgreSQL) name a database, not a file: only an
   // existing folder counts.
-  if (connection.dataSourceFolder(dataSource, base) != 1 || !isFolder(base)) {
+  if (connection.dataSourceFolder(dataSource, place) == 1) base = place.folder(false);
+  if (!isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }

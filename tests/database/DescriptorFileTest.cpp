@@ -464,9 +464,9 @@ TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
   auto db = open(file);
   std::string expectedBase = dir.path().string();
   if (GetParam() == TestDriver::kSqlite) {
-    std::string folder;
-    db->connection.dataSourceFolder(db->dataSource, folder);
-    expectedBase = fs::path(folder).parent_path().string();
+    Filename place;
+    db->connection.dataSourceFolder(db->dataSource, place);
+    expectedBase = place.folder(false);
   }
   EXPECT_EQ(db->photoFolder.fullPath(), expectedBase + "/Staff.~~~/");
   EXPECT_TRUE(fs::is_directory(db->photoFolder.fullPath()));
