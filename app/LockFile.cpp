@@ -1,6 +1,7 @@
 #include "app/LockFile.h"
 
 #include "app/Settings.h"
+#include "foundation/Filename.h"
 #include "foundation/ObjectStream.h"
 #include "platform/win/FileSystem.h"
 
@@ -14,6 +15,12 @@ constexpr std::size_t kMaxWindowText = 255;
 
 QMLockFile::QMLockFile() = default;
 QMLockFile::~QMLockFile() = default;
+
+void QMLockFile::setPathFromModule(const std::string& programFile) {
+  Filename path(programFile);
+  path.toDataFolder(".lck", Filename::kProgramData);
+  path_ = path.fullPath();
+}
 
 void QMLockFile::setPathFromModule(const std::string& programFile, const std::string& dataFolder) {
   path_ = dataFilePath(programFile, dataFolder, ".lck");

@@ -3,7 +3,7 @@
 //   uint32 handle, int32 n, n title characters (little-endian).
 //
 // Use, from the program's main routine and main frame:
-//   lockFile().setPathFromModule(programFile, dataFolder);
+//   lockFile().setPathFromModule(programFile);
 //   if (lockFile().activateRunningInstance()) return 0;      // the other one is raised
 //   ... build the main frame ...
 //   lockFile().setWindow(currentTitle, raiseWindow);          // callbacks of the frame
@@ -29,8 +29,10 @@ class QMLockFile : public zStorable {
   QMLockFile();
   ~QMLockFile() override;
 
-  // The lock path (a program text): `dataFolder` + the program file's name
-  // + ".lck".
+  // The lock path (a program text): the program-data folder + the program
+  // file's name + ".lck".
+  void setPathFromModule(const std::string& programFile);
+  // The same in a given folder.
   void setPathFromModule(const std::string& programFile, const std::string& dataFolder);
   void setPath(std::string path) { path_ = std::move(path); }
   const std::string& path() const { return path_; }

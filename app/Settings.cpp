@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "foundation/Filename.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/Ini.h"
 
@@ -35,6 +36,12 @@ std::string dataFilePath(std::string_view programFile, std::string_view dataFold
   std::string path(dataFolder);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   return path.append(name).append(extension);
+}
+
+std::string iniPathFor(const std::string& programFile) {
+  Filename path(programFile);
+  path.toDataFolder(".INI", Filename::kProgramData);
+  return path.fullPath();
 }
 
 std::string iniPathFor(const std::string& programFile, const std::string& dataFolder) {

@@ -1,7 +1,6 @@
 // The program's settings file and the settings step of the main frame.
 //
-// Use: once the data folder is known, setIniPath(iniPathFor(programFile,
-// dataFolder)); every subsystem then reads and writes through readIniString,
+// Use: setIniPath(iniPathFor(programFile)) at start-up; every subsystem then reads and writes through readIniString,
 // readIniInt and writeIniString. The main frame's construction calls
 // loadSettings with the command line and hooks into the parts that belong
 // to other subsystems; it returns the values the frame keeps.
@@ -20,7 +19,9 @@
 // A program-data file: `dataFolder` + the program file's name without its
 // extension + `extension`. Paths are program texts ('\\' or '/').
 std::string dataFilePath(std::string_view programFile, std::string_view dataFolder, std::string_view extension);
-// The INI file: `dataFolder` + the program file's name + ".INI".
+// The INI file: the program-data folder + the program file's name + ".INI".
+std::string iniPathFor(const std::string& programFile);
+// The same in a given folder.
 std::string iniPathFor(const std::string& programFile, const std::string& dataFolder);
 void setIniPath(std::string path);
 const std::string& iniPath();

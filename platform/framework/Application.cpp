@@ -39,7 +39,16 @@ Application::~Application() { delete app_; }
 
 int Application::run() { return app_->exec(); }
 
-void Application::quit() { QCoreApplication::quit(); }
+namespace {
+int quitCount = 0;
+}
+
+void Application::quit() {
+  ++quitCount;
+  QCoreApplication::quit();
+}
+
+int Application::quitRequests() { return quitCount; }
 
 QWidget* mainWindow() { return mainWindowSlot().data(); }
 

@@ -26,7 +26,9 @@ class Application {
   const zString& commandLine() const { return commandLine_; }
   // Runs the message loop until quit; answers the exit code.
   int run();
+  // Ends the message loop; counted so that tests see the request.
   static void quit();
+  static int quitRequests();
 
  private:
   QApplication* app_;

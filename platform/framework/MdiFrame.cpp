@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 #include "platform/framework/QtText.h"
@@ -15,20 +16,26 @@ namespace fw {
 constexpr int kFirstChildId = 1000;
 
 MdiChild::MdiChild(MdiFrame* frame, const zString& caption) : frame_(frame) {
-  sub_ = frame->client()->addSubWindow(this);
+  {
+    // No activation signal while this object is still being built.
+    QSignalBlocker quiet(frame->client());
+    sub_ = frame->client()->addSubWindow(this);
+  }
   sub_->setAttribute(Qt::WA_DeleteOnClose, false);
   sub_->setWindowTitle(toQt(caption));
   sub_->installEventFilter(this);
   frame->childCreated(this);
+  QSignalBlocker quiet(frame->client());
+  sub_->show();  // child windows are visible when made
 }
 
 MdiChild::~MdiChild() {
-  if (frame_) frame_->childGone(this);
+  // Without a frame the sub-window and the menus are going with the frame.
+  if (!frame_) return;
+  frame_->childGone(this);
   if (ownMenu_) ownMenu_->deleteLater();
-  if (sub_) {
-    sub_->setWidget(nullptr);
-    sub_->deleteLater();
-  }
+  sub_->setWidget(nullptr);
+  sub_->deleteLater();
 }
 
 QMenuBar* MdiChild::useOwnMenu(int menuId) {
@@ -76,13 +83,14 @@ MdiFrame::MdiFrame(QWidget* parent, int width, int height) : QMainWindow(parent)
   setMenuWidget(menus_);
   resize(width, height);
   connect(client_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    MdiChild* child = sub ? dynamic_cast<MdiChild*>(sub->widget()) : nullptr;
+    MdiChild* child = childOf(sub);
     showMenuOf(child);
     onChildActivated(child);
   });
 }
 
 MdiFrame::~MdiFrame() {
+  QObject::disconnect(client_, nullptr, this, nullptr);
   for (MdiChild* child : children_) child->frame_ = nullptr;
 }
 
@@ -90,7 +98,10 @@ QMenuBar* MdiFrame::shownMenu() const { return qobject_cast<QMenuBar*>(menus_->c
 
 MenuHandlers MdiFrame::menuHandlers() {
   MenuHandlers h;
-  h.command = [this](int id) { dispatchCommand(id); };
+  h.command = [this](int id) {
+    onMenuUse();
+    dispatchCommand(id);
+  };
   h.hover = [this](int id) {
     onMenuUse();
     onMenuHover(id);
@@ -148,10 +159,13 @@ void MdiFrame::dispatchCommand(int command) {
 
 std::vector<MdiChild*> MdiFrame::children() const { return children_; }
 
-MdiChild* MdiFrame::activeChild() const {
-  QMdiSubWindow* sub = client_->activeSubWindow();
-  return sub ? dynamic_cast<MdiChild*>(sub->widget()) : nullptr;
+MdiChild* MdiFrame::childOf(QMdiSubWindow* sub) const {
+  for (MdiChild* child : children_)
+    if (sub && child->subWindow() == sub) return child;
+  return nullptr;
 }
+
+MdiChild* MdiFrame::activeChild() const { return childOf(client_->activeSubWindow()); }
 
 void MdiFrame::cascade() { client_->cascadeSubWindows(); }
 void MdiFrame::tile() { client_->tileSubWindows(); }

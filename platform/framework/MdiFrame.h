@@ -98,6 +98,7 @@ class MdiFrame : public QMainWindow {
   friend class MdiChild;
   void childCreated(MdiChild* child);
   void childGone(MdiChild* child);
+  MdiChild* childOf(QMdiSubWindow* sub) const;
   void showMenuOf(MdiChild* child);
   void fillWindowMenu();
 

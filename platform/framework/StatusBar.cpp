@@ -1,5 +1,6 @@
 #include "platform/framework/StatusBar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QTime>
@@ -12,16 +13,23 @@ namespace fw {
 
 StatusBar::StatusBar(QWidget* parent, bool withClock) : QStatusBar(parent) {
   setSizeGripEnabled(false);
-  auto* free = new QLabel(this);
+  // One row of our own: the free field, the fields by id, the clock.
+  auto* row = new QWidget(this);
+  row_ = new QHBoxLayout(row);
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(2);
+  addWidget(row, 1);
+  auto* free = new QLabel(row);
   free->setObjectName("0");
-  addWidget(free, 1);
+  free->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // long help texts never widen the window
+  row_->addWidget(free, 1);
   fields_[0] = free;
   if (withClock) {
     timeFormat_ = QLocale::system().timeFormat(QLocale::LongFormat);
-    clock_ = new QLabel(this);
+    clock_ = new QLabel(row);
     clock_->setObjectName("clock");
     clock_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    addPermanentWidget(clock_);
+    row_->addWidget(clock_);
     clockTimer_ = new QTimer(this);
     connect(clockTimer_, &QTimer::timeout, this, [this] { tick(); });
     clockTimer_->start(500);
@@ -30,16 +38,11 @@ StatusBar::StatusBar(QWidget* parent, bool withClock) : QStatusBar(parent) {
 }
 
 void StatusBar::addField(int id, const zString& templateText) {
-  auto* l = new QLabel(this);
+  auto* l = new QLabel(row_->parentWidget());
   l->setObjectName(QString::number(id));
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   l->setFixedWidth(fontMetrics().horizontalAdvance(toQt(templateText)) + 8);
-  addPermanentWidget(l);
-  if (clock_) {  // the clock stays rightmost
-    removeWidget(clock_);
-    addPermanentWidget(clock_);
-    clock_->show();
-  }
+  row_->insertWidget(clock_ ? row_->count() - 1 : row_->count(), l);  // the clock stays rightmost
   fields_[id] = l;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/framework/zString.h"
 
+class QHBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -36,6 +37,7 @@ class StatusBar : public QStatusBar {
 
   std::map<int, QLabel*> fields_;
   zString freeText_;
+  QHBoxLayout* row_ = nullptr;
   QLabel* clock_ = nullptr;
   QTimer* clockTimer_ = nullptr;
   QString timeFormat_;

@@ -50,7 +50,7 @@ void ToolBar::enableButton(int commandId, bool enabled) {
   QToolButton* b = button(commandId);
   if (!b) return;
   b->setEnabled(enabled);
-  if (menu_) enableMenuItem(menu_, commandId, enabled);
+  if (menu_) enableMenuItem(menu_(), commandId, enabled);
 }
 
 void ToolBar::checkButton(int commandId, bool checked) {
@@ -58,7 +58,7 @@ void ToolBar::checkButton(int commandId, bool checked) {
   if (!b) return;
   b->setCheckable(true);
   b->setChecked(checked);
-  if (menu_) checkMenuItem(menu_, commandId, checked);
+  if (menu_) checkMenuItem(menu_(), commandId, checked);
 }
 
 bool ToolBar::isButtonEnabled(int commandId) const {

@@ -19,8 +19,9 @@ class ToolBar : public QToolBar {
   // A button `width` x `height` pixels showing bitmap resource `bitmapId`.
   void addButton(int commandId, int bitmapId, int width = 25, int height = 22);
   void addGap(int pixels);
-  // Enable and check states of a button are applied to `menu`'s item too.
-  void linkMenu(QWidget* menu) { menu_ = menu; }
+  // Enable and check states of a button are applied to the item of the same
+  // id in the menu `menu` answers at that moment (the frame's shown menu).
+  void linkMenu(std::function<QWidget*()> menu) { menu_ = std::move(menu); }
 
   bool hasButton(int commandId) const { return button(commandId) != nullptr; }
   void enableButton(int commandId, bool enabled);
@@ -36,7 +37,7 @@ class ToolBar : public QToolBar {
   QToolButton* button(int commandId) const;
 
   std::function<void(int)> onCommand_;
-  QWidget* menu_ = nullptr;
+  std::function<QWidget*()> menu_;
   std::vector<std::pair<int, int>> items_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/twain/Twain.h"
 
 #include "platform/codepage/Cp1252.h"
+#include "platform/framework/Responder.h"
 #include "platform/win/Ini.h"
 
 #include <sane/sane.h>
@@ -153,8 +154,18 @@ bool deliverable(const SANE_Parameters& p) {
   return false;  // three-pass frames
 }
 
-// The list dialog of the sources, when the program has a window system.
+// The list dialog of the sources, when the program has a window system; a
+// scripted responder answers it with the chosen source's name.
 int chooseInDialog(const std::vector<Twain::SourceInfo>& sources, int current) {
+  if (fw::ScriptedResponder* responder = fw::ScriptedResponder::active()) {
+    zString names;
+    for (const auto& source : sources) names += (names.empty() ? "" : "\n") + source.name;
+    const auto answer = responder->respondCommon("source", "Select Source", names);
+    for (std::size_t i = 0; answer && i < sources.size(); ++i) {
+      if (sources[i].name == *answer) return static_cast<int>(i);
+    }
+    return -1;
+  }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return -1;
   QStringList items;
   for (const auto& source : sources) {

@@ -1,8 +1,10 @@
 #include "app/LockFile.h"
 
 #include "app/Settings.h"
+#include "foundation/Filename.h"
 #include "foundation/ObjectStream.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <QProcess>
@@ -95,10 +97,17 @@ TEST_F(LockFileTest, FileLayoutAndPaths) {
   lock.remove();
   EXPECT_FALSE(fs::exists(lockPath));
 
+  // Both files lie in the program-data folder.
+  ScopedEnv env;
+  env.set("XDG_CONFIG_HOME", dir.file("config").c_str()).set("XDG_DATA_HOME", dir.file("share").c_str());
+  Filename::forgetFolderSetting();
   QMLockFile placed;
-  placed.setPathFromModule("/opt/marquellinor/bin/vellacard", "/var/lib/badging/");
+  placed.setPathFromModule("/opt/marquellinor/bin/vellacard");
+  EXPECT_EQ(placed.path(), dir.file("share") + "/Badging/vellacard.lck");
+  EXPECT_EQ(iniPathFor("/opt/marquellinor/bin/vellacard.exe"), dir.file("share") + "/Badging/vellacard.INI");
+  placed.setPathFromModule("/opt/marquellinor/bin/vellacard", "/var/lib/badging");
   EXPECT_EQ(placed.path(), "/var/lib/badging/vellacard.lck");
-  EXPECT_EQ(iniPathFor("/opt/marquellinor/bin/vellacard", "/var/lib/badging"), "/var/lib/badging/vellacard.INI");
+  Filename::forgetFolderSetting();
 }
 
 TEST_F(LockFileTest, StaleOrUnreadableLocksLetTheStartProceed) {

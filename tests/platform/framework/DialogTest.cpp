@@ -122,3 +122,70 @@ TEST(Resources, StringsAreWindows1252AndFilledPatternsAreFound) {
 }
 
 }  // namespace
+
+#include "platform/framework/PropertySheet.h"
+
+namespace {
+
+void addPageTemplates() {
+  for (const char* text : {"dialog 59010\ncaption \"Name\"\nsize 150 60\ncontrol 101 edit \"\" 5 5 100 12\n",
+                           "dialog 59011\ncaption \"Size\"\nsize 150 60\ncontrol 102 edit \"\" 5 5 100 12\n"}) {
+    fw::res::DialogTemplate d;
+    ASSERT_FALSE(fw::res::parseDialog(text, d));
+    fw::addDialogTemplate(d);
+  }
+}
+
+// A page whose entry is incomplete cannot be left; Finish stores all pages.
+TEST(Wizard, PagesDecideWhetherTheyMayBeLeft) {
+  addPageTemplates();
+  zString name, size;
+  fw::ScriptedResponder responder;
+  responder.drive([](fw::Dialog& d) {
+    auto& w = static_cast<fw::Wizard&>(d);
+    fw::setControlText(w.page(0), 101, "Staff");
+    fw::pressButton(&w, fw::kWizardNext);
+    EXPECT_EQ(w.currentPage(), 1);
+    fw::setControlText(w.page(1), 102, "1");
+    fw::pressButton(&w, fw::kWizardFinish);
+    EXPECT_FALSE(w.hasEnded()) << "two digits needed";
+    fw::setControlText(w.page(1), 102, "12");
+    fw::pressButton(&w, fw::kWizardFinish);
+  });
+  fw::Wizard wizard(nullptr, "New Badge Database");
+  auto* first = new fw::SheetPage(59010);
+  first->bindText(101, &name, "[a-zA-Z0-9](40)");
+  auto* second = new fw::SheetPage(59011);
+  second->bindText(102, &size, "99");
+  wizard.addPage(first);
+  wizard.addPage(second);
+  EXPECT_EQ(wizard.run(), 1);
+  EXPECT_EQ(name, "Staff");
+  EXPECT_EQ(size, "12");
+}
+
+TEST(PropertySheet, OkStoresEveryPageCancelNone) {
+  addPageTemplates();
+  zString name = "old", size = "10";
+  fw::ScriptedResponder responder;
+  responder.drive([](fw::Dialog& d) {
+    auto& s = static_cast<fw::PropertySheet&>(d);
+    fw::setControlText(s.page(0), 101, "New");
+    EXPECT_TRUE(s.selectPage(1));
+    fw::setControlText(s.page(1), 102, "3");
+    EXPECT_FALSE(s.selectPage(0)) << "an incomplete page keeps the focus";
+    fw::pressButton(&s, fw::kSheetCancel);
+  });
+  fw::PropertySheet sheet(nullptr, "Program Set Up");
+  auto* first = new fw::SheetPage(59010);
+  first->bindText(101, &name);
+  auto* second = new fw::SheetPage(59011);
+  second->bindText(102, &size, "99");
+  sheet.addPage(first);
+  sheet.addPage(second);
+  EXPECT_EQ(sheet.run(), 2);
+  EXPECT_EQ(name, "old");
+  EXPECT_EQ(size, "10");
+}
+
+}  // namespace

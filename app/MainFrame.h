@@ -1,0 +1,168 @@
+// The one MDI frame window of the program: built in a fixed order, it holds
+// the users list, the activity log, the tool bar and status bar, the help
+// link and the start-up timer; every command id arrives at onCommand.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandStates.h"
+#include "platform/framework/MdiFrame.h"
+#include "platform/framework/zString.h"
+
+class ActivityLog;
+class HelpLink;
+class MainToolBar;
+class MessageDialog;
+class Twain;
+class UserList;
+namespace fw {
+class StatusBar;
+class Timer;
+}  // namespace fw
+
+// What the frame needs to know of the process.
+struct StartOptions {
+  zString programFile;    // full path of the program file
+  zString programFolder;  // where banner.bmp may lie
+  zString dataFolder;     // program data: INI file, lock file, users.lst, log
+  zString commandLine;
+  zString versionText;    // the program's file version
+  int screenDepth = 0;    // bits per pixel; 0 asks the screen
+};
+
+// The database state the command rules read (filled by the database view).
+struct DatabaseTerms {
+  long n = 0, c = 0, total = 0;
+  bool deleted = false, fields = false, photo = false, revisable = false, fourColumns = false,
+       dossier = false, dossierSupervisorOnly = false, printAndCaptureForAll = false;
+};
+
+// The values the settings give the database object.
+struct DatabaseOptions {
+  float barcodeFactor = 1.0f;
+  int yearBase = 0;
+  bool showSeconds = true;
+};
+
+class MainFrame : public fw::MdiFrame {
+ public:
+  explicit MainFrame(const StartOptions& options);
+  ~MainFrame() override;
+
+  static MainFrame* instance();
+
+  // Command dispatch: answers 1 when the id is one of the frame's.
+  int onCommand(int command) override;
+  // Adds or replaces the operation of a command (later parts add theirs).
+  void setOperation(int command, std::function<void()> operation);
+  void updateCommandStates(QWidget* menu = nullptr);
+  void setCommandState(int command, bool enabled, QWidget* menu = nullptr);
+  void setReverseSideState(bool checked, bool enabled);
+  void showTitleAndLevel();
+  void exitProgram();
+  void forwardEditCommand(int command);
+  void showPleaseWait(const char* text, QWidget* parent);
+  void hidePleaseWait();
+  // Opens a badge database (null: asks for one); filled by the database part.
+  void openDatabase(const zString* path);
+  std::function<void(const zString* path)> openDatabaseOperation;
+
+  // Status bar.
+  void showStatusText(const zString& text);
+  void clearStatusText();
+  void showPosition(float x, float y);
+  void showSize(int width, int height);
+  void clearPosition();
+  void showLevelName(const zString& text);
+  void showZoom(float factor);
+  void clearRecordField();
+  void showRecordCounter(long current, const zString& changed, long selected, long total);
+
+  // The database view and its state.
+  void setDatabaseView(fw::MdiChild* view);
+  fw::MdiChild* databaseView() const { return databaseView_; }
+  std::function<DatabaseTerms()> databaseTerms;
+  void changeCardWindows(int delta) { cardWindows_ += delta; }
+  CommandTerms currentTerms() const;
+
+  // Start-up.
+  void finishStartup();
+  bool startupFinished() const { return startupFinished_; }
+  int startupRuns() const { return startupRuns_; }
+  bool barsBuilt() const { return barsBuilt_; }
+  // The steps of construction, in the order they ran.
+  const std::vector<std::string>& buildSteps() const { return buildSteps_; }
+
+  UserList& users() { return *users_; }
+  ActivityLog* activityLog() { return activityLog_.get(); }
+  MainToolBar* toolBar() { return toolBar_; }
+  fw::StatusBar* statusBarFields() { return statusBar_; }
+  const zString& programName() const { return programName_; }
+  const zString& lastDatabase() const { return lastDatabase_; }
+  const DatabaseOptions& databaseOptions() const { return databaseOptions_; }
+  bool autoFillIn() const { return autoFillIn_; }
+  bool fancyCursors() const { return fancyCursors_; }
+  bool useVideoForWindows() const { return useVideoForWindows_; }
+  bool noInitialSelection() const { return noInitialSelection_; }
+  const zString& photoPathSuffix() const { return photoPathSuffix_; }
+  int colourBits() const { return colourBits_; }
+  MessageDialog* pleaseWaitBox() const { return pleaseWait_.get(); }
+  Twain* twain() const { return twain_.get(); }
+
+ protected:
+  bool notReady() override;
+  void onMenuUse() override;
+  void onMenuHover(int command) override;
+  void onChildActivated(fw::MdiChild* child) override;
+
+ private:
+  void buildBars();
+  void loadSettings();
+  bool checkDisplayColours();
+  void startBannerAndTimer();
+  bool askChildrenToClose();
+  void toggleAutoFillIn();
+
+  StartOptions options_;
+  std::vector<std::string> buildSteps_;
+  std::map<int, std::function<void()>> operations_;
+  QMenu* windowMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  std::unique_ptr<UserList> users_;
+  std::unique_ptr<ActivityLog> activityLog_;
+  std::unique_ptr<HelpLink> helpLink_;
+  MainToolBar* toolBar_ = nullptr;
+  fw::StatusBar* statusBar_ = nullptr;
+  fw::MdiChild* databaseView_ = nullptr;
+  fw::MdiChild* banner_ = nullptr;
+  bool bannerShowsPicture_ = false;
+  std::unique_ptr<fw::Timer> startupTimer_;
+  std::unique_ptr<MessageDialog> pleaseWait_;
+  std::unique_ptr<Twain> twain_;
+  zString programName_;
+  zString lastDatabase_;
+  zString photoPathSuffix_;
+  DatabaseOptions databaseOptions_;
+  bool closing_ = false;
+  bool barsBuilt_ = false;
+  bool menuHook_ = false;
+  bool startupFinished_ = false;
+  int startupRuns_ = 0;
+  int cardWindows_ = 0;
+  int doubleSided_ = 0;
+  bool autoFillIn_ = false;
+  bool fancyCursors_ = true;
+  bool useVideoForWindows_ = false;
+  bool noInitialSelection_ = false;
+  bool paletteDevice_ = false;
+  int colourBits_ = 0;
+};
+
+// The program's file version text, e.g. "0.1.0".
+zString programVersionText();
+// 1 when the version text, upper-cased, holds "BETA" or the character 223.
+bool isBetaVersion(zString versionText);
