@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
 #include "app/CommandLine.h"
 #include "app/LockFile.h"
@@ -19,6 +20,7 @@
 #include "app/ProgramSetup.h"
 #include "app/Settings.h"
 #include "app/UserInfo.h"
+#include "app/UserDialogs.h"
 #include "app/UserList.h"
 #include "app/Version.h"
 #include "foundation/Measure.h"
@@ -341,6 +343,13 @@ int MainFrame::onCommand(int command) {
         case 102: openDatabase(nullptr); break;
         case 104: exitProgram(); break;
         case 119: twain_->SelectSource(0); break;
+        case 311: login(); break;
+        case 561: {
+          AboutDialog about(this, AboutSettings::fromIni(programName_, programVersionText()),
+                            [](const std::string& address) { return openWebAddress(address); });
+          about.run();
+          break;
+        }
         case 133: toggleAutoFillIn(); break;
         case 560: HelpLink::showContents(); break;
         case 3300: cascade(); break;
@@ -353,6 +362,23 @@ int MainFrame::onCommand(int command) {
   }
   updateCommandStates();
   return 1;
+}
+
+void MainFrame::login() {
+  auto prompt = [this](const MessageRequest& r) {
+    ResourceStringCache::Scope scope;
+    char header[1024];
+    std::snprintf(header, sizeof header, "%s", ResourceStringCache::text(r.headerId));
+    if (zString(header).find("%s") != zString::npos)
+      std::snprintf(header, sizeof header, ResourceStringCache::text(r.headerId), r.fill.c_str());
+    MessageDialog box(this, r.headerId ? header : nullptr, r.textId ? ResourceStringCache::text(r.textId) : nullptr,
+                      r.helpId, r.style);
+    return box.result();
+  };
+  users_->login(dialogLoginServices(this, *users_, activityLog_.get(), prompt,
+                                    [](const zString& s, const zString& k, const zString& v) {
+                                      writeIniString(s.c_str(), k.c_str(), v.c_str());
+                                    }));
 }
 
 void MainFrame::toggleAutoFillIn() {

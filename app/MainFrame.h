@@ -126,6 +126,7 @@ class MainFrame : public fw::MdiFrame {
   void startBannerAndTimer();
   bool askChildrenToClose();
   void toggleAutoFillIn();
+  void login();
 
   StartOptions options_;
   std::vector<std::string> buildSteps_;

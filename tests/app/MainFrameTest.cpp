@@ -273,6 +273,19 @@ TEST_F(MainFrameTest, AutoFillInToggleWritesTheSetting) {
   EXPECT_NE(readFile(data + "vellacard.INI").find("AUTOFILLIN=OFF"), std::string::npos);
 }
 
+// Enter User Name and About run their dialogs from the menu.
+TEST_F(MainFrameTest, LoginAndAboutRunTheirDialogs) {
+  auto frame = build();
+  responder.press(2).press(1);
+  EXPECT_TRUE(fw::chooseMenuItem(frame->mainMenu(), 311));
+  EXPECT_TRUE(fw::chooseMenuItem(frame->mainMenu(), 561));
+  ASSERT_EQ(responder.asked().size(), 2u);
+  EXPECT_EQ(responder.asked()[0].templateId, 3030);
+  EXPECT_EQ(responder.asked()[1].templateId, 3076);
+  EXPECT_EQ(responder.unanswered(), 0);
+  EXPECT_EQ(frame->statusBarFields()->field(12), "Browse");
+}
+
 TEST(BetaVersion, WordBetaInAnyCaseOrCharacter223) {
   EXPECT_TRUE(isBetaVersion("1.0 Beta"));
   EXPECT_TRUE(isBetaVersion("1.0beta2"));
