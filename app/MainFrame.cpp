@@ -344,6 +344,7 @@ int MainFrame::onCommand(int command) {
         case 104: exitProgram(); break;
         case 119: twain_->SelectSource(0); break;
         case 311: login(); break;
+        case 134: programSetUp(); break;
         case 561: {
           AboutDialog about(this, AboutSettings::fromIni(programName_, programVersionText()),
                             [](const std::string& address) { return openWebAddress(address); });
@@ -362,6 +363,34 @@ int MainFrame::onCommand(int command) {
   }
   updateCommandStates();
   return 1;
+}
+
+void MainFrame::programSetUp() {
+  // What the sheet changes in the frame.
+  struct Host : ProgramSetupHost {
+    explicit Host(MainFrame& f) : frame(f) {}
+    void writeSetting(const zString& section, const zString& key, const zString& value) override {
+      writeIniString(section.c_str(), key.c_str(), value.c_str());
+    }
+    void setDateOptions(int yearBase, bool showSeconds) override {
+      frame.databaseOptions_.yearBase = yearBase;
+      frame.databaseOptions_.showSeconds = showSeconds;
+    }
+    void setUseVideoForWindows(bool on) override { frame.useVideoForWindows_ = on; }
+    void dropVideoBoard() override {}  // the frame holds no video-board device
+    void setMetricUnits(bool on) override {
+      ::setMetricUnits(
+          on, [this](const zString& s, const zString& k, const zString& v) { writeSetting(s, k, v); },
+          [this](int id, bool checked) { fw::checkMenuItem(frame.shownMenu(), id, checked); });
+    }
+    ActivityLog* activityLog() override { return frame.activityLog_.get(); }
+    MainFrame& frame;
+  } host(*this);
+  ProgramSetupValues values =
+      ProgramSetupValues::from(metricUnits() != 0, activityLog_ && activityLog_->isOn(), useVideoForWindows_,
+                               databaseOptions_.yearBase, databaseOptions_.showSeconds);
+  ProgramSetUpSheet sheet(this, values, host);
+  sheet.run();
 }
 
 void MainFrame::login() {

@@ -127,6 +127,7 @@ class MainFrame : public fw::MdiFrame {
   bool askChildrenToClose();
   void toggleAutoFillIn();
   void login();
+  void programSetUp();
 
   StartOptions options_;
   std::vector<std::string> buildSteps_;
