@@ -1,5 +1,7 @@
 #include "app/UserDialogs.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
 
@@ -7,6 +9,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -186,6 +190,34 @@ void UserMaintenanceDialog::onButton(int id) {
 
 // ----------------------------------------------------------------- wiring
 
+namespace {
+// A string-table pattern with one %s, filled.
+zString filled(int id, const zString& fill) {
+  const char* pattern = ResourceStringCache::text(id);
+  const int length = std::snprintf(nullptr, 0, pattern, fill.c_str());
+  zString text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, pattern, fill.c_str());
+  return text;
+}
+}  // namespace
+
+MessagePrompt messageBoxPrompt(QWidget* parent) {
+  return [parent](const MessageRequest& r) {
+    ResourceStringCache::Scope scope;
+    const zString header = r.fill.empty() ? zString(ResourceStringCache::text(r.headerId)) : filled(r.headerId, r.fill);
+    MessageDialog box(parent, header.c_str(), ResourceStringCache::text(r.textId), r.helpId, r.style);
+    return box.result();
+  };
+}
+
+std::function<void(const std::string&)> activityLogOpenFailureNotice(QWidget* parent) {
+  return [parent](const std::string& path) {
+    ResourceStringCache::Scope scope;
+    const zString text = filled(24100, path);
+    MessageDialog box(parent, ResourceStringCache::text(25045), text.c_str(), 0, 0x30);
+  };
+}
+
 LoginServices dialogLoginServices(QWidget* parent, const UserList& users, ActivityLog* log,
                                   MessagePrompt prompt,
                                   std::function<void(const zString&, const zString&, const zString&)> writeSetting) {
@@ -200,7 +232,7 @@ LoginServices dialogLoginServices(QWidget* parent, const UserList& users, Activi
     return dialog.run() == 1;
   };
   services.writeSetting = std::move(writeSetting);
-  services.prompt = std::move(prompt);
+  services.prompt = prompt ? std::move(prompt) : messageBoxPrompt(parent);
   services.log = log;
   return services;
 }

@@ -52,7 +52,16 @@ class UserMaintenanceDialog : public fw::Dialog {
   bool showing_ = false;
 };
 
-// Login services that run the real dialogs over `parent`.
+// Message boxes of the program (MessageDialog) over `parent`: the header's
+// text (filled with the request's text) first, the message second.
+MessagePrompt messageBoxPrompt(QWidget* parent);
+
+// Tells the user, in a message box over `parent`, that the activity log
+// cannot be opened (the log calls it once).
+std::function<void(const std::string&)> activityLogOpenFailureNotice(QWidget* parent);
+
+// Login services that run the real dialogs over `parent`; without a prompt
+// the questions and messages are message boxes.
 LoginServices dialogLoginServices(QWidget* parent, const UserList& users, ActivityLog* log,
                                   MessagePrompt prompt,
                                   std::function<void(const zString&, const zString&, const zString&)> writeSetting);

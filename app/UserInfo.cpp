@@ -1,5 +1,6 @@
 #include "app/UserInfo.h"
 
+#include "app/Settings.h"
 #include "app/UserList.h"
 #include "foundation/ObjectStream.h"
 #include "platform/framework/Resources.h"
@@ -14,6 +15,11 @@ namespace {
 InstallationSettings& settingsStore() {
   static InstallationSettings settings;
   return settings;
+}
+
+StringLookup& stringLookup() {
+  static StringLookup lookup;
+  return lookup;
 }
 
 // The built-in digest prefix, kept scrambled so that it does not stand in
@@ -62,6 +68,15 @@ InstallationSettings InstallationSettings::fromProfile(
 
 const InstallationSettings& installationSettings() { return settingsStore(); }
 
+void setUserStringLookup(StringLookup lookup) { stringLookup() = std::move(lookup); }
+
+void loadInstallationSettings() {
+  setInstallationSettings(InstallationSettings::fromProfile(
+      [](const zString& section, const zString& key, const zString& defaultValue) {
+        return readIniString(section, key, defaultValue);
+      }));
+}
+
 void setInstallationSettings(const InstallationSettings& settings) {
   settingsStore() = settings;
   if (settingsStore().installationValue.size() > kMaxInstallationValue)
@@ -93,7 +108,7 @@ int verifyPassword(const zString& plainPassword, const zString& storedDigest) {
 zString levelName(int level) {
   static constexpr int kIds[] = {25022, 25067, 25089, 25059};
   if (level < 0 || level > 3) return {};
-  return fw::loadString(kIds[level]);
+  return stringLookup() ? stringLookup()(kIds[level]) : fw::loadString(kIds[level]);
 }
 
 zString unscrambleLegacyPassword(const zString& stored) {

@@ -31,7 +31,15 @@ struct InstallationSettings {
 };
 
 const InstallationSettings& installationSettings();
+// Reads the installation settings from the program's INI file; the frame
+// calls it before it loads the users list.
+void loadInstallationSettings();
 void setInstallationSettings(const InstallationSettings& settings);
+
+// The string table the level names come from: the program's own unless a
+// lookup is installed.
+using StringLookup = std::function<zString(int)>;
+void setUserStringLookup(StringLookup lookup);
 
 // 16 upper-case hexadecimal digits, or empty without an installation value.
 zString passwordDigest(const zString& plainPassword);

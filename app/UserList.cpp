@@ -74,6 +74,9 @@ UserList::~UserList() {
 const std::vector<UserInfo*>& UserList::users() const { return processUsers(); }
 
 void UserList::load() {
+  // Loading again replaces the list; it never holds a user twice.
+  deleteUsers();
+  currentUser_ = nullptr;
   std::error_code error;
   if (std::filesystem::exists(path_, error)) {
     win::setHidden(path_, false);

@@ -1,29 +1,13 @@
 #include "database/DescriptorUi.h"
 
+#include "foundation/MessageDialog.h"
 #include "platform/framework/Resources.h"
 
-namespace {
-
-// Texts from the string table; questions get their default answer until
-// the program installs its message box.
-class BuiltInUi : public DescriptorUi {
- public:
-  zString text(int32_t id) override { return fw::loadString(id); }
-  int32_t message(int32_t, const zString&, int32_t, int32_t style) override {
-    return (style & 0x0F) == MessageStyle::kYesNo ? MessageStyle::kIdNo : MessageStyle::kIdOk;
-  }
-};
-
-BuiltInUi builtIn;
-DescriptorUi* current = &builtIn;
-
-}  // namespace
-
-DescriptorUi::~DescriptorUi() = default;
-
-DescriptorUi& descriptorUi() { return *current; }
-
-void setDescriptorUi(DescriptorUi* ui) { current = ui ? ui : &builtIn; }
+int32_t showMessage(int32_t firstTextId, const zString& secondText, int32_t helpId, int32_t style) {
+  const zString first = fw::loadString(firstTextId);
+  MessageDialog box(nullptr, first.c_str(), secondText.c_str(), helpId, style);
+  return box.result();
+}
 
 zString fillText(const zString& pattern, std::initializer_list<zString> values) {
   zString out;

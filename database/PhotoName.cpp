@@ -1,6 +1,7 @@
 #include "database/PhotoName.h"
 
 #include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
 #include "foundation/StorableList.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ void PhotoNamesList::clear() {
 
 void PhotoNamesList::reset() {
   clear();
-  holders_.push_back(new PhotoName(descriptorUi().text(kMainPhotoText), 0));
+  holders_.push_back(new PhotoName(fw::loadString(kMainPhotoText), 0));
 }
 
 void PhotoNamesList::setName(int32_t key, const zString& name) {

@@ -1,13 +1,11 @@
 #include "database/dbConnection.h"
 
-#include "platform/odbc/OdbcInstaller.h"
-
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -25,15 +23,12 @@ std::function<void()>& quitRequest() {
   return quit;
 }
 
-
 bool isPlainName(const std::string& name) {
   if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
   return std::all_of(name.begin(), name.end(), [](unsigned char c) {
     return (c < 0x80 && std::isalnum(c)) || c == '_';
   });
 }
-
-
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "database/SQLDataSourceName.h"
+#include "foundation/Filename.h"
 #include "platform/odbc/Odbc.h"
 
 #include <cstdint>
@@ -160,9 +161,9 @@ class dbConnection {
   static int addDataSource(const std::string& name, const std::string& driver,
                            const std::string& databasePath);
   int driverOfSource(const SQLDataSourceName& source, std::string& driver);
-  // The folder of the source's database file; the current folder and 0
-  // when the source names none.
-  int dataSourceFolder(const SQLDataSourceName& source, std::string& folder);
+  // The source's database file or folder, split into `place`; the current
+  // folder and 0 when the source names none.
+  int dataSourceFolder(const SQLDataSourceName& source, Filename& place);
   // A source whose FIL key names Access needs its database file (see
   // attachAccessFile); every source must be writable and scroll both ways.
   int isSuitableAccessSource(const SQLDataSourceName& source);

@@ -9,13 +9,6 @@
 
 namespace {
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
 std::string upperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -124,7 +117,7 @@ int dbConnection::judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* 
     ++position;
     for (int i = 0; i < count; ++i) {
       ColumnCheck& check = checks[i];
-      if (check.inSecondTable != secondTable || !equalsIgnoringCase(check.name, row.name)) continue;
+      if (check.inSecondTable != secondTable || !odbcSameName(check.name, row.name)) continue;
       judgeColumn(check, row, position, secondTable);
       break;
     }
@@ -173,7 +166,7 @@ int dbConnection::findTable(const std::string& table, const SQLDataSourceName& s
     return 0;
   }
   for (const TableRow& row : list.rows) {
-    if (!equalsIgnoringCase(row.name, table)) continue;
+    if (!odbcSameName(row.name, table)) continue;
     if (catalogName) *catalogName = row.catalog;
     return 1;
   }
@@ -326,17 +319,17 @@ int dbConnection::driverOfSource(const SQLDataSourceName& source, std::string& d
   return driver.empty() ? 0 : 1;
 }
 
-int dbConnection::dataSourceFolder(const SQLDataSourceName& source, std::string& folder) {
+int dbConnection::dataSourceFolder(const SQLDataSourceName& source, Filename& place) {
   std::string path = sourceKey(source, "DBQ");
   if (path.empty()) path = sourceKey(source, "Database");
   if (path.empty()) path = sourceKey(source, "DefaultDir");
-  std::error_code error;
   if (path.empty()) {
-    folder = std::filesystem::current_path(error).string() + "/";
+    place = Filename();
+    place.defaultToCurrentFolder();
     return 0;
   }
-  if (path.back() != '/' && path.find('.') == std::string::npos) path += '/';
-  folder = path.substr(0, path.rfind('/') + 1);
+  if (path.back() != '/' && path.back() != '\\' && path.find('.') == std::string::npos) path += '/';
+  place.setPath(path);
   return 1;
 }
 

@@ -1,6 +1,8 @@
 #include "database/dbData.h"
 
 #include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
+#include "platform/odbc/OdbcInstaller.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +15,6 @@
 DEFINE_STORABLE(dbData)
 
 namespace fs = std::filesystem;
-
-DescriptorSource::~DescriptorSource() = default;
 
 namespace {
 
@@ -100,6 +100,7 @@ void dbData::reset(int32_t fieldCount) {
   selectedDesign = -1;
   doubleSided = 0;
   alwaysQuote = 0;
+  connection.setQuoteAll(false);
   resaveNeeded = 0;
   barcodeFactor = 1.0f;
   recordSize = -1;
@@ -155,11 +156,8 @@ void dbData::writeBody(ObjectStream& s) {
   for (const auto& card : designs) {
     if (card) {
       card->persist(s);
-    } else if (const StorableClass* cardClass = findStorableClass("Card")) {
-      // A slot never filled is written as an empty design.
-      std::unique_ptr<zStorable>(cardClass->create())->persist(s);
     } else {
-      s.setError(ObjectStream::kUnknownClass);
+      Card().persist(s);  // a slot never filled is written as an empty design
     }
   }
   s.writeShort(specialColumnCount);
@@ -232,19 +230,11 @@ void dbData::readBody(ObjectStream& s) {
   }
   if (!s.good()) return;
 
-  const StorableClass* cardClass = findStorableClass("Card");
-  auto newCard = [&]() -> std::unique_ptr<zStorable> {
-    if (!cardClass) {
-      s.setError(ObjectStream::kUnknownClass);
-      return nullptr;
-    }
-    return std::unique_ptr<zStorable>(cardClass->create());
-  };
   designs.clear();
   designNames = StringArray(kDesignStep);
   if (v == 0) {
     designNames[0] = readText(s);
-    zStorable* card = nullptr;
+    Card* card = nullptr;
     s.readObjectRef(card);
     if (card) designs.emplace_back(card);
     specialColumnCount = 2;
@@ -256,8 +246,7 @@ void dbData::readBody(ObjectStream& s) {
     s.readUInt(designsStep);
     if (!s.expectItems(count, 4)) return;
     for (uint32_t i = 0; i < count && s.good(); ++i) {
-      auto card = newCard();
-      if (!card) return;
+      auto card = std::make_unique<Card>();
       card->persist(s);
       designs.push_back(std::move(card));
     }
@@ -394,7 +383,7 @@ bool dbData::save(const std::string& path, bool backup) {
   }
   if (!written) {
     fs::remove(temporary, ec);
-    descriptorUi().message(kErrorCreating, descriptorUi().text(kWriteOsError), 10019, kStyleMessage);
+    showMessage(kErrorCreating, fw::loadString(kWriteOsError), 10019, kStyleMessage);
     return false;
   }
   resaveNeeded = 0;
@@ -407,7 +396,6 @@ bool dbData::fail() {
 }
 
 bool dbData::readDescriptor(const std::string& path) {
-  DescriptorUi& ui = descriptorUi();
   ownFile = path;
   fileVersion = 0;
   {
@@ -416,69 +404,73 @@ bool dbData::readDescriptor(const std::string& path) {
     oldLayout = header == kHeaderOldLayout;
     const bool current = header == kHeader;
     if (s.good() && !current && header != kHeaderV0 && !oldLayout) {
-      ui.message(kInvalidFile, ui.text(kNotBadgeDatabase), 0, kStyleMessage);
+      showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
       return fail();
     }
     if (current) s.readUInt(fileVersion);
     if (s.good() && fileVersion > kVersion) {
-      ui.message(kError, ui.text(kTooNew), 0, kStyleMessage);
+      showMessage(kError, fw::loadString(kTooNew), 0, kStyleMessage);
       return fail();
     }
     // Versions between the old numbering and 5000 were never written.
     if (s.good() && fileVersion > 10 && fileVersion < 5000) {
-      ui.message(kInvalidFile, ui.text(kNotBadgeDatabase), 0, kStyleMessage);
+      showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
       return fail();
     }
     clearDesigns();
     if (s.good()) persist(s);
     s.close();
     if (!s.good()) {
-      ui.message(kErrorReading, ui.text(kReadOsError), 10021, kStyleMessage);
+      showMessage(kErrorReading, fw::loadString(kReadOsError), 10021, kStyleMessage);
       return fail();
     }
   }
+  connection.setQuoteAll(alwaysQuote != 0);
   if (compressionType == kFractalCompression) {
-    ui.message(kError, ui.text(kFractal), 0, kStyleMessage);
+    showMessage(kError, fw::loadString(kFractal), 0, kStyleMessage);
     return fail();
   }
   const auto centuryNow = static_cast<uint32_t>(currentCentury());
   if (century != centuryNow) {
     const zString c = std::to_string(centuryNow);
-    const zString question = fillText(ui.text(kCenturyQuestion), {std::to_string(century), c, c});
-    if (ui.message(kWarning, question, 0, kStyleQuestion) == MessageStyle::kIdYes) {
+    const zString question = fillText(fw::loadString(kCenturyQuestion), {std::to_string(century), c, c});
+    if (showMessage(kWarning, question, 0, kStyleQuestion) == MessageStyle::kIdYes) {
       century = centuryNow;
       resaveNeeded = 1;
     }
   }
   if (dataSource.name.empty()) dataSource.name = kDefaultDataSource;
   if (fileVersion < 5000) {
-    const zString databaseFile = source ? source->dataSourceKey(dataSource.name, "DBQ") : zString();
-    const zString defaultDir = source ? source->dataSourceKey(dataSource.name, "DefaultDir") : zString();
+    // Data sources of the older program: the same source under a name ending
+    // in "32", on the database file the old source names.
+    zString databaseFile = OdbcInstaller::readKey(dataSource.name, "DBQ");
+    if (databaseFile.empty()) databaseFile = OdbcInstaller::readKey(dataSource.name, "Database");
+    const zString defaultDir = OdbcInstaller::readKey(dataSource.name, "DefaultDir");
     dataSource.name += "32";
-    if (source) source->repairDataSource(dataSource.name, databaseFile, driver, defaultDir);
+    // The Access driver has no Linux form; its databases live on SQLite3.
+    const zString repairDriver = equalNoCase(driver, kAccessDriver) ? zString("SQLite3") : driver;
+    connection.repairDataSource(dataSource, databaseFile, repairDriver, defaultDir);
     resaveNeeded = 1;
   }
   photoColumnWidth = longPhotoNames ? 255 : 12;
-  if (source) {
-    if (!source->connect(dataSource.name, dataSource.userId, dataSource.password) ||
-        !source->tableExists(table)) {
-      ui.message(kError, fillText(ui.text(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
-      return fail();
-    }
-    databaseName = source->databaseName();
+  std::string catalog;
+  if (connection.findTable(table, dataSource, &catalog) != 1) {
+    showMessage(kError, fillText(fw::loadString(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
+    return fail();
   }
+  databaseName = catalog;
   if (!isBadgeDriver(driver)) {
-    ui.message(kError, ui.text(kNotAccessDriver), 0, kStyleMessage);
+    showMessage(kError, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
     return fail();
   }
   if (makePhotoFolder()) resaveNeeded = 1;
-  if (source) {
-    const int32_t orderBy = source->driverInfo(DriverInfo::kMaxOrderByColumns);
-    maxOrderByColumns = orderBy > 0 ? orderBy : 16;
-    int32_t columns = source->driverInfo(DriverInfo::kMaxColumnsInTable);
-    if (columns <= 0) columns = 255;  // drivers without a fixed limit: the Access limit
-    userFieldLimit = std::max(columns - specialColumnCount, 0);
-  }
+  // The connection answers the documented caps where a driver answers 0.
+  maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
+  userFieldLimit = std::max<int32_t>(
+      static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - specialColumnCount, 0);
+  const zString folder = Filename(ownFile).folder();
+  for (uint32_t i = 0; i < designs.size() && i < designNames.count(); ++i)
+    if (designs[i] && !designNames.at(i).empty()) designs[i]->resolveBitmapPaths(folder);
   if (fileVersion < 5003) moveOldLayouts();
   if (resaveNeeded) save(path, true);
   return true;
@@ -520,7 +512,7 @@ int32_t dbData::readUserData(const std::string& path) {
     answer = 0;
   }
   if (!s.good()) {
-    descriptorUi().message(kErrorReading, descriptorUi().text(kReadOsError), 10021, kStyleMessage);
+    showMessage(kErrorReading, fw::loadString(kReadOsError), 10021, kStyleMessage);
     return 0;
   }
   return answer;
@@ -530,8 +522,12 @@ bool dbData::makePhotoFolder() {
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
   const fs::path descriptor(ownFile);
-  std::string base = source ? source->dataSourceFolder() : std::string();
-  if (base.empty()) {
+  Filename place;
+  std::string base;
+  // Server databases (PostgreSQL) name a database, not a file: only an
+  // existing folder counts.
+  if (connection.dataSourceFolder(dataSource, place) == 1) base = place.folder(false);
+  if (!isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }
@@ -581,7 +577,7 @@ int32_t dbData::currentDesignIndex() const {
   return recordDesignIndex();
 }
 
-zStorable* dbData::designByIndex(int32_t n) const {
+Card* dbData::designByIndex(int32_t n) const {
   if (designs.empty()) return nullptr;
   if (n < 0) n = currentDesignIndex();
   if (n >= static_cast<int32_t>(designs.size())) return nullptr;
@@ -599,10 +595,15 @@ void dbData::setDesignName(const zString& name, int32_t n) {
   designNames[static_cast<uint32_t>(n)] = name;
 }
 
-void dbData::setDesign(int32_t n, std::unique_ptr<zStorable> card) {
+void dbData::setDesign(int32_t n, const Card& card) {
   if (n < 0) n = recordDesignIndex();
   if (static_cast<std::size_t>(n) >= designs.size()) designs.resize(static_cast<std::size_t>(n) + 1);
-  designs[static_cast<std::size_t>(n)] = std::move(card);
+  designs[static_cast<std::size_t>(n)] = std::make_unique<Card>(card);
+}
+
+bool dbData::currentDesignHasPhoto() const {
+  const Card* card = designByIndex(-1);
+  return card && card->findRectangleOfKind(3) != nullptr;
 }
 
 // ------------------------------------------------- fields and special columns
@@ -625,7 +626,7 @@ int32_t dbData::specialColumnIndex(const zString& text, bool byLabel) const {
 
 zString dbData::userDataCaption(int32_t i) {
   if (i < 0 || i >= UserData::kItems) return {};
-  return descriptorUi().text(UserData::kCaptionIds[i]);
+  return fw::loadString(UserData::kCaptionIds[i]);
 }
 
 int32_t dbData::userDataIndex(const zString& caption) {

@@ -3,7 +3,8 @@
 // information and options. Its stored part is the .idc file.
 #pragma once
 
-#include "database/DescriptorSource.h"
+#include "database/dbConnection.h"
+#include "design/Card.h"
 #include "database/MagneticData.h"
 #include "database/PhotoName.h"
 #include "database/SQLDataSourceName.h"
@@ -56,6 +57,18 @@ class dbData : public zStorable {
   // is known, nothing); the previous file stays whole until the new one is
   // complete. With `backup` the previous file becomes the ".bak" file.
   bool save(const std::string& path = {}, bool backup = false);
+  // The Open command's work: a given existing file, else the file chosen in
+  // the Open dialog (false for Cancel); then the descriptor is read.
+  bool openFile(const std::string& path = {});
+  // Chooses the file of a new badge database in the Save As dialog and sets
+  // the own file and the photo folder from it; false for Cancel or when an
+  // existing file must not be overwritten.
+  bool chooseNewFile();
+  // Writes the descriptor of a new or revised database with a backup, then
+  // makes its badge table anew (with `isNew` also its photo folder, emptied).
+  bool createTableAndSave(bool isNew);
+  // Creates the badge table: the four special columns, then the user fields.
+  bool createTable();
   // Reads and checks the descriptor; on failure the designs are cleared.
   bool readDescriptor(const std::string& path);
   // Reads only the header and the user information: 0 when read, 1 when the
@@ -67,10 +80,12 @@ class dbData : public zStorable {
   // Designs.
   int32_t designCount() const;
   int32_t firstFreeDesign() const;
-  zStorable* designByIndex(int32_t n) const;
+  Card* designByIndex(int32_t n) const;
   const zString* designName(int32_t n) const;
   void setDesignName(const zString& name, int32_t n);
-  void setDesign(int32_t n, std::unique_ptr<zStorable> card);
+  void setDesign(int32_t n, const Card& card);
+  // Whether the design exists and holds a photo rectangle.
+  bool currentDesignHasPhoto() const;
   int32_t recordDesignIndex() const;
   int32_t currentDesignIndex() const;
 
@@ -94,7 +109,7 @@ class dbData : public zStorable {
   int32_t compressionType = 0;
   dbStruct fields;
   StringArray designNames{kDesignStep};
-  std::vector<std::unique_ptr<zStorable>> designs;  // Card objects
+  std::vector<std::unique_ptr<Card>> designs;
   uint32_t designsStep = kDesignStep;
   std::array<SpecialColumn, 4> specialColumns{};
   int16_t specialColumnCount = 4;
@@ -146,8 +161,7 @@ class dbData : public zStorable {
   zString photoPathSuffix = ".~~~";
   // Where the default print layouts of old descriptors are moved to.
   std::string layoutsRoot;
-  // The data source the descriptor is checked against; not owned.
-  DescriptorSource* source = nullptr;
+  dbConnection connection;
 
  private:
   void readBody(ObjectStream& s);

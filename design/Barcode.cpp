@@ -1,6 +1,7 @@
 #include "design/Barcode.h"
 
 #include "design/DesignServices.h"
+#include "design/DisplayZoom.h"
 #include "platform/barcode/BarcodeKit.h"
 #include "platform/framework/display/Display.h"
 
@@ -53,10 +54,6 @@ bool isPlainAlphanumeric(zString& data) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-// The design measure of a display at 100 % zoom.
-int32_t toDeviceX(const zDisplay& d, int32_t v) { return d.designToPixelsX(v); }
-int32_t toDeviceY(const zDisplay& d, int32_t v) { return d.designToPixelsY(v); }
-int32_t onePixelInDesignUnits(int32_t pixelsPerInch) { return pixelsPerInch > 0 ? 100 / pixelsPerInch : 0; }
 
 }  // namespace
 
@@ -184,10 +181,13 @@ int BarcodePainter::drawBarcode(zDisplay* d, const cRect& r, int drawFlag) {
 
   d->lock();
   const bool vertical = r.width() < r.height();
-  const int32_t px = onePixelInDesignUnits(d->pixelsPerInchX());
-  const int32_t py = onePixelInDesignUnits(d->pixelsPerInchY());
-  const int32_t extent = vertical ? r.width() - 2 * px : r.height() - 2 * py;
-  const int32_t fontHeight = (extent * 72 / 10 + 5) / 10 * 10;
+  ZoomDisplay zoom(zoomDeviceOf(*d));
+  const ZoomPoint onePixel = zoom.toDesignUnits({1, 1});
+  const int32_t px = onePixel.x, py = onePixel.y;
+  // 64 bits: a rectangle of a damaged file may be as large as an int holds.
+  const int64_t extent = vertical ? int64_t{r.width()} - 2 * px : int64_t{r.height()} - 2 * py;
+  const auto fontHeight =
+      static_cast<int32_t>(std::clamp<int64_t>((extent * 72 / 10 + 5) / 10 * 10, INT32_MIN / 2, INT32_MAX / 2));
   const int32_t* widths = barcodeFontWidths[symbology];
   const int a = density == 0 ? 0 : 1, b = density == 0 ? 1 : 2;
   const int32_t fontWidth =
@@ -215,42 +215,42 @@ int BarcodePainter::drawBarcode(zDisplay* d, const cRect& r, int drawFlag) {
   const int32_t bearing = barcodeBearings[symbology][density];
   const int32_t w = d->textExtent(fontCharacters).cx - 2 * bearing;
   layout.codeLength = w;
-  const int32_t q = window ? (vertical ? toDeviceY(*d, static_cast<int32_t>(settings->quietZone))
-                                       : toDeviceX(*d, static_cast<int32_t>(settings->quietZone)))
-                           : 0;
-  cRect device(toDeviceX(*d, r.left), toDeviceY(*d, r.top), toDeviceX(*d, r.right), toDeviceY(*d, r.bottom));
-  const int32_t along = vertical ? device.height() : device.width();
-  if (window && along < w + 2 * q) {
+  const auto zone = static_cast<int32_t>(settings->quietZone);
+  const ZoomPoint quiet = zoom.toDevicePoint({zone, zone});
+  const int32_t q = window ? (vertical ? quiet.y : quiet.x) : 0;
+  const ZoomRect corners = zoom.toDeviceRect({{r.left, r.top}, {r.right, r.bottom}});
+  cRect device(corners.topLeft.x, corners.topLeft.y, corners.bottomRight.x, corners.bottomRight.y);
+  const int64_t along = vertical ? device.height() : device.width();
+  if (window && along < int64_t{w} + 2 * int64_t{q}) {
     error = kBarcodeTooSmall;
     d->selectFont(previous);
     d->unlock();
     return 1;
   }
-  const int32_t g = (along - w) / 2;
+  const int64_t g = (along - w) / 2;
+  // Edges in 64 bits, saturated when stored: no overflow whatever the file.
+  int64_t left = device.left, top = device.top, right = device.right, bottom = device.bottom;
   if (vertical) {
-    if (upsideDown)
-      device.top += g;
-    else
-      device.bottom -= g;
-    device.left += px;
-    device.right -= px;
+    (upsideDown ? top : bottom) += upsideDown ? g : -g;
+    left += px;
+    right -= px;
   } else {
-    if (upsideDown)
-      device.right -= g;
-    else
-      device.left += g;
-    device.top += py;
-    device.bottom -= py;
+    (upsideDown ? right : left) += upsideDown ? -g : g;
+    top += py;
+    bottom -= py;
   }
   // The text starts one bearing before the bars in its own direction, so the
   // bars begin on the rectangle's edge in every orientation.
+  int64_t x = 0, y = 0;
   if (vertical) {
-    layout.textX = upsideDown ? device.right : device.left;
-    layout.textY = upsideDown ? device.top - bearing : device.bottom + bearing;
+    x = upsideDown ? right : left;
+    y = upsideDown ? top - bearing : bottom + bearing;
   } else {
-    layout.textX = upsideDown ? device.right + bearing : device.left - bearing;
-    layout.textY = upsideDown ? device.bottom : device.top;
+    x = upsideDown ? right + bearing : left - bearing;
+    y = upsideDown ? bottom : top;
   }
+  layout.textX = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+  layout.textY = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
   if (drawFlag) {
     const DisplayColor savedColor = d->textColor();
     d->setTextColor({0, 0, 0, 0});

@@ -2,7 +2,7 @@
 
 #include "design/DesignServices.h"
 
-#include <filesystem>
+#include "foundation/Filename.h"
 
 DEFINE_STORABLE(DataRectangle)
 
@@ -86,8 +86,8 @@ void DataRectangle::assign(const DataRectangle& o) {
   barcode = o.barcode;
   side = o.side;
   justification = o.justification;
-  multiValues = o.multiValues;
-  multiFiles = o.multiFiles;
+  multiValues.assign(o.multiValues);
+  multiFiles.assign(o.multiFiles);
   bitmapPath = o.bitmapPath;
   photoKey = o.photoKey;
   // The new painter works on this rectangle's own settings, so that it
@@ -114,27 +114,30 @@ int DataRectangle::clearMergeText() {
   return 1;
 }
 
+// Stored paths may come from Windows: both separators split them and files
+// are found without regard to case (taking the spelling on disk).
 void DataRectangle::resolveBitmapPath(zString& path, const zString& folder) {
-  namespace fs = std::filesystem;
   if (path.empty()) return;
-  std::error_code ec;
-  if (fs::exists(fs::path(path), ec)) return;
-  // Stored paths may come from Windows: both separators split.
-  const std::size_t slash = path.find_last_of("/\\");
-  const zString name = slash == zString::npos ? path : path.substr(slash + 1);
-  const zString candidate = folder + name;
-  if (fs::exists(fs::path(candidate), ec)) {
-    path = candidate;
+  Filename stored(path);
+  if (stored.locateExisting()) {
+    path = stored.fullPath();
     return;
   }
-  designMessage(kBitmapNotFound, name, 10000, 32);
+  Filename beside;
+  beside.setFolder(folder);
+  beside.setNameExt(stored.nameExt());
+  if (beside.locateExisting()) {
+    path = beside.fullPath();
+    return;
+  }
+  designMessage(kBitmapNotFound, stored.nameExt(), 10000, 32);
 }
 
 void DataRectangle::resolveBitmapPaths(const zString& folder) {
   if (kind == kKindBitmap || kind == kKindBackground) {
     resolveBitmapPath(bitmapPath, folder);
   } else if (kind == kKindMultiBitmap) {
-    for (zString& file : multiFiles.items) resolveBitmapPath(file, folder);
+    for (uint32_t i = 0; i < multiFiles.count(); ++i) resolveBitmapPath(multiFiles[i], folder);
   }
 }
 
@@ -164,8 +167,8 @@ void DataRectangle::write(ObjectStream& s) {
   s.writeInt(rounded);
   barcode.persist(s);
   s.writeString(bitmapPath);
-  persistStringArray(s, multiFiles);
-  persistStringArray(s, multiValues);
+  writeStringArray(s, multiFiles);
+  writeStringArray(s, multiValues);
   s.writeInt(justification);
   s.writeInt(filled);
   s.writeInt(hasBorder);
@@ -247,8 +250,8 @@ void DataRectangle::read(ObjectStream& s) {
   barcode.persist(s);
   s.readString(bitmapPath);
   if (version > 10) {
-    persistStringArray(s, multiFiles);
-    persistStringArray(s, multiValues);
+    readStringArray(s, multiFiles);
+    readStringArray(s, multiValues);
   }
   s.readInt(justification);
 

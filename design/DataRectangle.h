@@ -70,8 +70,8 @@ class DataRectangle : public cRect {
   BarcodeData barcode{0, 0, 2, 1};
   int32_t side = 0;
   int32_t justification = 0;
-  StringArrayRecord multiValues;
-  StringArrayRecord multiFiles;
+  StringArray multiValues{1};
+  StringArray multiFiles{1};
   zString bitmapPath;
   uint32_t photoKey = 0;
 
@@ -80,8 +80,8 @@ class DataRectangle : public cRect {
   std::unique_ptr<DisplayBitmap> picture;
   zString picturePath;
   int32_t vertical = 0;
-  IntArrayRecord charAttributes;
-  IntArrayRecord lineHeights;
+  IntArray charAttributes;
+  IntArray lineHeights;
   int32_t textPosition = 0;
   const DisplayFont* drawFont = nullptr;
 

@@ -1,16 +1,19 @@
 #include "design/DesignServices.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+#include "platform/framework/Resources.h"
+
 DesignServices& designServices() {
   static DesignServices services;
   return services;
 }
 
 zString designString(int stringId) {
-  auto& s = designServices();
-  return s.loadString ? s.loadString(stringId) : zString();
+  return fw::loadString(stringId);
 }
 
 void designMessage(int stringId, const zString& second, int helpId, int style) {
-  auto& s = designServices();
-  if (s.message) s.message(stringId, second, helpId, style);
+  ResourceStringCache::Scope scope;
+  MessageDialog box(nullptr, ResourceStringCache::text(stringId), second.c_str(), helpId, style);
 }

@@ -1,7 +1,6 @@
-// What the design classes ask of the shell: string-table texts, message
-// boxes and the custom card size dialog. The shell installs them at start-up;
-// without them texts are empty, messages are only recorded through the
-// return values of the callers, and the custom size stays as it is.
+// What the design classes ask of the shell: the custom card size dialog,
+// installed at start-up (without it the custom size stays as it is),
+// string-table texts and message boxes.
 #pragma once
 
 #include "foundation/ObjectStream.h"
@@ -10,9 +9,6 @@
 #include <functional>
 
 struct DesignServices {
-  std::function<zString(int stringId)> loadString;
-  // A message box: first text by string id, second text, help id, style.
-  std::function<void(int stringId, const zString& second, int helpId, int style)> message;
   // The custom size dialog: answers false when cancelled.
   std::function<bool(StreamSize& size)> customSize;
 };
@@ -20,4 +16,5 @@ struct DesignServices {
 DesignServices& designServices();
 
 zString designString(int stringId);
+// A message box: the first text by string id, the second as given.
 void designMessage(int stringId, const zString& second, int helpId, int style);

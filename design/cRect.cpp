@@ -7,20 +7,25 @@ DEFINE_STORABLE(cRect)
 
 namespace {
 
-bool near(StreamPoint p, int32_t x, int32_t y, int32_t t) {
-  return std::abs(p.x - x) <= t && std::abs(p.y - y) <= t;
+// Distances in 64 bits: edges read from files may lie anywhere.
+int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
+
+bool near(StreamPoint p, int64_t x, int64_t y, int32_t t) {
+  return distance(p.x, x) <= t && distance(p.y, y) <= t;
 }
 
-bool onVertical(StreamPoint p, int32_t x, int32_t y0, int32_t y1, int32_t t) {
-  return std::abs(p.x - x) <= t && p.y >= std::min(y0, y1) && p.y <= std::max(y0, y1);
+bool onVertical(StreamPoint p, int64_t x, int32_t y0, int32_t y1, int32_t t) {
+  return distance(p.x, x) <= t && p.y >= std::min(y0, y1) && p.y <= std::max(y0, y1);
 }
 
-bool onHorizontal(StreamPoint p, int32_t y, int32_t x0, int32_t x1, int32_t t) {
-  return std::abs(p.y - y) <= t && p.x >= std::min(x0, x1) && p.x <= std::max(x0, x1);
+bool onHorizontal(StreamPoint p, int64_t y, int32_t x0, int32_t x1, int32_t t) {
+  return distance(p.y, y) <= t && p.x >= std::min(x0, x1) && p.x <= std::max(x0, x1);
 }
 
-int32_t element(const IntArrayRecord& a, int32_t i) {
-  return i >= 0 && static_cast<std::size_t>(i) < a.items.size() ? a.items[static_cast<std::size_t>(i)] : 0;
+int32_t element(const IntArray& a, int32_t i) { return i >= 0 ? a.at(static_cast<uint32_t>(i)) : 0; }
+
+int32_t shifted(int32_t edge, int32_t offset) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} + offset, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -36,16 +41,16 @@ int cRect::hitTest(StreamPoint p, int32_t t) {
   if (onHorizontal(p, bottom, left, right, t)) return kHitBottomEdge;
   if (p.x < left || p.x > right || p.y < top || p.y > bottom) return kHitOutside;
   for (int32_t i = 0; i < columnCount; ++i) {
-    const int32_t x = left + element(columns, i);
+    const int64_t x = int64_t{left} + element(columns, i);
     if (onVertical(p, x, top, bottom, t)) {
-      divider = {1, i, x, divider.y};
+      divider = {1, i, static_cast<int32_t>(x), divider.y};
       return kHitColumnDivider;
     }
   }
   for (int32_t i = 0; i < rowCount; ++i) {
-    const int32_t y = top + element(rows, i);
+    const int64_t y = int64_t{top} + element(rows, i);
     if (onHorizontal(p, y, left, right, t)) {
-      divider = {0, i, divider.x, y};
+      divider = {0, i, divider.x, static_cast<int32_t>(y)};
       return kHitRowDivider;
     }
   }
@@ -57,15 +62,15 @@ int cRect::dividerRange(cRect& out) const {
   const int32_t count = divider.isColumn ? columnCount : rowCount;
   if (i < 0 || i >= count) return 0;
   if (divider.isColumn) {
-    const int32_t low = i == 0 ? left : std::max(left, left + element(columns, i - 1));
-    const int32_t high = i == count - 1 ? right : std::min(right, left + element(columns, i + 1));
+    const int32_t low = i == 0 ? left : std::max(left, shifted(left, element(columns, i - 1)));
+    const int32_t high = i == count - 1 ? right : std::min(right, shifted(left, element(columns, i + 1)));
     out.left = low;
     out.right = high;
     out.top = top;
     out.bottom = bottom;
   } else {
-    const int32_t low = i == 0 ? top : std::max(top, top + element(rows, i - 1));
-    const int32_t high = i == count - 1 ? bottom : std::min(bottom, top + element(rows, i + 1));
+    const int32_t low = i == 0 ? top : std::max(top, shifted(top, element(rows, i - 1)));
+    const int32_t high = i == count - 1 ? bottom : std::min(bottom, shifted(top, element(rows, i + 1)));
     out.top = low;
     out.bottom = high;
     out.left = left;
@@ -109,8 +114,8 @@ void cRect::assign(const cRect& other) {
   bottom = other.bottom;
   columnCount = other.columnCount;
   rowCount = other.rowCount;
-  columns = other.columns;
-  rows = other.rows;
+  columns.assign(other.columns);
+  rows.assign(other.rows);
 }
 
 void cRect::persist(ObjectStream& stream) {
@@ -123,9 +128,9 @@ void cRect::persist(ObjectStream& stream) {
     stream.writeInt(top);
     stream.writeInt(right);
     stream.writeInt(bottom);
-    persistIntArray(stream, columns);
+    writeIntArray(stream, columns);
     stream.writeInt(columnCount);
-    persistIntArray(stream, rows);
+    writeIntArray(stream, rows);
     stream.writeInt(rowCount);
     return;
   }
@@ -147,8 +152,8 @@ void cRect::persist(ObjectStream& stream) {
   stream.readInt(top);
   stream.readInt(right);
   stream.readInt(bottom);
-  persistIntArray(stream, columns);
+  readIntArray(stream, columns);
   stream.readInt(columnCount);
-  persistIntArray(stream, rows);
+  readIntArray(stream, rows);
   stream.readInt(rowCount);
 }

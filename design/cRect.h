@@ -3,7 +3,7 @@
 // test.
 #pragma once
 
-#include "design/DesignArrays.h"
+#include "foundation/Arrays.h"
 #include "foundation/ObjectStream.h"
 
 // Hit-test answers.
@@ -35,8 +35,8 @@ class cRect : public zStorable {
   }
 
   int32_t left = 0, top = 0, right = 0, bottom = 0;
-  IntArrayRecord columns;  // offsets from left
-  IntArrayRecord rows;     // offsets from top
+  IntArray columns{1, 0};  // offsets from left
+  IntArray rows{1, 0};     // offsets from top
   int32_t columnCount = 0;
   int32_t rowCount = 0;
 
@@ -47,8 +47,10 @@ class cRect : public zStorable {
     int32_t x = 0, y = 0;
   } divider;
 
-  int32_t width() const { return right - left; }
-  int32_t height() const { return bottom - top; }
+  // Modulo 2^32 for edges that no design has, so that a damaged file
+  // cannot overflow a computation.
+  int32_t width() const { return static_cast<int32_t>(int64_t{right} - left); }
+  int32_t height() const { return static_cast<int32_t>(int64_t{bottom} - top); }
 
   int hitTest(StreamPoint p, int32_t tolerance);
   // The area within which the recorded divider may be dragged; 0 when the

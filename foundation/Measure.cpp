@@ -22,18 +22,40 @@ void setMetricFlag(int on) { metricFlag() = on ? 1 : 0; }
 double shownLength(double inches) { return metricFlag() ? inches * kMillimetresPerInch : inches; }
 double inchesFromShown(double shown) { return metricFlag() ? shown * kInchesPerMillimetre : shown; }
 
-MeasureEdit::MeasureEdit(float* bound, int inchDecimals, int metricDecimals)
-    : bound_(bound), inchDecimals_(inchDecimals), metricDecimals_(metricDecimals) {}
+namespace {
+int pictureDecimals(const zString& picture) {
+  const auto dot = picture.find('.');
+  if (dot == zString::npos) return 0;
+  int decimals = 0;
+  for (std::size_t i = dot + 1; i < picture.size() && (picture[i] == '#' || picture[i] == '9'); ++i) ++decimals;
+  return decimals;
+}
+}  // namespace
 
-zString MeasureEdit::showValue() const {
-  // Converted on a copy: the bound value stays exactly what it was.
-  return format("%.*f", metricFlag() ? metricDecimals_ : inchDecimals_, shownLength(*bound_));
+MeasureEdit::MeasureEdit(QWidget* parent, int id, float* bound, const zString& inchPicture,
+                         const zString& metricPicture)
+    : fw::FormattedEdit(parent, id), bound_(bound), inchPicture_(inchPicture), metricPicture_(metricPicture) {
+  bind(nullptr);
 }
 
-void MeasureEdit::readValue(const zString& shown) {
-  *bound_ = static_cast<float>(inchesFromShown(std::strtod(shown.c_str(), nullptr)));
+void MeasureEdit::showValue() {
+  const zString& picture = metricFlag() ? metricPicture_ : inchPicture_;
+  setPicture(picture);
+  // Converted on a copy: the bound value stays exactly what it was.
+  if (bound_) setEntry(format("%.*f", pictureDecimals(picture), shownLength(*bound_)));
+}
+
+void MeasureEdit::storeValue() {
+  if (!bound_) return;
+  zString text = entry();
+  std::erase(text, ' ');
+  *bound_ = static_cast<float>(inchesFromShown(std::strtod(text.c_str(), nullptr)));
 }
 
 zString measureLabelText(double inches, int inchDecimals, int metricDecimals) {
   return format("%3.*f", metricFlag() ? metricDecimals : inchDecimals, shownLength(inches));
+}
+
+MeasureLabel::MeasureLabel(QWidget* dialog, int controlId, double inches, int inchDecimals, int metricDecimals) {
+  fw::setControlText(dialog, controlId, measureLabelText(inches, inchDecimals, metricDecimals));
 }

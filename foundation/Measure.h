@@ -2,6 +2,7 @@
 // are shown and typed in millimetres.
 #pragma once
 
+#include "platform/framework/Dialog.h"
 #include "platform/framework/zString.h"
 
 inline constexpr double kMillimetresPerInch = 25.4;
@@ -15,25 +16,31 @@ void setMetricFlag(int on);
 double shownLength(double inches);
 double inchesFromShown(double shown);
 
-// The edit of a length bound to a float in inches.
-class MeasureEdit {
+// The edit of a length bound to a float in inches: it shows inches, or
+// millimetres while the metric setting is on, each with its own picture
+// (e.g. "###.##" and "###"); the decimals shown are the picture's.
+class MeasureEdit : public fw::FormattedEdit {
  public:
-  // `inchDecimals` and `metricDecimals` are the decimals of the edit's masks.
-  MeasureEdit(float* bound, int inchDecimals, int metricDecimals);
+  MeasureEdit(QWidget* parent, int id, float* bound, const zString& inchPicture, const zString& metricPicture);
 
-  // The text for the edit, from the bound value; the bound value is untouched.
-  zString showValue() const;
-  // Stores the typed text into the bound value, in inches.
-  void readValue(const zString& shown);
+  // Fills the edit from the bound value; the bound value is untouched.
+  void showValue() override;
+  // Stores the shown value into the bound value, in inches.
+  void storeValue() override;
 
   float* bound() const { return bound_; }
 
  private:
   float* bound_;
-  int inchDecimals_;
-  int metricDecimals_;
+  zString inchPicture_, metricPicture_;
 };
 
 // The text of a static length label: "%3.*f" of the inch value with the inch
 // decimals, or in metric mode of the millimetres with the millimetre decimals.
 zString measureLabelText(double inches, int inchDecimals, int metricDecimals);
+
+// A static text control of a dialog that shows a length (measureLabelText).
+class MeasureLabel {
+ public:
+  MeasureLabel(QWidget* dialog, int controlId, double inches, int inchDecimals, int metricDecimals);
+};

@@ -1,14 +1,14 @@
 #include "photo/PhotoCodec.h"
 
-#include "photo/PhotoTemp.h"
+#include "foundation/Filename.h"
+#include "platform/win/FileSystem.h"
+#include "photo/CompressionDialog.h"
+#include "photo/PhotoFile.h"
 #include "photo/PhotoUi.h"
 #include "photo/SplayCoder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,18 +41,26 @@ std::string upper(std::string text) {
 }
 
 // The extension of a file name (".pcx"), upper-cased; empty without one.
-std::string extensionOf(const std::string& path) { return upper(fs::path(path).extension().string()); }
+std::string extensionOf(const std::string& path) { return upper(Filename(path).extension()); }
 
-// The path with its extension replaced (or added).
+// The path with its extension replaced (or added; removed when empty).
 std::string withExtension(const std::string& path, const std::string& extension) {
-  fs::path p(path);
-  return p.replace_extension(extension).string();
+  Filename name(path);
+  name.setExtension(extension);
+  return name.fullPath();
 }
 
-void removeFile(const std::string& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
+// A new name in the user's private temporary folder with the extension; no
+// other file of that folder has it.
+std::string makePhotoTempName(const std::string& extension) {
+  Filename temp;
+  if (!temp.makeTempName()) return {};
+  temp.setExtension(extension);
+  temp.makeUniqueName();
+  return temp.fullPath();
 }
+
+void removeFile(const std::string& path) { removeProgramFile(path); }
 
 void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
   PhotoMessage box;
@@ -76,12 +84,17 @@ PhotoCodec::PhotoCodec(bool showProgress) { showProgressFlag = showProgress; }
 bool PhotoCodec::showProgress() { return showProgressFlag; }
 void PhotoCodec::setShowProgress(bool show) { showProgressFlag = show; }
 
-int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out, int displayKind) {
+int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out,
+                          const zDisplay* display) {
   out.reset();
-  if (displayKind != kNoDisplay && displayKind != kWindowDisplay) showProgressFlag = false;
-  std::error_code error;
-  if (!fs::is_regular_file(photoFile, error)) return 1;
-  const std::string ext = extensionOf(photoFile);
+  if (display && display->kind() != zDisplay::kWindow) showProgressFlag = false;
+  // Stored names come from Windows: the file is found without regard to case.
+  Filename located(photoFile);
+  if (!located.locateExisting()) return 1;
+  const std::string path = located.fullPath();
+  const auto attributes = win::fileAttributes(path);
+  if (!attributes || !attributes->regular) return 1;
+  const std::string ext = extensionOf(path);
 
   // A reader can refuse a file that exists: only a picture counts as loaded.
   auto answer = [&out](std::unique_ptr<DibImage> picture) {
@@ -91,8 +104,8 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
   };
   switch (type) {
     case kUncompressed:
-      if (ext == ".PCX") return answer(std::make_unique<DibImage>(photoFile, DibImage::kPcx));
-      if (ext == ".BMP" || ext == ".DIB") return answer(std::make_unique<DibImage>(photoFile, DibImage::kBmp));
+      if (ext == ".PCX") return answer(std::make_unique<DibImage>(path, DibImage::kPcx));
+      if (ext == ".BMP" || ext == ".DIB") return answer(std::make_unique<DibImage>(path, DibImage::kBmp));
       return 1;
     case kRle: {
       // Decoded into a private file, never beside the photo.
@@ -100,16 +113,16 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
       if (!pcx && ext != ".BM_" && ext != ".DI_") return 1;
       std::string decoded = makePhotoTempName(pcx ? ".PCX" : ".BMP");
       if (decoded.empty()) return 1;
-      int result = SplayCoder(showProgressFlag).decode(photoFile, decoded);
+      int result = SplayCoder(showProgressFlag).decode(path, decoded);
       std::unique_ptr<DibImage> picture;
       if (result == 0) picture = std::make_unique<DibImage>(decoded, pcx ? DibImage::kPcx : DibImage::kBmp);
       removeFile(decoded);
       return result == 0 ? answer(std::move(picture)) : 1;
     }
     case kJpeg:
-      return ext == ".JPG" ? decompressJpeg(photoFile, out) : 1;
+      return ext == ".JPG" ? decompressJpeg(path, out) : 1;
     case kPng:
-      return ext == ".PNG" ? answer(std::make_unique<DibImage>(photoFile, DibImage::kPng)) : 1;
+      return ext == ".PNG" ? answer(std::make_unique<DibImage>(path, DibImage::kPng)) : 1;
     default:
       return 1;
   }
@@ -117,7 +130,7 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
 
 int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out) {
   out.reset();
-  File file(std::fopen(path.c_str(), "rb"));
+  File file(openProgramFile(path, "rb"));
   if (!file) return 1;
   DibBlock block;
   std::string message;
@@ -131,7 +144,7 @@ int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage
 }
 
 int PhotoCodec::compressFile(const std::string& tempFile, const std::string& target, int method) {
-  std::string ext = method == kJpegMethod ? std::string(".JPG") : fs::path(tempFile).extension().string();
+  std::string ext = method == kJpegMethod ? std::string(".JPG") : Filename(tempFile).extension();
   if (method == kSplayMethod && !ext.empty()) ext.back() = '_';
   return compressInto(tempFile, withExtension(target, ext), method);
 }
@@ -149,7 +162,7 @@ int PhotoCodec::compressInto(const std::string& tempFile, const std::string& tar
 }
 
 int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& target) {
-  File source(std::fopen(bmpFile.c_str(), "rb"));
+  File source(openProgramFile(bmpFile, "rb"));
   if (!source) return 1;
   DibImage picture(readBmpFile(source.get()));
   source.reset();
@@ -157,7 +170,7 @@ int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& targ
 }
 
 int PhotoCodec::compressPicture(const DibImage& picture, const std::string& target) {
-  File output(std::fopen(target.c_str(), "wb"));
+  File output(openProgramFile(target, "wb"));
   if (!output) return 1;
   std::string message;
   DibBlock wide;
@@ -207,17 +220,17 @@ int PhotoCodec::convertFile(const std::string& photoFile, int from, int to) {
   if (loadPhoto(photoFile, from, picture) != 0) return 1;
   const std::string base = withExtension(photoFile, "");
   if (savePhoto(*picture, base, to) != 0) return 1;
-  if (fs::path(base + extension(to)) != fs::path(photoFile)) removeFile(photoFile);
+  if (base + extension(to) != photoFile) removeFile(photoFile);
   return 0;
 }
 
 std::vector<std::string> findPhotoFiles(const std::string& folder, const std::string& extension) {
   std::vector<std::string> found;
-  std::error_code error;
-  const std::string wanted = upper(extension);
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && upper(it->path().extension().string()) == wanted) found.push_back(it->path().string());
-  std::sort(found.begin(), found.end());
+  Filename pattern;
+  pattern.setFolder(folder);
+  pattern.setName("*");
+  pattern.setExtension(extension);
+  for (int r = pattern.findFirstDeep(); r == 0; r = pattern.findNextDeep()) found.push_back(pattern.fullPath());
   return found;
 }
 
@@ -230,8 +243,9 @@ int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType
   unsigned long count = 0;
   for (const auto& set : sets) count += set.size();
 
-  int position = photoUi().chooseCompression ? photoUi().chooseCompression(count, currentType) : -1;
-  if (position < 0) return 1;
+  CompressionDialog dialog(count, currentType);
+  if (dialog.run() != 1) return 1;
+  const int position = dialog.chosenPosition();
   newType = position == 3 ? kPng : position;
   if (count == 0) return 0;
   if (newType == currentType) return 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "photo/DibImage.h"
+#include "platform/framework/display/Display.h"
 
 #include <cstdio>
 #include <memory>
@@ -14,10 +15,6 @@ class PhotoCodec {
  public:
   enum Type { kUncompressed = 0, kRle = 1, kJpeg = 2, kFractal = 3, kPng = 4 };
   enum Method { kSplayMethod = 1, kJpegMethod = 2 };
-  // Kinds of the display a photo is loaded for; only a window display (or
-  // none) shows progress.
-  enum DisplayKind { kNoDisplay = -1, kPlainDisplay = 0, kWindowDisplay = 1, kMemoryDisplay = 2, kPrinterDisplay = 3 };
-
   // The extension of each type, ".PCX", ".PC_", ".JPG", ".FIF", ".PNG".
   static const char* extension(int type);
 
@@ -28,9 +25,10 @@ class PhotoCodec {
   static void setShowProgress(bool show);
 
   // Loads the photo file into a new picture; answers 0 when a picture was
-  // made, 1 otherwise (out stays empty).
+  // made, 1 otherwise (out stays empty). Progress shows only for a window
+  // display or none.
   int loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out,
-                int displayKind = kNoDisplay);
+                const zDisplay* display = nullptr);
 
   // Method 1 codes the temporary file with the SplayCoder into the target
   // with the temporary file's extension ending in '_'; method 2 compresses a

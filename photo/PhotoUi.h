@@ -1,6 +1,7 @@
 // How the photo layer reaches the user: progress boxes, message boxes and the
-// status text. The application connects these to its own boxes; unconnected,
-// progress is not shown and messages answer OK.
+// status text. Unconnected hooks use the program's own MessageDialog and
+// ProgressBox (and show no status text); a caller or a test may connect its
+// own.
 #pragma once
 
 #include "platform/framework/zString.h"
@@ -24,15 +25,12 @@ struct PhotoUi {
   std::function<int(const PhotoMessage&)> message;
   // The status-bar text: string `textId` filled with k and n.
   std::function<void(int textId, unsigned long k, unsigned long n)> statusText;
-  // The Change Photograph Compression Method dialog: answers the chosen
-  // position (0-3), or -1 when cancelled.
-  std::function<int(unsigned long fileCount, int currentType)> chooseCompression;
 };
 
 // The hooks in use by this process.
 PhotoUi& photoUi();
 
-// Asks the user; answers 1 (OK) when no one is connected.
+// Shows the box; answers the button that ended it.
 int photoMessage(const PhotoMessage& message);
 
 // A progress box with a string-table text, shown only when asked for; closed

@@ -1,6 +1,7 @@
 #include "print/MagneticConfig.h"
 
 #include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,7 +16,7 @@ constexpr int32_t kLengthExceeded = 25282;
 // A copy of a profile row; row 0 carries the "No Printer" name.
 MagneticData profileRow(int32_t index) {
   MagneticData row = magneticProfileAt(index);
-  if (index == 0) row.printerName = descriptorUi().text(kNoPrinter);
+  if (index == 0) row.printerName = fw::loadString(kNoPrinter);
   return row;
 }
 }  // namespace
@@ -72,7 +73,7 @@ void MagneticConfig::updateControls() {
 
 void MagneticConfig::setStateTexts() {
   for (int t = 0; t < MagneticData::kTracks; ++t)
-    controls_[static_cast<std::size_t>(t)].stateText = descriptorUi().text(
+    controls_[static_cast<std::size_t>(t)].stateText = fw::loadString(
         copy_.tracks[static_cast<std::size_t>(t)].assignedText.empty() ? kNoDataAssigned : kDataAssigned);
 }
 
@@ -106,8 +107,7 @@ std::optional<int> MagneticConfig::accept() {
   for (int t = 0; t < MagneticData::kTracks; ++t) {
     const MagneticTrack& track = copy_.tracks[static_cast<std::size_t>(t)];
     if (!track.fillCharacter.empty() && track.totalLength > track.maximumLength) {
-      DescriptorUi& ui = descriptorUi();
-      ui.message(kError, fillText(ui.text(kLengthExceeded), {std::to_string(track.maximumLength)}), 0, 32);
+          showMessage(kError, fillText(fw::loadString(kLengthExceeded), {std::to_string(track.maximumLength)}), 0, 32);
       return t;
     }
   }

@@ -46,14 +46,14 @@ int64_t columnNumber(SQLHSTMT stmt, SQLUSMALLINT column) {
   return value;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
+}  // namespace
+
+bool odbcSameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
-
-}  // namespace
 
 // ---- odbcHandle
 
@@ -191,7 +191,7 @@ CatalogList<ColumnRow> odbcCONNECT::columns(const std::string& table) {
   while (SQL_SUCCEEDED(SQLFetch(stmt->handle()))) {
     // The table name is a search pattern to the driver ('_' matches any
     // character): only the table itself counts.
-    if (!sameName(columnText(stmt->handle(), 3), table)) continue;
+    if (!odbcSameName(columnText(stmt->handle(), 3), table)) continue;
     ColumnRow row;
     row.name = columnText(stmt->handle(), 4);
     row.dataType = OdbcDialect::systemType(static_cast<int16_t>(columnNumber(stmt->handle(), 5)));

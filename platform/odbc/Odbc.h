@@ -235,3 +235,7 @@ class odbcENV {
 // its ends goes in braces (a closing brace doubled), so that it cannot add
 // keywords of its own.
 std::string odbcConnectionValue(const std::string& value);
+
+// Catalog names compared as the drivers' catalogs compare them: ASCII
+// letters without regard to case.
+bool odbcSameName(const std::string& a, const std::string& b);

@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,6 +189,45 @@ TEST_F(UserDialogsTest, MaintenanceRefusalsAndPasswordEdit) {
   login();
   EXPECT_NE(users->findUser("MASTER", "new pw"), nullptr);
   EXPECT_EQ(loggedEvents(), (std::vector<int>{25, 25, 23}));
+}
+
+TEST_F(UserDialogsTest, RefusalsAreMessageBoxes) {
+  responder.drive([](Dialog& d) {
+    type(d, "MASTER", "PLOVEX");
+    fw::pressButton(&d, 103);
+  });
+  responder.drive([](Dialog& d) {
+    fw::pressButton(&d, 103);  // delete the logged-in user
+    fw::pressButton(&d, 2);
+  });
+  responder.press(1);
+  responder.drive([](Dialog& d) {
+    type(d, "MASTER", "X");
+    fw::pressButton(&d, 1);  // grayed: nothing happens
+    fw::pressButton(&d, 2);
+  });
+  users->login(dialogLoginServices(nullptr, *users, log.get(), {}, {}));
+  users->login(dialogLoginServices(nullptr, *users, log.get(), {}, {}));
+  const auto messages = responder.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].messageId, 25093);
+  EXPECT_EQ(messages[0].headerId, 25045);
+  EXPECT_EQ(messages[0].helpId, 10046);
+  EXPECT_EQ(messages[0].style, 0x30);
+  EXPECT_EQ(responder.unanswered(), 0);
+}
+
+TEST_F(UserDialogsTest, UnopenableLogIsToldOnceInAMessageBox) {
+  std::filesystem::create_directory(dir.file("BLOCKED.TXT"));
+  ActivityLogServices s;
+  s.openFailed = activityLogOpenFailureNotice(nullptr);
+  responder.press(1);
+  ActivityLog blocked(dir.file("BLOCKED.TXT"), true, s);
+  blocked.logPrintCompleted();
+  const auto messages = responder.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].messageId, 24100);
+  EXPECT_NE(messages[0].message.find("BLOCKED.TXT"), zString::npos);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "app/Settings.h"
 #include "app/UserList.h"
 #include "tests/app/UserTestSupport.h"
 #include "tests/support/ByteBuilder.h"
@@ -89,6 +90,18 @@ TEST_F(UserListTest, DigestEndToEndAgainstIndependentMd5) {
   EXPECT_EQ(verifyPassword("PW", ""), 0);
 }
 
+TEST_F(UserListTest, SiteSettingsComeFromTheIniFile) {
+  ByteBuilder().raw("[install]\r\ndefaultpassword=GATE7\r\nInstallationId=SITE42\r\nPasswordPrefix=0123456789A\r\n")
+      .writeTo(dir.file("VELLACARD.INI"));
+  setIniPath(dir.file("VELLACARD.INI"));
+  loadInstallationSettings();
+  setIniPath("");
+  EXPECT_EQ(installationSettings().defaultPassword, "GATE7");
+  EXPECT_EQ(passwordDigest("pw"), fold(opensslMd5("0123456789Apwsite42", dir)));
+  UserList list(listPath());
+  EXPECT_NE(list.findUser("MASTER", "gate7"), nullptr);
+}
+
 TEST_F(UserListTest, FirstStartWritesTheDefaultMaster) {
   const std::string digest = fold(opensslMd5(kPrefix + lower(std::string("PLOVEX") + kInstallation), dir));
   {
@@ -101,6 +114,8 @@ TEST_F(UserListTest, FirstStartWritesTheDefaultMaster) {
     expected.str("Marquellinor USERS LIST").i32(-3).i32(0).i32(1)
         .firstRef(0, "UserInfo").str("MASTER").str(digest).i32(3);
     EXPECT_EQ(hexBytes(readFileBytes(listPath())), hexBytes(expected.bytes()));
+    list.load();  // loading again replaces, never doubles
+    EXPECT_EQ(list.users().size(), 1u);
   }
   // An unchanged list is not written again.
   const auto written = std::filesystem::last_write_time(listPath());

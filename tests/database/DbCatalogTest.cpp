@@ -142,10 +142,11 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
   EXPECT_EQ(db_.driverOfSource(added, addedDriver), 1);
   EXPECT_EQ(addedDriver, driver);
 
-  std::string where;
+  Filename where;
   if (sqlite()) {
     EXPECT_EQ(db_.dataSourceFolder(added, where), 1);
-    EXPECT_EQ(where, folder);
+    EXPECT_EQ(where.folder(), folder);
+    EXPECT_EQ(where.nameExt(), "added.db");
     // The database file is missing until the user picks one.
     std::string offered = "";
     int asked = 0;
@@ -174,7 +175,7 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
   } else {
     // No database file: the current folder, and 0.
     EXPECT_EQ(db_.dataSourceFolder(added, where), 0);
-    EXPECT_EQ(where, std::filesystem::current_path().string() + "/");
+    EXPECT_EQ(where.folder(), std::filesystem::current_path().string() + "/");
     EXPECT_EQ(db_.attachAccessFile(added), 0);  // a server has no database file
   }
 
@@ -201,9 +202,9 @@ TEST(FileDataSource, ConnectsReadsItsDriverAndIsRemoved) {
   std::string driver;
   EXPECT_EQ(db.driverOfSource(source, driver), 1);
   EXPECT_EQ(driver, "SQLite3");
-  std::string folder;
+  Filename folder;
   EXPECT_EQ(db.dataSourceFolder(source, folder), 1);
-  EXPECT_EQ(folder, env.dir().path().string() + "/");
+  EXPECT_EQ(folder.folder(), env.dir().path().string() + "/");
   ASSERT_EQ(db.connect(source, kErrorsReported), 0);
   EXPECT_EQ(db.dbmsName(), "SQLite");
   db.disconnect();

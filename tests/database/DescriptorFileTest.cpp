@@ -1,5 +1,7 @@
 #include "database/dbData.h"
+#include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
+#include "tests/support/QtApp.h"
 #include "tests/database/StreamHelpers.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +48,24 @@ void holders(ByteBuilder& b, int32_t firstIndex) {
   b.firstRef(firstIndex + 1, "PhotoName").str("PHOTONAME_OBJECT").i32(1).str("Back").u32(1).str("Cam");
 }
 
+// The SQLite test source; every descriptor of these tests names its table.
+std::string sqliteSource() { return DatabaseTestEnvironment::instance().source(TestDriver::kSqlite).name; }
+
+// The source an empty data-source name stands for, on a file of its own.
+void makeDefaultSource() {
+  const std::string file = DatabaseTestEnvironment::instance().dir().file("default.db");
+  ASSERT_EQ(dbConnection::addDataSource("IDBADGE__VELLACARD", "SQLite3", file), 1);
+  SQLDataSourceName source("IDBADGE__VELLACARD", SQLDataSourceName::kOdbcIni);
+  for (const char* table : {"Staff", "BADGES"}) runSql(source, std::string("CREATE TABLE IF NOT EXISTS \"") + table + "\" (x INTEGER)");
+}
+
 struct Layout {
   std::string photoFolder;
-  std::string dataSource = "Badges";
+  std::string dataSource = sqliteSource();
   uint32_t century = centuryNow();
   uint32_t id = 4242;
+  std::string table = "Staff";
+  std::string driver = "SQLite3";
 };
 
 // A whole version-5010 file.
@@ -59,11 +74,13 @@ std::string version5010(const Layout& l) {
   b.str("Marquellinor ID Badge Database File").u32(5010);
   userData(b);
   path(b, l.photoFolder);
-  b.str("Staff").str("SQLite3");
+  b.str(l.table).str(l.driver);
   b.str(l.dataSource).i32(-1).i32(0).str("").i32(0);
   b.str(".JPG").i32(2);
   oneField(b);
-  b.u32(0).u32(10).u32(0).u32(10);  // no design names, no designs
+  b.u32(2).u32(1).str("Front").str("Visitor");
+  b.u32(2).u32(10);
+  for (int32_t cardType : {0, 1}) b.str("Marquellinor Badge Design File").i32(3).i32(cardType).u32(0).nullRef().nullRef();
   specialColumns(b);
   fargo(b);
   b.u32(0xFFFFFFFF);
@@ -79,6 +96,10 @@ class DescriptorFile : public ::testing::Test {
   void SetUp() override {
     photos = dir.file("Staff.~~~") + "/";
     fs::create_directories(photos);
+    ASSERT_EQ(runSql(DatabaseTestEnvironment::instance().source(TestDriver::kSqlite),
+                     "CREATE TABLE IF NOT EXISTS \"Staff\" (x INTEGER)"),
+              "");
+    makeDefaultSource();
   }
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string file = dir.file(name);
@@ -108,13 +129,21 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   db.photoFolder.setPath(photos);
   db.table = "Staff";
   db.driver = "SQLite3";
-  db.dataSource.name = "Badges";
+  db.dataSource.name = sqliteSource();
   db.photoExtension = ".JPG";
   db.compressionType = 2;
   db.fields.resize(1);
   db.fields.fields[0].name = "Name";
   db.fields.fields[0].length = 30;
   db.fields.sortEntries[0] = 1;
+  db.designNames = StringArray(1);
+  db.setDesignName("Front", 0);
+  db.setDesignName("Visitor", 1);
+  for (int32_t cardType : {0, 1}) {
+    Card card;  // no background, no rectangles
+    card.cardType = cardType;
+    db.setDesign(cardType, card);
+  }
   db.magnetic = magneticProfiles()[2];
   db.magnetic.tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
   db.magnetic.tracks[1].totalLength = 0;
@@ -146,7 +175,7 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   read->currentDoubleSided = read->doubleSided;
   ASSERT_TRUE(read->save(dir.file("Again.idc")));
   EXPECT_EQ(hexBytes(readFileBytes(dir.file("Again.idc"))), hexBytes(expected));
-  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_TRUE(ui.asked().empty());
 }
 
 TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
@@ -172,12 +201,12 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ui.asked.clear();
+    ui.clear();
     const std::string file = write("Refused.idc", c.bytes);
     auto db = open(file, false);
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, c.first);
-    EXPECT_EQ(ui.asked[0].secondText, ui.text(c.second));
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(c.first));
+    EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(c.second));
     EXPECT_TRUE(db->designs.empty());
     EXPECT_EQ(readFileBytes(file), c.bytes);
     EXPECT_FALSE(fs::exists(dir.file("Refused.bak")));
@@ -185,19 +214,19 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
 }
 
 TEST_F(DescriptorFile, CenturyQuestion) {
-  const std::string bytes = version5010({photos, "Badges", 1900});
+  const std::string bytes = version5010({photos, sqliteSource(), 1900});
   const std::string c = std::to_string(centuryNow());
   for (int32_t answer : {MessageStyle::kIdNo, MessageStyle::kIdYes}) {
     SCOPED_TRACE(answer);
-    ui.asked.clear();
-    ui.answers = {answer};
+    ui.clear();
+    ui.answer({answer});
     fs::remove(dir.file("Staff.bak"));
     const std::string file = write("Staff.idc", bytes);
     auto db = open(file);
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, 25123);
-    EXPECT_EQ(ui.asked[0].style, 36);
-    EXPECT_EQ(ui.asked[0].secondText,
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25123));
+    EXPECT_EQ(ui.asked()[0].style, 36);
+    EXPECT_EQ(ui.asked()[0].secondText,
               "This database contains a default century of 1900.  This is used with years entered as 2 "
               "digits.  The current century is " + c + ".  Do you wish to change the default stored in the "
               "database to " + c + "?");
@@ -219,7 +248,7 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
   db->fields.resize(200);  // a body larger than the file-size limit below
   for (bool backup : {false, true}) {
     SCOPED_TRACE(backup);
-    ui.asked.clear();
+    ui.clear();
     // A real short write: the process may not grow files beyond 64 KiB.
     db->fields.fields[0].alias.assign(70000, 'x');
     std::signal(SIGXFSZ, SIG_IGN);
@@ -232,9 +261,9 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].firstTextId, 25041);
-    EXPECT_EQ(ui.asked[0].helpId, 10019);
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25041));
+    EXPECT_EQ(ui.asked()[0].helpId, 10019);
     for (const auto& entry : fs::directory_iterator(dir.path()))
       EXPECT_TRUE(entry.path().extension() == ".idc" || entry.is_directory()) << entry.path();
   }
@@ -243,10 +272,10 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
 TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);
-  db->table = "Changed";
+  db->photoExtension = ".PNG";
   ASSERT_TRUE(db->save({}, true));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
-  EXPECT_EQ(open(file)->table, "Changed");
+  EXPECT_EQ(open(file)->photoExtension, ".PNG");
   EXPECT_FALSE(dbData().save());  // no file to write to
 }
 
@@ -281,7 +310,7 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
   v3.str("Marquellinor ID Badge Database File").u32(3);
   userData(v3);
   path(v3, photos);
-  v3.str("Staff").str("Microsoft Access Driver (*.mdb)").str("Badges");
+  v3.str("Staff").str("Microsoft Access Driver (*.mdb)").str(sqliteSource());
   v3.str(".JPG").i32(2);
   oneField(v3);
   v3.u32(1);
@@ -315,7 +344,7 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
     EXPECT_EQ(db->designNames.at(0), "Front");
     EXPECT_EQ(db->designCount(), 1);
     if (c.bytes == v3.bytes()) {
-      EXPECT_EQ(db->dataSource.name, "Badges32");
+      EXPECT_EQ(db->dataSource.name, sqliteSource() + "32");
       EXPECT_EQ(db->magnetic.printerName, "Eltron");
       EXPECT_EQ(db->magnetic.tracks[2].totalLength, 22u);
       EXPECT_EQ(db->dossierDesign, 0);
@@ -345,7 +374,7 @@ TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
   b.str("Marquellinor ID Badge Database File").u32(5002);
   userData(b);
   path(b, photos);
-  b.str("Staff").str("SQLite3").str("Badges").i32(-1).i32(0).str("").i32(0);
+  b.str("Staff").str("SQLite3").str(sqliteSource()).i32(-1).i32(0).str("").i32(0);
   b.str(".JPG").i32(2);
   oneField(b);
   b.u32(0).u32(10).u32(0).u32(10);
@@ -368,5 +397,157 @@ TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
   EXPECT_EQ(db->photoNames.holders().size(), 2u);
   EXPECT_EQ(db->integrityCheckDue, 0);
 }
+
+}  // namespace
+
+namespace {
+
+class DescriptorOpenChecks : public DescriptorFile, public ::testing::WithParamInterface<TestDriver> {
+ protected:
+  Layout layout() {
+    Layout l{photos, DatabaseTestEnvironment::instance().source(GetParam()).name};
+    l.driver = GetParam() == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL Unicode";
+    return l;
+  }
+  void SetUp() override {
+    DescriptorFile::SetUp();
+    ASSERT_EQ(runSql(DatabaseTestEnvironment::instance().source(GetParam()),
+                     "CREATE TABLE IF NOT EXISTS \"Staff\" (x INTEGER)"),
+              "");
+  }
+};
+
+TEST_P(DescriptorOpenChecks, TableDriverAndLimits) {
+  auto db = open(write("Staff.idc", version5010(layout())));
+  EXPECT_TRUE(ui.asked().empty());
+  EXPECT_GT(db->userFieldLimit, 0);
+  EXPECT_GT(db->maxOrderByColumns, 0);
+  EXPECT_EQ(db->resaveNeeded, 0);
+
+  struct Case {
+    const char* what;
+    std::string table, driver;
+    int32_t second;
+  };
+  const Case refused[] = {
+      {"table missing", "Missing", layout().driver, 25272},
+      {"other driver", "Staff", "Microsoft Paradox Driver (*.db )", 25467},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    ui.clear();
+    Layout l = layout();
+    l.table = c.table;
+    l.driver = c.driver;
+    const std::string bytes = version5010(l);
+    const std::string file = write("Refused.idc", bytes);
+    auto refusedDb = open(file, false);
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25045));
+    if (c.second == 25272) {
+      EXPECT_EQ(ui.asked()[0].secondText, "Unable to find table 'Missing' in data source '" + l.dataSource +
+                                            "'. Please revise the data source in the ODBC Manager found in the "
+                                            "Windows Control Panel.");
+      EXPECT_EQ(ui.asked()[0].helpId, 10105);
+    } else {
+      EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(c.second));
+    }
+    EXPECT_TRUE(refusedDb->designs.empty());
+    EXPECT_EQ(readFileBytes(file), bytes);
+  }
+}
+
+TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
+  Layout l = layout();
+  l.photoFolder = dir.file("gone") + "/";
+  const std::string file = write("Staff.idc", version5010(l));
+  auto db = open(file);
+  std::string expectedBase = dir.path().string();
+  if (GetParam() == TestDriver::kSqlite) {
+    Filename place;
+    db->connection.dataSourceFolder(db->dataSource, place);
+    expectedBase = place.folder(false);
+  }
+  EXPECT_EQ(db->photoFolder.fullPath(), expectedBase + "/Staff.~~~/");
+  EXPECT_TRUE(fs::is_directory(db->photoFolder.fullPath()));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010(l));
+  EXPECT_EQ(open(file)->photoFolder.fullPath(), db->photoFolder.fullPath());
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorOpenChecks);
+
+}  // namespace
+
+namespace {
+
+TEST_F(DescriptorFile, UserInformationAlone) {
+  ByteBuilder v0, oldLayout;
+  v0.str("Marquellinor Badge Database File");
+  userData(v0);
+  oldLayout.str("Marquellinor Card Database File");
+  userData(oldLayout);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t answer;
+    zString company;
+  };
+  const Case cases[] = {
+      {"current header", version5010({photos}), 0, "Acme"},
+      {"version 0", v0.bytes(), 0, "Acme"},
+      {"old layout header", oldLayout.bytes(), 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbData db;
+    EXPECT_EQ(db.readUserData(write("User.idc", c.bytes)), c.answer);
+    EXPECT_EQ(db.userData.items[0], c.company);
+  }
+  EXPECT_TRUE(ui.asked().empty());
+  dbData db;
+  EXPECT_EQ(db.readUserData(dir.file("missing.idc")), 0);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
+  EXPECT_EQ(ui.asked()[0].helpId, 10021);
+}
+
+
+using DescriptorCreation = DescriptorOpenChecks;
+
+TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
+  const auto source = DatabaseTestEnvironment::instance().source(GetParam());
+  dbData db;
+  db.reset(3);
+  db.ownFile = dir.file("New.idc");
+  db.table = "NewBadges";
+  db.driver = layout().driver;
+  db.dataSource = source;
+  db.fields.fields[0] = {};
+  db.fields.fields[0].name = "LastName";
+  db.fields.fields[0].length = 30;
+  db.fields.fields[1].name = "Visits";
+  db.fields.fields[1].type = FieldDefinition::kCounter;
+  db.fields.fields[2].name = "Born";
+  db.fields.fields[2].kind = FieldDefinition::kDate;
+  db.fields.fields[2].length = 10;
+  fs::create_directories(dir.file("New.~~~"));
+  ByteBuilder().raw("old photo").writeTo(dir.file("New.~~~/ABCDEFGH.JPG"));
+  db.photoFolder.setPath(dir.file("New.~~~") + "/");
+
+  ASSERT_TRUE(db.createTableAndSave(true));
+  EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
+  EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\", \"PhotoFile\", \"Template\", \"Changed\", "
+                           "\"LastName\", \"Visits\", \"Born\") VALUES (1, 'ABCDEFGH', 0, 'X', 'Smith', 2, '2026-01-31')"),
+            "");
+  // Making it again drops the old table.
+  ASSERT_TRUE(db.createTableAndSave(false));
+  EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\") VALUES (1)"), "");
+
+  auto opened = open(db.ownFile);
+  EXPECT_EQ(opened->fields.count(), 3);
+  EXPECT_TRUE(ui.asked().empty());
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorCreation);
 
 }  // namespace

@@ -20,8 +20,13 @@ constexpr const char* kPostgresAdmin = "Badge PG admin";
 constexpr const char* kPostgresLogin = "Badge PG login";
 
 std::string script() {
+#ifdef MARQ_SOURCE_DIR_DEFAULT
+  const char* fallback = MARQ_SOURCE_DIR_DEFAULT;
+#else
+  const char* fallback = ".";
+#endif
   const char* source = std::getenv("MARQ_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/tests/database/pg_cluster.sh";
+  return std::string(source ? source : fallback) + "/tests/database/pg_cluster.sh";
 }
 
 }  // namespace
@@ -64,7 +69,9 @@ std::string OdbcTestSources::startPostgres() {
   if (std::system((script() + " start '" + clusterDir_ + "'").c_str()) != 0)
     return "cannot start PostgreSQL in " + clusterDir_;
 
-  const std::string socket = clusterDir_ + "/sock";
+  std::string socket;
+  std::getline(std::ifstream(clusterDir_ + "/socket-dir"), socket);
+  if (socket.empty()) return "the cluster names no socket folder";
   bool written = true;
   for (const char* name : {kPostgresAdmin, kPostgresSource, kPostgresLogin}) {
     written = written && OdbcInstaller::addDataSource(name, "PostgreSQL ANSI") &&

@@ -1,34 +1,39 @@
-// Answers the descriptor's messages from a script and records what was asked.
+// The message boxes the descriptor code showed, answered and recorded by the
+// framework's scripted responder.
 #pragma once
 
 #include "database/DescriptorUi.h"
 #include "platform/framework/Resources.h"
+#include "platform/framework/Responder.h"
 
-#include <deque>
-#include <string>
+#include <initializer_list>
 #include <vector>
 
-class ScriptedUi : public DescriptorUi {
+class ScriptedUi {
  public:
   struct Asked {
-    int32_t firstTextId;
+    zString header;
     zString secondText;
     int32_t helpId;
     int32_t style;
   };
 
-  ScriptedUi() { setDescriptorUi(this); }
-  ~ScriptedUi() override { setDescriptorUi(nullptr); }
-
-  zString text(int32_t id) override { return fw::loadString(id); }
-  int32_t message(int32_t first, const zString& second, int32_t help, int32_t style) override {
-    asked.push_back({first, second, help, style});
-    if (answers.empty()) return (style & 0x0F) == MessageStyle::kYesNo ? MessageStyle::kIdNo : MessageStyle::kIdOk;
-    const int32_t answer = answers.front();
-    answers.pop_front();
-    return answer;
+  // The next message boxes press these buttons.
+  void answer(std::initializer_list<int32_t> buttons) {
+    for (int32_t id : buttons) responder.press(id);
   }
+  // Message boxes shown since the last clear.
+  std::vector<Asked> asked() const {
+    std::vector<Asked> shown;
+    const auto messages = responder.messages();
+    for (std::size_t i = skipped_; i < messages.size(); ++i)
+      shown.push_back({messages[i].header, messages[i].message, messages[i].helpId, messages[i].style});
+    return shown;
+  }
+  void clear() { skipped_ = responder.messages().size(); }
 
-  std::deque<int32_t> answers;
-  std::vector<Asked> asked;
+  fw::ScriptedResponder responder;
+
+ private:
+  std::size_t skipped_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "design/Card.h"
 #include "design/DesignServices.h"
+#include "platform/framework/Responder.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
@@ -133,16 +134,17 @@ std::string typeSixFile() {
   return b.bytes();
 }
 
-// Records the messages the design classes show.
+// The message boxes shown, as (string id of the first text, second text).
 struct Messages {
-  Messages() {
-    designServices().message = [this](int id, const zString& second, int, int style) {
-      shown.push_back({id, second});
-      EXPECT_EQ(style, 32);
-    };
+  std::vector<std::pair<int, zString>> shown() const {
+    std::vector<std::pair<int, zString>> boxes;
+    for (const fw::AskedItem& item : responder.messages()) {
+      boxes.emplace_back(item.headerId, item.message);
+      EXPECT_EQ(item.style, 32);
+    }
+    return boxes;
   }
-  ~Messages() { designServices().message = nullptr; }
-  std::vector<std::pair<int, zString>> shown;
+  fw::ScriptedResponder responder;
 };
 
 std::string upper(std::string s) {
@@ -178,7 +180,7 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
 
   std::unique_ptr<Card> card(Card::loadDesignFile(path));
   ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.shown().empty());
   EXPECT_EQ(card->cardType, 6);
   EXPECT_EQ(card->size(), (StreamSize{300, 180}));
   EXPECT_EQ(card->loaded, 1);
@@ -200,7 +202,9 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
   EXPECT_EQ(code.barcode.checkOption, 2);  // the third MSI option stays
   EXPECT_EQ(code.barcode.density, 1);
   EXPECT_EQ(code.barcode.quietZone, 30u);
-  EXPECT_EQ(code.multiFiles.items, (std::vector<zString>{"a.bmp", "b.bmp"}));
+  ASSERT_EQ(code.multiFiles.count(), 2u);
+  EXPECT_EQ(code.multiFiles.at(0), "a.bmp");
+  EXPECT_EQ(code.multiFiles.at(1), "b.bmp");
   ASSERT_NE(card->back, nullptr);
   EXPECT_EQ(card->back->side, 1);
 
@@ -216,8 +220,10 @@ TEST(DesignFile, NewRectanglesAndCardsAreWrittenInTheCurrentForm) {
   r.barcode = BarcodeData(kMsiPlessey, 2, 1, 1);
   r.barcode.quietZone = 30;
   r.upsideDown = 1;
-  r.multiFiles.items = {"a.bmp", "b.bmp"};
-  r.multiValues.items = {"A", "B"};
+  r.multiFiles[0] = "a.bmp";
+  r.multiFiles[1] = "b.bmp";
+  r.multiValues[0] = "A";
+  r.multiValues[1] = "B";
   r.photoKey = 0;
   ByteBuilder expected;
   currentRectangle(expected, barcodeRectangle());
@@ -303,7 +309,7 @@ TEST(DesignFile, OlderRectangleFormsReadWithTheirDefaults) {
     EXPECT_EQ(r.reserved1, 5);
     EXPECT_EQ(r.hasBorder, 0);  // the no-border flag was set
     EXPECT_EQ(r.filled, 1);
-    EXPECT_EQ(r.multiFiles.items.size(), version >= 11 ? 1u : 0u);
+    EXPECT_EQ(r.multiFiles.count(), version >= 11 ? 1u : 0u);
   }
 }
 
@@ -367,11 +373,10 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   for (std::size_t n = 0; n < fixture.size(); ++n) {
     const std::string path = dir.file("cut.ctm");
     ByteBuilder().raw(std::string_view(fixture).substr(0, n)).writeTo(path);
-    messages.shown.clear();
+    const std::size_t before = messages.shown().size();
     EXPECT_EQ(Card::loadDesignFile(path), nullptr) << n;
-    ASSERT_EQ(messages.shown.size(), 1u) << n;
-    EXPECT_EQ(messages.shown[0].first, 26012);
-    EXPECT_EQ(messages.shown[0].second, upper(path));
+    ASSERT_EQ(messages.shown().size(), before + 1) << n;
+    EXPECT_EQ(messages.shown().back(), (std::pair<int, zString>{26012, upper(path)}));
   }
 
   // A missing file, an unknown class, and forms newer than this program.
@@ -392,10 +397,10 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   badType.replace(badType.find(type), type.size(), ByteBuilder().i32(3).i32(9).i32(300).bytes());
   ByteBuilder().raw(badType).writeTo(dir.file("bad-type.ctm"));
   for (const char* name : {"missing.ctm", "unknown.ctm", "newer-rect.ctm", "newer-card.ctm", "bad-type.ctm"}) {
-    messages.shown.clear();
+    const std::size_t before = messages.shown().size();
     EXPECT_EQ(Card::loadDesignFile(dir.file(name)), nullptr) << name;
-    ASSERT_EQ(messages.shown.size(), 1u) << name;
-    EXPECT_EQ(messages.shown[0].first, 26012) << name;
+    ASSERT_EQ(messages.shown().size(), before + 1) << name;
+    EXPECT_EQ(messages.shown().back().first, 26012) << name;
   }
 
   // Another class at the top: nothing, without a message.
@@ -403,9 +408,9 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   rectOnly.firstRef(0, "DataRectangle");
   currentRectangle(rectOnly, background(0));
   rectOnly.writeTo(dir.file("rect.ctm"));
-  messages.shown.clear();
+  const std::size_t before = messages.shown().size();
   EXPECT_EQ(Card::loadDesignFile(dir.file("rect.ctm")), nullptr);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(messages.shown().size(), before);
 }
 
 TEST(DesignFile, ObjectsNamedTwiceAreOwnedOnce) {
@@ -429,7 +434,7 @@ TEST(DesignFile, ObjectsNamedTwiceAreOwnedOnce) {
 TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
   TempDir dir;
   Messages messages;
-  ByteBuilder().raw("BM").writeTo(dir.file("logo.bmp"));
+  ByteBuilder().raw("BM").writeTo(dir.file("Logo.BMP"));  // other case than stored
   Fields front = background(0);
   front.bitmap = "C:\\old place\\logo.bmp";
   Fields missing = textRectangle();
@@ -450,9 +455,9 @@ TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
   b.writeTo(dir.file("t.ctm"));
   std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("t.ctm")));
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->front->bitmapPath, dir.file("logo.bmp"));
+  EXPECT_EQ(card->front->bitmapPath, dir.file("Logo.BMP"));
   EXPECT_EQ(card->rectangles[0]->bitmapPath, "D:\\pictures\\missing.bmp");
   EXPECT_EQ(card->rectangles[1]->photoKey, 0u);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0], (std::pair<int, zString>{25117, "missing.bmp"}));
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0], (std::pair<int, zString>{25117, "missing.bmp"}));
 }

@@ -1,7 +1,10 @@
 #include "photo/PhotoCodec.h"
 #include "photo/SplayCoder.h"
 
+#include "platform/framework/Dialog.h"
+#include "platform/framework/Responder.h"
 #include "tests/photo/PhotoTestSupport.h"
+#include "tests/support/QtApp.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -120,6 +123,22 @@ TEST(Jpeg, CutFileShowsTheErrorAndGivesNoPicture) {
   EXPECT_GT(m.text.size(), 4u);
 }
 
+TEST(Jpeg, ErrorAppearsInTheProgramsMessageBox) {
+  TempDir dir;
+  ByteBuilder().raw({0xFF, 0xD8, 0xFF, 0xE0, 0x00}).writeTo(dir.file("cut.JPG"));
+  fw::ScriptedResponder responder;
+  responder.press(1);
+  std::unique_ptr<DibImage> out;
+  EXPECT_EQ(PhotoCodec(true).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
+  std::vector<fw::AskedItem> messages = responder.messages();
+  ASSERT_FALSE(messages.empty());
+  const fw::AskedItem& box = messages.back();
+  EXPECT_EQ(box.header, "ERROR:");
+  EXPECT_EQ(box.message.substr(0, 33), "Unable to decompress JPEG file.  ");
+  EXPECT_EQ(box.helpId, 10073);
+  EXPECT_EQ(box.style, 48);
+}
+
 TEST(Jpeg, ProgressIsShownWhenAsked) {
   TempDir dir;
   DibImage picture = gridPicture(300, 200);
@@ -182,7 +201,7 @@ TEST(PhotoFiles, LoadAnswersByTypeAndExtension) {
     int type;
     int answer;
   } cases[] = {
-      {"a.pcx", 0, 0},     {"b.Bmp", 0, 0},    {"c.DIB", 0, 0},   {"d.png", 4, 0},    {"a.pcx", 4, 1},
+      {"a.pcx", 0, 0},     {"A.PCX", 0, 0},    {"b.Bmp", 0, 0},    {"c.DIB", 0, 0},   {"d.png", 4, 0},    {"a.pcx", 4, 1},
       {"d.png", 0, 1},     {"a.pcx", 3, 1},    {"a.pcx", 9, 1},   {"missing.PCX", 0, 1},
       {"bad.PCX", 0, 1},   {"bad.PNG", 4, 1},  {"magic.PC_", 1, 1}, {"a.pcx", 2, 1},
   };
@@ -192,6 +211,17 @@ TEST(PhotoFiles, LoadAnswersByTypeAndExtension) {
     EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file(c.file), c.type, loaded), c.answer);
     EXPECT_EQ(loaded != nullptr, c.answer == 0);
   }
+}
+
+TEST(PhotoFiles, WindowsSpelledNamesReachTheFiles) {
+  TempDir dir;
+  DibImage picture = gridPicture(6, 4);
+  const std::string windowsBase = dir.path().string() + "\\Ren\xE9";  // é in Windows-1252
+  ASSERT_EQ(PhotoCodec(false).savePhoto(picture, windowsBase, PhotoCodec::kRle), 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "Ren\u00e9.PC_"));
+  std::unique_ptr<DibImage> loaded;
+  ASSERT_EQ(PhotoCodec(false).loadPhoto(dir.path().string() + "\\REN\xC9.pc_", PhotoCodec::kRle, loaded), 0);
+  EXPECT_EQ(ourPixels(*loaded), ourPixels(picture));
 }
 
 TEST(PhotoFiles, CodedPhotoDecodesAwayFromItsFolder) {
@@ -209,12 +239,17 @@ TEST(PhotoFiles, ProgressOnlyForWindowDisplays) {
   TempDir dir;
   DibImage picture = gridPicture(8, 8);
   ASSERT_EQ(PhotoCodec(false).savePhoto(picture, dir.file("a"), PhotoCodec::kRle), 0);
-  for (auto [kind, shown] : {std::pair{PhotoCodec::kWindowDisplay, true}, std::pair{PhotoCodec::kNoDisplay, true},
-                             std::pair{PhotoCodec::kMemoryDisplay, false}, std::pair{PhotoCodec::kPrinterDisplay, false}}) {
+  WindowDisplay window(10, 10, 96);
+  MemoryDisplay memory(10, 10, 96);
+  struct Case {
+    const zDisplay* display;
+    bool shown;
+  } cases[] = {{&window, true}, {nullptr, true}, {&memory, false}};
+  for (const Case& c : cases) {
     RecordingUi ui;
     std::unique_ptr<DibImage> loaded;
-    ASSERT_EQ(PhotoCodec(true).loadPhoto(dir.file("a.PC_"), PhotoCodec::kRle, loaded, kind), 0);
-    EXPECT_EQ(ui.progressTexts, shown ? std::vector<int>{25171} : std::vector<int>{}) << kind;
+    ASSERT_EQ(PhotoCodec(true).loadPhoto(dir.file("a.PC_"), PhotoCodec::kRle, loaded, c.display), 0);
+    EXPECT_EQ(ui.progressTexts, c.shown ? std::vector<int>{25171} : std::vector<int>{});
   }
 }
 
@@ -240,18 +275,29 @@ class ConvertAll : public ::testing::Test {
     return out;
   }
 
+  // Runs the conversion; the dialog is answered with list position `choice`
+  // (-1: Cancel).
   int run(int current, int choice, int& newType) {
-    photoUi().chooseCompression = [this, choice](unsigned long count, int type) {
-      askedCount = count;
-      askedType = type;
-      return choice;
-    };
+    fw::ScriptedResponder responder;
+    responder.drive([this, choice](fw::Dialog& d) {
+      askedCount = std::stoul(fw::controlText(&d, 103));
+      askedType = fw::controlText(&d, 101);
+      fw::pressButton(&d, 9);  // Help leaves the dialog open
+      helpKeptOpen = !d.hasEnded();
+      if (choice < 0) {
+        fw::pressButton(&d, 2);
+      } else {
+        fw::selectRows(&d, 102, {choice});
+        fw::pressButton(&d, 1);
+      }
+    });
     return PhotoCodec(true).convertAllPhotos(dir.path().string(), current, newType);
   }
 
   TempDir dir;
   unsigned long askedCount = 0;
-  int askedType = -1;
+  zString askedType;
+  bool helpKeptOpen = false;
 };
 
 TEST_F(ConvertAll, UncompressedToRleToJpegConvertsEveryFile) {
@@ -260,7 +306,8 @@ TEST_F(ConvertAll, UncompressedToRleToJpegConvertsEveryFile) {
     RecordingUi ui(6);
     ASSERT_EQ(run(0, 1, newType), 0);
     EXPECT_EQ(askedCount, 4u);
-    EXPECT_EQ(askedType, 0);
+    EXPECT_EQ(askedType, "Uncompressed");
+    EXPECT_TRUE(helpKeptOpen);
     EXPECT_EQ(newType, 1);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].headerId, 25123);
@@ -275,6 +322,7 @@ TEST_F(ConvertAll, UncompressedToRleToJpegConvertsEveryFile) {
   {
     RecordingUi ui(6);
     ASSERT_EQ(run(1, 2, newType), 0);
+    EXPECT_EQ(askedType, "RLE Compression");
     EXPECT_EQ(newType, 2);
   }
   EXPECT_EQ(files(), (std::set<std::string>{"ANNA.JPG", "bert.JPG", "Holder/CARL.JPG", "Holder/dora.JPG", "notes.txt"}));

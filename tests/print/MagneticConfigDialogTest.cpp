@@ -68,9 +68,9 @@ TEST_F(MagneticConfigDialogTest, TooLongTotalKeepsTheDialogOpen) {
   MagneticConfigDialog dialog(nullptr, settings, nullptr);
   fw::pressButton(&dialog, 1);
   EXPECT_FALSE(dialog.hasEnded());
-  ASSERT_EQ(ui.asked.size(), 1u);
-  EXPECT_EQ(ui.asked[0].firstTextId, 25045);
-  EXPECT_EQ(ui.asked[0].style, 32);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].header, fw::loadString(25045));
+  EXPECT_EQ(ui.asked()[0].style, 32);
 }
 
 }  // namespace

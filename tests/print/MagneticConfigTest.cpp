@@ -1,5 +1,6 @@
 #include "print/MagneticConfig.h"
 #include "tests/database/ScriptedUi.h"
+#include "tests/support/QtApp.h"
 
 #include <gtest/gtest.h>
 
@@ -84,16 +85,16 @@ TEST_F(MagneticConfigTest, AssignFieldsAndAccept) {
   config.assignFields(2, [](const zString&, const zString&) { return std::nullopt; });
   EXPECT_EQ(config.track(2).stateText, "No data assigned");
   EXPECT_EQ(config.accept(), std::nullopt);
-  EXPECT_TRUE(ui.asked.empty());
+  EXPECT_TRUE(ui.asked().empty());
 
   // A stored total above the maximum is refused on OK.
   MagneticData tooLong = magneticProfiles()[4];
   tooLong.tracks[2].totalLength = 500;
   MagneticConfig refused(tooLong);
   EXPECT_EQ(refused.accept(), 2);
-  ASSERT_EQ(ui.asked.size(), 1u);
-  EXPECT_EQ(ui.asked[0].firstTextId, 25045);
-  EXPECT_EQ(ui.asked[0].secondText,
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].header, fw::loadString(25045));
+  EXPECT_EQ(ui.asked()[0].secondText,
             "The maximum field length has been exceeded.  The maximum value is 104. Please re-enter a "
             "suitable value.");
 }

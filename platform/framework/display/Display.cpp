@@ -478,6 +478,9 @@ TextMetrics zDisplay::textMetrics() const {
 }
 
 void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
+  // Far beyond any surface: nothing to see, and bar positions must not overflow.
+  constexpr int32_t kFar = 1 << 28;
+  if (x < -kFar || x > kFar || y < -kFar || y > kFar) return;
   const DisplayFont& font = *font_;
   const BarFace& face = *font.barFace_;
   const int m = font.modulePixels_;

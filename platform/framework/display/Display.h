@@ -33,8 +33,9 @@ struct DisplaySize {
 // Right and bottom are outside the rectangle.
 struct DisplayRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
-  int32_t width() const { return right - left; }
-  int32_t height() const { return bottom - top; }
+  // Modulo 2^32 rather than overflowing for edges no drawing has.
+  int32_t width() const { return static_cast<int32_t>(int64_t{right} - left); }
+  int32_t height() const { return static_cast<int32_t>(int64_t{bottom} - top); }
   bool isEmpty() const { return right <= left || bottom <= top; }
   bool operator==(const DisplayRect&) const = default;
 };
@@ -204,6 +205,10 @@ class zDisplay {
   // Palettes answer 0: there are no palette screens.
   int realizePalette() { return 0; }
 
+  // An object a higher layer ties to this display (its zoom device); it
+  // lives as long as the display.
+  std::shared_ptr<void>& attachment() { return attachment_; }
+
  protected:
   zDisplay(int dpiX, int dpiY);
   virtual QPaintDevice* device() = 0;
@@ -240,6 +245,7 @@ class zDisplay {
   bool updateCurrentPosition_ = false;
   const DisplayFont* font_ = nullptr;
   std::unique_ptr<DisplayRegion> clip_;
+  std::shared_ptr<void> attachment_;
 };
 
 // A QImage at a settable resolution.

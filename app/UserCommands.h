@@ -1,0 +1,21 @@
+// The frame's commands of the user and shell pieces: 311 login, 107 logging,
+// 118 units, 134 Program Set Up and 561 About.
+#pragma once
+
+#include <functional>
+
+class MainFrame;
+
+// What Program Set Up changes outside the settings file, in the frame and
+// the open database.
+struct UserCommandHooks {
+  // The database object's year base and show-seconds flag.
+  std::function<void(int yearBase, bool showSeconds)> setDateOptions;
+  std::function<void(bool on)> setUseVideoForWindows;
+  // Deletes the frame's video-board device object, if any.
+  std::function<void()> dropVideoBoard;
+  // After a saved Program Set Up with a view: save the descriptor, refresh.
+  std::function<void()> saveAndRefreshDatabase;
+};
+
+void installUserCommands(MainFrame& frame, UserCommandHooks hooks = {});

@@ -1,0 +1,72 @@
+// Choosing the descriptor file to open or to create.
+#include "database/DescriptorUi.h"
+#include "platform/framework/Resources.h"
+#include "database/dbData.h"
+#include "platform/framework/CommonDialogs.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+enum : int32_t {
+  kError = 25045,
+  kWarning = 25123,
+  kDatabaseFilter = 25034,
+  kOpenTitle = 25070,
+  kOverwrite = 25072,
+  kSaveNewTitle = 25082,
+  kFirstLetter = 25149,
+};
+
+// The database folder, made the current folder.
+zString databaseFolder() {
+  Filename folder;
+  folder.toDatabaseFolder();
+  std::error_code ec;
+  fs::current_path(std::string(folder.folder()), ec);
+  return folder.folder();
+}
+}  // namespace
+
+bool dbData::openFile(const std::string& path) {
+  reset();
+  zString chosen = path;
+  std::error_code ec;
+  if (chosen.empty() || !fs::is_regular_file(chosen, ec)) {
+      chosen.clear();
+    if (!fw::getOpenFileName(nullptr, fw::loadString(kOpenTitle), fw::loadString(kDatabaseFilter), databaseFolder(), chosen))
+      return false;
+  }
+  return readDescriptor(chosen);
+}
+
+bool dbData::chooseNewFile() {
+  const zString folder = databaseFolder();
+  Filename chosen;
+  for (;;) {
+    zString path;
+    if (!fw::getSaveFileName(nullptr, fw::loadString(kSaveNewTitle), fw::loadString(kDatabaseFilter), folder, path)) return false;
+    chosen = Filename(path);
+    if (chosen.name().empty() || !std::isalpha(static_cast<unsigned char>(chosen.name()[0]))) {
+      showMessage(kError, fw::loadString(kFirstLetter), 10015, 48);
+      continue;
+    }
+    break;
+  }
+  if (chosen.extension().empty()) chosen.setExtension(".idc");
+  Filename photos;
+  photos.setFolder(chosen.folder());
+  photos.appendFolder(chosen.name() + photoPathSuffix, true);
+  std::error_code ec;
+  const std::string file = chosen.fullPath();
+  if (fs::exists(file, ec)) {
+    if (showMessage(kWarning, fw::loadString(kOverwrite), 10041, 36) != MessageStyle::kIdYes) return false;
+    fs::remove(file, ec);
+  }
+  photoFolder = photos;
+  ownFile = file;
+  fs::current_path(std::string(chosen.folder()), ec);
+  return true;
+}

@@ -1,0 +1,104 @@
+// Commands of the user and shell pieces on a real main frame.
+#include "app/ActivityLog.h"
+#include "app/LockFile.h"
+#include "app/MainFrame.h"
+#include "app/Settings.h"
+#include "app/UserCommands.h"
+#include "app/UserList.h"
+#include "foundation/Measure.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/Responder.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/TempDir.h"
+
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UserCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data = dir.path().string() + "/";
+    setIniPath(data + "vellacard.INI");
+    lockFile().setPathFromModule("/opt/marquellinor/vellacard", data);
+    options.programFile = "/opt/marquellinor/vellacard";
+    options.programFolder = data;
+    options.dataFolder = data;
+    options.versionText = "0.1.0";
+    setInstallationSettings(InstallationSettings{});
+  }
+
+  TempDir dir;
+  std::string data;
+  StartOptions options;
+  fw::ScriptedResponder responder;
+};
+
+TEST_F(UserCommandsTest, LoginOpensAndGraysCommandsByLevel) {
+  MainFrame frame(options);
+  installUserCommands(frame);
+  EXPECT_FALSE(fw::isMenuItemEnabled(frame.mainMenu(), 134));  // Program Set Up: SUPERVISORY
+  EXPECT_FALSE(fw::isMenuItemEnabled(frame.mainMenu(), 114));
+
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 301, "MASTER");
+    fw::setControlText(&d, 302, "PLOVEX");
+    fw::pressButton(&d, 1);
+  });
+  frame.onCommand(311);
+  EXPECT_EQ(frame.users().currentLevel(), kMaster);
+  EXPECT_TRUE(fw::isMenuItemEnabled(frame.mainMenu(), 134));
+  EXPECT_EQ(readIniString("Statistics", "LastUserName", ""), "MASTER");
+
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, 11); });
+  frame.onCommand(311);
+  EXPECT_EQ(frame.users().currentLevel(), kBrowse);
+  EXPECT_FALSE(fw::isMenuItemEnabled(frame.mainMenu(), 134));
+  EXPECT_EQ(responder.unanswered(), 0);
+}
+
+TEST_F(UserCommandsTest, UnitsLoggingSetUpAndAbout) {
+  MainFrame frame(options);
+  std::vector<std::string> hooked;
+  UserCommandHooks hooks;
+  hooks.setDateOptions = [&](int base, bool seconds) {
+    hooked.push_back("date " + std::to_string(base) + (seconds ? " seconds" : ""));
+  };
+  hooks.setUseVideoForWindows = [&](bool on) { hooked.push_back(on ? "vfw on" : "vfw off"); };
+  hooks.dropVideoBoard = [&] { hooked.push_back("drop board"); };
+  installUserCommands(frame, hooks);
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 301, "MASTER");
+    fw::setControlText(&d, 302, "PLOVEX");
+    fw::pressButton(&d, 1);
+  });
+  frame.onCommand(311);
+
+  const int metricBefore = metricUnits();
+  frame.onCommand(118);
+  EXPECT_NE(metricUnits(), metricBefore);
+  EXPECT_EQ(readIniString("Metric", "Status", ""), metricUnits() ? "ON" : "OFF");
+  frame.onCommand(118);
+
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 107, "20");
+    fw::setChecked(&d, 903, true);
+    fw::pressButton(&d, 1);
+  });
+  frame.onCommand(134);
+  EXPECT_EQ(readIniString("Status", "YEARBASE", ""), "2000");
+  EXPECT_EQ(readIniString("Log", "Status", ""), "ON");
+  EXPECT_TRUE(frame.activityLog()->isOn());
+  EXPECT_EQ(hooked, (std::vector<std::string>{"date 2000 seconds", "vfw off", "drop board"}));
+
+  responder.drive([](fw::Dialog& d) {
+    EXPECT_EQ(fw::controlText(&d, 421), "M a r q u e l l i n o r");
+    fw::pressButton(&d, 1);
+  });
+  frame.onCommand(561);
+  EXPECT_EQ(responder.unanswered(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "database/dbData.h"
+#include "platform/framework/Responder.h"
+#include "tests/database/ScriptedUi.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DescriptorFiles : public ::testing::Test {
+ protected:
+  DescriptorFiles() {
+    env.set("HOME", dir.path().c_str()).set("XDG_DATA_HOME", dir.file("data").c_str());
+    Filename::forgetFolderSetting();
+  }
+  ~DescriptorFiles() override { fs::current_path(start); }
+
+  fs::path start = fs::current_path();
+  TempDir dir;
+  ScopedEnv env;
+  ScriptedUi ui;
+  fw::ScriptedResponder& responder = ui.responder;
+};
+
+TEST_F(DescriptorFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
+  ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
+  responder.choose(zString(dir.file("1st.idc")))
+      .press(MessageStyle::kIdOk)
+      .choose(zString(dir.file("Staff")))
+      .press(MessageStyle::kIdYes);
+  dbData db;
+  ASSERT_TRUE(db.chooseNewFile());
+  ASSERT_EQ(ui.asked().size(), 2u);
+  EXPECT_EQ(ui.asked()[0].secondText, "The first character of a database name must be a letter.");
+  EXPECT_EQ(ui.asked()[1].secondText, "Overwrite and destroy an existing database?");
+  EXPECT_EQ(ui.asked()[1].style, 36);
+  EXPECT_EQ(db.ownFile, dir.file("Staff.idc"));
+  EXPECT_FALSE(fs::exists(dir.file("Staff.idc")));
+  EXPECT_EQ(db.photoFolder.fullPath(), dir.file("Staff.~~~") + "/");
+  EXPECT_EQ(responder.asked()[0].kind, "file-save");
+  EXPECT_EQ(responder.asked()[0].header, "Save New Database As");
+}
+
+TEST_F(DescriptorFiles, KeepingAnOldFileOrCancellingChoosesNothing) {
+  ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
+  responder.choose(zString(dir.file("Staff.idc"))).press(MessageStyle::kIdNo).choose(std::nullopt);
+  dbData db;
+  EXPECT_FALSE(db.chooseNewFile());  // No to the overwrite question
+  EXPECT_EQ(readFileBytes(dir.file("Staff.idc")), "old");
+  EXPECT_FALSE(db.chooseNewFile());  // Cancel
+  EXPECT_TRUE(db.ownFile.empty());
+}
+
+TEST_F(DescriptorFiles, OpenAsksForAFileWhenNoneIsGiven) {
+  responder.choose(std::nullopt);
+  dbData db;
+  EXPECT_FALSE(db.openFile(dir.file("missing.idc")));
+  ASSERT_EQ(responder.asked().size(), 1u);
+  EXPECT_EQ(responder.asked()[0].kind, "file-open");
+  EXPECT_EQ(responder.asked()[0].header, "Open an Existing Database");
+  EXPECT_TRUE(ui.asked().empty());
+}
+
+}  // namespace
