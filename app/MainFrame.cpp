@@ -31,6 +31,7 @@
 #include "platform/framework/StatusBar.h"
 #include "platform/framework/Timer.h"
 #include "platform/help/HelpLink.h"
+#include "platform/twain/Twain.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/Regional.h"
 #include "platform/win/SingleInstance.h"
@@ -121,7 +122,6 @@ MainFrame* MainFrame::instance() { return theFrame; }
 MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 480), options_(options) {
   theFrame = this;
   fw::setMainWindow(this);
-  setUserStringLookup([](int id) { return fw::loadString(id); });
   ResourceStringCache::Scope scope;
   // 1-2. The Window popup, then the frame (empty caption, 640 x 480).
   windowMenu_ = fw::loadPopupMenu(3008, ResourceStringCache::text(25007), this, menuHandlers());
@@ -180,6 +180,7 @@ MainFrame::~MainFrame() {
   fw::setHelpHandler(nullptr);
   activityLog_.reset();  // writes "Log End" and "Program End" when logging is on
   users_.reset();        // saves users.lst when changed
+  twain_.reset();        // shuts the scanner library down
   startupTimer_.reset();
   pleaseWait_.reset();
   lockFile().remove();
@@ -284,7 +285,8 @@ void MainFrame::startBannerAndTimer() {
   auto* banner = new BannerWindow(this, win::findExistingPath(bannerFile) ? bannerFile : zString());
   banner_ = banner;
   bannerShowsPicture_ = banner->showsPicture();
-  // the scanner object comes with the scanner part
+  twain_ = std::make_unique<Twain>();
+  twain_->setSettingsFile(iniPath());
   startupTimer_ = std::make_unique<fw::Timer>(bannerShowsPicture_ ? kBannerTimerMs : kStartupTimerMs, true,
                                               [this] { finishStartup(); });
   buildSteps_.push_back(bannerShowsPicture_ ? "banner and timer 10000" : "banner and timer 1000");
@@ -338,6 +340,7 @@ int MainFrame::onCommand(int command) {
       switch (command) {
         case 102: openDatabase(nullptr); break;
         case 104: exitProgram(); break;
+        case 119: twain_->SelectSource(0); break;
         case 133: toggleAutoFillIn(); break;
         case 560: HelpLink::showContents(); break;
         case 3300: cascade(); break;

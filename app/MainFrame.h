@@ -17,6 +17,7 @@ class ActivityLog;
 class HelpLink;
 class MainToolBar;
 class MessageDialog;
+class Twain;
 class UserList;
 namespace fw {
 class StatusBar;
@@ -110,6 +111,7 @@ class MainFrame : public fw::MdiFrame {
   const zString& photoPathSuffix() const { return photoPathSuffix_; }
   int colourBits() const { return colourBits_; }
   MessageDialog* pleaseWaitBox() const { return pleaseWait_.get(); }
+  Twain* twain() const { return twain_.get(); }
 
  protected:
   bool notReady() override;
@@ -140,6 +142,7 @@ class MainFrame : public fw::MdiFrame {
   bool bannerShowsPicture_ = false;
   std::unique_ptr<fw::Timer> startupTimer_;
   std::unique_ptr<MessageDialog> pleaseWait_;
+  std::unique_ptr<Twain> twain_;
   zString programName_;
   zString lastDatabase_;
   zString photoPathSuffix_;

@@ -522,12 +522,12 @@ bool dbData::makePhotoFolder() {
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
   const fs::path descriptor(ownFile);
-  Filename sourcePlace;
-  const bool sourceHasFolder = connection.dataSourceFolder(dataSource, sourcePlace) == 1;
-  std::string base = sourcePlace.folder(true);
+  Filename place;
+  std::string base;
   // Server databases (PostgreSQL) name a database, not a file: only an
   // existing folder counts.
-  if (!sourceHasFolder || !isFolder(base)) {
+  if (connection.dataSourceFolder(dataSource, place) == 1) base = place.folder(false);
+  if (!isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }

@@ -64,6 +64,11 @@ class dbData : public zStorable {
   // the own file and the photo folder from it; false for Cancel or when an
   // existing file must not be overwritten.
   bool chooseNewFile();
+  // Writes the descriptor of a new or revised database with a backup, then
+  // makes its badge table anew (with `isNew` also its photo folder, emptied).
+  bool createTableAndSave(bool isNew);
+  // Creates the badge table: the four special columns, then the user fields.
+  bool createTable();
   // Reads and checks the descriptor; on failure the designs are cleared.
   bool readDescriptor(const std::string& path);
   // Reads only the header and the user information: 0 when read, 1 when the

@@ -2,7 +2,7 @@
 
 #include "design/DesignServices.h"
 
-#include <filesystem>
+#include "foundation/Filename.h"
 
 DEFINE_STORABLE(DataRectangle)
 
@@ -114,20 +114,23 @@ int DataRectangle::clearMergeText() {
   return 1;
 }
 
+// Stored paths may come from Windows: both separators split them and files
+// are found without regard to case (taking the spelling on disk).
 void DataRectangle::resolveBitmapPath(zString& path, const zString& folder) {
-  namespace fs = std::filesystem;
   if (path.empty()) return;
-  std::error_code ec;
-  if (fs::exists(fs::path(path), ec)) return;
-  // Stored paths may come from Windows: both separators split.
-  const std::size_t slash = path.find_last_of("/\\");
-  const zString name = slash == zString::npos ? path : path.substr(slash + 1);
-  const zString candidate = folder + name;
-  if (fs::exists(fs::path(candidate), ec)) {
-    path = candidate;
+  Filename stored(path);
+  if (stored.locateExisting()) {
+    path = stored.fullPath();
     return;
   }
-  designMessage(kBitmapNotFound, name, 10000, 32);
+  Filename beside;
+  beside.setFolder(folder);
+  beside.setNameExt(stored.nameExt());
+  if (beside.locateExisting()) {
+    path = beside.fullPath();
+    return;
+  }
+  designMessage(kBitmapNotFound, stored.nameExt(), 10000, 32);
 }
 
 void DataRectangle::resolveBitmapPaths(const zString& folder) {

@@ -10,8 +10,7 @@ DesignServices& designServices() {
 }
 
 zString designString(int stringId) {
-  auto& s = designServices();
-  return s.loadString ? s.loadString(stringId) : fw::loadString(stringId);
+  return fw::loadString(stringId);
 }
 
 void designMessage(int stringId, const zString& second, int helpId, int style) {

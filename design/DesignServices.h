@@ -1,7 +1,6 @@
 // What the design classes ask of the shell: the custom card size dialog,
-// installed at start-up (without it the custom size stays as it is), and
-// string-table texts (the framework's table unless replaced). Messages are
-// the program's message box.
+// installed at start-up (without it the custom size stays as it is),
+// string-table texts and message boxes.
 #pragma once
 
 #include "foundation/ObjectStream.h"
@@ -10,7 +9,6 @@
 #include <functional>
 
 struct DesignServices {
-  std::function<zString(int stringId)> loadString;
   // The custom size dialog: answers false when cancelled.
   std::function<bool(StreamSize& size)> customSize;
 };

@@ -1,9 +1,7 @@
 #include "foundation/KeywordEdit.h"
 
-#include <cstdio>
-#include <strings.h>
-
-#include "foundation/ResourceString.h"
+#include "foundation/KeywordCheck.h"
+#include "platform/framework/Resources.h"
 
 namespace {
 constexpr int kEmptyAllowed = 0x100;
@@ -23,21 +21,13 @@ KeywordEdit::KeywordEdit(fw::Dialog* dialog, int controlId, zString* boundText, 
 }
 
 bool KeywordEdit::check() {
-  if (!pictureCheck()) {
-    if (callback_) callback_(nullptr);
-    return false;
-  }
-  ResourceStringCache::Scope scope;
-  zString entered = entry();
-  for (int id = firstId_; id < firstId_ + idCount_; ++id) {
-    const char* word = ResourceStringCache::text(id);
-    if (!*word) continue;  // ids the table lacks are skipped
-    if (strcasecmp(word, entered.c_str()) == 0) {
-      char message[1024];
-      std::snprintf(message, sizeof message, pattern_.c_str(), word);
-      if (callback_) callback_(message);
-      return false;
-    }
-  }
-  return true;
+  return validateKeyword(
+      pictureCheck(), entry(), firstId_, idCount_,
+      [](int id) -> std::optional<zString> {
+        if (!fw::hasString(id)) return std::nullopt;
+        return fw::loadString(id);
+      },
+      pattern_, [this](const char* message) {
+        if (callback_) callback_(message);
+      });
 }

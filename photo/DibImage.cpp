@@ -1,8 +1,9 @@
 #include "photo/DibImage.h"
 
+#include "foundation/Filename.h"
+#include "photo/PhotoFile.h"
 #include "photo/PhotoUi.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -34,8 +35,9 @@ DibImage::DibImage(const std::string& fileName, int type) {
     return;
   }
   std::string name = fileName;
-  if (std::filesystem::path(name).filename().string().find('.') == std::string::npos) name += kExtensions[type];
-  File file(std::fopen(name.c_str(), "rb"));
+  Filename parts(name);
+  if (parts.name().find('.') == std::string::npos && parts.extension().empty()) name += kExtensions[type];
+  File file(openProgramFile(name, "rb"));
   if (!file) {
     if (type != kPng) cantOpen(name);
     return;

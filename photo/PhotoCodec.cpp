@@ -1,15 +1,14 @@
 #include "photo/PhotoCodec.h"
 
 #include "foundation/Filename.h"
+#include "platform/win/FileSystem.h"
 #include "photo/CompressionDialog.h"
+#include "photo/PhotoFile.h"
 #include "photo/PhotoUi.h"
 #include "photo/SplayCoder.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,12 +41,13 @@ std::string upper(std::string text) {
 }
 
 // The extension of a file name (".pcx"), upper-cased; empty without one.
-std::string extensionOf(const std::string& path) { return upper(fs::path(path).extension().string()); }
+std::string extensionOf(const std::string& path) { return upper(Filename(path).extension()); }
 
-// The path with its extension replaced (or added).
+// The path with its extension replaced (or added; removed when empty).
 std::string withExtension(const std::string& path, const std::string& extension) {
-  fs::path p(path);
-  return p.replace_extension(extension).string();
+  Filename name(path);
+  name.setExtension(extension);
+  return name.fullPath();
 }
 
 // A new name in the user's private temporary folder with the extension; no
@@ -60,10 +60,7 @@ std::string makePhotoTempName(const std::string& extension) {
   return temp.fullPath();
 }
 
-void removeFile(const std::string& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
+void removeFile(const std::string& path) { removeProgramFile(path); }
 
 void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
   PhotoMessage box;
@@ -95,8 +92,8 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
   Filename located(photoFile);
   if (!located.locateExisting()) return 1;
   const std::string path = located.fullPath();
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return 1;
+  const auto attributes = win::fileAttributes(path);
+  if (!attributes || !attributes->regular) return 1;
   const std::string ext = extensionOf(path);
 
   // A reader can refuse a file that exists: only a picture counts as loaded.
@@ -133,7 +130,7 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
 
 int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out) {
   out.reset();
-  File file(std::fopen(path.c_str(), "rb"));
+  File file(openProgramFile(path, "rb"));
   if (!file) return 1;
   DibBlock block;
   std::string message;
@@ -147,7 +144,7 @@ int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage
 }
 
 int PhotoCodec::compressFile(const std::string& tempFile, const std::string& target, int method) {
-  std::string ext = method == kJpegMethod ? std::string(".JPG") : fs::path(tempFile).extension().string();
+  std::string ext = method == kJpegMethod ? std::string(".JPG") : Filename(tempFile).extension();
   if (method == kSplayMethod && !ext.empty()) ext.back() = '_';
   return compressInto(tempFile, withExtension(target, ext), method);
 }
@@ -165,7 +162,7 @@ int PhotoCodec::compressInto(const std::string& tempFile, const std::string& tar
 }
 
 int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& target) {
-  File source(std::fopen(bmpFile.c_str(), "rb"));
+  File source(openProgramFile(bmpFile, "rb"));
   if (!source) return 1;
   DibImage picture(readBmpFile(source.get()));
   source.reset();
@@ -173,7 +170,7 @@ int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& targ
 }
 
 int PhotoCodec::compressPicture(const DibImage& picture, const std::string& target) {
-  File output(std::fopen(target.c_str(), "wb"));
+  File output(openProgramFile(target, "wb"));
   if (!output) return 1;
   std::string message;
   DibBlock wide;
@@ -223,7 +220,7 @@ int PhotoCodec::convertFile(const std::string& photoFile, int from, int to) {
   if (loadPhoto(photoFile, from, picture) != 0) return 1;
   const std::string base = withExtension(photoFile, "");
   if (savePhoto(*picture, base, to) != 0) return 1;
-  if (fs::path(base + extension(to)) != fs::path(photoFile)) removeFile(photoFile);
+  if (base + extension(to) != photoFile) removeFile(photoFile);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "photo/PhotoNamesDialog.h"
 
 #include "platform/framework/QtText.h"
+#include "platform/help/HelpLink.h"
 
 #include <QListWidget>
 
@@ -8,7 +9,25 @@
 
 namespace {
 constexpr int kHolderList = 101;
+constexpr int kHelpTopic = 10116;
+
+std::function<bool(int32_t)> keysOfCurrentDesign(const dbData& database) {
+  const Card* design = database.designByIndex(-1);
+  if (!design) return nullptr;
+  return [design](int32_t key) { return key >= 0 && design->usesPhotoKey(static_cast<uint32_t>(key)) != 0; };
+}
 }  // namespace
+
+PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const dbData& database)
+    : PhotoHolderDialog(parent, database.photoNames, keysOfCurrentDesign(database)) {}
+
+void PhotoHolderDialog::onButton(int id) {
+  if (id == 9) {
+    HelpLink{kHelpTopic};
+    return;
+  }
+  fw::Dialog::onButton(id);
+}
 
 PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const PhotoNamesList& holders,
                                      const std::function<bool(int32_t)>& keyUsed)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database/PhotoName.h"
+#include "database/dbData.h"
 #include "platform/framework/Dialog.h"
 
 #include <functional>
@@ -15,11 +16,15 @@ class PhotoHolderDialog : public fw::Dialog {
   // a holder key; null when there is no current design.
   PhotoHolderDialog(QWidget* parent, const PhotoNamesList& holders,
                     const std::function<bool(int32_t key)>& keyUsed);
+  // The holders of the open database that its current design shows.
+  PhotoHolderDialog(QWidget* parent, const dbData& database);
 
   bool accepted() const { return accepted_; }
   // -1 when the list is empty.
   int32_t selectedKey() const;
   std::optional<zString> selectedSource() const;
+
+  void onButton(int id) override;
 
  private:
   std::optional<zString> selectedName() const;

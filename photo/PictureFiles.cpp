@@ -1,6 +1,7 @@
 // PCX, BMP and PNG files.
 #include "photo/ColourReduce.h"
 #include "photo/DibImage.h"
+#include "photo/PhotoFile.h"
 
 #include <png.h>
 
@@ -58,7 +59,7 @@ bool writeAll(std::FILE* file, const uint8_t* data, std::size_t n) {
 // Closes the file; on failure (or when `ok` is false) deletes it. Answers 1 or 0.
 int finishFile(File file, const std::string& path, bool ok) {
   if (std::fclose(file.release()) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
+  if (!ok) removeProgramFile(path);
   return ok ? 1 : 0;
 }
 
@@ -136,7 +137,7 @@ DibBlock readPcxFile(std::FILE* file) {
 
 int DibImage::savePcx(const std::string& fileName, bool grey) {
   if (isNull()) return 0;
-  File file(std::fopen(fileName.c_str(), "wb"));
+  File file(openProgramFile(fileName, "wb"));
   if (!file) return 0;
   DibBlock eight = grey ? greyConvert(block_) : colourReduce(block_, false);
   DibView view(eight);
@@ -244,7 +245,7 @@ int DibImage::saveBmp(const std::string& fileName, int bits, bool grey) {
   }
   DibView view(*data);
   if (!view.valid()) return 0;
-  File file(std::fopen(fileName.c_str(), "wb"));
+  File file(openProgramFile(fileName, "wb"));
   if (!file) return 0;
   uint8_t fh[14] = {'B', 'M'};
   putLe32(fh + 2, static_cast<uint32_t>(data->size() + 14));
@@ -338,7 +339,7 @@ int DibImage::savePng(const std::string& fileName) {
   }
   DibView view(*data);
   if (!view.valid()) return 0;
-  File file(std::fopen(fileName.c_str(), "wb"));
+  File file(openProgramFile(fileName, "wb"));
   if (!file) return 0;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

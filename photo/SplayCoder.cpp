@@ -1,5 +1,6 @@
 #include "photo/SplayCoder.h"
 
+#include "photo/PhotoFile.h"
 #include "photo/PhotoUi.h"
 
 namespace {
@@ -88,9 +89,9 @@ void SplayCoder::codeSymbol(int symbol) {
 }
 
 int SplayCoder::encode(const std::string& sourcePath, const std::string& codedPath) {
-  File source(std::fopen(sourcePath.c_str(), "rb"));
+  File source(openProgramFile(sourcePath, "rb"));
   if (!source) return 1;
-  File coded(std::fopen(codedPath.c_str(), "wb"));
+  File coded(openProgramFile(codedPath, "wb"));
   if (!coded) return 1;
   int answer = encode(source.get(), coded.get());
   if (std::fclose(coded.release()) != 0) answer = 1;
@@ -143,9 +144,9 @@ int SplayCoder::nextBit() {
 }
 
 int SplayCoder::decode(const std::string& codedPath, const std::string& outputPath) {
-  File coded(std::fopen(codedPath.c_str(), "rb"));
+  File coded(openProgramFile(codedPath, "rb"));
   if (!coded) return 1;
-  File output(std::fopen(outputPath.c_str(), "wb"));
+  File output(openProgramFile(outputPath, "wb"));
   if (!output) return 1;
   int answer = decode(coded.get(), output.get());
   if (std::fclose(output.release()) != 0) answer = 1;

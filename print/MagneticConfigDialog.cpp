@@ -1,6 +1,7 @@
 #include "print/MagneticConfigDialog.h"
 
 #include "platform/framework/QtText.h"
+#include "platform/help/HelpLink.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@ enum : int {
   kStateText = 170,
   kTotalEdit = 180,
   kPrinterCombo = 190,
+  kHelpTopic = 10110,
 };
 }  // namespace
 
@@ -65,6 +67,10 @@ void MagneticConfigDialog::onButton(int id) {
   if (id >= kAssignButton && id < kAssignButton + MagneticData::kTracks) {
     if (assignFields_) config_.assignFields(id - kAssignButton, assignFields_);
     showTracks();
+    return;
+  }
+  if (id == 9) {
+    HelpLink{kHelpTopic};
     return;
   }
   if (id == 1) {

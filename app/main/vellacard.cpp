@@ -5,6 +5,7 @@
 //   MARQ_SCREENSHOT_AFTER=<ms>   ... this long after the start (default 3000)
 //   MARQ_QUIT_AFTER_SCREENSHOT=1 and end the program afterwards
 #include <cstdlib>
+#include <filesystem>
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -21,16 +22,6 @@
 #include "platform/win/ShellFolders.h"
 
 namespace {
-
-// Program data: the "Badging" folder of the common application-data
-// folder, made when missing; the program folder when there is none.
-zString programDataFolder() {
-  if (std::optional<zString> common = win::commonAppDataFolder()) {
-    zString folder = *common + "Badging/";
-    if (win::createFolders(folder)) return folder;
-  }
-  return win::programFolder();
-}
 
 void scheduleScreenshot(MainFrame* frame) {
   const char* file = std::getenv("MARQ_SCREENSHOT");
@@ -53,10 +44,12 @@ int main(int argc, char** argv) {
   ResourceStringCache::Scope scope;
 
   zString programFile = win::programPath(QCoreApplication::applicationFilePath().toStdString());
-  zString dataFolder = programDataFolder();
-  lockFile().setPathFromModule(programFile, dataFolder);
+  lockFile().setPathFromModule(programFile);
   if (lockFile().activateRunningInstance()) return 0;  // the running one is in front now
-  setIniPath(iniPathFor(programFile, dataFolder));
+  setIniPath(iniPathFor(programFile));
+  // The program-data folder: where the lock file lies.
+  zString dataFolder = std::filesystem::path(lockFile().path()).parent_path().string() + "/";
+  win::createFolders(dataFolder);
 
   StartOptions options;
   options.programFile = programFile;

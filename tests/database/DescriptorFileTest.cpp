@@ -464,9 +464,9 @@ TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
   auto db = open(file);
   std::string expectedBase = dir.path().string();
   if (GetParam() == TestDriver::kSqlite) {
-    std::string folder;
-    db->connection.dataSourceFolder(db->dataSource, folder);
-    expectedBase = fs::path(folder).parent_path().string();
+    Filename place;
+    db->connection.dataSourceFolder(db->dataSource, place);
+    expectedBase = place.folder(false);
   }
   EXPECT_EQ(db->photoFolder.fullPath(), expectedBase + "/Staff.~~~/");
   EXPECT_TRUE(fs::is_directory(db->photoFolder.fullPath()));
@@ -475,5 +475,79 @@ TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorOpenChecks);
+
+}  // namespace
+
+namespace {
+
+TEST_F(DescriptorFile, UserInformationAlone) {
+  ByteBuilder v0, oldLayout;
+  v0.str("Marquellinor Badge Database File");
+  userData(v0);
+  oldLayout.str("Marquellinor Card Database File");
+  userData(oldLayout);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t answer;
+    zString company;
+  };
+  const Case cases[] = {
+      {"current header", version5010({photos}), 0, "Acme"},
+      {"version 0", v0.bytes(), 0, "Acme"},
+      {"old layout header", oldLayout.bytes(), 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbData db;
+    EXPECT_EQ(db.readUserData(write("User.idc", c.bytes)), c.answer);
+    EXPECT_EQ(db.userData.items[0], c.company);
+  }
+  EXPECT_TRUE(ui.asked().empty());
+  dbData db;
+  EXPECT_EQ(db.readUserData(dir.file("missing.idc")), 0);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
+  EXPECT_EQ(ui.asked()[0].helpId, 10021);
+}
+
+
+using DescriptorCreation = DescriptorOpenChecks;
+
+TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
+  const auto source = DatabaseTestEnvironment::instance().source(GetParam());
+  dbData db;
+  db.reset(3);
+  db.ownFile = dir.file("New.idc");
+  db.table = "NewBadges";
+  db.driver = layout().driver;
+  db.dataSource = source;
+  db.fields.fields[0] = {};
+  db.fields.fields[0].name = "LastName";
+  db.fields.fields[0].length = 30;
+  db.fields.fields[1].name = "Visits";
+  db.fields.fields[1].type = FieldDefinition::kCounter;
+  db.fields.fields[2].name = "Born";
+  db.fields.fields[2].kind = FieldDefinition::kDate;
+  db.fields.fields[2].length = 10;
+  fs::create_directories(dir.file("New.~~~"));
+  ByteBuilder().raw("old photo").writeTo(dir.file("New.~~~/ABCDEFGH.JPG"));
+  db.photoFolder.setPath(dir.file("New.~~~") + "/");
+
+  ASSERT_TRUE(db.createTableAndSave(true));
+  EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
+  EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\", \"PhotoFile\", \"Template\", \"Changed\", "
+                           "\"LastName\", \"Visits\", \"Born\") VALUES (1, 'ABCDEFGH', 0, 'X', 'Smith', 2, '2026-01-31')"),
+            "");
+  // Making it again drops the old table.
+  ASSERT_TRUE(db.createTableAndSave(false));
+  EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\") VALUES (1)"), "");
+
+  auto opened = open(db.ownFile);
+  EXPECT_EQ(opened->fields.count(), 3);
+  EXPECT_TRUE(ui.asked().empty());
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorCreation);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "design/Barcode.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/display/Display.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/TempDir.h"
@@ -270,6 +271,7 @@ TEST(BarcodeDrawing, DataIsCheckedBeforeTranslation) {
     BarcodePainter painter(&settings, &d);
     painter.translate(nullptr, k.data, cRect(0, 0, 30, 10));
     EXPECT_EQ(painter.error, k.error) << k.data;
+    if (k.error) EXPECT_TRUE(fw::hasString(k.error)) << k.error;
   }
   zString text = "abc123";
   EXPECT_EQ(BarcodeData::validate(kCode39, text), 0);

@@ -434,7 +434,7 @@ TEST(DesignFile, ObjectsNamedTwiceAreOwnedOnce) {
 TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
   TempDir dir;
   Messages messages;
-  ByteBuilder().raw("BM").writeTo(dir.file("logo.bmp"));
+  ByteBuilder().raw("BM").writeTo(dir.file("Logo.BMP"));  // other case than stored
   Fields front = background(0);
   front.bitmap = "C:\\old place\\logo.bmp";
   Fields missing = textRectangle();
@@ -455,7 +455,7 @@ TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
   b.writeTo(dir.file("t.ctm"));
   std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("t.ctm")));
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->front->bitmapPath, dir.file("logo.bmp"));
+  EXPECT_EQ(card->front->bitmapPath, dir.file("Logo.BMP"));
   EXPECT_EQ(card->rectangles[0]->bitmapPath, "D:\\pictures\\missing.bmp");
   EXPECT_EQ(card->rectangles[1]->photoKey, 0u);
   ASSERT_EQ(messages.shown().size(), 1u);

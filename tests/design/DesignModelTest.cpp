@@ -99,15 +99,16 @@ TEST(Geometry, KeepInsideAndCornerSize) {
 }
 
 TEST(CardModel, CardTypesHaveTheirSizesAndNames) {
-  designServices().loadString = [](int id) { return "text " + std::to_string(id); };
-  struct Case { int32_t type; StreamSize size; int nameId; };
-  const Case cases[] = {{0, {213, 338}, 25121}, {1, {338, 213}, 25049}, {2, {233, 325}, 25122},
-                        {3, {325, 233}, 25050}, {4, {175, 275}, 25185}, {5, {275, 175}, 25186},
-                        {6, {338, 213}, 25038}, {7, {263, 388}, 25510}, {8, {388, 263}, 25509}};
+  struct Case { int32_t type; StreamSize size; const char* name; };
+  const Case cases[] = {{0, {213, 338}, "Vertical Credit Card"},      {1, {338, 213}, "Horizontal Credit Card"},
+                        {2, {233, 325}, "Vertical IBM Card"},         {3, {325, 233}, "Horizontal IBM Card"},
+                        {4, {175, 275}, "All Photo Vertical"},        {5, {275, 175}, "Horizontal All Photo Card"},
+                        {6, {338, 213}, "User Size Badge"},           {7, {263, 388}, "Vertical CR100 Card"},
+                        {8, {388, 263}, "Horizontal CR100 Card"}};
   for (const Case& k : cases) {
     Card card(k.type);
     EXPECT_EQ(card.size(), k.size) << k.type;
-    EXPECT_EQ(card.cardTypeName(), "text " + std::to_string(k.nameId));
+    EXPECT_EQ(card.cardTypeName(), k.name);
     ASSERT_NE(card.front, nullptr);
     ASSERT_NE(card.back, nullptr);
     EXPECT_EQ((std::array{card.front->left, card.front->top, card.front->right, card.front->bottom}),
@@ -121,7 +122,9 @@ TEST(CardModel, CardTypesHaveTheirSizesAndNames) {
   Card odd;
   odd.cardType = 9;
   EXPECT_EQ(odd.cardTypeName(), "");
-  designServices().loadString = nullptr;
+  BarcodeData fresh;
+  EXPECT_EQ(fresh.noChecksumText, "No Checksum");
+  EXPECT_EQ(fresh.checksumText, "Checksum");
 
   // The custom size dialog decides the size of a new user-size badge.
   designServices().customSize = [](StreamSize& s) {

@@ -213,6 +213,17 @@ TEST(PhotoFiles, LoadAnswersByTypeAndExtension) {
   }
 }
 
+TEST(PhotoFiles, WindowsSpelledNamesReachTheFiles) {
+  TempDir dir;
+  DibImage picture = gridPicture(6, 4);
+  const std::string windowsBase = dir.path().string() + "\\Ren\xE9";  // é in Windows-1252
+  ASSERT_EQ(PhotoCodec(false).savePhoto(picture, windowsBase, PhotoCodec::kRle), 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "Ren\u00e9.PC_"));
+  std::unique_ptr<DibImage> loaded;
+  ASSERT_EQ(PhotoCodec(false).loadPhoto(dir.path().string() + "\\REN\xC9.pc_", PhotoCodec::kRle, loaded), 0);
+  EXPECT_EQ(ourPixels(*loaded), ourPixels(picture));
+}
+
 TEST(PhotoFiles, CodedPhotoDecodesAwayFromItsFolder) {
   TempDir dir;
   DibImage picture = gridPicture(8, 8);

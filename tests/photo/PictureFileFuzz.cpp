@@ -7,8 +7,34 @@
 
 #include <cstdio>
 
+namespace {
+
+// Pictures that a header declares huge take most of a run to allocate and
+// clear; the readers' limit is tested elsewhere, so the fuzzer skips them.
+bool declaresHugePicture(const uint8_t* data, size_t size) {
+  constexpr int64_t kLimit = int64_t{1} << 16;
+#if MARQ_FUZZ_READER == 1
+  if (size < 12) return false;
+  int64_t width = int64_t{getLe16(data + 8)} - getLe16(data + 4) + 1;
+  int64_t height = int64_t{getLe16(data + 10)} - getLe16(data + 6) + 1;
+  return width * height > kLimit;
+#elif MARQ_FUZZ_READER == 2
+  size_t at = size >= 2 && data[0] == 'B' && data[1] == 'M' ? 14 : 0;
+  if (size < at + 12) return false;
+  if (getLe32(data + at) == 12) return int64_t{getLe16(data + at + 4)} * getLe16(data + at + 6) > kLimit;
+  int64_t width = static_cast<int32_t>(getLe32(data + at + 4)), height = static_cast<int32_t>(getLe32(data + at + 8));
+  return width * height > kLimit;
+#else
+  (void)data;
+  (void)size;
+  return false;
+#endif
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size == 0 || declaresHugePicture(data, size)) return 0;
   std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!file) return 0;
   DibBlock block;

@@ -1,0 +1,10 @@
+// Picture and photo files are named by program paths (Windows-1252, '\' or
+// '/' between folders, as stored names from Windows hold them); these open
+// and delete them by their native form.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+std::FILE* openProgramFile(const std::string& programPath, const char* mode);
+void removeProgramFile(const std::string& programPath);
