@@ -2,11 +2,14 @@
 
 #include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
+#include "app/ActivityLogDatabase.h"
 #include "app/MainFrame.h"
 #include "app/ProgramSetup.h"
 #include "app/Settings.h"
 #include "app/UserDialogs.h"
+#include "app/UserInformation.h"
 #include "app/UserList.h"
+#include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
 
@@ -57,6 +60,23 @@ void installUserCommands(MainFrame& frame, UserCommandHooks hooks) {
   frame.setOperation(561, [&frame] {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();
+  });
+  frame.setOperation(114, [&frame, hooks] {
+    dbData* db = hooks.database ? hooks.database() : nullptr;
+    if (!db) return;
+    // The stored texts, unless the descriptor holds none that can be read.
+    const bool unreadable = !db->ownFile.empty() && db->readUserData(db->ownFile) != 0;
+    UserInformationDialog dialog(&frame, db->userData.items);
+    if (dialog.run() != 1) return;
+    DbDataLogSource source(*db);
+    ActivityLog* log = frame.activityLog();
+    if (log) log->setDatabase(&source);
+    const bool edited = dialog.apply(db->userData.items, log);
+    if (log) log->setDatabase(nullptr);
+    if (edited || unreadable) {
+      db->save({}, true);
+      if (hooks.refreshView) hooks.refreshView();
+    }
   });
   frame.setOperation(134, [&frame, hooks] {
     FrameSetupHost host(frame, hooks);

@@ -5,6 +5,8 @@
 #include "app/Settings.h"
 #include "app/UserCommands.h"
 #include "app/UserList.h"
+#include "database/dbData.h"
+#include "tests/support/ByteBuilder.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/Responder.h"
@@ -99,6 +101,47 @@ TEST_F(UserCommandsTest, UnitsLoggingSetUpAndAbout) {
   });
   frame.onCommand(561);
   EXPECT_EQ(responder.unanswered(), 0);
+}
+
+TEST_F(UserCommandsTest, UserInformationIsSavedAndLogged) {
+  const std::string descriptor = data + "BADGES.idc";
+  dbData db;
+  db.userData.items = {"Acme", "1 Main St", "Springfield", "IL", "62701", "USA"};
+  db.ownFile = descriptor;
+  ASSERT_TRUE(db.save());
+  MainFrame frame(options);
+  fw::MdiChild view(&frame, "view");
+  frame.setDatabaseView(&view);
+  int refreshed = 0;
+  UserCommandHooks hooks;
+  hooks.database = [&db] { return &db; };
+  hooks.refreshView = [&refreshed] { ++refreshed; };
+  installUserCommands(frame, hooks);
+  frame.activityLog()->start();
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 301, "MASTER");
+    fw::setControlText(&d, 302, "PLOVEX");
+    fw::pressButton(&d, 1);
+  });
+  frame.onCommand(311);
+
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, 1); });  // Save without typing
+  frame.onCommand(114);
+  EXPECT_EQ(refreshed, 0);
+
+  responder.drive([](fw::Dialog& d) {
+    EXPECT_EQ(fw::controlText(&d, 104), "1 Main St");
+    fw::setControlText(&d, 104, "2 Side St");
+    fw::pressButton(&d, 1);
+  });
+  frame.onCommand(114);
+  EXPECT_EQ(refreshed, 1);
+  dbData stored;
+  ASSERT_EQ(stored.readUserData(descriptor), 0);
+  EXPECT_EQ(stored.userData.items[1], "2 Side St");
+  const std::string log = readFileBytes(frame.activityLog()->path());
+  EXPECT_NE(log.find("\tMASTER\t\t2 Side St\t\t\t\t" + std::string(48, '\t') + "\r\n"), std::string::npos);
+  frame.setDatabaseView(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The activity log's view of the open badge database: descriptor path,
+// design names and user information. Record details come with the record
+// buffer.
+#pragma once
+
+#include "app/ActivityLog.h"
+
+class dbData;
+
+class DbDataLogSource : public ActivityLogDatabase {
+ public:
+  explicit DbDataLogSource(const dbData& database) : database_(database) {}
+  zString descriptorPath() const override;
+  zString designName(int32_t number) const override;
+  LogRecord currentRecord() const override { return {}; }
+  std::array<zString, 6> userData() const override;
+  std::vector<zString> fieldNames() const override { return {}; }
+  zString selectionCondition() const override { return {}; }
+
+ private:
+  const dbData& database_;
+};
