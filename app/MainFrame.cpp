@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
 #include "app/CommandLine.h"
 #include "app/LockFile.h"
@@ -19,6 +20,7 @@
 #include "app/ProgramSetup.h"
 #include "app/Settings.h"
 #include "app/UserInfo.h"
+#include "app/UserDialogs.h"
 #include "app/UserList.h"
 #include "app/Version.h"
 #include "foundation/Measure.h"
@@ -341,6 +343,14 @@ int MainFrame::onCommand(int command) {
         case 102: openDatabase(nullptr); break;
         case 104: exitProgram(); break;
         case 119: twain_->SelectSource(0); break;
+        case 311: login(); break;
+        case 134: programSetUp(); break;
+        case 561: {
+          AboutDialog about(this, AboutSettings::fromIni(programName_, programVersionText()),
+                            [](const std::string& address) { return openWebAddress(address); });
+          about.run();
+          break;
+        }
         case 133: toggleAutoFillIn(); break;
         case 560: HelpLink::showContents(); break;
         case 3300: cascade(); break;
@@ -353,6 +363,51 @@ int MainFrame::onCommand(int command) {
   }
   updateCommandStates();
   return 1;
+}
+
+void MainFrame::programSetUp() {
+  // What the sheet changes in the frame.
+  struct Host : ProgramSetupHost {
+    explicit Host(MainFrame& f) : frame(f) {}
+    void writeSetting(const zString& section, const zString& key, const zString& value) override {
+      writeIniString(section.c_str(), key.c_str(), value.c_str());
+    }
+    void setDateOptions(int yearBase, bool showSeconds) override {
+      frame.databaseOptions_.yearBase = yearBase;
+      frame.databaseOptions_.showSeconds = showSeconds;
+    }
+    void setUseVideoForWindows(bool on) override { frame.useVideoForWindows_ = on; }
+    void dropVideoBoard() override {}  // the frame holds no video-board device
+    void setMetricUnits(bool on) override {
+      ::setMetricUnits(
+          on, [this](const zString& s, const zString& k, const zString& v) { writeSetting(s, k, v); },
+          [this](int id, bool checked) { fw::checkMenuItem(frame.shownMenu(), id, checked); });
+    }
+    ActivityLog* activityLog() override { return frame.activityLog_.get(); }
+    MainFrame& frame;
+  } host(*this);
+  ProgramSetupValues values =
+      ProgramSetupValues::from(metricUnits() != 0, activityLog_ && activityLog_->isOn(), useVideoForWindows_,
+                               databaseOptions_.yearBase, databaseOptions_.showSeconds);
+  ProgramSetUpSheet sheet(this, values, host);
+  sheet.run();
+}
+
+void MainFrame::login() {
+  auto prompt = [this](const MessageRequest& r) {
+    ResourceStringCache::Scope scope;
+    char header[1024];
+    std::snprintf(header, sizeof header, "%s", ResourceStringCache::text(r.headerId));
+    if (zString(header).find("%s") != zString::npos)
+      std::snprintf(header, sizeof header, ResourceStringCache::text(r.headerId), r.fill.c_str());
+    MessageDialog box(this, r.headerId ? header : nullptr, r.textId ? ResourceStringCache::text(r.textId) : nullptr,
+                      r.helpId, r.style);
+    return box.result();
+  };
+  users_->login(dialogLoginServices(this, *users_, activityLog_.get(), prompt,
+                                    [](const zString& s, const zString& k, const zString& v) {
+                                      writeIniString(s.c_str(), k.c_str(), v.c_str());
+                                    }));
 }
 
 void MainFrame::toggleAutoFillIn() {

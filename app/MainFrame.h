@@ -126,6 +126,8 @@ class MainFrame : public fw::MdiFrame {
   void startBannerAndTimer();
   bool askChildrenToClose();
   void toggleAutoFillIn();
+  void login();
+  void programSetUp();
 
   StartOptions options_;
   std::vector<std::string> buildSteps_;

@@ -11,6 +11,7 @@
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
+#include "app/UserList.h"
 #include "app/Settings.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Application.h"
@@ -271,6 +272,31 @@ TEST_F(MainFrameTest, AutoFillInToggleWritesTheSetting) {
   EXPECT_NE(readFile(data + "vellacard.INI").find("AUTOFILLIN=ON"), std::string::npos);
   frame->dispatchCommand(133);
   EXPECT_NE(readFile(data + "vellacard.INI").find("AUTOFILLIN=OFF"), std::string::npos);
+}
+
+// Enter User Name and About run their dialogs from the menu.
+TEST_F(MainFrameTest, LoginAndAboutRunTheirDialogs) {
+  auto frame = build();
+  responder.press(2).press(1);
+  EXPECT_TRUE(fw::chooseMenuItem(frame->mainMenu(), 311));
+  EXPECT_TRUE(fw::chooseMenuItem(frame->mainMenu(), 561));
+  ASSERT_EQ(responder.asked().size(), 2u);
+  EXPECT_EQ(responder.asked()[0].templateId, 3030);
+  EXPECT_EQ(responder.asked()[1].templateId, 3076);
+  EXPECT_EQ(responder.unanswered(), 0);
+  EXPECT_EQ(frame->statusBarFields()->field(12), "Browse");
+}
+
+TEST_F(MainFrameTest, ProgramSetUpRunsItsSheetForSupervisorsOnly) {
+  auto frame = build();
+  EXPECT_FALSE(fw::chooseMenuItem(frame->mainMenu(), 134)) << "grayed for BROWSE";
+  frame->users().logIn(frame->users().users().front());
+  frame->updateCommandStates();
+  responder.press(2);
+  EXPECT_TRUE(fw::chooseMenuItem(frame->mainMenu(), 134));
+  ASSERT_EQ(responder.asked().size(), 1u);
+  EXPECT_EQ(responder.asked()[0].templateId, 38090);
+  EXPECT_EQ(frame->statusBarFields()->field(12), "Master");
 }
 
 TEST(BetaVersion, WordBetaInAnyCaseOrCharacter223) {

@@ -329,3 +329,32 @@ TEST(Printer, WritesPdfPagesAndPassthroughBytes) {
   EXPECT_EQ(qGray(page2.pixel(10, 50)), 255);
   EXPECT_EQ(qGray(page2.pixel(90, 50)), 0);
 }
+
+TEST(Fonts, WeightUnderlineAndStrikeOutChangeTheInk) {
+  auto render = [](int weight, bool underline, bool strikeOut) {
+    auto d = std::make_unique<MemoryDisplay>(200, 60, 100);
+    LogFont lf = logFont(kTestFontFace, -30);
+    lf.weight = weight;
+    lf.underline = underline;
+    lf.strikeOut = strikeOut;
+    auto font = d->createFont(lf);
+    d->selectFont(font.get());
+    d->setTransparentBackground(true);
+    d->textOut(5, 5, "HHHH");
+    return d;
+  };
+  auto ink = [](const MemoryDisplay& d) {
+    int count = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 200; ++x) count += !isColor(d, x, y, kWhite);
+    return count;
+  };
+  const auto plain = render(400, false, false);
+  const auto bold = render(700, false, false);
+  const auto under = render(400, true, false);
+  const auto struck = render(400, false, true);
+  EXPECT_GT(ink(*bold), ink(*plain) * 6 / 5);
+  EXPECT_GT(inkBox(*under).bottom, inkBox(*plain).bottom);
+  EXPECT_GT(ink(*struck), ink(*plain));
+  EXPECT_EQ(inkBox(*struck).bottom, inkBox(*plain).bottom);
+}
