@@ -31,3 +31,8 @@ zString fillText(const zString& pattern, std::initializer_list<zString> values) 
   }
   return out;
 }
+
+DescriptorHooks& descriptorHooks() {
+  static DescriptorHooks hooks;
+  return hooks;
+}

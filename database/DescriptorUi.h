@@ -4,8 +4,12 @@
 
 #include "platform/framework/zString.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+
+class Card;
 
 // Message box styles and answers, as the Windows message box has them.
 namespace MessageStyle {
@@ -22,3 +26,17 @@ int32_t showMessage(int32_t firstTextId, const zString& secondText, int32_t help
 // Fills the %d and %s markers of a string-table text with `values` in order
 // (numbers already written as text); "%%" gives one "%".
 zString fillText(const zString& pattern, std::initializer_list<zString> values);
+
+// Windows of the layers above the descriptor; the shell fills these in.
+struct DescriptorHooks {
+  // Runs the User Information dialog on the six texts (changed in place
+  // when accepted): -1 cancelled, 1 accepted with a change, 0 accepted
+  // unchanged.
+  std::function<int32_t(std::array<zString, 6>& texts)> editUserInformation;
+  // Closes the design window open on design `index`, if any.
+  std::function<void(int32_t index, Card& design)> closeDesignWindow;
+  // Shows the database's records anew.
+  std::function<void()> refreshView;
+};
+
+DescriptorHooks& descriptorHooks();

@@ -639,3 +639,70 @@ zString dbData::userDataValue(const zString& caption) const {
   const int32_t i = userDataIndex(caption);
   return i < UserData::kItems ? userData.items[static_cast<std::size_t>(i)] : zString();
 }
+
+bool dbData::firstSpecialColumn(SpecialColumn& out) {
+  specialColumnWalk = 0;
+  return nextSpecialColumn(out);
+}
+
+bool dbData::nextSpecialColumn(SpecialColumn& out) {
+  const int32_t count = std::clamp<int32_t>(specialColumnCount, 0, static_cast<int32_t>(specialColumns.size()));
+  if (specialColumnWalk < 0 || specialColumnWalk >= count) return false;
+  out = specialColumns[static_cast<std::size_t>(specialColumnWalk++)];
+  return true;
+}
+
+bool dbData::canReviseFields() const {
+  return columnsFound == fields.count() + specialColumnCount && !columnMismatch && separateSpecialColumns == 0;
+}
+
+void dbData::editUserInformation() {
+  int32_t headerUnknown = 0;
+  std::error_code ec;
+  if (!ownFile.empty() && fs::is_regular_file(ownFile, ec)) headerUnknown = readUserData(ownFile);
+  const DescriptorHooks& hooks = descriptorHooks();
+  if (!hooks.editUserInformation) return;
+  const int32_t answer = hooks.editUserInformation(userData.items);
+  if (answer < 0) return;
+  if (answer == 1 || headerUnknown == 1) save({}, true);
+  if (hooks.refreshView) hooks.refreshView();
+}
+
+// ------------------------------------------------------------ design windows
+
+void dbData::closeDesignWindows() {
+  const DescriptorHooks& hooks = descriptorHooks();
+  if (!hooks.closeDesignWindow) return;
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const zString* name = designName(static_cast<int32_t>(i));
+    if (name && !name->empty() && designs[i]) hooks.closeDesignWindow(static_cast<int32_t>(i), *designs[i]);
+  }
+}
+
+int32_t dbData::purgePhotoKeys() {
+  std::vector<int32_t> unused;
+  for (int32_t key = photoNames.firstKey(); key != -1; key = photoNames.nextKey()) {
+    if (key == 0) continue;
+    bool used = false;
+    for (std::size_t i = 0; i < designs.size() && !used; ++i) {
+      const zString* name = designName(static_cast<int32_t>(i));
+      used = name && !name->empty() && designs[i] && designs[i]->usesPhotoKey(static_cast<uint32_t>(key));
+    }
+    if (!used) unused.push_back(key);
+  }
+  // Without a photo folder the sub-folder names would point into the
+  // working folder.
+  const std::string folder = photoFolder.fullPath();
+  for (const int32_t key : unused) {
+    photoNames.remove(key);
+    if (folder.empty() || key < 0) continue;
+    const fs::path sub = fs::path(folder) / std::to_string(key);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(sub, ec))) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sub, ec))
+      if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
+    fs::remove(sub, ec);
+  }
+  if (!unused.empty()) save({}, true);
+  return static_cast<int32_t>(unused.size());
+}

@@ -84,6 +84,12 @@ class dbData : public zStorable {
   const zString* designName(int32_t n) const;
   void setDesignName(const zString& name, int32_t n);
   void setDesign(int32_t n, const Card& card);
+  // Closes the design windows of every named design.
+  void closeDesignWindows();
+  // Removes the holders (other than key 0) that no named design shows,
+  // with their photo sub-folders; saves with a backup when one went.
+  // Answers the number removed.
+  int32_t purgePhotoKeys();
   // Whether the design exists and holds a photo rectangle.
   bool currentDesignHasPhoto() const;
   int32_t recordDesignIndex() const;
@@ -92,6 +98,15 @@ class dbData : public zStorable {
   // Fields, special columns and user information.
   int32_t fieldIndex(const zString& name) const;
   int32_t specialColumnIndex(const zString& text, bool byLabel) const;
+  // Walk over the special columns (4, or 2); false after the last.
+  bool firstSpecialColumn(SpecialColumn& out);
+  bool nextSpecialColumn(SpecialColumn& out);
+  // Whether the table holds exactly this program's fields and special
+  // columns, so its structure may be rebuilt.
+  bool canReviseFields() const;
+  // The User Information command: re-reads the stored texts, runs the
+  // dialog and saves when something changed.
+  void editUserInformation();
   static zString userDataCaption(int32_t i);
   static int32_t userDataIndex(const zString& caption);
   zString userDataValue(const zString& caption) const;
@@ -148,6 +163,11 @@ class dbData : public zStorable {
   int32_t maxOrderByColumns = 0;
   int32_t userFieldLimit = 0;
   int32_t recordSize = -1;
+  // Columns the column check found in the table, and whether they differ
+  // from the expected ones.
+  int32_t columnsFound = 0;
+  bool columnMismatch = false;
+  int32_t specialColumnWalk = 0;
   int32_t currentRecord = 0;
   int32_t selectedDesign = -1;
   int32_t resaveNeeded = 0;
