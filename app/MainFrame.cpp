@@ -14,6 +14,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
+#include "app/UserCommands.h"
 #include "app/CommandLine.h"
 #include "app/LockFile.h"
 #include "app/MainToolBar.h"
@@ -132,7 +133,9 @@ MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 4
   buildSteps_.push_back("window menu and frame");
   // 3-4. Members, the program path.
   buildSteps_.push_back("members and program path");
-  // 5. The users list; nobody is logged in.
+  // 5. The users list; nobody is logged in. The site's installation
+  // settings (digest value and prefix, default password) come first.
+  loadInstallationSettings();
   users_ = std::make_unique<UserList>(options_.dataFolder + UserList::kFileName);
   users_->load();
   buildSteps_.push_back("users list");
@@ -222,6 +225,7 @@ void MainFrame::loadSettings() {
     };
     services.userName = [this] { return users_->currentUserName(); };
     services.eventText = [](int id) { return fw::loadString(id); };
+    services.openFailed = activityLogOpenFailureNotice(this);
     services.writeSetting = [](const zString& s, const zString& k, const zString& v) {
       writeIniString(s.c_str(), k.c_str(), v.c_str());
     };
@@ -344,6 +348,8 @@ int MainFrame::onCommand(int command) {
         case 104: exitProgram(); break;
         case 119: twain_->SelectSource(0); break;
         case 311: login(); break;
+        case 107: toggleActivityLog(*this); break;
+        case 118: toggleMetricUnits(*this); break;
         case 134: programSetUp(); break;
         case 561: {
           AboutDialog about(this, AboutSettings::fromIni(programName_, programVersionText()),

@@ -46,17 +46,21 @@ class FrameSetupHost : public ProgramSetupHost {
 
 }  // namespace
 
+void toggleActivityLog(MainFrame& frame) {
+  if (ActivityLog* log = frame.activityLog()) log->isOn() ? log->stop() : log->start();
+}
+
+void toggleMetricUnits(MainFrame& frame) {
+  setMetricUnits(!metricUnits(), writeSetting,
+                 [&frame](int id, bool checked) { fw::checkMenuItem(frame.shownMenu(), id, checked); });
+}
+
 void installUserCommands(MainFrame& frame, UserCommandHooks hooks) {
   frame.setOperation(311, [&frame] {
     frame.users().login(dialogLoginServices(&frame, frame.users(), frame.activityLog(), {}, writeSetting));
   });
-  frame.setOperation(107, [&frame] {
-    if (ActivityLog* log = frame.activityLog()) log->isOn() ? log->stop() : log->start();
-  });
-  frame.setOperation(118, [&frame] {
-    setMetricUnits(!metricUnits(), writeSetting,
-                   [&frame](int id, bool checked) { fw::checkMenuItem(frame.shownMenu(), id, checked); });
-  });
+  frame.setOperation(107, [&frame] { toggleActivityLog(frame); });
+  frame.setOperation(118, [&frame] { toggleMetricUnits(frame); });
   frame.setOperation(561, [&frame] {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();

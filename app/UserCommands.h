@@ -24,3 +24,7 @@ struct UserCommandHooks {
 };
 
 void installUserCommands(MainFrame& frame, UserCommandHooks hooks = {});
+
+// Commands 107 and 118: logging and metric units on or off.
+void toggleActivityLog(MainFrame& frame);
+void toggleMetricUnits(MainFrame& frame);

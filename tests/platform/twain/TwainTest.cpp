@@ -15,6 +15,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 uint32_t le32(const std::vector<uint8_t>& b, std::size_t at) {
@@ -190,6 +194,35 @@ TEST_F(TwainTest, ListDialogIsAnsweredByTheScriptedResponder) {
   EXPECT_EQ(responder.asked()[0].message, "test:0\ntest:1");
 }
 
+// Runs a scan that the backend makes fail in a child process and answers
+// the child's error code (-1 when the picture was not empty or the scan
+// succeeded). The backend cancels its reader thread on failure; under
+// AddressSanitizer a thread cancelled inside malloc can leave the
+// allocator locked, so a child that hangs is ended and the scan tried again.
+int scanFailureInChild() {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      Twain twain;
+      std::vector<uint8_t> dib;
+      const int answer = twain.ScanImage(0, dib, 1);
+      _exit(answer == 0 && dib.empty() ? twain.errorCode() : 255);
+    }
+    for (int waited = 0; waited < 200; ++waited) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        if (!WIFEXITED(status)) break;
+        return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+      }
+      usleep(100 * 1000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return -2;
+}
+
 TEST_F(TwainTest, FailuresCarryTheCodesTheCaptureWindowsShow) {
   struct Case {
     const char* readStatus;
@@ -202,12 +235,10 @@ TEST_F(TwainTest, FailuresCarryTheCodesTheCaptureWindowsShow) {
       {"\"SANE_STATUS_CANCELLED\"", Twain::kNoDetail},
   };
   for (const auto& c : cases) {
-    configure({{"read-status-code", c.readStatus}});
-    Twain twain;
-    std::vector<uint8_t> dib;
-    EXPECT_EQ(twain.ScanImage(0, dib, 1), 0) << c.readStatus;
-    EXPECT_EQ(twain.errorCode(), c.code) << c.readStatus;
-    EXPECT_TRUE(dib.empty());
+    // A small picture, so that the backend's reader thread is done before
+    // the scan is cancelled.
+    configure({{"read-status-code", c.readStatus}, {"br_x", "5.0"}, {"br_y", "5.0"}});
+    EXPECT_EQ(scanFailureInChild(), c.code) << c.readStatus;
   }
 
   configure({});
