@@ -3,6 +3,7 @@
 #include "app/ActivityLog.h"
 #include "app/UserMaintenance.h"
 #include "tests/app/UserTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -43,13 +44,7 @@ class LoginFlowTest : public ::testing::Test {
     return {true, false, maintenance, name, password};
   }
   // Event numbers of the log lines after the start lines.
-  std::vector<int> loggedEvents() const {
-    std::vector<int> events;
-    const std::string text = readFileBytes(dir.file("LOG.TXT"));
-    for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
-      events.push_back(std::stoi(text.substr(at)));
-    return {events.begin() + 2, events.end()};
-  }
+  std::vector<int> loggedEvents() const { return loggedEventsAfterStart(dir.file("LOG.TXT")); }
 
   TempDir dir;
   std::unique_ptr<ActivityLog> log;

@@ -4,6 +4,7 @@
 #include "app/ProgramSetup.h"
 #include "app/UserInformation.h"
 #include "platform/framework/Responder.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
@@ -46,17 +47,6 @@ TEST(AboutDialogTest, ShowsNameLinesVersionAndWebButton) {
   fw::pressButton(&shown, 206);
   EXPECT_EQ(opened.size(), 1u);
 }
-
-class UserDataDatabase : public ActivityLogDatabase {
- public:
-  UserInformationEdit::Texts* texts = nullptr;
-  zString descriptorPath() const override { return {}; }
-  zString designName(int32_t) const override { return {}; }
-  LogRecord currentRecord() const override { return {}; }
-  std::array<zString, 6> userData() const override { return *texts; }
-  std::vector<zString> fieldNames() const override { return {}; }
-  zString selectionCondition() const override { return {}; }
-};
 
 TEST(UserInformationDialogTest, OnlyTypingCountsAndSaveLogsTheChange) {
   TempDir dir;

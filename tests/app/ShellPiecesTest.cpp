@@ -4,6 +4,7 @@
 #include "app/ProgramSetup.h"
 #include "app/UserInformation.h"
 #include "foundation/Measure.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -98,17 +99,6 @@ TEST(ProgramSetupTest, MetricSwitch) {
   setMetricUnits(false, {}, {});
   EXPECT_EQ(metricUnits(), 0);
 }
-
-class UserDataDatabase : public ActivityLogDatabase {
- public:
-  UserInformationEdit::Texts* texts = nullptr;
-  zString descriptorPath() const override { return {}; }
-  zString designName(int32_t) const override { return {}; }
-  LogRecord currentRecord() const override { return {}; }
-  std::array<zString, 6> userData() const override { return *texts; }
-  std::vector<zString> fieldNames() const override { return {}; }
-  zString selectionCondition() const override { return {}; }
-};
 
 TEST(UserInformationTest, OnlyTheChangedTextIsLogged) {
   TempDir dir;

@@ -1,0 +1,30 @@
+// Pieces shared by the shell's tests.
+#pragma once
+
+#include "app/ActivityLog.h"
+#include "app/UserInformation.h"
+#include "tests/support/ByteBuilder.h"
+
+#include <string>
+#include <vector>
+
+// A database whose only details are its user information texts.
+class UserDataDatabase : public ActivityLogDatabase {
+ public:
+  UserInformationEdit::Texts* texts = nullptr;
+  zString descriptorPath() const override { return {}; }
+  zString designName(int32_t) const override { return {}; }
+  LogRecord currentRecord() const override { return {}; }
+  std::array<zString, 6> userData() const override { return *texts; }
+  std::vector<zString> fieldNames() const override { return {}; }
+  zString selectionCondition() const override { return {}; }
+};
+
+// Event numbers of the log's lines after its two start lines.
+inline std::vector<int> loggedEventsAfterStart(const std::string& logPath) {
+  std::vector<int> events;
+  const std::string text = readFileBytes(logPath);
+  for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
+    events.push_back(std::stoi(text.substr(at)));
+  return {events.begin() + 2, events.end()};
+}
