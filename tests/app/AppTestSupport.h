@@ -2,8 +2,15 @@
 #pragma once
 
 #include "app/ActivityLog.h"
+#include "app/LockFile.h"
+#include "app/MainFrame.h"
+#include "app/Settings.h"
 #include "app/UserInformation.h"
+#include "platform/framework/Responder.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -28,3 +35,23 @@ inline std::vector<int> loggedEventsAfterStart(const std::string& logPath) {
     events.push_back(std::stoi(text.substr(at)));
   return {events.begin() + 2, events.end()};
 }
+
+// A main frame's start options over a private data folder with its own INI
+// and lock file.
+class FrameTestBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data = dir.path().string() + "/";
+    setIniPath(data + "vellacard.INI");
+    lockFile().setPathFromModule("/opt/marquellinor/vellacard", data);
+    options.programFile = "/opt/marquellinor/vellacard";
+    options.programFolder = data;
+    options.dataFolder = data;
+    options.versionText = "0.1.0";
+  }
+
+  TempDir dir;
+  std::string data;
+  StartOptions options;
+  fw::ScriptedResponder responder;
+};

@@ -19,6 +19,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
 #include "platform/framework/StatusBar.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
@@ -55,23 +56,9 @@ class TestChild : public fw::MdiChild {
   bool refuse_;
 };
 
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public FrameTestBase {
  protected:
-  void SetUp() override {
-    data = dir.path().string() + "/";
-    setIniPath(data + "vellacard.INI");
-    lockFile().setPathFromModule("/opt/marquellinor/vellacard", data);
-    options.programFile = "/opt/marquellinor/vellacard";
-    options.programFolder = data;
-    options.dataFolder = data;
-    options.versionText = "0.1.0";
-  }
   std::unique_ptr<MainFrame> build() { return std::make_unique<MainFrame>(options); }
-
-  TempDir dir;
-  std::string data;
-  StartOptions options;
-  fw::ScriptedResponder responder;
 };
 
 TEST_F(MainFrameTest, BuiltInOrderWritingSettingsAndLockFile) {

@@ -10,6 +10,7 @@
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/Responder.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
@@ -19,23 +20,12 @@
 
 namespace {
 
-class UserCommandsTest : public ::testing::Test {
+class UserCommandsTest : public FrameTestBase {
  protected:
   void SetUp() override {
-    data = dir.path().string() + "/";
-    setIniPath(data + "vellacard.INI");
-    lockFile().setPathFromModule("/opt/marquellinor/vellacard", data);
-    options.programFile = "/opt/marquellinor/vellacard";
-    options.programFolder = data;
-    options.dataFolder = data;
-    options.versionText = "0.1.0";
+    FrameTestBase::SetUp();
     setInstallationSettings(InstallationSettings{});
   }
-
-  TempDir dir;
-  std::string data;
-  StartOptions options;
-  fw::ScriptedResponder responder;
 };
 
 TEST_F(UserCommandsTest, LoginOpensAndGraysCommandsByLevel) {
