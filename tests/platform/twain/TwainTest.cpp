@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <csignal>
@@ -60,6 +61,30 @@ Pnm readPnm(const std::string& bytes) {
   return pnm;
 }
 
+// SANE's test backend cancels its reader thread when a scan ends; a thread
+// cancelled at the wrong moment can leave a lock of the C library or of
+// AddressSanitizer held, and the process then hangs (scanimage too, at its
+// exit). Scans therefore run in a child process that is ended when it hangs,
+// and are tried again. The child leaves by _exit, with SANE still loaded.
+int runInChild(const std::function<int()>& body) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    for (int waited = 0; waited < 300; ++waited) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        break;
+      }
+      usleep(100 * 1000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return -2;
+}
+
 class TwainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -88,8 +113,11 @@ class TwainTest : public ::testing::Test {
   }
   std::string scanimage(const std::string& device, const std::string& mode) {
     const std::string output = dir.file("scanimage.pnm");
-    const std::string command = "scanimage -d " + device + " --mode " + mode + " --format=pnm > " + output;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string command =
+        "timeout -s KILL 30 scanimage -d " + device + " --mode " + mode + " --format=pnm > " + output;
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << command;
     return readFileBytes(output);
   }
 
@@ -111,13 +139,19 @@ TEST_F(TwainTest, ScannedPictureEqualsScanimagePixelForPixel) {
     configure(c.conf);
     const Pnm expected = readPnm(scanimage(c.device, "Color"));
     ASSERT_GT(expected.width, 0) << c.what;
-    std::vector<uint8_t> dib;
-    {
+    const std::string dibFile = dir.file("scan.dib");
+    const int scanned = runInChild([&] {
       Twain twain;
       twain.setSettingsFile(ini);
-      ASSERT_EQ(twain.SetSource(0, c.device), 1);
-      ASSERT_EQ(twain.ScanImage(0, dib, 1), 1) << c.what << " error " << twain.errorCode();
-    }
+      std::vector<uint8_t> bytes;
+      if (twain.SetSource(0, c.device) != 1 || twain.ScanImage(0, bytes, 1) != 1) return 100 + twain.errorCode();
+      std::ofstream(dibFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+      return 0;
+    });
+    ASSERT_EQ(scanned, 0) << c.what;
+    const std::string dibBytes = readFileBytes(dibFile);
+    const std::vector<uint8_t> dib(dibBytes.begin(), dibBytes.end());
     ASSERT_GE(dib.size(), 40u);
     EXPECT_EQ(le32(dib, 0), 40u);
     const auto width = static_cast<int>(le32(dib, 4)), height = static_cast<int>(le32(dib, 8));
@@ -194,33 +228,15 @@ TEST_F(TwainTest, ListDialogIsAnsweredByTheScriptedResponder) {
   EXPECT_EQ(responder.asked()[0].message, "test:0\ntest:1");
 }
 
-// Runs a scan that the backend makes fail in a child process and answers
-// the child's error code (-1 when the picture was not empty or the scan
-// succeeded). The backend cancels its reader thread on failure; under
-// AddressSanitizer a thread cancelled inside malloc can leave the
-// allocator locked, so a child that hangs is ended and the scan tried again.
+// A scan that the backend makes fail: the error code, or -1 when the scan
+// succeeded or left a picture.
 int scanFailureInChild() {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      Twain twain;
-      std::vector<uint8_t> dib;
-      const int answer = twain.ScanImage(0, dib, 1);
-      _exit(answer == 0 && dib.empty() ? twain.errorCode() : 255);
-    }
-    for (int waited = 0; waited < 200; ++waited) {
-      int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) {
-        if (!WIFEXITED(status)) break;
-        return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
-      }
-      usleep(100 * 1000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-  return -2;
+  return runInChild([] {
+    Twain twain;
+    std::vector<uint8_t> dib;
+    const int answer = twain.ScanImage(0, dib, 1);
+    return answer == 0 && dib.empty() ? twain.errorCode() : 255;
+  });
 }
 
 TEST_F(TwainTest, FailuresCarryTheCodesTheCaptureWindowsShow) {
@@ -248,10 +264,15 @@ TEST_F(TwainTest, FailuresCarryTheCodesTheCaptureWindowsShow) {
     twain.SetSource(0, "test:9");
     EXPECT_EQ(twain.ScanImage(0, dib, 1), 0);
     EXPECT_EQ(twain.errorCode(), Twain::kNoSource);
-    twain.SetSource(0, "");
-    EXPECT_EQ(twain.ScanImage(0, dib, 1), 1);  // the first device
-    EXPECT_EQ(twain.errorCode(), Twain::kNoDetail);
   }
+  // An empty source name returns to the first device.
+  EXPECT_EQ(runInChild([] {
+              Twain twain;
+              std::vector<uint8_t> dib;
+              twain.SetSource(0, "");
+              return twain.ScanImage(0, dib, 1) == 1 ? twain.errorCode() : 255;
+            }),
+            Twain::kNoDetail);
 
   configure({}, false);
   Twain twain;
