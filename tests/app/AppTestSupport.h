@@ -4,6 +4,7 @@
 #include "app/ActivityLog.h"
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
+#include "app/ProgramSetup.h"
 #include "app/Settings.h"
 #include "app/UserInformation.h"
 #include "platform/framework/Responder.h"
@@ -54,4 +55,21 @@ class FrameTestBase : public ::testing::Test {
   std::string data;
   StartOptions options;
   fw::ScriptedResponder responder;
+};
+
+// A Program Set Up host that records what the sheet asked of it, in order.
+class RecordingHost : public ProgramSetupHost {
+ public:
+  std::vector<std::string> calls;
+  ActivityLog* log = nullptr;
+  void writeSetting(const zString& s, const zString& k, const zString& v) override {
+    calls.push_back(s + "/" + k + "=" + v);
+  }
+  void setDateOptions(int yearBase, bool seconds) override {
+    calls.push_back("date " + std::to_string(yearBase) + (seconds ? " seconds" : ""));
+  }
+  void setUseVideoForWindows(bool on) override { calls.push_back(on ? "vfw on" : "vfw off"); }
+  void dropVideoBoard() override { calls.push_back("drop board"); }
+  void setMetricUnits(bool on) override { calls.push_back(on ? "metric on" : "metric off"); }
+  ActivityLog* activityLog() override { return log; }
 };

@@ -41,22 +41,6 @@ TEST(AboutTest, LinesButtonAndAddress) {
     EXPECT_EQ(isWebAddress(c.address), c.opens) << c.address;
 }
 
-class RecordingHost : public ProgramSetupHost {
- public:
-  std::vector<std::string> calls;
-  ActivityLog* log = nullptr;
-  void writeSetting(const zString& s, const zString& k, const zString& v) override {
-    calls.push_back(s + "/" + k + "=" + v);
-  }
-  void setDateOptions(int yearBase, bool seconds) override {
-    calls.push_back("date " + std::to_string(yearBase) + (seconds ? " seconds" : ""));
-  }
-  void setUseVideoForWindows(bool on) override { calls.push_back(on ? "vfw on" : "vfw off"); }
-  void dropVideoBoard() override { calls.push_back("drop board"); }
-  void setMetricUnits(bool on) override { calls.push_back(on ? "metric on" : "metric off"); }
-  ActivityLog* activityLog() override { return log; }
-};
-
 TEST(ProgramSetupTest, SaveWritesInOrder) {
   TempDir dir;
   ActivityLogServices services;
