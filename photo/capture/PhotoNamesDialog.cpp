@@ -1,4 +1,4 @@
-#include "photo/PhotoNamesDialog.h"
+#include "photo/capture/PhotoNamesDialog.h"
 
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
