@@ -27,6 +27,7 @@
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/QtText.h"
@@ -57,21 +58,6 @@ bool isFrameCommand(int command) {
   for (int id : kCommands)
     if (id == command) return true;
   return false;
-}
-
-// A text with its %d conversions filled in order.
-zString fillNumbers(const char* pattern, const std::vector<int>& numbers) {
-  zString out;
-  size_t next = 0;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] == 'd' && next < numbers.size()) {
-      out += std::to_string(numbers[next++]);
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
 }
 
 // The banner: an MDI child showing banner.bmp from the program folder.
@@ -257,7 +243,9 @@ void MainFrame::loadSettings() {
   };
   hooks.ask = [this](int messageId, const std::vector<int>& args) {
     ResourceStringCache::Scope scope;
-    zString text = fillNumbers(ResourceStringCache::text(messageId), args);
+    std::vector<zString> numbers;
+    for (int n : args) numbers.push_back(std::to_string(n));
+    zString text = fillText(ResourceStringCache::text(messageId), numbers);
     MessageDialog box(this, ResourceStringCache::text(25123), text.c_str(), 0, 0x24);
     return box.result();
   };
@@ -402,11 +390,8 @@ void MainFrame::programSetUp() {
 void MainFrame::login() {
   auto prompt = [this](const MessageRequest& r) {
     ResourceStringCache::Scope scope;
-    char header[1024];
-    std::snprintf(header, sizeof header, "%s", ResourceStringCache::text(r.headerId));
-    if (zString(header).find("%s") != zString::npos)
-      std::snprintf(header, sizeof header, ResourceStringCache::text(r.headerId), r.fill.c_str());
-    MessageDialog box(this, r.headerId ? header : nullptr, r.textId ? ResourceStringCache::text(r.textId) : nullptr,
+    const zString header = fillText(ResourceStringCache::text(r.headerId), {r.fill});
+    MessageDialog box(this, r.headerId ? header.c_str() : nullptr, r.textId ? ResourceStringCache::text(r.textId) : nullptr,
                       r.helpId, r.style);
     return box.result();
   };
@@ -480,8 +465,7 @@ void MainFrame::updateCommandStates(QWidget* menu) {
   }
   if (barsBuilt_ && !terms.lastName.empty()) {
     ResourceStringCache::Scope scope;
-    char caption[600];
-    std::snprintf(caption, sizeof caption, ResourceStringCache::text(25376), upperCase(terms.lastName).c_str());
+    const zString caption = fillText(ResourceStringCache::text(25376), {upperCase(terms.lastName)});
     QList<QAction*> popups = mainMenu()->actions();
     if (!popups.isEmpty() && popups.front()->menu())
       for (QAction* item : popups.front()->menu()->actions())
@@ -586,11 +570,10 @@ void MainFrame::showLevelName(const zString& text) {
 void MainFrame::showZoom(float factor) {
   if (!statusBar_) return;
   ResourceStringCache::Scope scope;
-  char text[64];
-  if (factor >= 1.0f)
-    std::snprintf(text, sizeof text, ResourceStringCache::text(25283), 'x', static_cast<int>(factor));
-  else
-    std::snprintf(text, sizeof text, ResourceStringCache::text(25283), '\xF7', static_cast<int>(1.0f / factor));
+  const bool enlarged = factor >= 1.0f;
+  const zString text = fillText(ResourceStringCache::text(25283),
+                                {zString(1, enlarged ? 'x' : '\xF7'),
+                                 std::to_string(static_cast<int>(enlarged ? factor : 1.0f / factor))});
   statusBar_->setField(11, text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
 
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include <cstdio>
 
 namespace {
 
@@ -34,9 +34,8 @@ LoginDialog::LoginDialog(QWidget* parent, const UserList& users, int currentLeve
   // The default password is shown only while the default user still has it.
   const bool showDefault = users.defaultUserUnchanged();
   if (QWidget* info = control(110)) {
-    zString text = fw::controlText(this, 110);
-    const auto at = text.find("%s");
-    if (at != zString::npos) text.replace(at, 2, showDefault ? installationSettings().defaultPassword : zString());
+    const zString text = fillText(fw::controlText(this, 110),
+                                  {showDefault ? installationSettings().defaultPassword : zString()});
     fw::setControlText(this, 110, text);
     info->setVisible(showDefault);
   }
@@ -190,21 +189,11 @@ void UserMaintenanceDialog::onButton(int id) {
 
 // ----------------------------------------------------------------- wiring
 
-namespace {
-// A string-table pattern with one %s, filled.
-zString filled(int id, const zString& fill) {
-  const char* pattern = ResourceStringCache::text(id);
-  const int length = std::snprintf(nullptr, 0, pattern, fill.c_str());
-  zString text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, fill.c_str());
-  return text;
-}
-}  // namespace
-
 MessagePrompt messageBoxPrompt(QWidget* parent) {
   return [parent](const MessageRequest& r) {
     ResourceStringCache::Scope scope;
-    const zString header = r.fill.empty() ? zString(ResourceStringCache::text(r.headerId)) : filled(r.headerId, r.fill);
+    const zString header = r.fill.empty() ? zString(ResourceStringCache::text(r.headerId))
+                                          : fillText(ResourceStringCache::text(r.headerId), {r.fill});
     MessageDialog box(parent, header.c_str(), ResourceStringCache::text(r.textId), r.helpId, r.style);
     return box.result();
   };

@@ -1,6 +1,5 @@
 #include "database/PhotoName.h"
 
-#include "database/DescriptorUi.h"
 #include "platform/framework/Resources.h"
 #include "foundation/StorableList.h"
 

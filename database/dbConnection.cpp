@@ -1,5 +1,10 @@
 #include "database/dbConnection.h"
 
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Resources.h"
+
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
@@ -13,16 +18,6 @@ constexpr int kStringOdbcFailed = 25161;
 constexpr int kHelpOdbcFailed = 10072;
 constexpr int kStyleInformation = 32;
 
-OdbcMessageSink& messageSink() {
-  static OdbcMessageSink sink;
-  return sink;
-}
-
-std::function<void()>& quitRequest() {
-  static std::function<void()> quit;
-  return quit;
-}
-
 bool isPlainName(const std::string& name) {
   if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
   return std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -32,20 +27,20 @@ bool isPlainName(const std::string& name) {
 
 }  // namespace
 
-void setOdbcMessageSink(OdbcMessageSink sink) { messageSink() = std::move(sink); }
+void showOdbcFailure(const std::string& driverText, int textId, int helpId, int style) {
+  showMessageText(driverText, fw::loadString(textId), helpId, style);
+}
 
-void setOdbcQuitRequest(std::function<void()> quit) { quitRequest() = std::move(quit); }
-
-void odbcErrorCallback(const OdbcDiagnostic& diagnostic) {
-  if (messageSink())
-    messageSink()(diagnostic.message, kStringOdbcFailed, kHelpOdbcFailed, kStyleInformation);
-  if (diagnostic.sqlState == "HY001" || diagnostic.sqlState == "S1001") {
-    // Out of memory: the program ends once the current work is done.
-    if (quitRequest())
-      quitRequest()();
-    else
-      std::exit(0);
-  }
+void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
+  if (notifications.message)
+    notifications.message(diagnostic.message, kStringOdbcFailed, kHelpOdbcFailed, kStyleInformation);
+  if (diagnostic.sqlState != "HY001" && diagnostic.sqlState != "S1001") return;
+  // Out of memory: the program ends once the current work is done.
+  quitRequested_ = true;
+  if (notifications.quit)
+    notifications.quit();
+  else if (QCoreApplication* application = QCoreApplication::instance())
+    QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 const std::vector<int16_t>& typeFamilyList(int16_t family) {
@@ -105,7 +100,7 @@ int dbConnection::connect(const SQLDataSourceName& source, int16_t mode) {
   connection->setErrorMode(kErrorsSilent);
   if (!connection->driverConnect(connectionText(source))) return 1;
   connection->setErrorMode(mode);
-  connection->setErrorCallback(odbcErrorCallback);
+  connection->setErrorCallback([this](const OdbcDiagnostic& diagnostic) { reportError(diagnostic); });
   connection_ = std::move(connection);
   source_ = source;
   errorMode_ = mode;
@@ -290,7 +285,7 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
                                                 : strnlen(value, 256);
     if (length > static_cast<std::size_t>(p.columnSize)) {
       if (errorMode_ != kErrorsSilent)
-        odbcErrorCallback({"22001", 0, "String data, right truncation"});
+        reportError({"22001", 0, "String data, right truncation"});
       return 0;
     }
   }

@@ -16,16 +16,18 @@
 #include <string>
 #include <vector>
 
-// Where ODBC failures go. The shell connects the message sink to its
-// message box (driver text first, then string `textId`) and the quit
-// request to the end of its event loop.
-using OdbcMessageSink =
-    std::function<void(const std::string& driverText, int textId, int helpId, int style)>;
-void setOdbcMessageSink(OdbcMessageSink sink);
-void setOdbcQuitRequest(std::function<void()> quit);
-// The error callback of every connection, statement and cursor: shows the
-// driver's text; a memory failure (HY001, S1001 in ODBC 2) ends the program.
-void odbcErrorCallback(const OdbcDiagnostic& diagnostic);
+// What a connection tells its owner about ODBC failures; the owner of the
+// open database connects these.
+struct OdbcNotifications {
+  // Shows a failure: the driver's text first, then string `textId`. Unset,
+  // nothing is shown (showOdbcFailure is the program's box).
+  std::function<void(const std::string& driverText, int textId, int helpId, int style)> message;
+  // Asks the program to end once the current work is done. Unset, the end is
+  // posted to the event loop; either way the work under way goes on.
+  std::function<void()> quit;
+};
+// The program's message box for an ODBC failure.
+void showOdbcFailure(const std::string& driverText, int textId, int helpId, int style);
 // Where the user picks a database file for a data source: the shell connects
 // its Open file dialog (title string `titleId`, filter name and pattern);
 // answers false on Cancel. Without one no file can be picked.
@@ -82,6 +84,12 @@ class dbConnection {
   bool isConnected() const { return connection_ != nullptr; }
   int16_t setErrorMode(int16_t mode);
   int16_t errorMode() const { return errorMode_; }
+  // The error report of every statement of the connection: shows the
+  // driver's text; a memory failure (HY001, S1001 in ODBC 2) asks the
+  // program to end.
+  void reportError(const OdbcDiagnostic& diagnostic);
+  bool quitRequested() const { return quitRequested_; }
+  OdbcNotifications notifications;
   const SQLDataSourceName& dataSource() const { return source_; }
   // The connection text for a source: values that need it go in braces.
   static std::string connectionText(const SQLDataSourceName& source);
@@ -196,4 +204,5 @@ class dbConnection {
   int16_t errorMode_ = kErrorsReported;
   bool quoteAll_ = false;
   bool upperInsteadOfUcase_ = false;
+  bool quitRequested_ = false;
 };

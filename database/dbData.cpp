@@ -1,6 +1,7 @@
 #include "database/dbData.h"
 
-#include "database/DescriptorUi.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcInstaller.h"
 
@@ -434,7 +435,7 @@ bool dbData::readDescriptor(const std::string& path) {
   if (century != centuryNow) {
     const zString c = std::to_string(centuryNow);
     const zString question = fillText(fw::loadString(kCenturyQuestion), {std::to_string(century), c, c});
-    if (showMessage(kWarning, question, 0, kStyleQuestion) == MessageStyle::kIdYes) {
+    if (showMessage(kWarning, question, 0, kStyleQuestion) == IDYES) {
       century = centuryNow;
       resaveNeeded = 1;
     }
@@ -660,22 +661,20 @@ void dbData::editUserInformation() {
   int32_t headerUnknown = 0;
   std::error_code ec;
   if (!ownFile.empty() && fs::is_regular_file(ownFile, ec)) headerUnknown = readUserData(ownFile);
-  const DescriptorHooks& hooks = descriptorHooks();
-  if (!hooks.editUserInformation) return;
-  const int32_t answer = hooks.editUserInformation(userData.items);
+  if (!notifications.editUserInformation) return;
+  const int32_t answer = notifications.editUserInformation(userData.items);
   if (answer < 0) return;
   if (answer == 1 || headerUnknown == 1) save({}, true);
-  if (hooks.refreshView) hooks.refreshView();
+  if (notifications.refreshView) notifications.refreshView();
 }
 
 // ------------------------------------------------------------ design windows
 
 void dbData::closeDesignWindows() {
-  const DescriptorHooks& hooks = descriptorHooks();
-  if (!hooks.closeDesignWindow) return;
+  if (!notifications.closeDesignWindow) return;
   for (std::size_t i = 0; i < designs.size(); ++i) {
     const zString* name = designName(static_cast<int32_t>(i));
-    if (name && !name->empty() && designs[i]) hooks.closeDesignWindow(static_cast<int32_t>(i), *designs[i]);
+    if (name && !name->empty() && designs[i]) notifications.closeDesignWindow(static_cast<int32_t>(i), *designs[i]);
   }
 }
 

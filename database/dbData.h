@@ -14,6 +14,7 @@
 #include "foundation/StorableList.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ class dbData : public zStorable {
   static constexpr const char* kAccessDriver = "Microsoft Access Driver (*.mdb)";
   static constexpr const char* kDefaultDataSource = "IDBADGE__VELLACARD";
   static constexpr uint32_t kDesignStep = 10;
+
+  // What the descriptor asks of the windows above it; the owner of the
+  // open database connects these (an unset one does nothing).
+  struct Notifications {
+    // Runs the User Information dialog on the six texts (changed in place
+    // when accepted): -1 cancelled, 1 accepted with a change, 0 accepted
+    // unchanged.
+    std::function<int32_t(std::array<zString, 6>& texts)> editUserInformation;
+    // Closes the design window open on design `index`, if any.
+    std::function<void(int32_t index, Card& design)> closeDesignWindow;
+    // Shows the database's records anew.
+    std::function<void()> refreshView;
+  };
 
   dbData();
   ~dbData() override;
@@ -182,6 +196,7 @@ class dbData : public zStorable {
   // Where the default print layouts of old descriptors are moved to.
   std::string layoutsRoot;
   dbConnection connection;
+  Notifications notifications;
 
  private:
   void readBody(ObjectStream& s);

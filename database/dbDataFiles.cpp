@@ -1,5 +1,5 @@
 // Choosing the descriptor file to open or to create.
-#include "database/DescriptorUi.h"
+#include "foundation/MessageDialog.h"
 #include "platform/framework/Resources.h"
 #include "database/dbData.h"
 #include "platform/framework/CommonDialogs.h"
@@ -62,7 +62,7 @@ bool dbData::chooseNewFile() {
   std::error_code ec;
   const std::string file = chosen.fullPath();
   if (fs::exists(file, ec)) {
-    if (showMessage(kWarning, fw::loadString(kOverwrite), 10041, 36) != MessageStyle::kIdYes) return false;
+    if (showMessage(kWarning, fw::loadString(kOverwrite), 10041, 36) != IDYES) return false;
     fs::remove(file, ec);
   }
   photoFolder = photos;

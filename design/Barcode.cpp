@@ -1,8 +1,8 @@
 #include "design/Barcode.h"
 
-#include "design/DesignServices.h"
 #include "design/DisplayZoom.h"
 #include "platform/barcode/BarcodeKit.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/display/Display.h"
 
 #include <algorithm>
@@ -71,8 +71,8 @@ const SymbologyInfo& symbologyInfo(int32_t symbology) { return kSymbologies[symb
 BarcodeData::BarcodeData() : BarcodeData(0, 0, 2, 1) {}
 
 BarcodeData::BarcodeData(int32_t symbologyNumber, int32_t check, int32_t densityValue, int32_t styleValue)
-    : noChecksumText(designString(kNoChecksumText)),
-      checksumText(designString(kChecksumText)),
+    : noChecksumText(fw::loadString(kNoChecksumText)),
+      checksumText(fw::loadString(kChecksumText)),
       checkOption(check),
       symbology(symbologyNumber),
       density(densityValue),

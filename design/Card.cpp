@@ -1,7 +1,8 @@
 #include "design/Card.h"
 
-#include "design/DesignServices.h"
+#include "foundation/MessageDialog.h"
 #include "foundation/StorableList.h"
+#include "platform/framework/Resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,11 +27,10 @@ CardSizeTable& cardSizeTable() {
 
 Card::Card() : sizes(cardSizeTable()) {}
 
-Card::Card(int32_t type) : sizes(cardSizeTable()), cardType(type) {
+Card::Card(int32_t type, const CustomSizeDialog& askCustomSize) : sizes(cardSizeTable()), cardType(type) {
   if (type == kUserSizeBadge) {
     StreamSize custom = cardSizeTable()[kUserSizeBadge];
-    auto& dialog = designServices().customSize;
-    if (dialog && dialog(custom)) sizes[kUserSizeBadge] = custom;
+    if (askCustomSize && askCustomSize(custom)) sizes[kUserSizeBadge] = custom;
   }
   front = new DataRectangle(kKindBackground, StreamPoint{0, 0}, size(), 0, 10);
   front->backgroundColour = {255, 255, 255, 0};
@@ -74,7 +74,7 @@ int Card::cardTypeNameId(int32_t type) {
 
 zString Card::cardTypeName() const {
   const int id = cardTypeNameId(cardType);
-  return id ? designString(id) : zString();
+  return id ? fw::loadString(id) : zString();
 }
 
 void Card::setBackground(DataRectangle* rect, int backFlag) { (backFlag ? back : front) = rect; }
@@ -285,7 +285,7 @@ Card* Card::loadDesignFile(const zString& path) {
   if (state == ObjectStream::kIoError || state == ObjectStream::kUnknownClass) {
     zString upper = path;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    designMessage(kErrorReadingFile, upper, 0, 32);
+    showMessage(kErrorReadingFile, upper, 0, 32);
     delete object;
     return nullptr;
   }

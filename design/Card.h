@@ -5,6 +5,7 @@
 #include "design/DataRectangle.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class DesignWindow;
@@ -32,8 +33,13 @@ class Card : public zStorable {
   DECLARE_STORABLE(Card)
 
  public:
+  // Asks the user for the custom card size; false when cancelled.
+  using CustomSizeDialog = std::function<bool(StreamSize& size)>;
+
   Card();
-  explicit Card(int32_t cardType);
+  // A new design of the type; a custom-size design asks `askCustomSize`
+  // (without one, or when cancelled, the custom size stays as it is).
+  explicit Card(int32_t cardType, const CustomSizeDialog& askCustomSize = {});
   Card(const Card& other);
   Card& operator=(const Card& other) {
     assign(other);

@@ -1,8 +1,7 @@
 #include "design/DataRectangle.h"
 
-#include "design/DesignServices.h"
-
 #include "foundation/Filename.h"
+#include "foundation/MessageDialog.h"
 
 DEFINE_STORABLE(DataRectangle)
 
@@ -130,7 +129,7 @@ void DataRectangle::resolveBitmapPath(zString& path, const zString& folder) {
     path = beside.fullPath();
     return;
   }
-  designMessage(kBitmapNotFound, stored.nameExt(), 10000, 32);
+  showMessage(kBitmapNotFound, stored.nameExt(), 10000, 32);
 }
 
 void DataRectangle::resolveBitmapPaths(const zString& folder) {

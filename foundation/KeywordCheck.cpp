@@ -1,5 +1,7 @@
 #include "foundation/KeywordCheck.h"
 
+#include "foundation/TextFill.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -29,24 +31,7 @@ std::optional<zString> findReservedWord(std::string_view text, int firstId, int 
 }
 
 zString formatKeywordMessage(std::string_view pattern, std::string_view word) {
-  zString message;
-  bool used = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      if (pattern[i + 1] == '%') {
-        message += '%';
-        ++i;
-        continue;
-      }
-      if (pattern[i + 1] == 's' && !used) {
-        message += word;
-        used = true;
-        ++i;
-        continue;
-      }
-    }
-    message += pattern[i];
-  }
+  zString message = fillText(zString(pattern), {zString(word)});
   if (message.size() > kMaxMessage) message.resize(kMaxMessage);
   return message;
 }

@@ -21,9 +21,8 @@ using KeywordRefusal = std::function<void(const char* message)>;
 std::optional<zString> findReservedWord(std::string_view text, int firstId, int idCount,
                                         const StringLookup& lookup);
 
-// The pattern with its first "%s" replaced by the word and "%%" by '%'; other
-// directives stay as they are, so a pattern from outside cannot make the
-// formatting read what is not there. Cut to 1023 characters.
+// The pattern filled with the word (fillText: the first conversion takes the
+// word, any further one becomes empty). Cut to 1023 characters.
 zString formatKeywordMessage(std::string_view pattern, std::string_view word);
 
 // The whole validation: when the edit's own check failed, or the text is a

@@ -9,9 +9,10 @@ int& metricFlag() {
   return flag;
 }
 
-zString format(const char* pattern, int decimals, double value) {
+// The value with `decimals` decimals, right-aligned in at least `width` characters.
+zString fixedPoint(double value, int decimals, int width = 0) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, decimals, value);
+  std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
   return buffer;
 }
 }  // namespace
@@ -42,7 +43,7 @@ void MeasureEdit::showValue() {
   const zString& picture = metricFlag() ? metricPicture_ : inchPicture_;
   setPicture(picture);
   // Converted on a copy: the bound value stays exactly what it was.
-  if (bound_) setEntry(format("%.*f", pictureDecimals(picture), shownLength(*bound_)));
+  if (bound_) setEntry(fixedPoint(shownLength(*bound_), pictureDecimals(picture)));
 }
 
 void MeasureEdit::storeValue() {
@@ -53,7 +54,7 @@ void MeasureEdit::storeValue() {
 }
 
 zString measureLabelText(double inches, int inchDecimals, int metricDecimals) {
-  return format("%3.*f", metricFlag() ? metricDecimals : inchDecimals, shownLength(inches));
+  return fixedPoint(shownLength(inches), metricFlag() ? metricDecimals : inchDecimals, 3);
 }
 
 MeasureLabel::MeasureLabel(QWidget* dialog, int controlId, double inches, int inchDecimals, int metricDecimals) {

@@ -48,6 +48,16 @@ QStyle::StandardPixmap iconOf(int kind) {
 
 }  // namespace
 
+int showMessageText(const zString& firstText, const zString& secondText, int helpId, int style) {
+  MessageDialog box(nullptr, firstText.c_str(), secondText.empty() ? nullptr : secondText.c_str(), helpId, style);
+  return box.result();
+}
+
+int showMessage(int firstTextId, const zString& secondText, int helpId, int style) {
+  ResourceStringCache::Scope scope;
+  return showMessageText(ResourceStringCache::text(firstTextId), secondText, helpId, style);
+}
+
 MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
                              bool startHidden, int fallbackId)
     : MessageDialog(parent, first, second, helpId, style, startHidden, fallbackId, false) {}
@@ -59,6 +69,8 @@ MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* sec
 }
 
 MessageDialog::~MessageDialog() {
+  if (modeless_)
+    if (fw::ScriptedResponder* responder = fw::ScriptedResponder::active()) responder->noteClosed(*this);
   if (cursorSet_)
     if (QWidget* main = fw::mainWindow()) main->setCursor(savedCursor_);
 }

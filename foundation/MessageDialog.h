@@ -21,6 +21,15 @@ class QPushButton;
 
 enum MessageResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDHELP = 9 };
 
+// How every room reaches the user with a message: the box over the main
+// window, run modally; answers the MessageResult of the button that ended it
+// (0 for a box without buttons, which closes at once). An empty second text
+// shows none.
+// The first text is string `firstTextId`, the second as given.
+int showMessage(int firstTextId, const zString& secondText, int helpId, int style);
+// Both texts as given (a driver's message, a text already filled).
+int showMessageText(const zString& firstText, const zString& secondText, int helpId, int style);
+
 class MessageDialog : public fw::Dialog {
  public:
   // `first` null: the text of `fallbackId` (25155 "Undefined Error").

@@ -7,11 +7,17 @@
 #include "foundation/ResourceString.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
+#include "platform/framework/Responder.h"
 
 namespace {
 constexpr int kProgressStyle = 63;  // warning icon, no standard buttons
 constexpr int kRowHeight = 37;
 }  // namespace
+
+std::unique_ptr<ProgressBox> openProgressBox(int textId) {
+  ResourceStringCache::Scope scope;
+  return std::make_unique<ProgressBox>(nullptr, ResourceStringCache::text(textId), nullptr);
+}
 
 void PercentBar::setPercent(int a) {
   value_ = (a != 0 && a % 100 == 0) ? 100 : a % 100;
@@ -87,6 +93,7 @@ void ProgressBox::showIfSlow() {
 void ProgressBox::setPercent(int percent) {
   showIfSlow();
   bar_->setPercent(percent);
+  if (fw::ScriptedResponder* responder = fw::ScriptedResponder::active()) responder->noteProgress(*this, percent);
 }
 
 void ProgressBox::onIdle() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QWidget>
 
@@ -28,6 +29,10 @@ class PercentBar : public QWidget {
  private:
   int value_ = 0;
 };
+
+class ProgressBox;
+// The plain form over the main window with string `textId` as its text.
+std::unique_ptr<ProgressBox> openProgressBox(int textId);
 
 class ProgressBox : public MessageDialog {
  public:

@@ -2,7 +2,7 @@
 
 #include "foundation/Filename.h"
 #include "photo/PhotoFile.h"
-#include "photo/PhotoUi.h"
+#include "foundation/MessageDialog.h"
 
 #include <memory>
 
@@ -16,10 +16,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void cantOpen(const std::string& fileName) {
-  PhotoMessage box;
-  box.text = "Can't open file";
-  box.caption = fileName;
-  photoMessage(box);
+  showMessageText("Can't open file", fileName, 0, 0);
 }
 
 }  // namespace

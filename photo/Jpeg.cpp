@@ -1,7 +1,7 @@
 // JPEG through libjpeg: decoding into 24-bit pictures and coding with the
 // library's defaults.
 #include "photo/PhotoCodec.h"
-#include "photo/PhotoUi.h"
+#include "foundation/ProgressBox.h"
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -34,7 +34,7 @@ struct JpegProgress {
   int completedExtraPasses = 0;
   int totalExtraPasses = 0;
   int lastPercent = -1;
-  PhotoProgress* box = nullptr;
+  ProgressBox* box = nullptr;
 };
 
 void showProgressStep(j_common_ptr info) {
@@ -46,7 +46,7 @@ void showProgressStep(j_common_ptr info) {
                  totalPasses;
   if (percent != p->lastPercent) {
     p->lastPercent = static_cast<int>(percent);
-    if (p->box) p->box->set(p->lastPercent);
+    if (p->box) p->box->setPercent(p->lastPercent);
   }
 }
 
@@ -57,7 +57,7 @@ bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showP
   jpeg_decompress_struct info{};
   JpegError failure;
   JpegProgress progress;
-  PhotoProgress box(showProgress, kUncompressingPhoto);
+  std::unique_ptr<ProgressBox> box = showProgress ? openProgressBox(kUncompressingPhoto) : nullptr;
   info.err = jpeg_std_error(&failure.manager);
   failure.manager.error_exit = errorExit;
   failure.manager.output_message = silentMessage;
@@ -68,8 +68,8 @@ bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showP
     return false;
   }
   jpeg_create_decompress(&info);
-  if (box.shown()) {
-    progress.box = &box;
+  if (box) {
+    progress.box = box.get();
     progress.monitor.progress_monitor = showProgressStep;
     info.progress = &progress.monitor;
   }
@@ -104,7 +104,7 @@ bool writeJpegFile(const DibBlock& picture, std::FILE* target, std::string& erro
   jpeg_compress_struct info{};
   JpegError failure;
   JpegProgress progress;
-  PhotoProgress box(showProgress, kCompressingPhoto);
+  std::unique_ptr<ProgressBox> box = showProgress ? openProgressBox(kCompressingPhoto) : nullptr;
   info.err = jpeg_std_error(&failure.manager);
   failure.manager.error_exit = errorExit;
   failure.manager.output_message = silentMessage;
@@ -114,10 +114,10 @@ bool writeJpegFile(const DibBlock& picture, std::FILE* target, std::string& erro
     return false;
   }
   jpeg_create_compress(&info);
-  if (box.shown()) {
+  if (box) {
     // Reading the bitmap counts as one more pass, already done.
     progress.totalExtraPasses = progress.completedExtraPasses = 1;
-    progress.box = &box;
+    progress.box = box.get();
     progress.monitor.progress_monitor = showProgressStep;
     info.progress = &progress.monitor;
   }

@@ -1,10 +1,13 @@
 #include "photo/PhotoCodec.h"
 
 #include "foundation/Filename.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ProgressBox.h"
+#include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
 #include "photo/CompressionDialog.h"
 #include "photo/PhotoFile.h"
-#include "photo/PhotoUi.h"
 #include "photo/SplayCoder.h"
 
 #include <algorithm>
@@ -24,7 +27,6 @@ constexpr int kCompressJpegHelp = 10075;
 constexpr int kChangeCompressionHelp = 10080;
 constexpr int kExclamationStyle = 48;
 constexpr int kYesNoQuestionStyle = 36;
-constexpr int kYes = 6;
 
 bool showProgressFlag = true;
 
@@ -63,13 +65,7 @@ std::string makePhotoTempName(const std::string& extension) {
 void removeFile(const std::string& path) { removeProgramFile(path); }
 
 void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
-  PhotoMessage box;
-  box.headerId = kErrorHeader;
-  box.textId = textId;
-  box.text = "  " + libraryMessage;
-  box.helpId = helpId;
-  box.style = kExclamationStyle;
-  photoMessage(box);
+  showMessage(kErrorHeader, fw::loadString(textId) + "  " + libraryMessage, helpId, kExclamationStyle);
 }
 
 }  // namespace
@@ -234,7 +230,8 @@ std::vector<std::string> findPhotoFiles(const std::string& folder, const std::st
   return found;
 }
 
-int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType, int& newType) {
+int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType, int& newType,
+                                 const StatusText& statusText) {
   std::vector<std::vector<std::string>> sets{findPhotoFiles(photoFolder, extension(currentType))};
   if (currentType == kUncompressed) {
     sets.push_back(findPhotoFiles(photoFolder, ".BMP"));
@@ -250,24 +247,21 @@ int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType
   if (count == 0) return 0;
   if (newType == currentType) return 1;
 
-  PhotoMessage ask;
-  ask.headerId = kWarningHeader;
-  ask.textId = kBackUpFirst;
-  ask.helpId = kChangeCompressionHelp;
-  ask.style = kYesNoQuestionStyle;
-  if (photoMessage(ask) != kYes) return 1;
+  if (showMessage(kWarningHeader, fw::loadString(kBackUpFirst), kChangeCompressionHelp, kYesNoQuestionStyle) != IDYES)
+    return 1;
 
-  PhotoProgress box(true, kChangingCompression);
-  const bool boxShown = box.shown() && photoUi().openProgress;
+  std::unique_ptr<ProgressBox> box = openProgressBox(kChangingCompression);
   int result = 0;
   unsigned long k = 0;
   for (const auto& set : sets)
     for (const std::string& file : set) {
       ++k;
-      if (!boxShown && photoUi().statusText) photoUi().statusText(kConvertingPhotograph, k, count);
+      // The box appears only once the work is slow; till then the status text tells.
+      if (!box->shown() && statusText)
+        statusText(fillText(fw::loadString(kConvertingPhotograph), {std::to_string(k), std::to_string(count)}));
       result = convertFile(file, currentType, newType);
       if (result != 0) return result;
-      box.set(static_cast<int>(k * 100 / count));
+      box->setPercent(static_cast<int>(k * 100 / count));
     }
   return result;
 }

@@ -7,6 +7,7 @@
 #include "platform/framework/display/Display.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +41,14 @@ class PhotoCodec {
   // in the type; answers 0 when done, 1 when not.
   int savePhoto(DibImage& picture, const std::string& targetBase, int type);
 
+  // Shows a text in the caller's status bar.
+  using StatusText = std::function<void(const zString& text)>;
   // Runs the change of compression type of the photos in the folder and its
   // holders' sub-folders. Answers 0 when the database's type is to become
-  // `newType`, 1 when nothing is to change.
-  int convertAllPhotos(const std::string& photoFolder, int currentType, int& newType);
+  // `newType`, 1 when nothing is to change. While the progress box is not
+  // yet on screen, `statusText` is told which photo is being converted.
+  int convertAllPhotos(const std::string& photoFolder, int currentType, int& newType,
+                       const StatusText& statusText = {});
 
   // Converts one photo file (of type `from`) to type `to` beside it; answers
   // 0 when done (the old file is gone), 1 when not.

@@ -1,7 +1,7 @@
 #include "photo/SplayCoder.h"
 
 #include "photo/PhotoFile.h"
-#include "photo/PhotoUi.h"
+#include "foundation/ProgressBox.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ bool SplayCoder::flush() {
 
 void SplayCoder::countProcessed(std::size_t n) {
   processed_ += n;
-  if (progress_ && storedLength_ > 0) progress_->set(static_cast<int>(processed_ * 100 / storedLength_));
+  if (progress_ && storedLength_ > 0) progress_->setPercent(static_cast<int>(processed_ * 100 / storedLength_));
 }
 
 void SplayCoder::codeSymbol(int symbol) {
@@ -101,7 +101,7 @@ int SplayCoder::encode(const std::string& sourcePath, const std::string& codedPa
 int SplayCoder::encode(std::FILE* source, std::FILE* coded) {
   in_ = source;
   out_ = coded;
-  progress_ = std::make_unique<PhotoProgress>(showProgress_, kCompressingPhoto);
+  progress_ = showProgress_ ? openProgressBox(kCompressingPhoto) : nullptr;
 
   long length = 0;
   if (std::fseek(source, 0, SEEK_END) == 0) length = std::ftell(source);
@@ -156,7 +156,7 @@ int SplayCoder::decode(const std::string& codedPath, const std::string& outputPa
 int SplayCoder::decode(std::FILE* coded, std::FILE* output) {
   in_ = coded;
   out_ = output;
-  progress_ = std::make_unique<PhotoProgress>(showProgress_, kUncompressingPhoto);
+  progress_ = showProgress_ ? openProgressBox(kUncompressingPhoto) : nullptr;
 
   uint8_t header[8];
   if (std::fread(header, 1, 8, coded) != 8) return 1;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class PhotoProgress;
+class ProgressBox;
 
 class SplayCoder {
  public:
@@ -58,7 +58,7 @@ class SplayCoder {
   bool writeFailed_ = false;
 
   bool showProgress_;
-  std::unique_ptr<PhotoProgress> progress_;
+  std::unique_ptr<ProgressBox> progress_;  // only when progress shows
   uint32_t storedLength_ = 0;
   uint64_t processed_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "print/MagneticConfig.h"
 
-#include "database/DescriptorUi.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 
 #include <cstdlib>

@@ -79,6 +79,21 @@ void ScriptedResponder::noteModeless(Dialog& dialog) {
   AskedItem item = describe(dialog, "modeless");
   item.answered = true;
   asked_.push_back(item);
+  openModeless_.emplace_back(&dialog, asked_.size() - 1);
+}
+
+void ScriptedResponder::noteProgress(const Dialog& dialog, int percent) {
+  for (const auto& [box, index] : openModeless_)
+    if (box == &dialog) asked_[index].percents.push_back(percent);
+}
+
+void ScriptedResponder::noteClosed(const Dialog& dialog) {
+  for (auto it = openModeless_.begin(); it != openModeless_.end(); ++it)
+    if (it->first == &dialog) {
+      asked_[it->second].closed = true;
+      openModeless_.erase(it);
+      return;
+    }
 }
 
 std::optional<zString> ScriptedResponder::respondCommon(const std::string& kind, const zString& title,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/zString.h"
@@ -26,6 +27,8 @@ struct AskedItem {
   int helpId = 0;
   int result = 0;
   bool answered = false;
+  std::vector<int> percents;  // modeless progress boxes: every percentage shown
+  bool closed = false;        // modeless boxes: deleted again
 };
 
 class ScriptedResponder {
@@ -53,6 +56,8 @@ class ScriptedResponder {
   // Called by the framework.
   int respond(Dialog& dialog);
   void noteModeless(Dialog& dialog);
+  void noteProgress(const Dialog& dialog, int percent);
+  void noteClosed(const Dialog& dialog);
   std::optional<zString> respondCommon(const std::string& kind, const zString& title, const zString& detail);
 
  private:
@@ -65,6 +70,7 @@ class ScriptedResponder {
 
   std::deque<Answer> answers_;
   std::vector<AskedItem> asked_;
+  std::vector<std::pair<const Dialog*, std::size_t>> openModeless_;  // box, its entry in asked_
   ScriptedResponder* outer_;
 };
 

@@ -1,7 +1,11 @@
 #include "database/dbConnection.h"
+
 #include "tests/database/DbTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <cstddef>
 #include <cstring>
@@ -29,14 +33,13 @@ class ConnectionTest : public ::testing::TestWithParam<TestDriver> {
  protected:
   void SetUp() override {
     source_ = DatabaseTestEnvironment::instance().source(GetParam());
-    setOdbcMessageSink([this](const std::string& text, int id, int, int) {
+    db_.notifications.message = [this](const std::string& text, int id, int, int) {
       messages_.push_back({text, id});
-    });
+    };
     db_.dropTable(table_, source_);
   }
   void TearDown() override {
     db_.dropTable(table_, source_);
-    setOdbcMessageSink(nullptr);
   }
 
   // The badge table: key (double or BIGINT), "First Name", "Amount".
@@ -357,7 +360,7 @@ TEST(PostgresLogin, StoredUserAndPasswordLogIn) {
   }
 }
 
-TEST(OdbcErrorCallback, MemoryFailureEndsTheProgram) {
+TEST(OdbcErrorReport, MemoryFailureAsksTheOwnerToEndAfterTheCurrentWork) {
   struct Case {
     const char* state;
     bool quits;
@@ -365,21 +368,35 @@ TEST(OdbcErrorCallback, MemoryFailureEndsTheProgram) {
   const Case cases[] = {{"HY001", true}, {"S1001", true}, {"42601", false}, {"HY000", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
+    dbConnection db;
     int quits = 0;
     std::vector<std::string> shown;
-    setOdbcQuitRequest([&] { ++quits; });
-    setOdbcMessageSink([&](const std::string& text, int id, int help, int style) {
+    db.notifications.quit = [&] { ++quits; };
+    db.notifications.message = [&](const std::string& text, int id, int help, int style) {
       shown.push_back(text);
       EXPECT_EQ(id, 25161);
       EXPECT_EQ(help, 10072);
       EXPECT_EQ(style, 32);
-    });
-    odbcErrorCallback({c.state, 0, "driver says no"});
+    };
+    db.reportError({c.state, 0, "driver says no"});
     EXPECT_EQ(shown, std::vector<std::string>{"driver says no"});
     EXPECT_EQ(quits, c.quits ? 1 : 0);
+    EXPECT_EQ(db.quitRequested(), c.quits);
   }
-  setOdbcQuitRequest(nullptr);
-  setOdbcMessageSink(nullptr);
+}
+
+// Without an owner's quit the end goes to the event loop: the call returns,
+// and the loop ends when it next runs.
+TEST(OdbcErrorReport, UnconnectedQuitEndsTheEventLoopNotTheProcess) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  dbConnection db;
+  db.reportError({"S1001", 0, "no memory"});
+  EXPECT_TRUE(db.quitRequested());
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });  // a missing quit fails, not hangs
+  EXPECT_EQ(application.exec(), 0);
 }
 
 TEST(QuoteIdentifier, QuotesWhatCouldChangeTheStatement) {

@@ -216,7 +216,7 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
 TEST_F(DescriptorFile, CenturyQuestion) {
   const std::string bytes = version5010({photos, sqliteSource(), 1900});
   const std::string c = std::to_string(centuryNow());
-  for (int32_t answer : {MessageStyle::kIdNo, MessageStyle::kIdYes}) {
+  for (int32_t answer : {IDNO, IDYES}) {
     SCOPED_TRACE(answer);
     ui.clear();
     ui.answer({answer});
@@ -230,7 +230,7 @@ TEST_F(DescriptorFile, CenturyQuestion) {
               "This database contains a default century of 1900.  This is used with years entered as 2 "
               "digits.  The current century is " + c + ".  Do you wish to change the default stored in the "
               "database to " + c + "?");
-    const bool yes = answer == MessageStyle::kIdYes;
+    const bool yes = answer == IDYES;
     EXPECT_EQ(db->century, yes ? centuryNow() : 1900u);
     EXPECT_EQ(fs::exists(dir.file("Staff.bak")), yes);
     EXPECT_EQ(readFileBytes(file) == bytes, !yes);

@@ -32,9 +32,9 @@ class DescriptorFiles : public ::testing::Test {
 TEST_F(DescriptorFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
   ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
   responder.choose(zString(dir.file("1st.idc")))
-      .press(MessageStyle::kIdOk)
+      .press(IDOK)
       .choose(zString(dir.file("Staff")))
-      .press(MessageStyle::kIdYes);
+      .press(IDYES);
   dbData db;
   ASSERT_TRUE(db.chooseNewFile());
   ASSERT_EQ(ui.asked().size(), 2u);
@@ -50,7 +50,7 @@ TEST_F(DescriptorFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
 
 TEST_F(DescriptorFiles, KeepingAnOldFileOrCancellingChoosesNothing) {
   ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
-  responder.choose(zString(dir.file("Staff.idc"))).press(MessageStyle::kIdNo).choose(std::nullopt);
+  responder.choose(zString(dir.file("Staff.idc"))).press(IDNO).choose(std::nullopt);
   dbData db;
   EXPECT_FALSE(db.chooseNewFile());  // No to the overwrite question
   EXPECT_EQ(readFileBytes(dir.file("Staff.idc")), "old");

@@ -1,4 +1,3 @@
-#include "database/DescriptorUi.h"
 #include "database/dbData.h"
 #include "design/DataRectangle.h"
 #include "tests/database/ScriptedUi.h"
@@ -38,7 +37,6 @@ class DescriptorOperations : public ::testing::Test {
     db.photoFolder.setPath(dir.file("Staff.~~~") + "/");
     fs::create_directories(dir.file("Staff.~~~"));
   }
-  ~DescriptorOperations() override { descriptorHooks() = {}; }
 
   TempDir dir;
   ScriptedUi ui;
@@ -100,13 +98,13 @@ TEST_F(DescriptorOperations, CloseDesignWindowsOfNamedDesigns) {
   db.setDesignName("Front", 0);
   db.setDesignName("Back", 2);
   std::vector<int32_t> closed;
-  descriptorHooks().closeDesignWindow = [&](int32_t index, Card& design) {
+  db.notifications.closeDesignWindow = [&](int32_t index, Card& design) {
     EXPECT_EQ(&design, db.designByIndex(index));
     closed.push_back(index);
   };
   db.closeDesignWindows();
   EXPECT_EQ(closed, (std::vector<int32_t>{0, 2}));
-  descriptorHooks() = {};
+  db.notifications = {};
   db.closeDesignWindows();  // no window layer: nothing to close
 }
 
@@ -183,12 +181,12 @@ TEST_F(DescriptorOperations, EditUserInformation) {
     db.userData.items[0] = "Not yet read";
     zString shown;
     int refreshed = 0;
-    descriptorHooks().editUserInformation = [&](std::array<zString, 6>& texts) {
+    db.notifications.editUserInformation = [&](std::array<zString, 6>& texts) {
       shown = texts[0];
       if (c.answer == 1) texts[0] = "Zenith";
       return c.answer;
     };
-    descriptorHooks().refreshView = [&] { ++refreshed; };
+    db.notifications.refreshView = [&] { ++refreshed; };
     db.editUserInformation();
     EXPECT_EQ(shown, "Acme");  // the stored texts were read again first
     EXPECT_EQ(fs::exists(dir.file("Staff.bak")), c.saved);
@@ -201,7 +199,7 @@ TEST_F(DescriptorOperations, EditUserInformation) {
 
 TEST_F(DescriptorOperations, EditUserInformationRewritesAnUnrecognisedFile) {
   ByteBuilder().str("Marquellinor Card Database File").i32(6).writeTo(db.ownFile);
-  descriptorHooks().editUserInformation = [](std::array<zString, 6>& texts) {
+  db.notifications.editUserInformation = [](std::array<zString, 6>& texts) {
     texts[1] = "1 Road";
     return 0;
   };
@@ -215,12 +213,12 @@ TEST_F(DescriptorOperations, EditUserInformationRewritesAnUnrecognisedFile) {
 
 TEST_F(DescriptorOperations, EditUserInformationWithoutFileOrDialog) {
   int calls = 0;
-  descriptorHooks().editUserInformation = [&](std::array<zString, 6>&) { return ++calls, 1; };
+  db.notifications.editUserInformation = [&](std::array<zString, 6>&) { return ++calls, 1; };
   db.editUserInformation();  // no descriptor yet: the dialog runs, the save writes it
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(fs::exists(db.ownFile));
   EXPECT_TRUE(ui.asked().empty());
-  descriptorHooks() = {};
+  db.notifications = {};
   db.editUserInformation();  // no dialog layer: nothing happens
 }
 

@@ -2,7 +2,7 @@
 // framework's scripted responder.
 #pragma once
 
-#include "database/DescriptorUi.h"
+#include "foundation/MessageDialog.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
 

@@ -1,5 +1,4 @@
 #include "design/Card.h"
-#include "design/DesignServices.h"
 #include "platform/framework/Responder.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ByteBuilder.h"

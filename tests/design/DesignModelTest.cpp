@@ -1,5 +1,4 @@
 #include "design/Card.h"
-#include "design/DesignServices.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 
 #include <gtest/gtest.h>
@@ -127,14 +126,12 @@ TEST(CardModel, CardTypesHaveTheirSizesAndNames) {
   EXPECT_EQ(fresh.checksumText, "Checksum");
 
   // The custom size dialog decides the size of a new user-size badge.
-  designServices().customSize = [](StreamSize& s) {
+  Card custom(kUserSizeBadge, [](StreamSize& s) {
     s = {300, 150};
     return true;
-  };
-  Card custom(kUserSizeBadge);
+  });
   EXPECT_EQ(custom.size(), (StreamSize{300, 150}));
   EXPECT_EQ(custom.front->right, 300);
-  designServices().customSize = nullptr;
 }
 
 TEST(CardModel, CopiesAreDeepAndAssigningToItselfKeepsEverything) {

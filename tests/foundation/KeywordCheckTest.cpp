@@ -77,7 +77,7 @@ TEST(ReservedWords, MissingIdsAreSkippedAndPatternsCannotReadBeyondTheWord) {
   EXPECT_EQ(findReservedWord("TABLE", 12, 5, sparse), std::nullopt);
 
   EXPECT_EQ(formatKeywordMessage("%s", "W"), "W");
-  EXPECT_EQ(formatKeywordMessage("%d %s %s %n 100%%", "W"), "%d W %s %n 100%");
+  EXPECT_EQ(formatKeywordMessage("%d %s %s %n 100%%", "W"), "W    100%");
   EXPECT_EQ(formatKeywordMessage(std::string(2000, 'x'), "W").size(), 1023u);
 }
 

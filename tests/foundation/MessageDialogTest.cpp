@@ -77,6 +77,24 @@ TEST(MessageDialog, RecordsStringIdsOfFilledMessages) {
   EXPECT_EQ(responder.unanswered(), 0);
 }
 
+// How the rooms reach the user: the first text by string id or as given,
+// the answer is the button pressed.
+TEST(MessageDialog, ShowMessageAnswersTheButtonPressed) {
+  fw::ScriptedResponder responder;
+  responder.press(IDNO).press(IDOK);
+  EXPECT_EQ(showMessage(25123, "Overwrite the file?", 10041, 0x24), IDNO);
+  EXPECT_EQ(showMessageText("Can't open file", "/photos/ANNA.PCX", 0, 0), IDOK);
+  const auto messages = responder.messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].header, "WARNING:");
+  EXPECT_EQ(messages[0].message, "Overwrite the file?");
+  EXPECT_EQ(messages[0].helpId, 10041);
+  EXPECT_EQ(messages[0].style, 0x24);
+  EXPECT_EQ(messages[1].header, "Can't open file");
+  EXPECT_EQ(messages[1].message, "/photos/ANNA.PCX");
+  EXPECT_EQ(responder.unanswered(), 0);
+}
+
 // A box without buttons returns at once, shows the wait cursor on the main
 // window and gives the cursor back when deleted; a null first text takes
 // the fallback string.

@@ -3,6 +3,7 @@
 #include "foundation/ProgressBox.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Idle.h"
+#include "platform/framework/Responder.h"
 #include "tests/support/QtApp.h"
 
 namespace {
@@ -71,6 +72,26 @@ TEST(ProgressBox, PlainFormShowsOnlyWhenSlow) {
     EXPECT_TRUE(slow.shown());
     EXPECT_TRUE(slow.isVisible());
   }
+}
+
+// Tests see a progress box through the scripted responder: its text, every
+// percentage and its end.
+TEST(ProgressBox, ResponderSeesThePercentagesAndTheEnd) {
+  fw::ScriptedResponder responder;
+  {
+    std::unique_ptr<ProgressBox> box = openProgressBox(25181);
+    box->setPercent(40);
+    box->setPercent(90);
+    ASSERT_EQ(responder.messages().size(), 1u);
+    EXPECT_FALSE(responder.messages()[0].closed);
+  }
+  const auto boxes = responder.messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, "modeless");
+  EXPECT_EQ(boxes[0].headerId, 25181);
+  EXPECT_EQ(boxes[0].percents, (std::vector<int>{0, 40, 90}));
+  EXPECT_TRUE(boxes[0].closed);
+  EXPECT_EQ(responder.unanswered(), 0);
 }
 
 TEST(PercentBar, ValuesWrapAtAHundred) {

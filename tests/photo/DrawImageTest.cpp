@@ -58,8 +58,8 @@ TEST(DrawImage, BitmapFromBmpFile) {
     for (int x = 0; x < 19; ++x) ASSERT_TRUE(bitmap.pixel(x, y).sameRgb(rgb(picture.pixel(x, y))));
   RecordingUi ui;
   EXPECT_EQ(bitmapFromBmpFile(fixture("missing")).width(), 0);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].caption, fixture("missing.bmp"));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].message, fixture("missing.bmp"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "photo/SplayCoder.h"
 
 #include "platform/framework/Dialog.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
+#include "foundation/MessageDialog.h"
 #include "tests/photo/PhotoTestSupport.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ByteBuilder.h"
@@ -88,9 +90,10 @@ TEST(Jpeg, TemporaryBitmapIsCompressedAndDeleted) {
   EXPECT_EQ(PhotoCodec(false).compressFile(dir.file("bad.BMP"), dir.file("bad"), PhotoCodec::kJpegMethod), 1);
   EXPECT_FALSE(fs::exists(dir.file("bad.BMP")));
   EXPECT_FALSE(fs::exists(dir.file("bad.JPG")));
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].textId, 25175);
-  EXPECT_EQ(ui.messages[0].helpId, 10075);
+  const auto messages = ui.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message.rfind(fw::loadString(25175), 0), 0u) << messages[0].message;
+  EXPECT_EQ(messages[0].helpId, 10075);
 }
 
 TEST(Jpeg, GreyFilesDecodeAsColour) {
@@ -113,14 +116,15 @@ TEST(Jpeg, CutFileShowsTheErrorAndGivesNoPicture) {
   std::unique_ptr<DibImage> out = std::make_unique<DibImage>(1, 1, 24);
   EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
   EXPECT_FALSE(out);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  const PhotoMessage& m = ui.messages[0];
+  const auto messages = ui.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const fw::AskedItem& m = messages[0];
   EXPECT_EQ(m.headerId, 25045);
-  EXPECT_EQ(m.textId, 25170);
+  const zString text = fw::loadString(25170) + "  ";
+  EXPECT_EQ(m.message.substr(0, text.size()), text);
+  EXPECT_GT(m.message.size(), text.size() + 2);  // the library's reason follows
   EXPECT_EQ(m.helpId, 10073);
   EXPECT_EQ(m.style, 48);
-  EXPECT_EQ(m.text.substr(0, 2), "  ");
-  EXPECT_GT(m.text.size(), 4u);
 }
 
 TEST(Jpeg, ErrorAppearsInTheProgramsMessageBox) {
@@ -144,11 +148,12 @@ TEST(Jpeg, ProgressIsShownWhenAsked) {
   DibImage picture = gridPicture(300, 200);
   RecordingUi ui;
   ASSERT_EQ(PhotoCodec(true).savePhoto(picture, dir.file("a"), PhotoCodec::kJpeg), 0);
-  ASSERT_EQ(ui.progressTexts, std::vector<int>{25172});
-  ASSERT_FALSE(ui.progress.empty());
-  EXPECT_TRUE(std::is_sorted(ui.progress.begin(), ui.progress.end()));
-  EXPECT_LE(ui.progress.back(), 100);
-  EXPECT_EQ(ui.closed, 1);
+  ASSERT_EQ(ui.progressTexts(), std::vector<int>{25172});
+  const fw::AskedItem box = ui.progressBoxes()[0];
+  ASSERT_FALSE(box.percents.empty());
+  EXPECT_TRUE(std::is_sorted(box.percents.begin(), box.percents.end()));
+  EXPECT_LE(box.percents.back(), 100);
+  EXPECT_TRUE(box.closed);
 }
 
 // Loading photos of every type
@@ -249,7 +254,7 @@ TEST(PhotoFiles, ProgressOnlyForWindowDisplays) {
     RecordingUi ui;
     std::unique_ptr<DibImage> loaded;
     ASSERT_EQ(PhotoCodec(true).loadPhoto(dir.file("a.PC_"), PhotoCodec::kRle, loaded, c.display), 0);
-    EXPECT_EQ(ui.progressTexts, c.shown ? std::vector<int>{25171} : std::vector<int>{});
+    EXPECT_EQ(ui.progressTexts(), c.shown ? std::vector<int>{25171} : std::vector<int>{});
   }
 }
 
@@ -276,10 +281,12 @@ class ConvertAll : public ::testing::Test {
   }
 
   // Runs the conversion; the dialog is answered with list position `choice`
-  // (-1: Cancel).
-  int run(int current, int choice, int& newType) {
-    fw::ScriptedResponder responder;
-    responder.drive([this, choice](fw::Dialog& d) {
+  // (-1: Cancel), the warning with `answer`.
+  int run(int current, int choice, int& newType, int answer = IDYES) {
+    ui.reset();  // the old responder goes before the new one becomes the active one
+    ui = std::make_unique<RecordingUi>();
+    statusTexts.clear();
+    ui->responder.drive([this, choice](fw::Dialog& d) {
       askedCount = std::stoul(fw::controlText(&d, 103));
       askedType = fw::controlText(&d, 101);
       fw::pressButton(&d, 9);  // Help leaves the dialog open
@@ -291,10 +298,14 @@ class ConvertAll : public ::testing::Test {
         fw::pressButton(&d, 1);
       }
     });
-    return PhotoCodec(true).convertAllPhotos(dir.path().string(), current, newType);
+    ui->responder.press(answer);
+    return PhotoCodec(true).convertAllPhotos(dir.path().string(), current, newType,
+                                             [this](const zString& text) { statusTexts.push_back(text); });
   }
 
   TempDir dir;
+  std::unique_ptr<RecordingUi> ui;
+  std::vector<zString> statusTexts;
   unsigned long askedCount = 0;
   zString askedType;
   bool helpKeptOpen = false;
@@ -303,31 +314,30 @@ class ConvertAll : public ::testing::Test {
 TEST_F(ConvertAll, UncompressedToRleToJpegConvertsEveryFile) {
   int newType = -1;
   {
-    RecordingUi ui(6);
     ASSERT_EQ(run(0, 1, newType), 0);
     EXPECT_EQ(askedCount, 4u);
     EXPECT_EQ(askedType, "Uncompressed");
     EXPECT_TRUE(helpKeptOpen);
     EXPECT_EQ(newType, 1);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].headerId, 25123);
-    EXPECT_EQ(ui.messages[0].textId, 25182);
-    EXPECT_EQ(ui.messages[0].helpId, 10080);
-    EXPECT_EQ(ui.messages[0].style, 36);
-    EXPECT_EQ(ui.progressTexts, std::vector<int>{25181});
-    EXPECT_EQ(ui.progress, (std::vector<int>{25, 50, 75, 100}));
-    EXPECT_EQ(ui.closed, 1);
+    const auto messages = ui->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].headerId, 25123);
+    EXPECT_EQ(messages[0].messageId, 25182);
+    EXPECT_EQ(messages[0].helpId, 10080);
+    EXPECT_EQ(messages[0].style, 36);
+    EXPECT_EQ(ui->progressTexts(), std::vector<int>{25181});
+    const fw::AskedItem box = ui->progressBoxes()[0];
+    EXPECT_EQ(box.percents, (std::vector<int>{0, 25, 50, 75, 100}));
+    EXPECT_TRUE(box.closed);
   }
   EXPECT_EQ(files(), (std::set<std::string>{"ANNA.PC_", "bert.PC_", "Holder/CARL.PC_", "Holder/dora.PC_", "notes.txt"}));
   {
-    RecordingUi ui(6);
     ASSERT_EQ(run(1, 2, newType), 0);
     EXPECT_EQ(askedType, "RLE Compression");
     EXPECT_EQ(newType, 2);
   }
   EXPECT_EQ(files(), (std::set<std::string>{"ANNA.JPG", "bert.JPG", "Holder/CARL.JPG", "Holder/dora.JPG", "notes.txt"}));
   {
-    RecordingUi ui(6);
     ASSERT_EQ(run(2, 3, newType), 0);  // position 3 is PNG
     EXPECT_EQ(newType, 4);
   }
@@ -346,26 +356,23 @@ TEST_F(ConvertAll, NothingChangesWhenCancelledRefusedOrTheSame) {
   } cases[] = {{"cancelled", -1, 6, 0}, {"same type", 0, 6, 0}, {"answered No", 2, 7, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingUi ui(c.answer);
     int newType = -1;
-    EXPECT_EQ(run(0, c.choice, newType), 1);
-    EXPECT_EQ(ui.messages.size(), c.messages);
+    EXPECT_EQ(run(0, c.choice, newType, c.answer), 1);
+    EXPECT_EQ(ui->messages().size(), c.messages);
     EXPECT_EQ(files(), before);
   }
 }
 
 TEST_F(ConvertAll, EmptyFolderSetsTheTypeWithoutAsking) {
-  RecordingUi ui(7);
   int newType = -1;
-  EXPECT_EQ(run(2, 1, newType), 0);  // no ".JPG" files
+  EXPECT_EQ(run(2, 1, newType, IDNO), 0);  // no ".JPG" files
   EXPECT_EQ(newType, 1);
   EXPECT_EQ(askedCount, 0u);
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ui->messages().empty());
 }
 
 TEST_F(ConvertAll, FailureStopsWithTheFailingFileIntact) {
   ByteBuilder().raw({10, 5, 1, 4}).zeros(300).writeTo(dir.file("BAD.PCX"));  // sorts after ANNA.PCX
-  RecordingUi ui(6);
   int newType = -1;
   EXPECT_EQ(run(0, 3, newType), 1);
   auto now = files();
@@ -374,15 +381,14 @@ TEST_F(ConvertAll, FailureStopsWithTheFailingFileIntact) {
   EXPECT_EQ(readFileBytes(dir.file("BAD.PCX")).size(), 304u);
   EXPECT_TRUE(now.count("Holder/CARL.pcx"));
   EXPECT_TRUE(now.count("bert.bmp"));
-  EXPECT_EQ(ui.progress, std::vector<int>{20});
+  EXPECT_EQ(ui->progressBoxes()[0].percents, (std::vector<int>{0, 20}));
 }
 
-TEST_F(ConvertAll, StatusTextWithoutProgressBox) {
-  RecordingUi ui(6);
-  photoUi().openProgress = nullptr;
+TEST_F(ConvertAll, StatusTextWhileTheProgressBoxIsNotYetShown) {
   int newType = -1;
   ASSERT_EQ(run(0, 3, newType), 0);
-  EXPECT_EQ(ui.statusTexts, (std::vector<zString>{"1/4", "2/4", "3/4", "4/4"}));
+  EXPECT_EQ(statusTexts, (std::vector<zString>{"Converting photograph #1 of 4.", "Converting photograph #2 of 4.",
+                                               "Converting photograph #3 of 4.", "Converting photograph #4 of 4."}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "photo/DibImage.h"
-#include "photo/PhotoUi.h"
+#include "platform/framework/Responder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,30 +63,28 @@ inline int largestDifference(const std::string& a, const std::string& b) {
   return most;
 }
 
-// Records every box shown while it lives; message boxes answer `answer`.
+// Answers the boxes the photo layer shows while it lives (through the
+// scripted responder) and tells what they were.
 class RecordingUi {
  public:
-  explicit RecordingUi(int answer = 1) {
-    saved_ = photoUi();
-    photoUi().message = [this, answer](const PhotoMessage& m) {
-      messages.push_back(m);
-      return answer;
-    };
-    photoUi().openProgress = [this](int textId) { progressTexts.push_back(textId); };
-    photoUi().setProgress = [this](int percent) { progress.push_back(percent); };
-    photoUi().closeProgress = [this] { ++closed; };
-    photoUi().statusText = [this](int, unsigned long k, unsigned long n) {
-      statusTexts.push_back(std::to_string(k) + "/" + std::to_string(n));
-    };
+  // Message boxes that waited for a button.
+  std::vector<fw::AskedItem> messages() const { return ofKind("message"); }
+  // Progress boxes, with the percentages they showed.
+  std::vector<fw::AskedItem> progressBoxes() const { return ofKind("modeless"); }
+  // The string ids of the progress boxes' texts.
+  std::vector<int> progressTexts() const {
+    std::vector<int> ids;
+    for (const fw::AskedItem& box : progressBoxes()) ids.push_back(box.headerId);
+    return ids;
   }
-  ~RecordingUi() { photoUi() = saved_; }
 
-  std::vector<PhotoMessage> messages;
-  std::vector<int> progressTexts;
-  std::vector<int> progress;
-  std::vector<zString> statusTexts;
-  int closed = 0;
+  fw::ScriptedResponder responder;
 
  private:
-  PhotoUi saved_;
+  std::vector<fw::AskedItem> ofKind(const std::string& kind) const {
+    std::vector<fw::AskedItem> items;
+    for (const fw::AskedItem& item : responder.asked())
+      if (item.kind == kind) items.push_back(item);
+    return items;
+  }
 };

@@ -81,7 +81,7 @@ TEST(PcxFile, RefusesOtherKindsWithoutMessage) {
     c.bytes.writeTo(dir.file("a.pcx"));
     EXPECT_TRUE(DibImage(dir.file("a.pcx"), DibImage::kPcx).isNull());
   }
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST(PcxFile, SavedFileHoldsTheReducedPictureExactly) {
@@ -204,8 +204,8 @@ TEST(BmpFile, RefusalsAndMessages) {
     c.bytes.writeTo(dir.file("a.bmp"));
     RecordingUi ui;
     EXPECT_TRUE(DibImage(dir.file("a.bmp"), DibImage::kBmp).isNull());
-    ASSERT_EQ(ui.messages.size(), c.message ? 1u : 0u);
-    if (c.message) EXPECT_EQ(ui.messages[0].text, "Can't open file");
+    ASSERT_EQ(ui.messages().size(), c.message ? 1u : 0u);
+    if (c.message) EXPECT_EQ(ui.messages()[0].header, "Can't open file");
   }
 }
 
@@ -215,10 +215,11 @@ TEST(BmpFile, MissingFilesAndOtherTypes) {
   EXPECT_TRUE(DibImage(dir.file("photo"), DibImage::kBmp).isNull());
   EXPECT_TRUE(DibImage(dir.file("photo"), DibImage::kPcx).isNull());
   EXPECT_TRUE(DibImage(dir.file("photo"), DibImage::kPng).isNull());
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[0].text, "Can't open file");
-  EXPECT_EQ(ui.messages[0].caption, dir.file("photo.bmp"));
-  EXPECT_EQ(ui.messages[1].caption, dir.file("photo.pcx"));
+  const auto messages = ui.messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].header, "Can't open file");
+  EXPECT_EQ(messages[0].message, dir.file("photo.bmp"));
+  EXPECT_EQ(messages[1].message, dir.file("photo.pcx"));
   DibImage blank(dir.file("photo"), 7);
   EXPECT_EQ(blank.size(), (PictureSize{1, 1}));
   EXPECT_EQ(blank.bits(), 24);
@@ -319,7 +320,7 @@ TEST(PngFile, NotPngGivesEmptyPicture) {
   RecordingUi ui;
   EXPECT_TRUE(DibImage(dir.file("cut.png"), DibImage::kPng).isNull());
   EXPECT_TRUE(DibImage(dir.file("gif.png"), DibImage::kPng).isNull());
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST(DibImageTest, SizesAndBlankPictures) {
