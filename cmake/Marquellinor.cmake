@@ -16,6 +16,11 @@ set(MARQ_FUZZ_SECONDS 0 CACHE STRING "Seconds CTest gives each fuzz target")
 include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 warns of overlapping copies inside std::string's operator+ that
+# cannot happen (its bug 105329); later versions do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 if(MARQ_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -187,7 +187,7 @@ void Filename::setExtension(std::string_view extension) {
   } else if (extension.front() == '.') {
     extension_ = cut(extension, kMaxName);
   } else {
-    extension_ = cut(zString(".").append(extension), kMaxName);
+    extension_ = cut("." + zString(extension), kMaxName);
   }
 }
 

@@ -207,7 +207,7 @@ bool writePrivateProfileString(const char* section, const char* key, const char*
     return file.save();
   }
   if (!header) {
-    file.append(std::string("[").append(section).append("]"));
+    file.append("[" + std::string(section) + "]");
     file.append(std::string(key) + "=" + value);
     return file.save();
   }
