@@ -1,9 +1,9 @@
 // The program's settings file and the settings step of the main frame.
 //
-// Use: setIniPath(iniPathFor(programFile)) at start-up; every subsystem then reads and writes through readIniString,
+// Use: setIniPath(iniPathFor(programFile)) at start-up; every room then reads and writes through readIniString,
 // readIniInt and writeIniString. The main frame's construction calls
-// loadSettings with the command line and hooks into the parts that belong
-// to other subsystems; it returns the values the frame keeps.
+// loadSettings with the command line and hooks into the settings that belong
+// to other rooms; it returns the values the frame keeps.
 #pragma once
 
 #include "app/CommandLine.h"

@@ -31,7 +31,7 @@ struct LoginResult {
   zString password;
 };
 
-// The outside pieces that logging in uses.
+// The dialogs and settings that logging in uses, supplied by the caller.
 struct LoginServices {
   // Runs the login dialog for the current level.
   std::function<LoginResult(int currentLevel)> runLogin;

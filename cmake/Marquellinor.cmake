@@ -4,14 +4,26 @@
 #                  (with clang also with fuzzer coverage, so fuzz targets build)
 #   MARQ_TESTS     build the GoogleTest suites and register them with CTest
 #   MARQ_BENCH     build the Google Benchmark programs (use an optimised build)
+#   MARQ_WERROR    treat compiler warnings as errors (the test command sets it)
 #   MARQ_FUZZ_SECONDS  how long CTest runs each fuzz target (0 = not at all)
 
 option(MARQ_SANITIZE "Build with ASan and UBSan" OFF)
+option(MARQ_WERROR "Treat compiler warnings as errors" OFF)
 option(MARQ_TESTS "Build the tests" ON)
 option(MARQ_BENCH "Build the benchmarks" OFF)
 set(MARQ_FUZZ_SECONDS 0 CACHE STRING "Seconds CTest gives each fuzz target")
 
 include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+
+add_compile_options(-Wall -Wextra)
+# GCC 12 warns of overlapping copies inside std::string's operator+ that
+# cannot happen (its bug 105329); later versions do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
+if(MARQ_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 set(MARQ_CAN_FUZZ OFF)
 if(MARQ_SANITIZE)
@@ -42,6 +54,9 @@ set(MARQ_TEST_ENV
 # go to every test case (e.g. FIXTURES_REQUIRED).
 function(marq_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS;PROPERTIES" ${ARGN})
+  if(NOT MARQ_TESTS)
+    return()
+  endif()
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -66,7 +81,7 @@ endfunction()
 # capped by MARQ_FUZZ_SECONDS, with its corpus in the build tree.
 function(marq_add_fuzzer name)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
-  if(NOT MARQ_CAN_FUZZ)
+  if(NOT MARQ_CAN_FUZZ OR NOT MARQ_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

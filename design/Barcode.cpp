@@ -204,7 +204,7 @@ int BarcodePainter::drawBarcode(zDisplay* d, const cRect& r, int drawFlag) {
   lf.pitchAndFamily = 2;  // variable pitch
   lf.charSet = 0;         // ANSI
   lf.escapement = lf.orientation = vertical ? (upsideDown ? 2700 : 900) : (upsideDown ? 1800 : 0);
-  std::strncpy(lf.faceName, faceName, sizeof lf.faceName - 1);
+  std::memcpy(lf.faceName, faceName, strnlen(faceName, sizeof lf.faceName - 1));
   const auto font = d->createFont(lf);
   if (font->actualFaceName() != faceName) {
     error = kBarcodeFontMissing;

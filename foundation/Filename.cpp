@@ -136,12 +136,10 @@ bool Filename::setPath(std::string_view path) {
 }
 
 bool Filename::setFolder(std::string_view text) {
-  zString drive;
   std::string_view rest = text;
-  if (hasDrive(rest)) {
-    drive = rest.substr(0, 2);
-    rest.remove_prefix(2);
-  }
+  const bool withDrive = hasDrive(rest);
+  zString drive(rest.substr(0, withDrive ? 2 : 0));
+  if (withDrive) rest.remove_prefix(2);
   zString folder(rest);
   if (!text.empty() && !isSeparator(text.back())) folder += separatorFor(text);
   if (folder.size() > kMaxFolder) return false;

@@ -17,7 +17,7 @@ void zFontSpec::persist(ObjectStream& stream) {
     stream.writeBytes(flags, sizeof flags);
     // Only the name and its zero carry meaning; the rest is written as zeros.
     char face[32] = {};
-    std::strncpy(face, faceName, sizeof face - 1);
+    std::memcpy(face, faceName, strnlen(faceName, sizeof face - 1));
     stream.writeBytes(face, sizeof face);
     stream.writeShort(pointSize);
     return;

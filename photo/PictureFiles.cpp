@@ -331,12 +331,10 @@ DibBlock readPngFile(std::FILE* file) {
 
 int DibImage::savePng(const std::string& fileName) {
   if (isNull()) return 0;
-  DibBlock copy;
-  const DibBlock* data = &block_;
-  if (DibView(block_).bits() != 24) {
-    copy = convertTo24(block_);
-    data = &copy;
-  }
+  // Set once: a pointer changed before setjmp may be lost by longjmp.
+  const bool wide = DibView(block_).bits() == 24;
+  const DibBlock copy = wide ? DibBlock{} : convertTo24(block_);
+  const DibBlock* const data = wide ? &block_ : &copy;
   DibView view(*data);
   if (!view.valid()) return 0;
   File file(openProgramFile(fileName, "wb"));

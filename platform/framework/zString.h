@@ -1,7 +1,5 @@
-// The framework's string class: a text of Windows-1252 bytes. Conversion to
-// Unicode happens only at the Qt boundary (platform/codepage).
+// The framework's string class lives with the code page, below every room
+// that passes program texts.
 #pragma once
 
-#include <string>
-
-using zString = std::string;
+#include "platform/codepage/zString.h"

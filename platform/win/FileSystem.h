@@ -4,7 +4,7 @@
 // Windows. The functions convert to the native form (UTF-8, '/') inside.
 #pragma once
 
-#include "platform/framework/zString.h"
+#include "platform/codepage/zString.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 // '/'); an existing file is found without regard to case.
 #pragma once
 
-#include "platform/framework/zString.h"
+#include "platform/codepage/zString.h"
 
 #include <cstddef>
 #include <cstdint>

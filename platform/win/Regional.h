@@ -5,7 +5,7 @@
 // unless a test has fixed them.
 #pragma once
 
-#include "platform/framework/zString.h"
+#include "platform/codepage/zString.h"
 
 #include <ctime>
 #include <optional>

@@ -3,7 +3,7 @@
 // Folders are answered as program texts (Windows-1252) ending in '/'.
 #pragma once
 
-#include "platform/framework/zString.h"
+#include "platform/codepage/zString.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // come to the front. Answers count only from the process of the handle.
 #pragma once
 
-#include "platform/framework/zString.h"
+#include "platform/codepage/zString.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-// Pieces shared by the shell's tests.
+// Helpers shared by the main frame's tests.
 #pragma once
 
 #include "app/ActivityLog.h"

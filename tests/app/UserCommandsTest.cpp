@@ -1,4 +1,4 @@
-// Commands of the user and shell pieces on a real main frame.
+// The commands of users and program settings on a real main frame.
 #include "app/ActivityLog.h"
 #include "app/LockFile.h"
 #include "app/MainFrame.h"

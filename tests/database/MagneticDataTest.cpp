@@ -70,7 +70,7 @@ TEST(MagneticProfiles, NineRows) {
 std::string version5(int32_t index, std::array<uint32_t, 3> totals) {
   ByteBuilder b;
   b.str("Magnetic Track Data").u32(5).i32(index);
-  const char* assigned[] = {"\xAB" "Name\xBB", "", ""};
+  const char* assigned[] = {"\xABName\xBB", "", ""};
   const char* fill[] = {"*", "", "0"};
   for (int t = 0; t < 3; ++t) b.u32(totals[t]).str(assigned[t]).str(fill[t]);
   return b.bytes();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ void BM_DrawBarcodeReference(benchmark::State& state) {
   BarcodePainter painter(&settings, &display);
   painter.translate(nullptr, "MARQUELLINOR-0123456789", kBarcodeRect);
   painter.draw(nullptr, kBarcodeRect, 1);
-  std::vector<QRect> bars;  // the runs of dark pixels of one row, full height
+  // The runs of dark pixels of the middle row, as high as the drawn bars.
+  std::vector<QRect> bars;
   const QImage& drawn = display.image();
   const int row = drawn.height() / 2;
   for (int x = 0; x < drawn.width();) {
@@ -54,7 +56,10 @@ void BM_DrawBarcodeReference(benchmark::State& state) {
     }
     int end = x;
     while (end < drawn.width() && qGray(drawn.pixel(end, row)) < 128) ++end;
-    bars.emplace_back(x, 3, end - x, 174);
+    int top = row, bottom = row;
+    while (top > 0 && qGray(drawn.pixel(x, top - 1)) < 128) --top;
+    while (bottom + 1 < drawn.height() && qGray(drawn.pixel(x, bottom + 1)) < 128) ++bottom;
+    bars.emplace_back(x, top, end - x, bottom - top + 1);
     x = end;
   }
   QImage image(1300, 300, QImage::Format_RGB32);
@@ -95,13 +100,14 @@ void BM_WriteReadDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteReadDesign);
 
-// The same bytes written and read back with fwrite and fread.
+// The same bytes written and read back with fwrite and fread, the read into
+// new memory as a loaded design is: the floor of file work any design
+// reader and writer has.
 void BM_WriteReadDesignReference(benchmark::State& state) {
   std::unique_ptr<Card> card(fiftyRectangles());
   const std::string path = benchFile("bench-design-ref-");
   card->saveDesignFile(path);
   std::string bytes(std::filesystem::file_size(path), '\0');
-  std::string back(bytes.size(), '\0');
   {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
@@ -112,7 +118,8 @@ void BM_WriteReadDesignReference(benchmark::State& state) {
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
     std::FILE* in = std::fopen(path.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), in));
+    auto back = std::make_unique<char[]>(bytes.size());
+    benchmark::DoNotOptimize(std::fread(back.get(), 1, bytes.size(), in));
     std::fclose(in);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

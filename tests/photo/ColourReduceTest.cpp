@@ -98,7 +98,9 @@ const Example kExamples[] = {
          used.insert(mapped);
          RgbColor c = entry(block, i);
          auto equalStatic = std::find(kStaticColours.begin(), kStaticColours.end(), c);
-         if (i == 7) EXPECT_EQ(mapped, 251);
+         if (i == 7) {
+           EXPECT_EQ(mapped, 251);
+         }
          if (equalStatic != kStaticColours.end()) {
            EXPECT_EQ(mapped, 236 + (equalStatic - kStaticColours.begin()));
            continue;
@@ -110,7 +112,9 @@ const Example kExamples[] = {
            return r * r + g * g + b * b;
          };
          for (uint32_t e = 0; e < 236; ++e)
-           if (entry(out, e) != RgbColor{} || e == mapped) EXPECT_LE(distance(got), distance(entry(out, e)));
+           if (entry(out, e) != RgbColor{} || e == mapped) {
+             EXPECT_LE(distance(got), distance(entry(out, e)));
+           }
        }
        EXPECT_LE(used.size(), 237u);
      }},

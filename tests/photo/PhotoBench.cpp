@@ -1,17 +1,23 @@
-// Loading and saving a 640 x 480 24-bit photo in each type, beside the
-// libraries' own limits on the same bytes: libjpeg-turbo's TurboJPEG calls
-// for JPEG, zlib for the lossless types.
+// Loading and saving a 640 x 480 24-bit photo in each type. The PNG and JPEG
+// types each have a reference beside them that does the same work in the
+// plainest way: the same library calls with the same settings, from a new
+// file or into one, into a newly allocated bottom-up 24-bit bitmap or out of
+// the same one. The ratio to the reference is then the cost of our code.
+// PCX and the coded type are our own formats and have no reference.
 #include "photo/PhotoCodec.h"
 
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
-#include <zlib.h>
+#include <png.h>
 
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <csetjmp>
 #include <random>
 
 namespace {
@@ -44,16 +50,6 @@ struct Fixture {
   static Fixture& get() {
     static Fixture f;
     return f;
-  }
-  // The picture's pixels top row first, as blue, green, red.
-  std::vector<uint8_t> bgrRows() const {
-    DibView view(photo.block());
-    std::vector<uint8_t> rows;
-    for (int y = 0; y < kHeight; ++y) {
-      const uint8_t* row = photo.block().data() + view.rowOffset(y);
-      rows.insert(rows.end(), row, row + 3 * kWidth);
-    }
-    return rows;
   }
   TempDir dir;
   DibImage photo;
@@ -93,64 +89,180 @@ void BM_LoadJpeg(benchmark::State& s) { loadType(s, 2); }
 void BM_SavePng(benchmark::State& s) { saveType(s, 4); }
 void BM_LoadPng(benchmark::State& s) { loadType(s, 4); }
 
-// JPEG coding alone, without the temporary bitmap.
-void BM_JpegCodeOnly(benchmark::State& state) {
+// The references' own view of a 24-bit bitmap: a 40-byte header, then the
+// rows from the bottom up, each blue, green, red and padded to 4 bytes.
+constexpr std::size_t kHeaderSize = 40;
+constexpr std::size_t kStride = (3 * kWidth + 3) / 4 * 4;
+
+std::vector<uint8_t> newBitmap() {
+  std::vector<uint8_t> bitmap(kHeaderSize + kStride * kHeight);
+  putLe32(bitmap.data(), kHeaderSize);
+  putLe32(bitmap.data() + 4, kWidth);
+  putLe32(bitmap.data() + 8, kHeight);
+  putLe16(bitmap.data() + 12, 1);
+  putLe16(bitmap.data() + 14, 24);
+  return bitmap;
+}
+
+uint8_t* rowOf(uint8_t* bitmap, std::size_t y) { return bitmap + kHeaderSize + kStride * (kHeight - 1 - y); }
+
+void saveReference(benchmark::State& state, const char* name, bool (*write)(const char*, const uint8_t*)) {
   Fixture& f = Fixture::get();
+  std::vector<uint8_t> bitmap = f.photo.block();
+  const std::string target = f.dir.file(name);
   for (auto _ : state) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    std::string error;
-    writeJpegFile(f.photo.block(), out, error);
-    std::fclose(out);
-    std::free(buffer);
+    if (!write(target.c_str(), bitmap.data())) state.SkipWithError("save failed");
+    state.PauseTiming();
+    std::remove(target.c_str());
+    state.ResumeTiming();
   }
 }
 
-void BM_TurboJpegCompress(benchmark::State& state) {
+void loadReference(benchmark::State& state, int type, bool (*read)(const char*, std::vector<uint8_t>&)) {
   Fixture& f = Fixture::get();
-  std::vector<uint8_t> rows = f.bgrRows();
-  tjhandle handle = tjInitCompress();
+  const std::string file = f.base + PhotoCodec::extension(type);
   for (auto _ : state) {
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, rows.data(), kWidth, 0, kHeight, TJPF_BGR, &jpeg, &size, TJSAMP_420, 75, 0);
-    tjFree(jpeg);
-  }
-  tjDestroy(handle);
-}
-
-void BM_TurboJpegDecompress(benchmark::State& state) {
-  Fixture& f = Fixture::get();
-  std::ifstream in(f.base + ".JPG", std::ios::binary);
-  std::vector<unsigned char> jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<uint8_t> rows(3 * kWidth * kHeight);
-  tjhandle handle = tjInitDecompress();
-  for (auto _ : state)
-    tjDecompress2(handle, jpeg.data(), jpeg.size(), rows.data(), kWidth, 0, kHeight, TJPF_BGR, 0);
-  tjDestroy(handle);
-}
-
-void BM_ZlibCompress(benchmark::State& state) {
-  std::vector<uint8_t> rows = Fixture::get().bgrRows();
-  std::vector<uint8_t> out(compressBound(rows.size()));
-  for (auto _ : state) {
-    uLongf size = out.size();
-    compress2(out.data(), &size, rows.data(), rows.size(), Z_DEFAULT_COMPRESSION);
+    std::vector<uint8_t> bitmap;
+    if (!read(file.c_str(), bitmap)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(bitmap.data());
   }
 }
 
-void BM_ZlibUncompress(benchmark::State& state) {
-  std::vector<uint8_t> rows = Fixture::get().bgrRows();
-  std::vector<uint8_t> packed(compressBound(rows.size()));
-  uLongf packedSize = packed.size();
-  compress2(packed.data(), &packedSize, rows.data(), rows.size(), Z_DEFAULT_COMPRESSION);
-  std::vector<uint8_t> out(rows.size());
-  for (auto _ : state) {
-    uLongf size = out.size();
-    uncompress(out.data(), &size, packed.data(), packedSize);
+// ---- PNG through libpng: 8-bit RGB, no interlace, the default filters and
+// compression level, rows given as blue, green, red.
+
+void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+bool writePngReference(const char* path, const uint8_t* bitmap) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows(kHeight);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
   }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  for (std::size_t y = 0; y < kHeight; ++y) rows[y] = rowOf(const_cast<uint8_t*>(bitmap), y);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
 }
+
+bool readPngReference(const char* path, std::vector<uint8_t>& bitmap) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  png_byte signature[8];
+  if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    std::fclose(file);
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows(kHeight);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != png_uint_32{kWidth} || png_get_image_height(png, info) != png_uint_32{kHeight} ||
+      png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8)
+    png_error(png, "not the photo");
+  png_set_bgr(png);
+  png_read_update_info(png, info);
+  bitmap = newBitmap();
+  for (std::size_t y = 0; y < kHeight; ++y) rows[y] = rowOf(bitmap.data(), y);
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+// ---- JPEG through libjpeg: the library's defaults, rows given and taken as
+// blue, green, red one at a time, through its stdio source and destination.
+
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+
+bool writeJpegReference(const char* path, const uint8_t* bitmap) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  jpeg_compress_struct info{};
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = jpegFailed;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  info.in_color_space = JCS_EXT_BGR;
+  info.input_components = 3;
+  jpeg_set_defaults(&info);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  jpeg_stdio_dest(&info, file);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = rowOf(const_cast<uint8_t*>(bitmap), info.next_scanline);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
+bool readJpegReference(const char* path, std::vector<uint8_t>& bitmap) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  jpeg_decompress_struct info{};
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = jpegFailed;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  if (info.output_width != JDIMENSION{kWidth} || info.output_height != JDIMENSION{kHeight} ||
+      info.output_components != 3)
+    jpegFailed(reinterpret_cast<j_common_ptr>(&info));
+  bitmap = newBitmap();
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = rowOf(bitmap.data(), info.output_scanline);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return true;
+}
+
+void BM_SavePngReference(benchmark::State& s) { saveReference(s, "ref.PNG", writePngReference); }
+void BM_LoadPngReference(benchmark::State& s) { loadReference(s, 4, readPngReference); }
+void BM_SaveJpegReference(benchmark::State& s) { saveReference(s, "ref.JPG", writeJpegReference); }
+void BM_LoadJpegReference(benchmark::State& s) { loadReference(s, 2, readJpegReference); }
 
 }  // namespace
 
@@ -159,11 +271,10 @@ BENCHMARK(BM_LoadPcx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadRle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePngReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPngReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegCodeOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TurboJpegCompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveJpegReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TurboJpegDecompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadJpegReference)->Unit(benchmark::kMillisecond);

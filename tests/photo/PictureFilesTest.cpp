@@ -205,7 +205,9 @@ TEST(BmpFile, RefusalsAndMessages) {
     RecordingUi ui;
     EXPECT_TRUE(DibImage(dir.file("a.bmp"), DibImage::kBmp).isNull());
     ASSERT_EQ(ui.messages().size(), c.message ? 1u : 0u);
-    if (c.message) EXPECT_EQ(ui.messages()[0].header, "Can't open file");
+    if (c.message) {
+      EXPECT_EQ(ui.messages()[0].header, "Can't open file");
+    }
   }
 }
 

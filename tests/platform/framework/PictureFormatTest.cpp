@@ -40,7 +40,9 @@ TEST(PictureFormat, FitsEntriesToMasks) {
     fw::PictureFormat format(c.picture);
     fw::PictureFormat::Result r = format.fit(c.entry);
     EXPECT_EQ(r.state, c.state) << c.picture << " / " << c.entry;
-    if (r.state != State::Invalid) EXPECT_EQ(r.text, c.text) << c.picture << " / " << c.entry;
+    if (r.state != State::Invalid) {
+      EXPECT_EQ(r.text, c.text) << c.picture << " / " << c.entry;
+    }
   }
 }
 
