@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
@@ -20,6 +21,7 @@
 #include "app/MainToolBar.h"
 #include "app/ProgramSetup.h"
 #include "app/Settings.h"
+#include "app/TwainSource.h"
 #include "app/UserInfo.h"
 #include "app/UserDialogs.h"
 #include "app/UserList.h"
@@ -66,10 +68,14 @@ class BannerWindow : public fw::MdiChild {
   BannerWindow(fw::MdiFrame* frame, const zString& file) : fw::MdiChild(frame, "") {
     QPixmap picture;
     if (!file.empty() && picture.load(fw::toQt(file))) {
+      // The window is on screen already: the pane is shown by hand, and the
+      // layout gives the window the picture's size.
       auto* pane = new QLabel(this);
       pane->setPixmap(picture);
-      pane->resize(picture.size());
-      resize(picture.size());
+      auto* layout = new QVBoxLayout(this);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(pane);
+      pane->show();
       subWindow()->setWindowFlags(Qt::FramelessWindowHint);
       subWindow()->adjustSize();
       QRect area = frame->client()->viewport()->rect();
@@ -334,7 +340,7 @@ int MainFrame::onCommand(int command) {
       switch (command) {
         case 102: openDatabase(nullptr); break;
         case 104: exitProgram(); break;
-        case 119: twain_->SelectSource(0); break;
+        case 119: if (twain_) selectTwainSource(*twain_, this); break;
         case 311: login(); break;
         case 107: toggleActivityLog(*this); break;
         case 118: toggleMetricUnits(*this); break;

@@ -117,6 +117,9 @@ ProgramSetUpSheet::ProgramSetUpSheet(QWidget* parent, const ProgramSetupValues& 
     dateTime_->bindText(107, &values_.century, "##");
     dateTime_->bindCheck(108, &seconds_);
   }
+  // The focus starts on the page's first control, not on Save.
+  if (general_)
+    if (QWidget* first = general_->control(901)) first->setFocus();
   QGuiApplication::restoreOverrideCursor();
 }
 

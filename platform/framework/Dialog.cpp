@@ -6,12 +6,15 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QValidator>
+
+#include <algorithm>
 
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
@@ -40,6 +43,24 @@ class PictureValidator : public QValidator {
 };
 
 QString idName(int id) { return QString::number(id); }
+
+// A static text's caption as Windows shows it: "&&" is one ampersand, a
+// single "&" only marks a mnemonic and is not shown.
+QString staticCaption(const QString& caption) {
+  QString shown;
+  shown.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&') {
+      if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+        shown += u'&';
+        ++i;
+      }
+      continue;
+    }
+    shown += caption[i];
+  }
+  return shown;
+}
 
 class CheckBinding : public BoundControl {
  public:
@@ -128,7 +149,16 @@ Dialog::Dialog(QWidget* parent, int templateId)
   for (const res::ControlTemplate& c : template_->controls) {
     QWidget* w = createControl(c);
     if (!w) continue;
-    w->setGeometry(toPixels(c.x, c.y, c.width, c.height));
+    QRect place = toPixels(c.x, c.y, c.width, c.height);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      // The template's height is the opened list's: the closed box keeps its
+      // natural height, the rest is the list.
+      const int closed = combo->sizeHint().height();
+      const int row = std::max(1, combo->fontMetrics().height());
+      combo->setMaxVisibleItems(std::max(1, (place.height() - closed) / row));
+      place.setHeight(closed);
+    }
+    w->setGeometry(place);
     if (c.kind == "radio") {
       if (!radios || c.hasStyle("group")) radios = new QButtonGroup(this);
       auto* button = static_cast<QAbstractButton*>(w);
@@ -156,7 +186,7 @@ QWidget* Dialog::createControl(const res::ControlTemplate& c) {
   QString caption = QString::fromStdString(c.caption);
   QWidget* w = nullptr;
   if (c.kind == "static") {
-    auto* label = new QLabel(caption, this);
+    auto* label = new QLabel(staticCaption(caption), this);
     label->setWordWrap(true);
     label->setAlignment((c.hasStyle("right") ? Qt::AlignRight : c.hasStyle("center") ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);
@@ -299,7 +329,18 @@ void Dialog::endDialog(int result) {
 }
 
 void Dialog::reject() {
-  if (control(2)) onButton(2);
+  if (control(2))
+    onButton(2);
+  else if (isControlEnabled(this, 1))
+    onButton(1);  // a box with only OK: Escape and the close box end it as OK does
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+  if (!isWindow()) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 int Dialog::run() {

@@ -105,7 +105,12 @@ class Dialog : public QDialog {
   QRect toPixels(int x, int y, int width, int height) const;
 
  protected:
-  void reject() override;  // Escape and the close box: Cancel only when there is a button 2
+  // Escape and the close box: Cancel (2) when the dialog has it, else OK
+  // (1) when that is enabled; otherwise the dialog stays.
+  void reject() override;
+  // A dialog placed inside another (a page of a sheet) leaves Enter and
+  // Escape to the dialog around it.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* createControl(const res::ControlTemplate& c);

@@ -14,8 +14,11 @@ const char* const kCommandProperty = "commandId";
 void connectHandlers(QMenu* menu, const MenuHandlers& handlers) {
   if (handlers.hover)
     QObject::connect(menu, &QMenu::hovered, menu, [hover = handlers.hover](QAction* a) { hover(commandOf(a)); });
-  if (handlers.hover)
+  // Opening and closing a menu put the free text back.
+  if (handlers.hover) {
     QObject::connect(menu, &QMenu::aboutToShow, menu, [hover = handlers.hover] { hover(0); });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [hover = handlers.hover] { hover(0); });
+  }
 }
 
 void fill(QMenu* menu, const std::vector<res::MenuItemTemplate>& items, const MenuHandlers& handlers) {

@@ -16,7 +16,7 @@ namespace fw {
 
 struct MenuHandlers {
   std::function<void(int command)> command;  // an item was chosen
-  std::function<void(int command)> hover;    // an item is highlighted (0: a popup title)
+  std::function<void(int command)> hover;    // an item is highlighted (0: a popup title, or a menu opens or closes)
 };
 
 // The top-level popups of menu `menuId` become menus of `bar`.

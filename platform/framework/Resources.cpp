@@ -126,6 +126,12 @@ const res::DialogTemplate* dialogTemplate(int id) {
   return it == compiled().dialogs.end() ? nullptr : &it->second;
 }
 
+std::vector<int> compiledDialogIds() {
+  std::vector<int> ids;
+  for (const auto& entry : compiled().dialogs) ids.push_back(entry.first);
+  return ids;
+}
+
 const res::MenuTemplate* menuTemplate(int id) {
   auto it = compiled().menus.find(id);
   return it == compiled().menus.end() ? nullptr : &it->second;

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include <QIcon>
 #include <QPixmap>
@@ -32,6 +33,8 @@ const res::DialogTemplate* dialogTemplate(int id);
 // Adds or replaces a dialog template made at run time (dialogs whose rows
 // depend on the data); a compiled one of the same id is hidden by it.
 void addDialogTemplate(res::DialogTemplate dialog);
+// Ids of the templates compiled from resources/dialogs, ascending.
+std::vector<int> compiledDialogIds();
 const res::MenuTemplate* menuTemplate(int id);
 const res::AcceleratorTable* acceleratorTable(std::string_view name);
 const res::BitmapTemplate* bitmapTemplate(int id);  // bitmaps and icons

@@ -1,13 +1,16 @@
 #include "platform/framework/StatusBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
-#include <QTime>
+#include <QStatusTipEvent>
 #include <QTimer>
+
+#include <ctime>
 
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
+#include "platform/win/Regional.h"
 
 namespace fw {
 
@@ -24,8 +27,8 @@ StatusBar::StatusBar(QWidget* parent, bool withClock) : QStatusBar(parent) {
   free->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // long help texts never widen the window
   row_->addWidget(free, 1);
   fields_[0] = free;
+  if (parent) parent->installEventFilter(this);
   if (withClock) {
-    timeFormat_ = QLocale::system().timeFormat(QLocale::LongFormat);
     clock_ = new QLabel(row);
     clock_->setObjectName("clock");
     clock_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -70,15 +73,26 @@ void StatusBar::showCommandHelp(int commandId) {
   if (QLabel* l = label(0)) l->setText(toQt(commandId ? loadString(commandId) : freeText_));
 }
 
-zString StatusBar::clockText() const { return clock_ ? fromQt(clock_->text()) : zString(); }
-
-void StatusBar::setTimeFormat(const QString& format) {
-  timeFormat_ = format;
-  tick();
+void StatusBar::showHelpText(const zString& text) {
+  if (QLabel* l = label(0)) l->setText(toQt(text.empty() ? freeText_ : text));
 }
 
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::StatusTip) return QStatusBar::eventFilter(watched, event);
+  const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+  // An open menu shows its items' help itself; its empty tips would wipe it.
+  if (!tip.isEmpty() || !QApplication::activePopupWidget()) showHelpText(fromQt(tip));
+  return true;
+}
+
+zString StatusBar::clockText() const { return clock_ ? fromQt(clock_->text()) : zString(); }
+
 void StatusBar::tick() {
-  if (clock_) clock_->setText(QLocale::system().toString(QTime::currentTime(), timeFormat_));
+  if (!clock_) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  clock_->setText(toQt(win::formatTime(local)));
 }
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 // The status bar: a free text field (id 0) that also shows the help text of
-// the highlighted menu item (the string whose id is the command id), fields
-// by id as wide as a template text, and a clock.
+// the highlighted menu item (the string whose id is the command id) and the
+// status tips of the window's buttons, fields by id as wide as a template
+// text, and a clock in the regional time format.
 #pragma once
 
 #include <map>
@@ -27,9 +28,14 @@ class StatusBar : public QStatusBar {
   int fieldWidth(int id) const;
   // The help text of a command in field 0 (0 restores the free text).
   void showCommandHelp(int commandId);
+  // Shows a help text in field 0 (empty restores the free text).
+  void showHelpText(const zString& text);
   zString clockText() const;
-  // The clock's time format; Qt's short format of the system locale until set.
-  void setTimeFormat(const QString& format);
+
+ protected:
+  // Status tips reach the window; Qt would show them as a message that hides
+  // every field, so they go to field 0 instead.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* label(int id) const;
@@ -40,7 +46,6 @@ class StatusBar : public QStatusBar {
   QHBoxLayout* row_ = nullptr;
   QLabel* clock_ = nullptr;
   QTimer* clockTimer_ = nullptr;
-  QString timeFormat_;
 };
 
 }  // namespace fw

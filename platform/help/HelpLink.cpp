@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
@@ -15,6 +16,45 @@ QPointer<QTextBrowser> window;
 
 QString pageOf(int helpId) { return QStringLiteral(":/help/%1.html").arg(helpId); }
 
+// Moves the help window under `owner` (none: a window of its own), keeping
+// where it stands and whether it shows.
+void moveWindowTo(QWidget* owner) {
+  if (!window || window->parentWidget() == owner) return;
+  const QRect place = window->geometry();
+  const bool shown = window->isVisible();
+  window->setParent(owner, Qt::Window);
+  window->setGeometry(place);
+  if (shown) window->show();
+}
+
+// While a modal dialog runs, Qt blocks every window that is not its own, so
+// a help window opened from the dialog belongs to the dialog; when the
+// dialog goes, the window moves to the dialog below it, or stands alone.
+class ModalOwnerWatch : public QObject {
+ public:
+  using QObject::QObject;
+  void follow(QWidget* owner) {
+    if (owner) owner->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && window && watched == window->parentWidget()) {
+      watched->removeEventFilter(this);
+      QWidget* next = QApplication::activeModalWidget();
+      moveWindowTo(next == watched ? nullptr : next);
+      follow(window->parentWidget());
+    }
+    return false;
+  }
+};
+
+ModalOwnerWatch& modalOwnerWatch() {
+  static QPointer<ModalOwnerWatch> watch;
+  if (!watch) watch = new ModalOwnerWatch(qApp);
+  return *watch;
+}
+
 void showPage(const QString& resource) {
   if (!qApp) return;
   if (!window) {
@@ -23,6 +63,10 @@ void showPage(const QString& resource) {
     window->setOpenExternalLinks(false);
     window->setSearchPaths({QStringLiteral(":/help")});
     window->resize(560, 480);
+  }
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window->parentWidget()) {
+    moveWindowTo(modal);
+    modalOwnerWatch().follow(modal);
   }
   if (QFile::exists(resource)) {
     window->setSource(QUrl(QStringLiteral("qrc") + resource));
@@ -34,6 +78,7 @@ void showPage(const QString& resource) {
                                                            : window->documentTitle());
   window->show();
   window->raise();
+  window->activateWindow();
 }
 
 }  // namespace

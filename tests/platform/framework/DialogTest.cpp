@@ -189,3 +189,110 @@ TEST(PropertySheet, OkStoresEveryPageCancelNone) {
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+void addTemplate(const char* text) {
+  fw::res::DialogTemplate d;
+  ASSERT_FALSE(fw::res::parseDialog(text, d)) << text;
+  fw::addDialogTemplate(d);
+}
+
+void pressKey(QWidget* target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+}
+
+// A drop-down combo's template height is its opened list: the closed box
+// keeps its natural height, so the button below it stays free.
+TEST(Dialog, DropDownComboTakesItsNaturalHeightAndListsTheRest) {
+  addTemplate("dialog 59020\ncaption \"Level\"\nsize 120 60\ncontrol 103 combo \"\" 8 8 100 60\n"
+              "control 1 defbutton \"OK\" 8 30 40 14\n");
+  fw::Dialog dialog(nullptr, 59020);
+  auto* combo = dialog.controlAs<QComboBox>(103);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->height(), combo->sizeHint().height());
+  EXPECT_FALSE(combo->geometry().intersects(dialog.control(1)->geometry()));
+  EXPECT_GE(combo->maxVisibleItems(), 3) << "the rest of the template height lists rows";
+}
+
+// Static texts show their caption as Windows does: "&&" is one ampersand,
+// a single "&" marks a mnemonic and is not shown. Buttons keep Qt's own
+// mnemonic handling.
+TEST(Dialog, StaticTextsShowAmpersandsAsWindowsDoes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Passwords && Levels", "Passwords & Levels"},
+      {"&Name:", "Name:"},
+      {"Tom && &Jerry &&", "Tom & Jerry &"},
+      {"no prefix", "no prefix"},
+  };
+  for (const auto& [caption, shown] : cases) {
+    addTemplate((std::string("dialog 59021\ncaption \"T\"\nsize 200 40\ncontrol 101 static \"") + caption +
+                 "\" 4 4 190 10\ncontrol 102 button \"" + caption + "\" 4 20 190 14\n")
+                    .c_str());
+    fw::Dialog dialog(nullptr, 59021);
+    EXPECT_EQ(fw::controlText(&dialog, 101), shown) << caption;
+    EXPECT_EQ(fw::controlText(&dialog, 102), caption) << "a button's text is Qt's mnemonic text";
+  }
+}
+
+// Escape and the close box end a dialog with Cancel when it has one, as OK
+// when OK is its only way out; otherwise the dialog stays.
+TEST(Dialog, EscapeAndCloseBoxEndAsCancelOrOnlyOk) {
+  struct Case {
+    const char* buttons;
+    int result;  // -1: stays open
+  };
+  const Case cases[] = {
+      {"control 1 defbutton \"OK\" 4 20 40 14\n", 1},
+      {"control 1 defbutton \"OK\" 4 20 40 14\ncontrol 9 button \"&Help\" 50 20 40 14\n", 1},
+      {"control 1 defbutton \"OK\" 4 20 40 14\ncontrol 2 button \"Cancel\" 50 20 40 14\n", 2},
+      {"control 6 defbutton \"&Yes\" 4 20 40 14\ncontrol 7 button \"&No\" 50 20 40 14\n", -1},
+      {"control 1 defbutton \"OK\" 4 20 40 14 disabled\n", -1},
+  };
+  for (const Case& c : cases) {
+    for (bool closeBox : {false, true}) {
+      addTemplate((std::string("dialog 59022\ncaption \"T\"\nsize 100 40\n") + c.buttons).c_str());
+      bool ended = false;
+      fw::ScriptedResponder responder;
+      responder.drive([&](fw::Dialog& d) {
+        if (closeBox)
+          d.close();
+        else
+          pressKey(&d, Qt::Key_Escape);
+        ended = d.hasEnded();
+      });
+      fw::Dialog dialog(nullptr, 59022);
+      const int result = dialog.run();
+      EXPECT_EQ(ended ? result : -1, c.result) << c.buttons << (closeBox ? " close box" : " Escape");
+    }
+  }
+}
+
+// Keys typed in a page of a sheet reach the sheet: Escape in the page
+// cancels the sheet.
+TEST(PropertySheet, EscapeInAPageCancelsTheSheet) {
+  addPageTemplates();
+  zString name = "old";
+  fw::ScriptedResponder responder;
+  responder.drive([](fw::Dialog& d) {
+    auto& s = static_cast<fw::PropertySheet&>(d);
+    QWidget* edit = s.page(0)->control(101);
+    fw::setControlText(s.page(0), 101, "New");
+    pressKey(edit, Qt::Key_Escape);
+  });
+  fw::PropertySheet sheet(nullptr, "Sheet");
+  auto* first = new fw::SheetPage(59010);
+  first->bindText(101, &name);
+  sheet.addPage(first);
+  EXPECT_EQ(sheet.run(), 2);
+  EXPECT_EQ(responder.unanswered(), 0);
+  EXPECT_EQ(name, "old");
+}
+
+}  // namespace

@@ -1,20 +1,21 @@
 #include "platform/help/HelpLink.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/QtApp.h"
+
 namespace {
 
-class HelpLinkTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "help-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-  }
-};
+// The application is deleted before the program exits: windows that Qt
+// keeps until then would outlive the parts of Qt they need.
+class HelpLinkTest : public ::testing::Test {};
 
 TEST_F(HelpLinkTest, NestedLinksKeepHelpUntilTheLastCloses) {
   EXPECT_FALSE(HelpLink::helpActive());
@@ -41,6 +42,55 @@ TEST_F(HelpLinkTest, EveryContextHasAPage) {
     EXPECT_TRUE(HelpLink::hasPage(id)) << id;
   HelpLink link(4242);
   EXPECT_NE(HelpLink::shownText().find("Topic not found"), std::string::npos);
+}
+
+QTextBrowser* helpWindow() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* browser = qobject_cast<QTextBrowser*>(w); browser && browser->isWindow()) return browser;
+  return nullptr;
+}
+
+// Keys reach the help window unless a modal dialog blocks it.
+bool takesKeys(QTextBrowser* help) {
+  QTextCursor cursor = help->textCursor();
+  cursor.clearSelection();
+  help->setTextCursor(cursor);
+  QTest::keyClick(help->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+  return help->textCursor().hasSelection();
+}
+
+// Help opened from a modal dialog can be used while the dialog runs, and
+// stays open (usable) after the dialog has gone, nested dialogs included.
+TEST_F(HelpLinkTest, HelpFromAModalDialogIsUsableWhileItRuns) {
+  QDialog outer;
+  auto frame = std::make_unique<HelpLink>();
+  outer.setModal(true);
+  outer.show();
+  HelpLink::showContext(10057);
+  QTextBrowser* help = helpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(takesKeys(help)) << "blocked by the dialog it was opened from";
+  {
+    QDialog inner(&outer);
+    inner.setModal(true);
+    inner.show();
+    HelpLink{10123};
+    ASSERT_EQ(helpWindow(), help);
+    EXPECT_EQ(HelpLink::shownPage(), "qrc:/help/10123.html");
+    EXPECT_TRUE(takesKeys(help));
+    inner.hide();
+  }
+  ASSERT_EQ(helpWindow(), help) << "the help window outlives the inner dialog";
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(takesKeys(help)) << "the outer dialog still runs";
+  outer.hide();
+  ASSERT_EQ(helpWindow(), help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(takesKeys(help));
+  frame.reset();  // closes the window; it goes before the application does
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(helpWindow(), nullptr);
 }
 
 TEST_F(HelpLinkTest, OnlyWebAddressesAreOpened) {

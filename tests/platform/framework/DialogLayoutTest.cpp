@@ -1,0 +1,105 @@
+// Every dialog template, built as the program builds it, lays out its
+// controls without collisions. The rule:
+// - only controls shown when the dialog opens count (a template stacks
+//   controls on purpose by hiding all but one of them at start);
+// - a group box, a sunken panel or a tab control may hold other controls,
+//   which must then lie wholly inside it;
+// - no other two controls share a pixel, and every control lies inside the
+//   dialog.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/Dialog.h"
+#include "platform/framework/QtText.h"
+#include "platform/framework/Resources.h"
+#include "tests/support/QtApp.h"
+
+namespace {
+
+bool holdsControls(const QWidget* w) {
+  if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w)) return true;
+  // A panel is a plain frame; labels are frames too but hold nothing.
+  return qobject_cast<const QFrame*>(w) && w->metaObject() == &QFrame::staticMetaObject;
+}
+
+std::string describe(const QWidget* w) {
+  QString text;
+  if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+  const QRect r = w->geometry();
+  return QStringLiteral("%1 %2 \"%3\" at %4,%5 %6x%7")
+      .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName().isEmpty() ? "-1" : w->objectName(),
+           text.left(24))
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height())
+      .toStdString();
+}
+
+// The faults of one dialog, one line each.
+std::vector<std::string> layoutFaults(fw::Dialog& dialog) {
+  std::vector<const QWidget*> shown;
+  for (const QObject* child : dialog.children())
+    if (auto* w = qobject_cast<const QWidget*>(child); w && w->isVisible()) shown.push_back(w);
+  std::vector<std::string> faults;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const QRect a = shown[i]->geometry();
+    if (!dialog.rect().contains(a)) faults.push_back(describe(shown[i]) + " reaches outside the dialog");
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const QRect b = shown[j]->geometry();
+      if (!a.intersects(b)) continue;
+      if (holdsControls(shown[i]) && a.contains(b)) continue;
+      if (holdsControls(shown[j]) && b.contains(a)) continue;
+      faults.push_back(describe(shown[i]) + " overlaps " + describe(shown[j]));
+    }
+  }
+  return faults;
+}
+
+TEST(DialogLayout, EveryTemplateKeepsItsControlsApartAndInside) {
+  const std::vector<int> ids = fw::compiledDialogIds();
+  ASSERT_GE(ids.size(), 11u);
+  for (int id : ids) {
+    fw::Dialog dialog(nullptr, id);
+    dialog.show();
+    for (const std::string& fault : layoutFaults(dialog)) ADD_FAILURE() << "dialog " << id << ": " << fault;
+    dialog.hide();
+  }
+}
+
+// The check itself: each kind of collision is found, and what the rule
+// allows is not.
+TEST(DialogLayout, CheckFindsCollisionsAndAllowsContainersAndStacks) {
+  struct Case {
+    const char* controls;
+    size_t faults;
+  };
+  const Case cases[] = {
+      {"control 1 button \"A\" 4 4 40 14\ncontrol 2 button \"B\" 30 10 40 14\n", 1},
+      {"control 1 combo \"\" 4 4 60 60\ncontrol 2 button \"B\" 4 40 40 14\n", 0},  // the list is not the box
+      {"control 1 edit \"\" 80 4 40 12\n", 1},                                     // beyond the right edge
+      {"control -1 group \"G\" 2 2 90 40\ncontrol 1 check \"C\" 8 12 60 12\n", 0},
+      {"control -1 group \"G\" 2 2 50 40\ncontrol 1 check \"C\" 8 12 60 12\n", 1},  // sticks out of the group
+      {"control 1 static \"one\" 4 4 60 10 hidden\ncontrol 2 static \"two\" 4 4 60 10\n", 0},
+      {"control -1 panel \"\" 2 2 90 40\ncontrol 1 static \"in\" 4 4 60 10\n", 0},
+  };
+  for (const Case& c : cases) {
+    fw::res::DialogTemplate t;
+    ASSERT_FALSE(fw::res::parseDialog(std::string("dialog 59030\ncaption \"T\"\nsize 100 60\n") + c.controls, t));
+    fw::addDialogTemplate(t);
+    fw::Dialog dialog(nullptr, 59030);
+    dialog.show();
+    EXPECT_EQ(layoutFaults(dialog).size(), c.faults) << c.controls;
+  }
+}
+
+}  // namespace
