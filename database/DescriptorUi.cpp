@@ -21,9 +21,13 @@ zString fillText(const zString& pattern, std::initializer_list<zString> values) 
         ++i;
         continue;
       }
-      if ((kind == 'd' || kind == 's') && next != values.end()) {
+      // %d, %s, %u, and %ld, %lu for counts.
+      const std::size_t length = kind == 'l' && i + 2 < pattern.size() ? 2 : 1;
+      const char conversion = pattern[i + length];
+      if ((conversion == 'd' || conversion == 's' || conversion == 'u') && (length == 1 || conversion != 's') &&
+          next != values.end()) {
         out += *next++;
-        ++i;
+        i += length;
         continue;
       }
     }

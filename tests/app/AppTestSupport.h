@@ -11,6 +11,11 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/framework/Menu.h"
+
+#include <QMenu>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +40,17 @@ inline std::vector<int> loggedEventsAfterStart(const std::string& logPath) {
   for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
     events.push_back(std::stoi(text.substr(at)));
   return {events.begin() + 2, events.end()};
+}
+
+// The command ids of a menu bar or popup, popups included, in menu order.
+inline std::vector<int> commandsOf(QWidget* menu) {
+  std::vector<int> ids;
+  for (QAction* a : menu->actions()) {
+    if (int id = fw::commandOf(a)) ids.push_back(id);
+    if (a->menu())
+      for (int id : commandsOf(a->menu())) ids.push_back(id);
+  }
+  return ids;
 }
 
 // A main frame's start options over a private data folder with its own INI

@@ -11,6 +11,7 @@
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
+#include "app/ProgramWiring.h"
 #include "app/UserList.h"
 #include "app/Settings.h"
 #include "foundation/Measure.h"
@@ -58,7 +59,7 @@ class TestChild : public fw::MdiChild {
 
 class MainFrameTest : public FrameTestBase {
  protected:
-  std::unique_ptr<MainFrame> build() { return std::make_unique<MainFrame>(options); }
+  std::unique_ptr<MainFrame> build() { return buildProgramFrame(options); }
 };
 
 TEST_F(MainFrameTest, BuiltInOrderWritingSettingsAndLockFile) {
@@ -81,16 +82,6 @@ TEST_F(MainFrameTest, BuiltInOrderWritingSettingsAndLockFile) {
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(data + "vellacard.lck")) << "deleted last at destruction";
   EXPECT_EQ(responder.unanswered(), 0);
-}
-
-std::vector<int> commandsOf(QMenu* menu) {
-  std::vector<int> ids;
-  for (QAction* a : menu->actions()) {
-    if (int id = fw::commandOf(a)) ids.push_back(id);
-    if (a->menu())
-      for (int id : commandsOf(a->menu())) ids.push_back(id);
-  }
-  return ids;
 }
 
 TEST_F(MainFrameTest, MenusAndToolBarCarryCommandIds) {
