@@ -31,19 +31,6 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Spins the message loop for `ms` milliseconds; answers true when the loop
-// was told to quit before that.
-bool spin(int ms) {
-  QEventLoop loop;
-  bool timedOut = false;
-  QTimer::singleShot(ms, &loop, [&] {
-    timedOut = true;
-    loop.quit();
-  });
-  loop.exec();
-  return !timedOut;
-}
-
 class TestChild : public fw::MdiChild {
  public:
   TestChild(fw::MdiFrame* frame, const char* name, bool refuse) : fw::MdiChild(frame, name), refuse_(refuse) {}
@@ -144,7 +131,7 @@ TEST_F(MainFrameTest, StartupCompletesOnceOnFirstMenuUse) {
   EXPECT_EQ(frame->startupRuns(), 0);
   fw::chooseMenuItem(frame->mainMenu(), 3300);
   EXPECT_EQ(frame->startupRuns(), 1);
-  spin(1300);  // past the start-up timer
+  loopEndedWithin(1300);  // past the start-up timer
   EXPECT_EQ(frame->startupRuns(), 1);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "My Badges.idc");
@@ -161,7 +148,7 @@ TEST_F(MainFrameTest, StartupCompletesOnTheTimerWithoutADatabase) {
   auto frame = build();
   int opened = 0;
   frame->openDatabaseOperation = [&](const zString*) { ++opened; };
-  spin(1300);
+  loopEndedWithin(1300);
   EXPECT_EQ(frame->startupRuns(), 1);
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(responder.messages().empty()) << "no beta warning for a release version";

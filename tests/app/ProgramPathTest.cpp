@@ -21,9 +21,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
-#include <QEventLoop>
 #include <QMenuBar>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,18 +32,6 @@
 #include <set>
 
 namespace {
-
-// Spins the event loop for at most `ms`; true when something ended it first.
-bool loopEndedWithin(int ms) {
-  QEventLoop loop;
-  bool timedOut = false;
-  QTimer::singleShot(ms, &loop, [&] {
-    timedOut = true;
-    loop.quit();
-  });
-  loop.exec();
-  return !timedOut;
-}
 
 // Presses Cancel, or OK in a box without Cancel.
 void cancelOrOk(fw::Dialog& dialog) { fw::pressButton(&dialog, dialog.control(2) ? 2 : 1); }
