@@ -18,6 +18,12 @@
 
 #include <string>
 
+namespace {
+// The frame the notifications are connected to; a frame that goes
+// disconnects only its own.
+const QObject* notifiedFrame = nullptr;
+}  // namespace
+
 std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
   auto frame = std::make_unique<MainFrame>(options);
   wireProgram(*frame);
@@ -61,7 +67,10 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
     frame.showStatusText(fillText(fw::loadString(textId), {std::to_string(k), std::to_string(n)}));
   };
 
-  QObject::connect(&frame, &QObject::destroyed, [] {
+  notifiedFrame = &frame;
+  QObject::connect(&frame, &QObject::destroyed, [](QObject* gone) {
+    if (gone != notifiedFrame) return;
+    notifiedFrame = nullptr;
     descriptorHooks().editUserInformation = nullptr;
     descriptorHooks().refreshView = nullptr;
     setOdbcMessageSink(nullptr);
