@@ -114,6 +114,7 @@ class ActivityLog {
   const std::string& path() const { return path_; }
   bool isOn() const { return on_; }
   void setDatabase(const ActivityLogDatabase* database) { database_ = database; }
+  const ActivityLogDatabase* database() const { return database_; }
 
   void start();
   void stop();

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -13,9 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
-#include "app/UserCommands.h"
 #include "app/CommandLine.h"
 #include "app/LockFile.h"
 #include "app/MainToolBar.h"
@@ -26,6 +25,7 @@
 #include "app/UserDialogs.h"
 #include "app/UserList.h"
 #include "app/Version.h"
+#include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
@@ -49,17 +49,9 @@ MainFrame* theFrame = nullptr;
 constexpr int kStartupTimerMs = 1000;
 constexpr int kBannerTimerMs = 10000;
 
-// Ids of the command table; any other id is not the frame's.
-const int kCommands[] = {101, 102, 104, 105, 106, 107, 109, 110, 111, 112, 113, 315, 314, 124, 40013, 40012,
-                         910, 911, 912, 913, 915, 914, 924, 40014, 40015, 114, 115, 116, 117, 118, 119, 121,
-                         122, 123, 133, 134, 135, 136, 140, 141, 142, 150, 151, 152, 153, 160, 161, 162, 163,
-                         164, 165, 166, 170, 171, 172, 311, 313, 316, 317, 318, 319, 560, 561, 3300, 3301,
-                         3302, 4900, 4901, 4902, 4903, 4908};
-
 bool isFrameCommand(int command) {
-  for (int id : kCommands)
-    if (id == command) return true;
-  return false;
+  const std::vector<int>& ids = MainFrame::commandIds();
+  return std::find(ids.begin(), ids.end(), command) != ids.end();
 }
 
 // The banner: an MDI child showing banner.bmp from the program folder.
@@ -123,7 +115,8 @@ MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 4
   setWindowMenu(windowMenu_);
   setWindowTitle(QString());
   buildSteps_.push_back("window menu and frame");
-  // 3-4. Members, the program path.
+  // 3-4. Members (the open database, empty), the program path.
+  database_ = std::make_unique<dbData>();
   buildSteps_.push_back("members and program path");
   // 5. The users list; nobody is logged in. The site's installation
   // settings (digest value and prefix, default password) come first.
@@ -177,6 +170,7 @@ MainFrame::~MainFrame() {
   fw::setHelpHandler(nullptr);
   activityLog_.reset();  // writes "Log End" and "Program End" when logging is on
   users_.reset();        // saves users.lst when changed
+  database_.reset();
   twain_.reset();        // shuts the scanner library down
   startupTimer_.reset();
   pleaseWait_.reset();
@@ -260,7 +254,9 @@ void MainFrame::loadSettings() {
   programName_ = s.programName;
   photoPathSuffix_ = s.photoPathSuffix;
   lastDatabase_ = s.lastFileOpened;
-  databaseOptions_ = {s.barcodeFactor, s.yearBase, s.showSeconds};
+  database_->barcodeFactor = s.barcodeFactor;
+  database_->century = static_cast<uint32_t>(s.yearBase);
+  database_->showSeconds = s.showSeconds;
   autoFillIn_ = s.autoFillIn;
   fancyCursors_ = s.fancyCursors;
   useVideoForWindows_ = s.useVideoForWindows;
@@ -325,86 +321,36 @@ void MainFrame::openDatabase(const zString* path) {
   if (openDatabaseOperation) openDatabaseOperation(path);
 }
 
+const std::vector<int>& MainFrame::commandIds() {
+  static const std::vector<int> ids = {
+      101, 102, 104, 105, 106, 107, 109, 110, 111, 112, 113, 315, 314, 124, 40013, 40012, 910, 911, 912,
+      913, 915, 914, 924, 40014, 40015, 114, 115, 116, 117, 118, 119, 121, 122, 123, 133, 134, 135, 136,
+      140, 141, 142, 150, 151, 152, 153, 160, 161, 162, 163, 164, 165, 166, 170, 171, 172, 311, 313, 316,
+      317, 318, 319, 560, 561, 3300, 3301, 3302, 4900, 4901, 4902, 4903, 4908};
+  return ids;
+}
+
 void MainFrame::setOperation(int command, std::function<void()> operation) {
   operations_[command] = std::move(operation);
+}
+
+bool MainFrame::hasOperation(int command) const {
+  auto it = operations_.find(command);
+  return it != operations_.end() && it->second;
+}
+
+void MainFrame::refreshDatabaseView() {
+  if (databaseView_ && refreshViewOperation) refreshViewOperation();
 }
 
 int MainFrame::onCommand(int command) {
   if (!isFrameCommand(command)) return 0;
   HelpLink link;  // the help system stays up while the command runs
   showTitleAndLevel();
-  if (commandAllowedNow(command, currentTerms())) {
-    if (auto it = operations_.find(command); it != operations_.end() && it->second) {
-      it->second();
-    } else {
-      switch (command) {
-        case 102: openDatabase(nullptr); break;
-        case 104: exitProgram(); break;
-        case 119: if (twain_) selectTwainSource(*twain_, this); break;
-        case 311: login(); break;
-        case 107: toggleActivityLog(*this); break;
-        case 118: toggleMetricUnits(*this); break;
-        case 134: programSetUp(); break;
-        case 561: {
-          AboutDialog about(this, AboutSettings::fromIni(programName_, programVersionText()),
-                            [](const std::string& address) { return openWebAddress(address); });
-          about.run();
-          break;
-        }
-        case 133: toggleAutoFillIn(); break;
-        case 560: HelpLink::showContents(); break;
-        case 3300: cascade(); break;
-        case 3301: tile(); break;
-        case 3302: arrangeIcons(); break;
-        case 4900: case 4901: case 4902: case 4903: case 4908: forwardEditCommand(command); break;
-        default: break;  // the operation comes with its part
-      }
-    }
-  }
+  if (commandAllowedNow(command, currentTerms()))
+    if (auto it = operations_.find(command); it != operations_.end() && it->second) it->second();
   updateCommandStates();
   return 1;
-}
-
-void MainFrame::programSetUp() {
-  // What the sheet changes in the frame.
-  struct Host : ProgramSetupHost {
-    explicit Host(MainFrame& f) : frame(f) {}
-    void writeSetting(const zString& section, const zString& key, const zString& value) override {
-      writeIniString(section.c_str(), key.c_str(), value.c_str());
-    }
-    void setDateOptions(int yearBase, bool showSeconds) override {
-      frame.databaseOptions_.yearBase = yearBase;
-      frame.databaseOptions_.showSeconds = showSeconds;
-    }
-    void setUseVideoForWindows(bool on) override { frame.useVideoForWindows_ = on; }
-    void dropVideoBoard() override {}  // the frame holds no video-board device
-    void setMetricUnits(bool on) override {
-      ::setMetricUnits(
-          on, [this](const zString& s, const zString& k, const zString& v) { writeSetting(s, k, v); },
-          [this](int id, bool checked) { fw::checkMenuItem(frame.shownMenu(), id, checked); });
-    }
-    ActivityLog* activityLog() override { return frame.activityLog_.get(); }
-    MainFrame& frame;
-  } host(*this);
-  ProgramSetupValues values =
-      ProgramSetupValues::from(metricUnits() != 0, activityLog_ && activityLog_->isOn(), useVideoForWindows_,
-                               databaseOptions_.yearBase, databaseOptions_.showSeconds);
-  ProgramSetUpSheet sheet(this, values, host);
-  sheet.run();
-}
-
-void MainFrame::login() {
-  auto prompt = [this](const MessageRequest& r) {
-    ResourceStringCache::Scope scope;
-    const zString header = fillText(ResourceStringCache::text(r.headerId), {r.fill});
-    MessageDialog box(this, r.headerId ? header.c_str() : nullptr, r.textId ? ResourceStringCache::text(r.textId) : nullptr,
-                      r.helpId, r.style);
-    return box.result();
-  };
-  users_->login(dialogLoginServices(this, *users_, activityLog_.get(), prompt,
-                                    [](const zString& s, const zString& k, const zString& v) {
-                                      writeIniString(s.c_str(), k.c_str(), v.c_str());
-                                    }));
 }
 
 void MainFrame::toggleAutoFillIn() {

@@ -1,6 +1,8 @@
 // The one MDI frame window of the program: built in a fixed order, it holds
-// the users list, the activity log, the tool bar and status bar, the help
-// link and the start-up timer; every command id arrives at onCommand.
+// the open badge database, the users list, the activity log, the tool bar
+// and status bar, the help link and the start-up timer. Every command id
+// arrives at onCommand, which runs the operation installed for it
+// (app/ProgramWiring.h puts the program together).
 #pragma once
 
 #include <functional>
@@ -19,6 +21,7 @@ class MainToolBar;
 class MessageDialog;
 class Twain;
 class UserList;
+class dbData;
 namespace fw {
 class StatusBar;
 class Timer;
@@ -41,13 +44,6 @@ struct DatabaseTerms {
        dossier = false, dossierSupervisorOnly = false, printAndCaptureForAll = false;
 };
 
-// The values the settings give the database object.
-struct DatabaseOptions {
-  float barcodeFactor = 1.0f;
-  int yearBase = 0;
-  bool showSeconds = true;
-};
-
 class MainFrame : public fw::MdiFrame {
  public:
   explicit MainFrame(const StartOptions& options);
@@ -57,8 +53,11 @@ class MainFrame : public fw::MdiFrame {
 
   // Command dispatch: answers 1 when the id is one of the frame's.
   int onCommand(int command) override;
-  // Adds or replaces the operation of a command (later parts add theirs).
+  // Every command id the frame answers.
+  static const std::vector<int>& commandIds();
+  // Adds or replaces the operation of a command.
   void setOperation(int command, std::function<void()> operation);
+  bool hasOperation(int command) const;
   void updateCommandStates(QWidget* menu = nullptr);
   void setCommandState(int command, bool enabled, QWidget* menu = nullptr);
   void setReverseSideState(bool checked, bool enabled);
@@ -67,9 +66,13 @@ class MainFrame : public fw::MdiFrame {
   void forwardEditCommand(int command);
   void showPleaseWait(const char* text, QWidget* parent);
   void hidePleaseWait();
-  // Opens a badge database (null: asks for one); filled by the database part.
+  // Opens a badge database (null: asks for one).
   void openDatabase(const zString* path);
   std::function<void(const zString* path)> openDatabaseOperation;
+  // Shows the open database's records anew when it has a view.
+  void refreshDatabaseView();
+  std::function<void()> refreshViewOperation;
+  void toggleAutoFillIn();
 
   // Status bar.
   void showStatusText(const zString& text);
@@ -97,16 +100,19 @@ class MainFrame : public fw::MdiFrame {
   // The steps of construction, in the order they ran.
   const std::vector<std::string>& buildSteps() const { return buildSteps_; }
 
+  // The open badge database: one object for the frame's lifetime, reset by
+  // every open, never replaced.
+  dbData& database() { return *database_; }
   UserList& users() { return *users_; }
   ActivityLog* activityLog() { return activityLog_.get(); }
   MainToolBar* toolBar() { return toolBar_; }
   fw::StatusBar* statusBarFields() { return statusBar_; }
   const zString& programName() const { return programName_; }
   const zString& lastDatabase() const { return lastDatabase_; }
-  const DatabaseOptions& databaseOptions() const { return databaseOptions_; }
   bool autoFillIn() const { return autoFillIn_; }
   bool fancyCursors() const { return fancyCursors_; }
   bool useVideoForWindows() const { return useVideoForWindows_; }
+  void setUseVideoForWindows(bool on) { useVideoForWindows_ = on; }
   bool noInitialSelection() const { return noInitialSelection_; }
   const zString& photoPathSuffix() const { return photoPathSuffix_; }
   int colourBits() const { return colourBits_; }
@@ -125,13 +131,11 @@ class MainFrame : public fw::MdiFrame {
   bool checkDisplayColours();
   void startBannerAndTimer();
   bool askChildrenToClose();
-  void toggleAutoFillIn();
-  void login();
-  void programSetUp();
 
   StartOptions options_;
   std::vector<std::string> buildSteps_;
   std::map<int, std::function<void()>> operations_;
+  std::unique_ptr<dbData> database_;
   QMenu* windowMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   std::unique_ptr<UserList> users_;
@@ -148,7 +152,6 @@ class MainFrame : public fw::MdiFrame {
   zString programName_;
   zString lastDatabase_;
   zString photoPathSuffix_;
-  DatabaseOptions databaseOptions_;
   bool closing_ = false;
   bool barsBuilt_ = false;
   bool menuHook_ = false;

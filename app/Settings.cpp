@@ -137,9 +137,7 @@ StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks&
 
   settings.autoFillIn = flag("Status", "AUTOFILLIN", "OFF", "ON");
 
-  std::tm local{};
-  localtime_r(&now, &local);
-  const int century = (local.tm_year + 1900) / 100 * 100;
+  const int century = yearBaseInUse(0, now);
   int base = readIniInt("Status", "YEARBASE", century);
   if (base != 0 && base != century && flag("Status", "CENTURYWARNING", "ON", "ON") && hooks.ask) {
     if (hooks.ask(kCenturyQuestionId, {base, century, century}) == kAnswerYes) {
@@ -149,8 +147,7 @@ StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks&
       writeIniString("Status", "CENTURYWARNING", "OFF");
     }
   }
-  if (base == 0) base = century;
-  settings.yearBase = base;
+  settings.yearBase = yearBaseInUse(base, now);
 
   settings.showSeconds = flag("Status", "SHOWSECONDS", "YES", "YES");
 
@@ -160,4 +157,11 @@ StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks&
   settings.useVideoForWindows = flag("Status", "Use Video For Windows", "NO", "YES");
   settings.noInitialSelection = flag("Status", "DoInitialSelectAll", "YES", "NO");
   return settings;
+}
+
+int yearBaseInUse(int yearBase, std::time_t now) {
+  if (yearBase != 0) return yearBase;
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_year + 1900) / 100 * 100;
 }

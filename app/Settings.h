@@ -80,6 +80,10 @@ struct StartupHooks {
 // and Info keys, asks the century question when due.
 StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks& hooks);
 
+// The base year for two-digit years: `yearBase`, or the century of `now`
+// when it is 0.
+int yearBaseInUse(int yearBase, std::time_t now = std::time(nullptr));
+
 // `Barcode Factor` as a number, clamped to 1.0 ... 1.9.
 float barcodeFactorFromText(std::string_view text);
 // The 24-character local time text, e.g. "Tue Dec 15 02:19:41 2026".

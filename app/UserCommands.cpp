@@ -2,12 +2,10 @@
 
 #include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
-#include "app/ActivityLogDatabase.h"
 #include "app/MainFrame.h"
 #include "app/ProgramSetup.h"
 #include "app/Settings.h"
 #include "app/UserDialogs.h"
-#include "app/UserInformation.h"
 #include "app/UserList.h"
 #include "database/dbData.h"
 #include "foundation/Measure.h"
@@ -21,19 +19,19 @@ void writeSetting(const zString& section, const zString& key, const zString& val
   writeIniString(section.c_str(), key.c_str(), value.c_str());
 }
 
+// What a saved Program Set Up changes in the frame and the open database.
 class FrameSetupHost : public ProgramSetupHost {
  public:
-  FrameSetupHost(MainFrame& frame, const UserCommandHooks& hooks) : frame_(frame), hooks_(hooks) {}
+  explicit FrameSetupHost(MainFrame& frame) : frame_(frame) {}
   void writeSetting(const zString& s, const zString& k, const zString& v) override { ::writeSetting(s, k, v); }
   void setDateOptions(int yearBase, bool showSeconds) override {
-    if (hooks_.setDateOptions) hooks_.setDateOptions(yearBase, showSeconds);
+    // An empty century edit stores 0 in the settings, which stands for the
+    // current century; the database converts years with a real base.
+    frame_.database().century = static_cast<uint32_t>(yearBaseInUse(yearBase));
+    frame_.database().showSeconds = showSeconds;
   }
-  void setUseVideoForWindows(bool on) override {
-    if (hooks_.setUseVideoForWindows) hooks_.setUseVideoForWindows(on);
-  }
-  void dropVideoBoard() override {
-    if (hooks_.dropVideoBoard) hooks_.dropVideoBoard();
-  }
+  void setUseVideoForWindows(bool on) override { frame_.setUseVideoForWindows(on); }
+  void dropVideoBoard() override {}  // nothing fills the frame's video-board slot
   void setMetricUnits(bool on) override {
     ::setMetricUnits(on, ::writeSetting, [this](int id, bool checked) { fw::checkMenuItem(frame_.shownMenu(), id, checked); });
   }
@@ -41,7 +39,6 @@ class FrameSetupHost : public ProgramSetupHost {
 
  private:
   MainFrame& frame_;
-  const UserCommandHooks& hooks_;
 };
 
 }  // namespace
@@ -55,7 +52,7 @@ void toggleMetricUnits(MainFrame& frame) {
                  [&frame](int id, bool checked) { fw::checkMenuItem(frame.shownMenu(), id, checked); });
 }
 
-void installUserCommands(MainFrame& frame, UserCommandHooks hooks) {
+void installUserCommands(MainFrame& frame) {
   frame.setOperation(311, [&frame] {
     frame.users().login(dialogLoginServices(&frame, frame.users(), frame.activityLog(), {}, writeSetting));
   });
@@ -65,31 +62,20 @@ void installUserCommands(MainFrame& frame, UserCommandHooks hooks) {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();
   });
-  frame.setOperation(114, [&frame, hooks] {
-    dbData* db = hooks.database ? hooks.database() : nullptr;
-    if (!db) return;
-    // The stored texts, unless the descriptor holds none that can be read.
-    const bool unreadable = !db->ownFile.empty() && db->readUserData(db->ownFile) != 0;
-    UserInformationDialog dialog(&frame, db->userData.items);
-    if (dialog.run() != 1) return;
-    DbDataLogSource source(*db);
-    ActivityLog* log = frame.activityLog();
-    if (log) log->setDatabase(&source);
-    const bool edited = dialog.apply(db->userData.items, log);
-    if (log) log->setDatabase(nullptr);
-    if (edited || unreadable) {
-      db->save({}, true);
-      if (hooks.refreshView) hooks.refreshView();
-    }
-  });
-  frame.setOperation(134, [&frame, hooks] {
-    FrameSetupHost host(frame, hooks);
-    const DatabaseOptions& options = frame.databaseOptions();
+  frame.setOperation(114, [&frame] { frame.database().editUserInformation(); });
+  frame.setOperation(134, [&frame] {
+    FrameSetupHost host(frame);
+    dbData& database = frame.database();
     ProgramSetUpSheet sheet(&frame,
                             ProgramSetupValues::from(metricUnits(), frame.activityLog() && frame.activityLog()->isOn(),
-                                                     frame.useVideoForWindows(), options.yearBase, options.showSeconds),
+                                                     frame.useVideoForWindows(), static_cast<int>(database.century),
+                                                     database.showSeconds != 0),
                             host);
     sheet.run();
-    if (sheet.saved() && frame.databaseView() && hooks.saveAndRefreshDatabase) hooks.saveAndRefreshDatabase();
+    if (sheet.saved() && frame.databaseView()) {
+      // The descriptor keeps the year base and the seconds setting.
+      database.save({}, true);
+      frame.refreshDatabaseView();
+    }
   });
 }

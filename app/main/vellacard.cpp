@@ -6,6 +6,7 @@
 //   MARQ_QUIT_AFTER_SCREENSHOT=1 and end the program afterwards
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
+#include "app/ProgramWiring.h"
 #include "app/Settings.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Application.h"
@@ -57,9 +59,9 @@ int main(int argc, char** argv) {
   options.dataFolder = dataFolder;
   options.commandLine = app.commandLine();
   options.versionText = programVersionText();
-  auto* frame = new MainFrame(options);
-  scheduleScreenshot(frame);
+  std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
+  scheduleScreenshot(frame.get());
   int code = app.run();
-  delete frame;
+  frame.reset();
   return code;
 }

@@ -11,6 +11,13 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/framework/Menu.h"
+
+#include <QEventLoop>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +42,29 @@ inline std::vector<int> loggedEventsAfterStart(const std::string& logPath) {
   for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2)
     events.push_back(std::stoi(text.substr(at)));
   return {events.begin() + 2, events.end()};
+}
+
+// Spins the event loop for at most `ms`; true when something ended it first.
+inline bool loopEndedWithin(int ms) {
+  QEventLoop loop;
+  bool timedOut = false;
+  QTimer::singleShot(ms, &loop, [&] {
+    timedOut = true;
+    loop.quit();
+  });
+  loop.exec();
+  return !timedOut;
+}
+
+// The command ids of a menu bar or popup, popups included, in menu order.
+inline std::vector<int> commandsOf(QWidget* menu) {
+  std::vector<int> ids;
+  for (QAction* a : menu->actions()) {
+    if (int id = fw::commandOf(a)) ids.push_back(id);
+    if (a->menu())
+      for (int id : commandsOf(a->menu())) ids.push_back(id);
+  }
+  return ids;
 }
 
 // A main frame's start options over a private data folder with its own INI

@@ -11,6 +11,7 @@
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
+#include "app/ProgramWiring.h"
 #include "app/UserList.h"
 #include "app/Settings.h"
 #include "foundation/Measure.h"
@@ -30,19 +31,6 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Spins the message loop for `ms` milliseconds; answers true when the loop
-// was told to quit before that.
-bool spin(int ms) {
-  QEventLoop loop;
-  bool timedOut = false;
-  QTimer::singleShot(ms, &loop, [&] {
-    timedOut = true;
-    loop.quit();
-  });
-  loop.exec();
-  return !timedOut;
-}
-
 class TestChild : public fw::MdiChild {
  public:
   TestChild(fw::MdiFrame* frame, const char* name, bool refuse) : fw::MdiChild(frame, name), refuse_(refuse) {}
@@ -58,7 +46,7 @@ class TestChild : public fw::MdiChild {
 
 class MainFrameTest : public FrameTestBase {
  protected:
-  std::unique_ptr<MainFrame> build() { return std::make_unique<MainFrame>(options); }
+  std::unique_ptr<MainFrame> build() { return buildProgramFrame(options); }
 };
 
 TEST_F(MainFrameTest, BuiltInOrderWritingSettingsAndLockFile) {
@@ -81,16 +69,6 @@ TEST_F(MainFrameTest, BuiltInOrderWritingSettingsAndLockFile) {
   frame.reset();
   EXPECT_FALSE(std::filesystem::exists(data + "vellacard.lck")) << "deleted last at destruction";
   EXPECT_EQ(responder.unanswered(), 0);
-}
-
-std::vector<int> commandsOf(QMenu* menu) {
-  std::vector<int> ids;
-  for (QAction* a : menu->actions()) {
-    if (int id = fw::commandOf(a)) ids.push_back(id);
-    if (a->menu())
-      for (int id : commandsOf(a->menu())) ids.push_back(id);
-  }
-  return ids;
 }
 
 TEST_F(MainFrameTest, MenusAndToolBarCarryCommandIds) {
@@ -153,7 +131,7 @@ TEST_F(MainFrameTest, StartupCompletesOnceOnFirstMenuUse) {
   EXPECT_EQ(frame->startupRuns(), 0);
   fw::chooseMenuItem(frame->mainMenu(), 3300);
   EXPECT_EQ(frame->startupRuns(), 1);
-  spin(1300);  // past the start-up timer
+  loopEndedWithin(1300);  // past the start-up timer
   EXPECT_EQ(frame->startupRuns(), 1);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "My Badges.idc");
@@ -170,7 +148,7 @@ TEST_F(MainFrameTest, StartupCompletesOnTheTimerWithoutADatabase) {
   auto frame = build();
   int opened = 0;
   frame->openDatabaseOperation = [&](const zString*) { ++opened; };
-  spin(1300);
+  loopEndedWithin(1300);
   EXPECT_EQ(frame->startupRuns(), 1);
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(responder.messages().empty()) << "no beta warning for a release version";

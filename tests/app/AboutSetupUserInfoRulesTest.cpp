@@ -1,4 +1,6 @@
-// About box texts, Program Set Up saving and User Information.
+// The rules behind the About box, Program Set Up and User Information:
+// name spacing and lines, the save order of the settings, the metric
+// switch and what a user-information change logs.
 #include "app/AboutDialog.h"
 #include "app/ActivityLog.h"
 #include "app/ProgramSetup.h"

@@ -1,0 +1,62 @@
+#include "app/ProgramWiring.h"
+
+#include "app/ActivityLog.h"
+#include "app/ActivityLogDatabase.h"
+#include "app/ShellCommands.h"
+#include "app/UserCommands.h"
+#include "app/UserInformation.h"
+#include "database/dbConnection.h"
+#include "database/dbData.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+#include "platform/framework/Resources.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <string>
+
+std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
+  auto frame = std::make_unique<MainFrame>(options);
+  wireProgram(*frame);
+  return frame;
+}
+
+void wireProgram(MainFrame& frame) {
+  installShellCommands(frame);
+  installUserCommands(frame);
+  // New command groups go here, before the commands still without work.
+  installNotAvailableCommands(frame);
+  connectDatabaseNotifications(frame, frame.database());
+}
+
+void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
+  dbData::Notifications& notify = database.notifications;
+  notify.editUserInformation = [&frame, &database](std::array<zString, 6>& texts) -> int32_t {
+    UserInformationDialog dialog(&frame, texts);
+    if (dialog.run() != 1) return -1;
+    ActivityLog* log = frame.activityLog();
+    DbDataLogSource source(database);
+    const ActivityLogDatabase* before = log ? log->database() : nullptr;
+    if (log) log->setDatabase(&source);
+    const bool edited = dialog.apply(texts, log);
+    if (log) log->setDatabase(before);
+    return edited ? 1 : 0;
+  };
+  notify.refreshView = [&frame] { frame.refreshDatabaseView(); };
+
+  OdbcNotifications& odbc = database.connection.notifications;
+  odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {
+    ResourceStringCache::Scope scope;
+    MessageDialog box(&frame, driverText.c_str(), ResourceStringCache::text(textId), helpId, style);
+  };
+  // Out of memory: the work under way finishes, then the event loop ends.
+  odbc.quit = [] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                              Qt::QueuedConnection);
+  };
+}
+
+PhotoCodec::StatusText photoConversionStatus(MainFrame& frame) {
+  return [&frame](const zString& text) { frame.showStatusText(text); };
+}

@@ -1,0 +1,182 @@
+// The main window as the program builds it: every menu command that is open
+// at each security level, with and without a database view, does its work
+// or says that this version cannot do it; and the notifications of the open
+// database reach the user.
+#include "app/ActivityLog.h"
+#include "app/MainFrame.h"
+#include "app/ProgramWiring.h"
+#include "app/Settings.h"
+#include "app/UserInfo.h"
+#include "app/UserList.h"
+#include "database/dbConnection.h"
+#include "database/dbData.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/StatusBar.h"
+#include "platform/help/HelpLink.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/QtApp.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace {
+
+// Presses Cancel, or OK in a box without Cancel.
+void cancelOrOk(fw::Dialog& dialog) { fw::pressButton(&dialog, dialog.control(2) ? 2 : 1); }
+
+class ProgramPathTest : public FrameTestBase {
+ protected:
+  void SetUp() override {
+    FrameTestBase::SetUp();
+    setInstallationSettings(InstallationSettings{});
+    // SANE's test backend is the only scanner source.
+    std::ofstream(dir.file("dll.conf")) << "test\n";
+    std::ofstream(dir.file("test.conf")) << "number_of_devices 1\n";
+    env.set("SANE_CONFIG_DIR", dir.path().string());
+  }
+
+  void logInAs(MainFrame& frame, int level) {
+    users.push_back(std::make_unique<UserInfo>("LEVEL" + std::to_string(level), "SECRET", level));
+    frame.users().logIn(users.back().get());
+    frame.updateCommandStates();
+  }
+
+  ScopedEnv env;
+  std::vector<std::unique_ptr<UserInfo>> users;
+};
+
+// What a command visibly does when it is chosen from the menu.
+enum class Shows { NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn };
+
+struct Expected {
+  Shows shows;
+  int templateId = 0;
+};
+
+const std::map<int, Expected>& workingCommands() {
+  static const std::map<int, Expected> table = {
+      {311, {Shows::Dialog, 3030}},  {561, {Shows::Dialog, 3076}},  {134, {Shows::Dialog, 38090}},
+      {114, {Shows::Dialog, 3004}},  {119, {Shows::SourceChooser}}, {104, {Shows::Quit}},
+      {560, {Shows::Help}},          {133, {Shows::AutoFillIn}},          {3300, {Shows::WindowArrangement}}, {3301, {Shows::WindowArrangement}},
+      {3302, {Shows::WindowArrangement}}};
+  return table;
+}
+
+TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
+  std::set<int> reached;
+  for (bool withView : {false, true}) {
+    for (int level : {kBrowse, kNormal, kSupervisory, kMaster}) {
+      SCOPED_TRACE(std::string(withView ? "view, level " : "no view, level ") + std::to_string(level));
+      std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
+      fw::MdiChild* view = nullptr;
+      if (withView) {
+        view = new fw::MdiChild(frame.get(), "Staff");
+        view->useOwnMenu(3010);
+        frame->databaseTerms = [] {
+          DatabaseTerms d;
+          d.n = 3;
+          d.c = 2;
+          d.fields = d.photo = d.revisable = d.fourColumns = true;
+          return d;
+        };
+        view->activate();
+        frame->setDatabaseView(view);
+      }
+      logInAs(*frame, level);
+      QWidget* menu = frame->shownMenu();
+      std::vector<int> commands = commandsOf(menu);
+      std::sort(commands.begin(), commands.end());
+      commands.erase(std::unique(commands.begin(), commands.end()), commands.end());
+      for (int command : commands) {
+        if (!fw::isMenuItemEnabled(menu, command)) continue;
+        SCOPED_TRACE("command " + std::to_string(command));
+        reached.insert(command);
+        auto it = workingCommands().find(command);
+        const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
+        if (expected.shows == Shows::SourceChooser)
+          responder.choose(std::nullopt);
+        else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable)
+          responder.drive(cancelOrOk);
+        const std::size_t askedBefore = responder.asked().size();
+        const int quitsBefore = fw::Application::quitRequests();
+        const bool autoFillInBefore = frame->autoFillIn();
+
+        ASSERT_TRUE(fw::chooseMenuItem(menu, command));
+
+        const std::vector<fw::AskedItem> asked(responder.asked().begin() + askedBefore, responder.asked().end());
+        switch (expected.shows) {
+          case Shows::NotAvailable:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "message");
+            EXPECT_EQ(asked[0].messageId, 25917);
+            EXPECT_EQ(asked[0].message, "This command is not available in this version.");
+            break;
+          case Shows::Dialog:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].templateId, expected.templateId);
+            break;
+          case Shows::SourceChooser:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "source");
+            break;
+          case Shows::Quit:
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(fw::Application::quitRequests(), quitsBefore + 1);
+            break;
+          case Shows::Help:
+            EXPECT_TRUE(asked.empty());
+            EXPECT_NE(HelpLink::shownPage(), "");
+            break;
+          case Shows::WindowArrangement:
+            EXPECT_TRUE(asked.empty());
+            break;
+          case Shows::AutoFillIn:
+            EXPECT_TRUE(asked.empty());
+            EXPECT_NE(frame->autoFillIn(), autoFillInBefore);
+            EXPECT_EQ(fw::isMenuItemChecked(menu, 133), frame->autoFillIn());
+            break;
+        }
+        EXPECT_EQ(responder.unanswered(), 0);
+        EXPECT_TRUE(responder.allUsed());
+      }
+      if (view) frame->setDatabaseView(nullptr);
+    }
+  }
+  // The menus reach the commands of every group.
+  for (int command : {101, 102, 104, 109, 114, 119, 134, 150, 160, 171, 311, 560, 561, 3300})
+    EXPECT_TRUE(reached.count(command)) << command;
+}
+
+// ODBC failures of the frame's database show the driver's text; running out
+// of memory ends the event loop once the current work is done, not the
+// process at once. The photo conversion's count reaches the status bar.
+TEST_F(ProgramPathTest, DatabaseNotificationsReachTheUserWhileTheFrameLives) {
+  std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
+  responder.press(1).press(1);
+  dbConnection& connection = frame->database().connection;
+  connection.reportError({"42S02", 1, "no such table: Staff"});
+  EXPECT_FALSE(loopEndedWithin(50)) << "an ordinary failure keeps the program running";
+  connection.reportError({"HY001", 0, "out of memory"});
+  ASSERT_EQ(responder.messages().size(), 2u);
+  EXPECT_EQ(responder.messages()[0].header, "no such table: Staff");
+  EXPECT_EQ(responder.messages()[0].messageId, 25161);
+  EXPECT_EQ(responder.messages()[0].helpId, 10072);
+  EXPECT_EQ(responder.messages()[1].header, "out of memory");
+  EXPECT_TRUE(loopEndedWithin(5000)) << "the queued quit ends the loop";
+
+  photoConversionStatus(*frame)("Converting photograph #3 of 7.");
+  EXPECT_EQ(frame->statusBarFields()->field(0), "Converting photograph #3 of 7.");
+}
+
+}  // namespace
