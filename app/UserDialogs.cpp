@@ -202,7 +202,7 @@ MessagePrompt messageBoxPrompt(QWidget* parent) {
 std::function<void(const std::string&)> activityLogOpenFailureNotice(QWidget* parent) {
   return [parent](const std::string& path) {
     ResourceStringCache::Scope scope;
-    const zString text = filled(24100, path);
+    const zString text = fillText(ResourceStringCache::text(24100), {path});
     MessageDialog box(parent, ResourceStringCache::text(25045), text.c_str(), 0, 0x30);
   };
 }
