@@ -12,7 +12,7 @@ namespace {
 // Pictures that a header declares huge take most of a run to allocate and
 // clear; the readers' limit is tested elsewhere, so the fuzzer skips them.
 bool declaresHugePicture(const uint8_t* data, size_t size) {
-  constexpr int64_t kLimit = int64_t{1} << 16;
+  [[maybe_unused]] constexpr int64_t kLimit = int64_t{1} << 16;  // the PNG and JPEG readers need none
 #if MARQ_FUZZ_READER == 1
   if (size < 12) return false;
   int64_t width = int64_t{getLe16(data + 8)} - getLe16(data + 4) + 1;
