@@ -40,7 +40,7 @@ void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
   if (notifications.quit)
     notifications.quit();
   else if (QCoreApplication* application = QCoreApplication::instance())
-    QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 const std::vector<int16_t>& typeFamilyList(int16_t family) {

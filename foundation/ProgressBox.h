@@ -46,8 +46,7 @@ class ProgressBox : public MessageDialog {
 
   void setPercent(int percent);
   bool shown() const { return shown_; }
-  int32_t done() const { return done_; }
-  using MessageDialog::done;  // the dialog's own done(int) stays callable
+  int32_t stepsDone() const { return done_; }
   int percent() const { return bar_ ? bar_->percent() : 0; }
 
   void onButton(int id) override;

@@ -29,7 +29,7 @@ TEST(ProgressBox, StepsRunAtIdleTimeUntilTheTotal) {
       4, "Printing", nullptr);
   EXPECT_EQ(calls, 4);
   EXPECT_EQ(fw::idleCalls() - before, 4);
-  EXPECT_EQ(box.done(), 4);
+  EXPECT_EQ(box.stepsDone(), 4);
   EXPECT_EQ(box.percent(), 100);
   EXPECT_TRUE(box.shown());
   EXPECT_EQ(box.result(), IDOK);
@@ -44,7 +44,7 @@ TEST(ProgressBox, StepFunctionEndsTheBoxAndTotalZeroRunsOnce) {
   int once = 0;
   ProgressBox zero(nullptr, [&](QWidget*) { return ++once; }, 0, nullptr, nullptr);
   EXPECT_EQ(once, 1);
-  EXPECT_EQ(zero.done(), 0);
+  EXPECT_EQ(zero.stepsDone(), 0);
   EXPECT_EQ(zero.percent(), 0);
 }
 
