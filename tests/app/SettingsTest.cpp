@@ -115,6 +115,8 @@ TEST_F(SettingsFile, EveryKeyHasItsDefaultAndClamp) {
       {"Status", "Barcode Factor", "0.5", factor, "1"},
       {"Status", "Barcode Factor", "1.25", factor, "1.25"},
       {"Status", "Barcode Factor", "abc", factor, "1"},
+      {"Status", "Barcode Factor", "nan", factor, "1"},
+      {"Status", "Barcode Factor", "inf", factor, "1"},
       {"Status", "AUTOFILLIN", nullptr, flag(&StartupSettings::autoFillIn), "0"},
       {"Status", "AUTOFILLIN", "on", flag(&StartupSettings::autoFillIn), "1"},
       {"Status", "AUTOFILLIN", "YES", flag(&StartupSettings::autoFillIn), "0"},
@@ -146,6 +148,36 @@ TEST_F(SettingsFile, EveryKeyHasItsDefaultAndClamp) {
                                                << (row.value ? row.value : "(missing)");
   }
   EXPECT_TRUE(questions.empty());
+}
+
+// A settings file the program cannot use: the start goes on with the
+// defaults, the user hears of it once, and the file is left as it was.
+TEST_F(SettingsFile, UnusableFileIsToldOnceAndNeverWrittenOver) {
+  const std::string target = dir.file("elsewhere.ini");
+  ByteBuilder().raw("[Custom]\r\nProgramName=Planted\r\n").writeTo(target);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(ini); }},
+      {"a link", [&] { std::filesystem::create_symlink(target, ini); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ini);
+    c.make();
+    std::vector<std::string> told;
+    setSettingsProblemReporter([&](const std::string& path) { told.push_back(path); });
+    StartupSettings settings;
+    EXPECT_NO_THROW(settings = load());
+    EXPECT_EQ(settings.programName, "Marquellinor");
+    EXPECT_EQ(told, std::vector<std::string>{ini});
+    EXPECT_EQ(writeIniString("Status", "AUTOFILLIN", "ON"), 0);
+    EXPECT_EQ(told.size(), 1u);
+    setSettingsProblemReporter(nullptr);
+  }
+  EXPECT_EQ(readFileBytes(target), "[Custom]\r\nProgramName=Planted\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(ini));
 }
 
 TEST_F(SettingsFile, StartWritesStatisticsAndCommandLineInOrder) {
