@@ -13,11 +13,15 @@
 
 namespace {
 
-// The folder of the run's settings file, removed when the run ends.
+// The folder of the run's settings file, removed when the run ends; in
+// memory where there is such a folder, as every write is flushed to disk.
 struct FuzzFolder {
   std::string folder;
   FuzzFolder() {
-    folder = (std::filesystem::temp_directory_path() / "marq-fuzz-ini-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    folder = (base / "marq-fuzz-ini-XXXXXX").string();
     if (!mkdtemp(folder.data())) std::abort();
   }
   ~FuzzFolder() {
