@@ -14,7 +14,7 @@ class TableNames : public ::testing::TestWithParam<TestDriver> {};
 TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   ScriptedUi ui;
   dbData db;
-  db.reset(3);
+  db.reset(1);
   db.table = "NameCheck";
   db.dataSource = DatabaseTestEnvironment::instance().source(GetParam());
   const int64_t limit = db.connection.identifierLimit(db.dataSource);
