@@ -140,6 +140,9 @@ bool setReadOnly(std::string_view programPath, bool readOnly) {
   struct stat info {};
   if (!native || stat(native->c_str(), &info) != 0) return false;
   const mode_t mode = readOnly ? (info.st_mode & ~S_IWUSR) : (info.st_mode | S_IWUSR);
+  // Unchanged, the file is left alone: a change of its status time would
+  // make the kept settings read it again.
+  if (mode == info.st_mode) return true;
   return chmod(native->c_str(), mode & 07777) == 0;
 }
 

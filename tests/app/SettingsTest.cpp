@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -178,6 +181,36 @@ TEST_F(SettingsFile, UnusableFileIsToldOnceAndNeverWrittenOver) {
   }
   EXPECT_EQ(readFileBytes(target), "[Custom]\r\nProgramName=Planted\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(ini));
+}
+
+// The file is read once, kept parsed for every key, and written once per
+// change: a start with nothing new to store writes nothing.
+TEST_F(SettingsFile, StartReadsTheFileOnceAndWritesOncePerChange) {
+  ByteBuilder().raw("[Status]\r\nAUTOFILLIN=ON\r\n").writeTo(ini);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_OPEN | IN_MOVED_TO), 0);
+  const auto count = [&] {
+    std::pair<int, int> opensAndRenames;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && std::string(event->name) == "vellacard.INI") {
+          if (event->mask & IN_OPEN) ++opensAndRenames.first;
+          if (event->mask & IN_MOVED_TO) ++opensAndRenames.second;
+        }
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return opensAndRenames;
+  };
+  EXPECT_TRUE(load().autoFillIn);
+  // WorkingDir, LastRanOn, LastUserName, LastUserAuthorizationLevel, CMDLINE.
+  EXPECT_EQ(count(), std::make_pair(1, 5));
+  EXPECT_TRUE(load().autoFillIn);
+  EXPECT_EQ(count(), std::make_pair(0, 0));
+  close(watch);
 }
 
 TEST_F(SettingsFile, StartWritesStatisticsAndCommandLineInOrder) {
