@@ -4,11 +4,18 @@
 #include "platform/win/FileSystem.h"
 #include "platform/win/Ini.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+
+#include <QApplication>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -21,6 +28,24 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
+}
+
+std::function<void(const std::string&)>& problemReporter() {
+  static std::function<void(const std::string&)> report;
+  return report;
+}
+
+std::set<std::string>& toldPaths() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// The program's message box, when the program has windows.
+void showSettingsProblem(const std::string& path) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  ResourceStringCache::Scope scope;
+  const zString text = zString(ResourceStringCache::text(kSettingsNotSavedId)) + "\n" + path;
+  MessageDialog box(QApplication::activeWindow(), ResourceStringCache::text(25123), text.c_str(), 0, 0x30);
 }
 
 bool flag(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -64,13 +89,28 @@ int readIniInt(std::string_view section, std::string_view key, int defaultValue)
   return win::getPrivateProfileInt(section, key, defaultValue, iniPath());
 }
 
+void setSettingsProblemReporter(std::function<void(const std::string& path)> report) {
+  problemReporter() = std::move(report);
+  toldPaths().clear();
+}
+
 int writeIniString(const char* section, const char* key, const char* value) {
   win::setFileAttributes(iniPath(), win::kFileAttributeHidden);
-  return win::writePrivateProfileString(section, key, value, iniPath()) ? 1 : 0;
+  if (win::writePrivateProfileString(section, key, value, iniPath())) return 1;
+  // Once per file: every later setting would fail the same way.
+  if (toldPaths().insert(iniPath()).second) {
+    if (problemReporter())
+      problemReporter()(iniPath());
+    else
+      showSettingsProblem(iniPath());
+  }
+  return 0;
 }
 
 float barcodeFactorFromText(std::string_view text) {
   const double value = std::atof(zString(text).c_str());
+  // "nan" and "inf" read as numbers, and no clamp tames a NaN.
+  if (!std::isfinite(value)) return 1.0f;
   return static_cast<float>(std::clamp(value, 1.0, 1.9));
 }
 

@@ -125,31 +125,26 @@ void UserList::convertOldPasswords() {
 
 bool UserList::keepBackup() const {
   const std::filesystem::path backup = std::filesystem::path(path_).replace_filename(kBackupName);
-  std::error_code error;
-  std::filesystem::copy_file(path_, backup, std::filesystem::copy_options::overwrite_existing, error);
-  return !error;
+  std::string bytes;
+  return win::readWholeFile(path_, bytes) == win::FileRead::kRead && win::replaceFile(backup.string(), bytes, 0600);
 }
 
 void UserList::save() {
   if (!changed()) return;
-  // Written beside the list and put in its place at once, so a failed write
-  // leaves the old list whole. Write errors are not reported.
-  const std::string temporary = path_ + ".new";
-  ObjectStream stream(temporary, true);
+  // Written beside the list (never through a link, readable by this user
+  // alone) and put in its place at once, so a failed write leaves the old
+  // list whole. Write errors are not reported.
+  ObjectStream stream = ObjectStream::intoMemory();
   zString header = kHeader;
   stream.writeString(header);
   stream.writeInt(kFormMarker);
   stream.writeInt(0);
   std::vector<UserInfo*>& users = processUsers();
   persistObjectList(stream, users);
-  const bool written = stream.good() && stream.close();
-  std::error_code error;
-  if (written) {
+  if (stream.good()) {
     win::setHidden(path_, false);
-    std::filesystem::rename(temporary, path_, error);
+    win::replaceFile(path_, stream.bytes(), 0600);
     win::setHidden(path_, true);
-  } else {
-    std::filesystem::remove(temporary, error);
   }
   setChanged(false);
 }

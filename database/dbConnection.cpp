@@ -18,13 +18,6 @@ constexpr int kStringOdbcFailed = 25161;
 constexpr int kHelpOdbcFailed = 10072;
 constexpr int kStyleInformation = 32;
 
-bool isPlainName(const std::string& name) {
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return (c < 0x80 && std::isalnum(c)) || c == '_';
-  });
-}
-
 }  // namespace
 
 void showOdbcFailure(const std::string& driverText, int textId, int helpId, int style) {
@@ -65,10 +58,8 @@ bool isTextType(int16_t sqlType) {
          sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
 }
 
-// What the driver says once per connection about names and cursors.
+// What the driver says once per connection about cursors.
 struct dbConnection::DriverAnswers {
-  std::string specialCharacters;
-  int identifierCase = 0;
   int64_t concurrencies = 0;
   int64_t cursorTypes = 0;
 };
@@ -128,8 +119,6 @@ const dbConnection::DriverAnswers& dbConnection::driverAnswers() {
     answers_ = std::make_unique<DriverAnswers>();
     if (connection_) {
       odbcSilenced quiet(*connection_);
-      answers_->specialCharacters = connection_->infoText(SQL_SPECIAL_CHARACTERS, 80);
-      answers_->identifierCase = static_cast<int>(connection_->infoNumber(SQL_IDENTIFIER_CASE, 2));
       answers_->concurrencies = connection_->infoNumber(SQL_SCROLL_CONCURRENCY, 4);
       answers_->cursorTypes = connection_->infoNumber(SQL_SCROLL_OPTIONS, 4);
     }
@@ -139,30 +128,13 @@ const dbConnection::DriverAnswers& dbConnection::driverAnswers() {
 
 // ---- identifiers
 
-std::string dbConnection::quoteIdentifier(const std::string& name, bool quoteAll,
-                                          const std::string& specialCharacters,
-                                          int identifierCase) {
-  const auto has = [&](auto predicate) {
-    return std::any_of(name.begin(), name.end(),
-                       [&](unsigned char c) { return predicate(c); });
-  };
-  const bool quote =
-      quoteAll || !isPlainName(name) ||
-      (!specialCharacters.empty() && name.find_first_of(specialCharacters) != std::string::npos) ||
-      (identifierCase == SQL_IC_UPPER && has([](unsigned char c) { return std::islower(c); })) ||
-      (identifierCase == SQL_IC_LOWER && has([](unsigned char c) { return std::isupper(c); }));
-  if (!quote) return name;
+std::string dbConnection::quoteIdentifier(const std::string& name) {
   std::string quoted = "\"";
   for (char c : name) {
     quoted += c;
     if (c == '"') quoted += '"';
   }
   return quoted + "\"";
-}
-
-std::string dbConnection::quoteIdentifier(const std::string& name) {
-  const DriverAnswers& answers = driverAnswers();
-  return quoteIdentifier(name, quoteAll_, answers.specialCharacters, answers.identifierCase);
 }
 
 // ---- statements

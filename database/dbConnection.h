@@ -129,10 +129,19 @@ class dbConnection {
   int64_t driverLimit(uint16_t code);
 
   // ---- identifiers
-  std::string quoteIdentifier(const std::string& name);
-  // The rule itself, for the driver's special characters and identifier case.
-  static std::string quoteIdentifier(const std::string& name, bool quoteAll,
-                                     const std::string& specialCharacters, int identifierCase);
+  // Every table and column name goes between double quotes (an inner one
+  // doubled), on every driver: a name is then never taken for a reserved
+  // word, and keeps its case where unquoted names would fold.
+  static std::string quoteIdentifier(const std::string& name);
+  // The most bytes a name may take on the source's driver, 0 when no limit
+  // is known. A longer name is cut by some servers, which then cannot find
+  // their own table.
+  int64_t identifierLimit(const SQLDataSourceName& source);
+  // The limit that `name` exceeds as a table name (which also names its
+  // index, "_idx" added) or a column name; 0 when it fits.
+  int64_t exceededIdentifierLimit(const SQLDataSourceName& source, const std::string& name,
+                                  bool tableName);
+  // Kept with the descriptor; names are quoted whatever it says.
   bool quoteAll() const { return quoteAll_; }
   void setQuoteAll(bool on) { quoteAll_ = on; }
 

@@ -1,6 +1,7 @@
 // The catalog, type, table and data-source operations of dbConnection.
 #include "database/dbConnection.h"
 
+#include "platform/codepage/Cp1252.h"
 #include "platform/odbc/OdbcInstaller.h"
 
 #include <algorithm>
@@ -184,9 +185,38 @@ int dbConnection::listTables(std::vector<std::string>& names, const SQLDataSourc
   return 0;
 }
 
+int64_t dbConnection::identifierLimit(const SQLDataSourceName& source) {
+  if (connect(source, kErrorsReported) != 0) return 0;
+  int64_t limit = 0;
+  for (const uint16_t code : {SQL_MAX_TABLE_NAME_LEN, SQL_MAX_COLUMN_NAME_LEN}) {
+    const int64_t answered = infoShort(code);
+    if (answered > 0) limit = limit == 0 ? answered : std::min(limit, answered);
+  }
+  return limit > 0 ? limit : connection_->dialect().identifierLimit();
+}
+
+int64_t dbConnection::exceededIdentifierLimit(const SQLDataSourceName& source, const std::string& name,
+                                              bool tableName) {
+  const int64_t limit = identifierLimit(source);
+  if (limit <= 0) return 0;
+  // Servers count the bytes of their own encoding: Windows-1252 letters
+  // above 127 take two in UTF-8.
+  const auto bytes = static_cast<int64_t>(cp1252::toUtf8(tableName ? name + "_idx" : name).size());
+  if (bytes <= limit) return 0;
+  return tableName ? limit - 4 : limit;
+}
+
 int dbConnection::createTableWithIndex(const std::string& table, const SQLDataSourceName& source,
                                        const ColumnDescription* columns, int count) {
   if (count < 1 || connect(source, kErrorsReported) != 0) return 0;
+  // A name cut by the server would leave a table that cannot be found.
+  for (int i = -1; i < count; ++i) {
+    const std::string& name = i < 0 ? table : columns[i].name;
+    if (exceededIdentifierLimit(source, name, i < 0) != 0) {
+      lastCatalogError_ = "name too long: " + name;
+      return 0;
+    }
+  }
   auto statement = connection_->newStatement();
   if (!statement) return 0;
   sql_ = "CREATE TABLE " + quoteIdentifier(table) + " (";

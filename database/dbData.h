@@ -82,7 +82,9 @@ class dbData : public zStorable {
   // makes its badge table anew (with `isNew` also its photo folder, emptied).
   bool createTableAndSave(bool isNew);
   // Creates the badge table: the four special columns, then the user fields.
+  // A name longer than the driver keeps is refused first, with a message.
   bool createTable();
+  bool namesFitTheDriver();
   // Reads and checks the descriptor; on failure the designs are cleared.
   bool readDescriptor(const std::string& path);
   // Reads only the header and the user information: 0 when read, 1 when the

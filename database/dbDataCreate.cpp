@@ -2,10 +2,19 @@
 // first descriptor file.
 #include "database/dbData.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+constexpr int kStringError = 25045;         // "ERROR:"
+constexpr int kStringNameTooLong = 26402;   // the name, the limit in bytes
+constexpr int kStyleNameTooLong = 0x30;     // OK, exclamation icon
 
 int16_t familyOfField(const FieldDefinition& field) {
   if (field.type != FieldDefinition::kText) return kFamilyNumeric;
@@ -19,7 +28,24 @@ int16_t familyOfField(const FieldDefinition& field) {
 
 }  // namespace
 
+bool dbData::namesFitTheDriver() {
+  // The server would cut a longer name and then not find its own table.
+  std::vector<std::pair<std::string, bool>> names{{table, true}};
+  for (const SpecialColumn& c : specialColumns) names.emplace_back(c.name, false);
+  for (const FieldDefinition& field : fields.fields) names.emplace_back(field.name, false);
+  for (const auto& [name, isTable] : names) {
+    if (const int64_t limit = connection.exceededIdentifierLimit(dataSource, name, isTable)) {
+      showMessage(kStringError, fillText(fw::loadString(kStringNameTooLong),
+                                         {zString(name), zString(std::to_string(limit))}),
+                  0, kStyleNameTooLong);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool dbData::createTable() {
+  if (!namesFitTheDriver()) return false;
   std::vector<ColumnDescription> columns;
   auto add = [&](const zString& name, int16_t family, int size, int16_t preferred) {
     std::string type;

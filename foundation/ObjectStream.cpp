@@ -41,6 +41,13 @@ ObjectStream ObjectStream::fromBytes(std::string bytes) {
   return stream;
 }
 
+ObjectStream ObjectStream::intoMemory() {
+  ObjectStream stream;
+  stream.inMemory_ = true;
+  stream.writing_ = true;
+  return stream;
+}
+
 ObjectStream::ObjectStream(ObjectStream&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       writing_(other.writing_),
@@ -70,7 +77,9 @@ void ObjectStream::setError(ErrorState state) {
 
 void ObjectStream::writeBytes(const void* data, std::size_t n) {
   if (error_ != kGood || n == 0) return;
-  if (!writing_ || !file_ || std::fwrite(data, 1, n, file_) != n) {
+  if (writing_ && inMemory_) {
+    memory_.append(static_cast<const char*>(data), n);
+  } else if (!writing_ || !file_ || std::fwrite(data, 1, n, file_) != n) {
     error_ = kIoError;
     return;
   }

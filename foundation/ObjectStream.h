@@ -38,6 +38,10 @@ class ObjectStream {
   ObjectStream(const std::string& path, bool writing);
   // A reading stream over bytes in memory.
   static ObjectStream fromBytes(std::string bytes);
+  // A writing stream into memory; bytes() answers what was written, for
+  // callers that put the file in place themselves.
+  static ObjectStream intoMemory();
+  const std::string& bytes() const { return memory_; }
 
   ObjectStream(ObjectStream&& other) noexcept;
   ObjectStream(const ObjectStream&) = delete;

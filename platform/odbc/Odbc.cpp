@@ -28,13 +28,23 @@ OdbcDiagnostic readDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
   return d;
 }
 
+// A text column of the current row, however long: SQLGetData hands it out
+// in parts, each answered with "01004" (data truncated) until the last.
 std::string columnText(SQLHSTMT stmt, SQLUSMALLINT column) {
-  char buffer[512] = {};
-  SQLLEN length = 0;
-  if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &length)) ||
-      length == SQL_NULL_DATA)
-    return {};
-  return buffer;
+  std::string text;
+  char buffer[256];
+  for (;;) {
+    SQLLEN length = 0;
+    const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &length);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc) || length == SQL_NULL_DATA) return text;
+    // A part fills the buffer but for its terminator unless it is the last.
+    const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                      (length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof buffer));
+    text.append(buffer, more ? sizeof buffer - 1 : static_cast<std::size_t>(length));
+    if (!more) break;
+  }
+  return text;
 }
 
 int64_t columnNumber(SQLHSTMT stmt, SQLUSMALLINT column) {

@@ -35,6 +35,9 @@ class OdbcDialect {
   static int32_t textBindingLength(int16_t systemType, int32_t columnSize);
   // A driver limit of 0 means "not known": the documented cap instead.
   static int64_t limit(int infoCode, int64_t answered);
+  // Bytes of a table or column name the server keeps when the driver does
+  // not say (PostgreSQL cuts longer names at 63); 0 when none is known.
+  int64_t identifierLimit() const { return kind_ == kPostgres ? 63 : 0; }
 
   // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
   // on every driver (accented letters compare exactly), so that a search

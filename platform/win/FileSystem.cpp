@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +140,9 @@ bool setReadOnly(std::string_view programPath, bool readOnly) {
   struct stat info {};
   if (!native || stat(native->c_str(), &info) != 0) return false;
   const mode_t mode = readOnly ? (info.st_mode & ~S_IWUSR) : (info.st_mode | S_IWUSR);
+  // Unchanged, the file is left alone: a change of its status time would
+  // make the kept settings read it again.
+  if (mode == info.st_mode) return true;
   return chmod(native->c_str(), mode & 07777) == 0;
 }
 
@@ -196,6 +200,65 @@ bool createFolders(std::string_view programFolder) {
   const auto native = resolve(nativePath(programFolder), true);
   struct stat info {};
   return native && stat(native->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool createPrivateFolder(std::string_view programFolder) {
+  const auto native = resolve(nativePath(programFolder), true);
+  struct stat info {};
+  if (!native || lstat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (info.st_uid == geteuid() && (info.st_mode & 077) != 0) chmod(native->c_str(), 0700);
+  return true;
+}
+
+FileRead readWholeFile(const std::string& nativePath, std::string& bytes) {
+  bytes.clear();
+  // Non-blocking, so that a pipe put in the file's place cannot hang us.
+  const int fd = open(nativePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
+  struct stat info {};
+  FileRead result = FileRead::kRead;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    result = FileRead::kUnreadable;
+  } else {
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        result = FileRead::kUnreadable;
+        break;
+      }
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  if (result != FileRead::kRead) bytes.clear();
+  return result;
+}
+
+bool replaceFile(const std::string& target, std::string_view bytes, unsigned mode) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // mkostemp creates with O_EXCL: a link planted at the name is never followed.
+  std::string temporary = folder + "." + name + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
 zString currentFolder() {

@@ -68,4 +68,22 @@ bool createFolders(std::string_view programFolder);
 // The current directory as a program text, or empty.
 zString currentFolder();
 
+// Makes the folder (as createFolders) and narrows an existing one of this
+// user to 0700, so that nothing written in it later is open to others.
+bool createPrivateFolder(std::string_view programFolder);
+
+// What reading a whole file found.
+enum class FileRead { kRead, kMissing, kUnreadable };
+// Reads the plain file at a native path without following a link there.
+// A link, a folder, a device or a failed read is unreadable; a path that
+// names nothing is missing.
+FileRead readWholeFile(const std::string& nativePath, std::string& bytes);
+
+// Puts `bytes` in place of the file at a native path, or makes it: they are written to a new file beside it (created
+// exclusively, never through a link, with `mode`), flushed to disk and
+// renamed into place, so the old file stays whole until the new one is.
+// Refused, with nothing changed, when the path names a link or anything
+// but a plain file.
+bool replaceFile(const std::string& nativePath, std::string_view bytes, unsigned mode = 0600);
+
 }  // namespace win

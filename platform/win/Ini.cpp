@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace win {
@@ -48,26 +49,46 @@ std::optional<Entry> entryOf(std::string_view text) {
   return Entry{trim(text.substr(0, equals)), trim(text.substr(equals + 1))};
 }
 
+// When the bytes on disk were last seen: a file changed by someone else
+// is read again.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> stampOf(const std::string& native) {
+  struct stat info {};
+  if (lstat(native.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 class IniFile {
  public:
-  explicit IniFile(const std::string& path) {
+  IniFile() = default;
+
+  // Reads the file anew: missing is an empty file; an unreadable one reads
+  // as empty and must never be written over.
+  void load(const std::string& path) {
     const auto existing = findExistingPath(path);
     native_ = existing ? *existing : nativePath(path);
-    std::ifstream in(native_, std::ios::binary);
-    if (!in) return;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t stop = bytes.find_first_of("\r\n", start);
-      if (stop == std::string::npos) {
-        lines_.push_back({bytes.substr(start), ""});
-        break;
-      }
-      std::size_t endLength = (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') ? 2 : 1;
-      lines_.push_back({bytes.substr(start, stop - start), bytes.substr(stop, endLength)});
-      start = stop + endLength;
-    }
+    lines_.clear();
+    std::string bytes;
+    state_ = readWholeFile(native_, bytes);
+    stamp_ = stampOf(native_);
+    parse(bytes);
   }
+
+  // The file on disk is still the one parsed.
+  bool current() const { return stampOf(native_) == stamp_; }
+
+  bool readable() const { return state_ != FileRead::kUnreadable; }
 
   // Index of the first header of `section`, or nothing.
   std::optional<std::size_t> findSection(std::string_view section) const {
@@ -128,20 +149,60 @@ class IniFile {
     if (i < lines_.size() && lines_[i].end.empty()) lines_[i].end = kNewLine;
   }
 
-  bool save() const {
+  std::string bytes() const {
     std::string bytes;
     for (const Line& line : lines_) bytes += line.text + line.end;
-    std::ofstream out(native_, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return bytes;
+  }
+
+  // Writes the lines in place of the file; `before` is what the file holds.
+  // Nothing is written when nothing changed.
+  bool save(const std::string& before) {
+    const std::string after = bytes();
+    if (after == before && state_ == FileRead::kRead) return true;
+    // A read-only file stays as it is, as on Windows.
+    struct stat info {};
+    if (lstat(native_.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) return false;
+    if (!replaceFile(native_, after, 0600)) return false;
+    state_ = FileRead::kRead;
+    stamp_ = stampOf(native_);
+    return true;
   }
 
  private:
+  void parse(const std::string& bytes) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t stop = bytes.find_first_of("\r\n", start);
+      if (stop == std::string::npos) {
+        lines_.push_back({bytes.substr(start), ""});
+        break;
+      }
+      std::size_t endLength = (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') ? 2 : 1;
+      lines_.push_back({bytes.substr(start, stop - start), bytes.substr(stop, endLength)});
+      start = stop + endLength;
+    }
+  }
+
   std::string native_;  // the file's native path (an existing one found without case)
+  FileRead state_ = FileRead::kMissing;
+  std::optional<FileStamp> stamp_;
   std::vector<Line> lines_;
 };
+
+// The parsed files, kept until their bytes on disk change, so that the
+// many settings read at start-up do not read and parse the file each.
+std::mutex& cacheLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+IniFile& cachedFile(const std::string& path) {
+  static std::map<std::string, IniFile> files;
+  auto [at, added] = files.try_emplace(path);
+  if (added || !at->second.current()) at->second.load(path);
+  return at->second;
+}
 
 std::string_view unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
@@ -154,7 +215,8 @@ std::string_view unquote(std::string_view value) {
 
 zString getPrivateProfileString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue, const std::string& path) {
-  const IniFile file(path);
+  const std::lock_guard guard(cacheLock());
+  const IniFile& file = cachedFile(path);
   if (auto value = file.value(section, key)) return zString(unquote(*value));
   // Trailing blanks of the default are dropped, as Windows does.
   while (!defaultValue.empty() && defaultValue.back() == ' ') defaultValue.remove_suffix(1);
@@ -174,8 +236,8 @@ std::size_t getPrivateProfileString(std::string_view section, std::string_view k
 
 int getPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
                          const std::string& path) {
-  const IniFile file(path);
-  auto value = file.value(section, key);
+  const std::lock_guard guard(cacheLock());
+  auto value = cachedFile(path).value(section, key);
   if (!value || value->empty()) return defaultValue;
   std::string_view text = *value;
   const bool negative = text.front() == '-';
@@ -189,37 +251,47 @@ int getPrivateProfileInt(std::string_view section, std::string_view key, int def
   return static_cast<int>(static_cast<uint32_t>(negative ? -number : number));
 }
 
+namespace {
+
+// The change a write asks for, made on `file`; false when there is none.
+bool applyWrite(IniFile& file, const char* section, const char* key, const char* value) {
+  auto header = file.findSection(section);
+  if (!key) {  // delete the section
+    if (!header) return false;
+    file.erase(*header, file.sectionEnd(*header));
+  } else if (!value) {  // delete the key
+    if (!header) return false;
+    auto line = file.findKey(*header, key);
+    if (!line) return false;
+    file.erase(*line, *line + 1);
+  } else if (!header) {
+    file.append("[" + std::string(section) + "]");
+    file.append(std::string(key) + "=" + value);
+  } else if (auto line = file.findKey(*header, key)) {
+    // The key keeps the spelling the file gives it.
+    file.setText(*line, file.keyAt(*line) + "=" + value);
+  } else {
+    const std::size_t at = file.insertionPoint(*header);
+    file.ensureLineEnd(at - 1);
+    file.insert(at, std::string(key) + "=" + value);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& path) {
   if (!section) return false;
-  IniFile file(path);
-  auto header = file.findSection(section);
-  if (!key) {  // delete the section
-    if (!header) return true;
-    file.erase(*header, file.sectionEnd(*header));
-    return file.save();
-  }
-  if (!value) {  // delete the key
-    if (!header) return true;
-    auto line = file.findKey(*header, key);
-    if (!line) return true;
-    file.erase(*line, *line + 1);
-    return file.save();
-  }
-  if (!header) {
-    file.append("[" + std::string(section) + "]");
-    file.append(std::string(key) + "=" + value);
-    return file.save();
-  }
-  if (auto line = file.findKey(*header, key)) {
-    // The key keeps the spelling the file gives it.
-    file.setText(*line, file.keyAt(*line) + "=" + value);
-    return file.save();
-  }
-  const std::size_t at = file.insertionPoint(*header);
-  file.ensureLineEnd(at - 1);
-  file.insert(at, std::string(key) + "=" + value);
-  return file.save();
+  const std::lock_guard guard(cacheLock());
+  IniFile& cached = cachedFile(path);
+  // A file that could not be read is never written over.
+  if (!cached.readable()) return false;
+  IniFile changed = cached;
+  if (!applyWrite(changed, section, key, value)) return true;
+  if (!changed.save(cached.bytes())) return false;
+  cached = std::move(changed);
+  return true;
 }
 
 bool setFileAttributes(const std::string& path, uint32_t attributes) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,10 +51,26 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// Folders this process made for temporary files; each goes at exit when
+// nothing is left in it (another instance may still use it).
+struct MadeFolders {
+  std::vector<std::string> paths;
+  ~MadeFolders() {
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) rmdir(it->c_str());
+  }
+};
+MadeFolders& madeFolders() {
+  static MadeFolders folders;
+  return folders;
+}
+
 // A folder of ours that only this user may enter: made when missing, its
 // mode narrowed to 0700; refused when it is a link or belongs to someone else.
 bool ensurePrivateFolder(const std::string& native) {
-  mkdir(native.c_str(), 0700);
+  if (mkdir(native.c_str(), 0700) == 0) {
+    auto& made = madeFolders().paths;
+    if (std::find(made.begin(), made.end(), native) == made.end()) made.push_back(native);
+  }
   struct stat info {};
   if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
   if ((info.st_mode & 077) != 0 && chmod(native.c_str(), 0700) != 0) return false;
@@ -135,14 +153,21 @@ std::optional<zString> privateTempFolder() {
   std::string base = absoluteEnv("TMPDIR").value_or("/tmp");
   const std::string shared = base + "/vellacard-" + std::to_string(geteuid());
   if (ensurePrivateFolder(shared)) return asFolder(shared);
-  // Someone else holds that name: make a fresh folder for this process.
-  static std::string fresh;
-  if (fresh.empty()) {
-    std::string pattern = base + "/vellacard-XXXXXX";
-    if (!mkdtemp(pattern.data())) return std::nullopt;
-    fresh = pattern;
+  // Someone else holds that name: the user's own cache folder, which nobody
+  // else can take and every instance of the user finds (the running
+  // instance's socket lies there).
+  std::string cache;
+  if (auto xdg = absoluteEnv("XDG_CACHE_HOME")) {
+    cache = *xdg;
+  } else if (auto home = homeFolder()) {
+    cache = *home + "/.cache";
+  } else {
+    return std::nullopt;
   }
-  return asFolder(fresh);
+  mkdir(cache.c_str(), 0700);
+  const std::string own = cache + "/vellacard";
+  if (ensurePrivateFolder(own)) return asFolder(own);
+  return std::nullopt;
 }
 
 zString tempFileName(const zString& folder, std::string_view prefix, uint32_t unique) {

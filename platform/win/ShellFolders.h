@@ -32,8 +32,10 @@ zString programFolder();
 void setProgramFolder(const zString& folder);
 
 // A folder for temporary files that only this user can enter (0700):
-// $XDG_RUNTIME_DIR/vellacard, else $TMPDIR (or /tmp)/vellacard-<uid>, else a
-// fresh folder made for this process. Never a shared folder.
+// $XDG_RUNTIME_DIR/vellacard, else $TMPDIR (or /tmp)/vellacard-<uid>, else
+// (when that name belongs to someone else) $XDG_CACHE_HOME (or
+// ~/.cache)/vellacard. Every instance of the user finds the same one. Never
+// a shared folder; one this process made goes at exit when it is empty.
 std::optional<zString> privateTempFolder();
 // A temporary file name of the Windows shape, not created:
 // folder + the first three characters of the prefix + the number in

@@ -32,7 +32,8 @@ class InstanceServer {
   InstanceServer(const InstanceServer&) = delete;
   InstanceServer& operator=(const InstanceServer&) = delete;
 
-  // Starts answering; false when the socket cannot be made.
+  // Starts answering; false when the socket cannot be made. A socket left
+  // at the path is taken over: only the holder of the lock file may listen.
   bool listen();
 
  private:

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,12 +153,46 @@ TEST_F(LockFileTest, StartProceedsOverDeadOrRetitledInstanceAndRewritesTheLock) 
   EXPECT_EQ(startSecond("Marquellinor"), 0);
   EXPECT_EQ(readFileBytes(lockPath), ByteBuilder().u32(pidOfLastStart).str("Marquellinor").bytes());
 
-  // A running instance whose window shows another title than the stored one.
+  // A running instance whose window shows another title than the stored
+  // one: the start goes on, but the file and the socket stay the holder's.
   QProcess* other = startHolder("Another Program");
-  ByteBuilder().u32(static_cast<uint32_t>(other->processId())).str("Marquellinor").writeTo(lockPath);
-  EXPECT_EQ(startSecond("Marquellinor"), 0);
-  EXPECT_EQ(readFileBytes(lockPath), ByteBuilder().u32(pidOfLastStart).str("Marquellinor").bytes());
+  const std::string planted = ByteBuilder().u32(static_cast<uint32_t>(other->processId())).str("Marquellinor").bytes();
+  ByteBuilder().raw(planted).writeTo(lockPath);
+  EXPECT_EQ(startSecond("Marquellinor"), 4);
+  EXPECT_EQ(readFileBytes(lockPath), planted);
   EXPECT_FALSE(other->waitForReadyRead(500)) << "the other program was raised";
+}
+
+// The window text is kept in a 256-character buffer: a longer program name
+// compares on its first 255 characters, so the second start still finds
+// the first.
+TEST_F(LockFileTest, LongProgramNameComparesOnTheStoredCapacity) {
+  const std::string name(300, 'N');
+  QProcess* first = startHolder(name.c_str());
+  EXPECT_EQ(readFileBytes(lockPath),
+            ByteBuilder().u32(static_cast<uint32_t>(first->processId())).str(name.substr(0, 255)).bytes());
+  EXPECT_EQ(startSecond(name.c_str()), 3);
+  ASSERT_TRUE(first->waitForReadyRead(20000));
+  EXPECT_EQ(first->readLine().trimmed(), "raised");
+}
+
+// The lock is written only by this user, never through a link, and the
+// program-data folder is narrowed to the user alone.
+TEST_F(LockFileTest, LinksAreRefusedAndTheFolderIsPrivate) {
+  chmod(data.c_str(), 0755);
+  const std::string target = dir.file("target");
+  ByteBuilder().raw("keep me").writeTo(target);
+  fs::create_symlink(target, lockPath);
+  EXPECT_EQ(startSecond("Marquellinor"), 4);
+  EXPECT_FALSE(lock.write(1234, "Marquellinor"));
+  lock.remove();
+  EXPECT_EQ(readFileBytes(target), "keep me");
+  EXPECT_TRUE(fs::is_symlink(lockPath));
+  EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+
+  fs::remove(lockPath);
+  EXPECT_EQ(startSecond("Marquellinor"), 0);
+  EXPECT_EQ(fs::status(lockPath).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 //                     "ready", then "raised" whenever it is brought to the
 //                     front; ends after 60 s or when killed.
 //   start LOCK TITLE  the start-up check of the program: exits with 3 when
-//                     a running instance was raised, else writes the lock
-//                     file as the new instance and exits with 0.
+//                     a running instance was raised, with 4 when it would
+//                     run without the lock, else writes the lock file as the
+//                     new instance and exits with 0.
 #include "app/LockFile.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   lock.setPath(argv[2]);
   if (!holding) {
     if (lock.activateRunningInstance()) return 3;
+    if (!lock.holdsLock()) return 4;
     return lock.write(win::currentWindowHandle(), argv[3]) ? 0 : 2;
   }
   lock.setWindow(nullptr, [] {

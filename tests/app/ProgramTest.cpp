@@ -48,8 +48,9 @@ TEST(Program, SecondStartEndsAtOnceAndTheFirstCleansUp) {
   first.setProcessEnvironment(env);
   first.start(VELLACARD, {});
   ASSERT_TRUE(first.waitForStarted(10000));
+  // The lock file is made (empty) at once and written once the window exists.
   fs::path lock;
-  for (int i = 0; i < 200 && lock.empty(); ++i) {
+  for (int i = 0; i < 200 && (lock.empty() || readFile(lock).empty()); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     lock = findFile(home.path(), "vellacard.lck");
   }

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -115,6 +118,8 @@ TEST_F(SettingsFile, EveryKeyHasItsDefaultAndClamp) {
       {"Status", "Barcode Factor", "0.5", factor, "1"},
       {"Status", "Barcode Factor", "1.25", factor, "1.25"},
       {"Status", "Barcode Factor", "abc", factor, "1"},
+      {"Status", "Barcode Factor", "nan", factor, "1"},
+      {"Status", "Barcode Factor", "inf", factor, "1"},
       {"Status", "AUTOFILLIN", nullptr, flag(&StartupSettings::autoFillIn), "0"},
       {"Status", "AUTOFILLIN", "on", flag(&StartupSettings::autoFillIn), "1"},
       {"Status", "AUTOFILLIN", "YES", flag(&StartupSettings::autoFillIn), "0"},
@@ -146,6 +151,66 @@ TEST_F(SettingsFile, EveryKeyHasItsDefaultAndClamp) {
                                                << (row.value ? row.value : "(missing)");
   }
   EXPECT_TRUE(questions.empty());
+}
+
+// A settings file the program cannot use: the start goes on with the
+// defaults, the user hears of it once, and the file is left as it was.
+TEST_F(SettingsFile, UnusableFileIsToldOnceAndNeverWrittenOver) {
+  const std::string target = dir.file("elsewhere.ini");
+  ByteBuilder().raw("[Custom]\r\nProgramName=Planted\r\n").writeTo(target);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(ini); }},
+      {"a link", [&] { std::filesystem::create_symlink(target, ini); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ini);
+    c.make();
+    std::vector<std::string> told;
+    setSettingsProblemReporter([&](const std::string& path) { told.push_back(path); });
+    StartupSettings settings;
+    EXPECT_NO_THROW(settings = load());
+    EXPECT_EQ(settings.programName, "Marquellinor");
+    EXPECT_EQ(told, std::vector<std::string>{ini});
+    EXPECT_EQ(writeIniString("Status", "AUTOFILLIN", "ON"), 0);
+    EXPECT_EQ(told.size(), 1u);
+    setSettingsProblemReporter(nullptr);
+  }
+  EXPECT_EQ(readFileBytes(target), "[Custom]\r\nProgramName=Planted\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(ini));
+}
+
+// The file is read once, kept parsed for every key, and written once per
+// change: a start with nothing new to store writes nothing.
+TEST_F(SettingsFile, StartReadsTheFileOnceAndWritesOncePerChange) {
+  ByteBuilder().raw("[Status]\r\nAUTOFILLIN=ON\r\n").writeTo(ini);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_OPEN | IN_MOVED_TO), 0);
+  const auto count = [&] {
+    std::pair<int, int> opensAndRenames;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && std::string(event->name) == "vellacard.INI") {
+          if (event->mask & IN_OPEN) ++opensAndRenames.first;
+          if (event->mask & IN_MOVED_TO) ++opensAndRenames.second;
+        }
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return opensAndRenames;
+  };
+  EXPECT_TRUE(load().autoFillIn);
+  // WorkingDir, LastRanOn, LastUserName, LastUserAuthorizationLevel, CMDLINE.
+  EXPECT_EQ(count(), std::make_pair(1, 5));
+  EXPECT_TRUE(load().autoFillIn);
+  EXPECT_EQ(count(), std::make_pair(0, 0));
+  close(watch);
 }
 
 TEST_F(SettingsFile, StartWritesStatisticsAndCommandLineInOrder) {

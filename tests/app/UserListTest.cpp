@@ -164,6 +164,37 @@ INSTANTIATE_TEST_SUITE_P(Forms, OldFormTest,
                                            OldForm{"Marker2", true, true, -2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Links planted beside the list (as another user of a shared folder could)
+// are never written through; the list and its backup are the user's alone.
+TEST_F(UserListTest, WritesRefuseLinksAndAreReadableByTheUserAlone) {
+  namespace fs = std::filesystem;
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string victim = dir.file("victim");
+  ByteBuilder().raw("keep me").writeTo(victim);
+  ByteBuilder oldForm;
+  oldForm.str("Marquellinor USERS LIST").i32(-1).i32(0).i32(1)
+      .firstRef(0, "UserInfo").str("MASTER").str(scramble("ROOT")).i32(3);
+
+  // The old name of the new list is a link: the list is converted all the same.
+  fs::create_symlink(victim, listPath() + ".new");
+  oldForm.writeTo(listPath());
+  { UserList list(listPath()); }
+  EXPECT_EQ(readFileBytes(listPath()).substr(0, 35), ByteBuilder().str("Marquellinor USERS LIST").i32(-3).i32(0).bytes());
+  EXPECT_EQ(fs::status(listPath()).permissions(), ownerOnly);
+  EXPECT_EQ(fs::status(dir.file("users.bak")).permissions(), ownerOnly);
+
+  // The backup is a link: without a backup the old list stays as it is.
+  fs::remove(dir.file("users.bak"));
+  fs::create_symlink(victim, dir.file("users.bak"));
+  oldForm.writeTo(listPath());
+  {
+    UserList list(listPath());
+    EXPECT_NE(list.findUser("MASTER", "ROOT"), nullptr);
+  }
+  EXPECT_EQ(readFileBytes(listPath()), oldForm.bytes());
+  EXPECT_EQ(readFileBytes(victim), "keep me");
+}
+
 TEST_F(UserListTest, DamagedListKeepsWhatWasReadAndTheOriginal) {
   // A foreign header, then one whole user and a cut-off second one.
   ByteBuilder file;

@@ -190,7 +190,102 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
   EXPECT_EQ(db_.driverOfSource(added, addedDriver), 0);
 }
 
+// Field names that are reserved words of one driver or the other: every
+// statement quotes them, so the table is made and used like any other.
+TEST_P(CatalogTest, ReservedWordsServeAsNames) {
+  const std::vector<std::string> names{"Key",   "Limit",   "Isnull", "Notnull", "Returning",
+                                       "window", "similar", "ilike",  "verbose", "lateral"};
+  std::vector<ColumnDescription> columns;
+  for (const std::string& name : names) columns.push_back({name, "float8"});
+  ASSERT_EQ(db_.createTableWithIndex(table_, source_, columns.data(), static_cast<int>(columns.size())), 1)
+      << db_.lastSql();
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "(" : ",") + dbConnection::quoteIdentifier(name);
+  EXPECT_EQ(runSql(source_, "INSERT INTO " + dbConnection::quoteIdentifier(table_) + " " + list +
+                                ") VALUES (1,2,3,4,5,6,7,8,9,10)"),
+            "");
+  EXPECT_EQ(db_.countRecords(table_, "Key", nullptr), 1);
+  const std::string where = dbConnection::quoteIdentifier("Limit") + " = 2";
+  EXPECT_EQ(db_.countRecords(table_, "Key", &where), 1);
+  std::vector<ColumnCheck> checks;
+  for (const std::string& name : names) checks.push_back({name, SQL_DOUBLE});
+  bool mismatch = false;
+  int found = 0;
+  EXPECT_EQ(db_.checkColumns(source_, checks.data(), table_, static_cast<int>(checks.size()), mismatch, found), 1);
+  EXPECT_FALSE(mismatch);
+  EXPECT_EQ(found, static_cast<int>(names.size()));
+}
+
+// A table made before every name was quoted, with unquoted lower-case
+// names: PostgreSQL folded them, and the driver reported lower case, so a
+// name with a capital was quoted even then. Quoting the stored lower-case
+// names finds the same columns.
+TEST_P(CatalogTest, TableMadeWithUnquotedNamesStillOpens) {
+  const std::string old = "old_badges";
+  db_.dropTable(old, source_);
+  ASSERT_EQ(runSql(source_, "CREATE TABLE old_badges (key float8, first_name varchar(20))"), "");
+  ASSERT_EQ(runSql(source_, "INSERT INTO old_badges (key, first_name) VALUES (1, 'Ann')"), "");
+  if (!sqlite()) {
+    ASSERT_EQ(db_.connect(source_, kErrorsReported), 0);
+    EXPECT_EQ(db_.infoShort(SQL_IDENTIFIER_CASE), SQL_IC_LOWER);
+  }
+  EXPECT_EQ(db_.findTable(old, source_, nullptr), 1);
+  std::vector<ColumnCheck> checks{{"key", SQL_DOUBLE}, {"first_name", SQL_VARCHAR}};
+  bool mismatch = false;
+  int found = 0;
+  EXPECT_EQ(db_.checkColumns(source_, checks.data(), old, 2, mismatch, found), 1);
+  EXPECT_EQ(found, 2);
+  const std::string where = dbConnection::quoteIdentifier("first_name") + " = 'Ann'";
+  EXPECT_EQ(db_.countRecords(old, "key", &where), 1);
+  db_.dropTable(old, source_);
+}
+
+// A name the server would cut (PostgreSQL keeps 63 bytes) is refused before
+// any table is made; a table name leaves room for its index's "_idx".
+TEST_P(CatalogTest, NamesLongerThanTheDriverKeepsAreRefused) {
+  const int64_t limit = db_.identifierLimit(source_);
+  if (!sqlite()) EXPECT_EQ(limit, 63);
+  if (limit <= 0) GTEST_SKIP() << "the driver names no limit";
+  const auto size = static_cast<std::size_t>(limit);
+  struct Case {
+    std::string table, column;
+    int64_t exceeded;  // by the longer name
+  } cases[] = {
+      {table_, std::string(size, 'c'), 0},
+      {table_, std::string(size + 1, 'c'), limit},
+      // Two UTF-8 bytes on the server for the one Windows-1252 byte of é.
+      {table_, std::string(size - 1, 'c') + "\xE9", limit},
+      {std::string(size - 4, 't'), "Key", 0},
+      {std::string(size - 3, 't'), "Key", limit - 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + " / " + c.column);
+    const ColumnDescription columns[] = {{c.column, "float8"}};
+    const int64_t exceeded = std::max(db_.exceededIdentifierLimit(source_, c.table, true),
+                                      db_.exceededIdentifierLimit(source_, c.column, false));
+    EXPECT_EQ(exceeded, c.exceeded);
+    db_.dropTable(c.table, source_);
+    EXPECT_EQ(db_.createTableWithIndex(c.table, source_, columns, 1), c.exceeded ? 0 : 1);
+    EXPECT_EQ(db_.findTable(c.table, source_, nullptr), c.exceeded ? 0 : 1);
+    db_.dropTable(c.table, source_);
+  }
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(CatalogTest);
+
+// Catalog texts of any length are read whole (SQLite keeps long names).
+TEST(CatalogText, LongColumnNamesAreReadWhole) {
+  const SQLDataSourceName source = DatabaseTestEnvironment::instance().source(TestDriver::kSqlite);
+  const std::string column(700, 'n');
+  ASSERT_EQ(runSql(source, "CREATE TABLE long_names (\"" + column + "\" float8)"), "");
+  dbConnection db;
+  std::vector<ColumnCheck> checks{{column, SQL_DOUBLE}};
+  bool mismatch = false;
+  int found = 0;
+  EXPECT_EQ(db.checkColumns(source, checks.data(), "long_names", 1, mismatch, found), 1);
+  EXPECT_EQ(checks[0].status, 1);
+  db.dropTable("long_names", source);
+}
 
 TEST(FileDataSource, ConnectsReadsItsDriverAndIsRemoved) {
   const auto& env = DatabaseTestEnvironment::instance();

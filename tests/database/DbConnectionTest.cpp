@@ -399,38 +399,21 @@ TEST(OdbcErrorReport, UnconnectedQuitEndsTheEventLoopNotTheProcess) {
   EXPECT_EQ(application.exec(), 0);
 }
 
-TEST(QuoteIdentifier, QuotesWhatCouldChangeTheStatement) {
+TEST(QuoteIdentifier, QuotesEveryNameAndDoublesInnerQuotes) {
   struct Case {
-    std::string name;
-    bool quoteAll;
-    std::string special;
-    int identifierCase;
-    std::string expected;
+    std::string name, expected;
   };
   const Case cases[] = {
-      {"LastName", false, "", SQL_IC_MIXED, "LastName"},
-      {"last_name2", false, "", SQL_IC_LOWER, "last_name2"},
-      {"LastName", true, "", SQL_IC_MIXED, "\"LastName\""},
-      {"First Name", false, "", SQL_IC_MIXED, "\"First Name\""},
-      {"O'Hara", false, "", SQL_IC_MIXED, "\"O'Hara\""},
-      {"Name", false, "", SQL_IC_UPPER, "\"Name\""},
-      {"NAME", false, "", SQL_IC_UPPER, "NAME"},
-      {"Name", false, "", SQL_IC_LOWER, "\"Name\""},
-      {"name", false, "", SQL_IC_LOWER, "name"},
-      {"Name", false, "#$", SQL_IC_MIXED, "Name"},
-      {"a#b", false, "#$", SQL_IC_MIXED, "\"a#b\""},
-      // Not a plain name: quoted whatever the driver's list says.
-      {"a-b", false, "", SQL_IC_MIXED, "\"a-b\""},
-      {"x;DROP TABLE t", false, "#", SQL_IC_MIXED, "\"x;DROP TABLE t\""},
-      {"2nd", false, "", SQL_IC_MIXED, "\"2nd\""},
-      {"Stra\xDF" "e", false, "", SQL_IC_MIXED, "\"Stra\xDF" "e\""},
-      {"say \"hi\"", false, "", SQL_IC_MIXED, "\"say \"\"hi\"\"\""},
-      {"x\"; DROP TABLE t; --", false, "", SQL_IC_MIXED, "\"x\"\"; DROP TABLE t; --\""},
+      {"LastName", "\"LastName\""},
+      {"last_name2", "\"last_name2\""},
+      {"Limit", "\"Limit\""},
+      {"First Name", "\"First Name\""},
+      {"O'Hara", "\"O'Hara\""},
+      {"Stra\xDF" "e", "\"Stra\xDF" "e\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"x\"; DROP TABLE t; --", "\"x\"\"; DROP TABLE t; --\""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(dbConnection::quoteIdentifier(c.name, c.quoteAll, c.special, c.identifierCase),
-              c.expected)
-        << c.name;
+  for (const Case& c : cases) EXPECT_EQ(dbConnection::quoteIdentifier(c.name), c.expected) << c.name;
 }
 
 }  // namespace

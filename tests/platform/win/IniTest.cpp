@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +160,88 @@ TEST_F(IniTest, ReadOnlyIsTheOwnerWriteBitAndHiddenChangesNothing) {
   ASSERT_TRUE(win::setFileAttributes(path, win::kFileAttributeNormal));
   EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
   EXPECT_FALSE(win::setFileAttributes(dir.file("absent"), win::kFileAttributeHidden));
+}
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(IniTest, WritesReplaceTheFileWhole) {
+  chmod(path.c_str(), 0644);
+  ASSERT_TRUE(win::writePrivateProfileString("Status", "AutoFillIn", "OFF", path));
+  EXPECT_EQ(bytes(), fixtureWith("AutoFillIn=ON", "AutoFillIn=OFF"));
+  EXPECT_EQ(modeOf(path), 0600u) << "settings are the user's alone";
+  // The temporary file went into place: nothing else is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+  // A read-only file is not written over, as on Windows.
+  chmod(path.c_str(), 0400);
+  EXPECT_FALSE(win::writePrivateProfileString("Status", "AutoFillIn", "ON", path));
+  EXPECT_EQ(bytes(), fixtureWith("AutoFillIn=ON", "AutoFillIn=OFF"));
+}
+
+TEST_F(IniTest, ChangesMadeByOthersAreSeen) {
+  EXPECT_EQ(read("Status", "AutoFillIn"), "ON");
+  // Same size, same inode: only the time stamps tell.
+  std::string edited = fixtureWith("AutoFillIn=ON", "AutoFillIn=NO");
+  ByteBuilder().raw(edited).writeTo(path);
+  const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  EXPECT_EQ(read("Status", "AutoFillIn"), "NO");
+  ASSERT_TRUE(win::writePrivateProfileString("Info", "LASTFILEOPENED", "x.idc", path));
+  EXPECT_EQ(bytes(), fixtureWith("AutoFillIn=ON", "AutoFillIn=NO").replace(edited.find("C:\\Data"), 17, "x.idc"));
+}
+
+TEST_F(IniTest, UnusableFilesReadAsDefaultsAndAreNeverWrittenOver) {
+  // Each one takes the settings file's place.
+  const std::string target = dir.file("target");
+  ByteBuilder().raw("[Status]\r\nAutoFillIn=ON\r\n").writeTo(target);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"a folder", [](const std::string& at) { fs::create_directory(at); }},
+      {"a link to a settings file", [&](const std::string& at) { fs::create_symlink(target, at); }},
+      {"a dangling link", [&](const std::string& at) { fs::create_symlink(dir.file("nothing"), at); }},
+      {"a pipe", [](const std::string& at) { mkfifo(at.c_str(), 0600); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string at = dir.file("case" + std::to_string(n++) + ".ini");
+    c.make(at);
+    EXPECT_EQ(win::getPrivateProfileString("Status", "AutoFillIn", "dflt", at), "dflt");
+    EXPECT_EQ(win::getPrivateProfileInt("Status", "AutoFillIn", 7, at), 7);
+    EXPECT_FALSE(win::writePrivateProfileString("Status", "AutoFillIn", "OFF", at));
+    EXPECT_FALSE(win::writePrivateProfileString("Status", nullptr, nullptr, at));
+    struct stat info {};
+    ASSERT_EQ(lstat(at.c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode));
+  }
+  EXPECT_EQ(readFileBytes(target), "[Status]\r\nAutoFillIn=ON\r\n");
+  EXPECT_FALSE(fs::exists(dir.file("nothing")));
+}
+
+// A write cut short by a file-size limit (or a full disk) leaves the old
+// file whole: [Install] must survive, or nobody can log in.
+TEST_F(IniTest, WriteCutShortLeavesTheFileWhole) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kWindowsIni.size() / 2, kWindowsIni.size() / 2};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = win::writePrivateProfileString("Status", "AutoFillIn", std::string(400, 'x').c_str(), path);
+    _exit(written ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write reported success";
+  EXPECT_EQ(bytes(), kWindowsIni);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -98,14 +100,34 @@ TEST_F(ShellFolders, TemporaryFolderIsPrivateToTheUser) {
   EXPECT_EQ(win::privateTempFolder(), own + "/");
   EXPECT_EQ(modeOf(own), 0700u);
 
-  // A link planted under that name is never followed.
+  // A link planted under that name is never followed: every instance of
+  // the user falls back to the same folder in the user's cache, and one
+  // that made it removes it at exit when it is empty.
   fs::remove(own);
   fs::create_directory(dir.path() / "elsewhere");
   fs::create_directory_symlink(dir.path() / "elsewhere", own);
-  const auto folder = win::privateTempFolder();
-  ASSERT_TRUE(folder);
-  EXPECT_NE(*folder, own + "/");
-  EXPECT_EQ(modeOf(folder->substr(0, folder->size() - 1)), 0700u);
+  env.set("XDG_CACHE_HOME", dir.file("cache"));
+  const std::string cached = dir.file("cache") + "/vellacard";
+  struct Start {
+    bool leaveFile;
+    bool folderRemains;
+  } starts[] = {{false, false}, {true, true}};
+  for (const Start& start : starts) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const auto folder = win::privateTempFolder();
+      const bool same = folder == cached + "/" && win::privateTempFolder() == folder && modeOf(cached) == 0700u;
+      if (start.leaveFile) std::ofstream(cached + "/left.tmp") << "x";
+      std::exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::exists(cached), start.folderRemains);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+  // A second instance finds the folder the first left.
+  EXPECT_EQ(win::privateTempFolder(), cached + "/");
 }
 
 TEST(TempFileName, KeepsTheWindowsShape) {

@@ -1,0 +1,45 @@
+// Making a badge table refuses, with a message, a field name longer than
+// the driver keeps: the server would cut it and then not find its table.
+#include "database/dbData.h"
+#include "tests/database/DbTestSupport.h"
+#include "tests/database/ScriptedUi.h"
+#include "tests/support/QtApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TableNames : public ::testing::TestWithParam<TestDriver> {};
+
+TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
+  ScriptedUi ui;
+  dbData db;
+  db.reset(1);
+  db.table = "NameCheck";
+  db.dataSource = DatabaseTestEnvironment::instance().source(GetParam());
+  const int64_t limit = db.connection.identifierLimit(db.dataSource);
+  if (limit <= 0) GTEST_SKIP() << "the driver names no limit";
+  db.connection.dropTable(db.table, db.dataSource);
+  db.fields.fields[0] = {};
+  db.fields.fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
+  db.fields.fields[0].length = 10;
+  ui.answer({1});
+  EXPECT_FALSE(db.createTable());
+  const auto asked = ui.asked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].header, "ERROR:");
+  EXPECT_EQ(asked[0].secondText, "The name \"" + db.fields.fields[0].name + "\" is longer than the " +
+                                     std::to_string(limit) + " bytes this database allows for a name. "
+                                     "Please choose a shorter name.");
+  EXPECT_EQ(db.connection.findTable(db.table, db.dataSource, nullptr), 0);
+
+  // One byte shorter, the table is made.
+  db.fields.fields[0].name.pop_back();
+  EXPECT_TRUE(db.createTable());
+  EXPECT_EQ(db.connection.findTable(db.table, db.dataSource, nullptr), 1);
+  db.connection.dropTable(db.table, db.dataSource);
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(TableNames);
+
+}  // namespace
