@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kErrorHeader = 25045;
 constexpr int kWarningHeader = 25123;
 constexpr int kUnableToDecompressJpeg = 25170;
 constexpr int kUnableToCompressJpeg = 25175;
@@ -22,7 +21,6 @@ constexpr int kConvertingPhotograph = 25189;
 constexpr int kDecompressJpegHelp = 10073;
 constexpr int kCompressJpegHelp = 10075;
 constexpr int kChangeCompressionHelp = 10080;
-constexpr int kExclamationStyle = 48;
 constexpr int kYesNoQuestionStyle = 36;
 constexpr int kYes = 6;
 
@@ -258,6 +256,7 @@ int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType
   if (photoMessage(ask) != kYes) return 1;
 
   PhotoProgress box(true, kChangingCompression);
+  Filename::LookupScope lookups;  // the photo folders are listed once
   const bool boxShown = box.shown() && photoUi().openProgress;
   int result = 0;
   unsigned long k = 0;

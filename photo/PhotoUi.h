@@ -8,6 +8,10 @@
 
 #include <functional>
 
+// The header and style of an error box.
+constexpr int kErrorHeader = 25045;  // "ERROR:"
+constexpr int kExclamationStyle = 48;
+
 struct PhotoMessage {
   int headerId = 0;   // string id of the header ("ERROR:", "WARNING:")
   int textId = 0;     // string id of the text; 0 when `text` is the whole text
