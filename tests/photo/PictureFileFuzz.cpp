@@ -28,7 +28,7 @@ bool declaresHugePicture(const uint8_t* data, size_t size) {
   // The IHDR chunk follows the signature.
   if (size < 24) return false;
   const auto be32 = [](const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; };
-  return int64_t{be32(data + 16)} * be32(data + 20) > kLimit;
+  return uint64_t{be32(data + 16)} * be32(data + 20) > kLimit;
 #else
   // Any start-of-frame marker that declares a large picture.
   for (size_t i = 0; i + 9 <= size; ++i) {
