@@ -52,6 +52,16 @@ void BM_LocateStoredPhotoNames(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateStoredPhotoNames)->Unit(benchmark::kMillisecond);
 
+// For comparison, lookups without a scope: each lists the whole folder
+// again, so only the first 100 names are looked up.
+void BM_LocateStoredPhotoNamesWithoutScope(benchmark::State& state) {
+  const std::string folder = photoFolder().string();
+  for (auto _ : state)
+    for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(Filename(folder + "\\" + photoName(i, true)).locateExisting());
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_LocateStoredPhotoNamesWithoutScope)->Unit(benchmark::kMillisecond);
+
 // The same files found by their exact names with stat.
 void BM_LocateStoredPhotoNamesReference(benchmark::State& state) {
   std::vector<std::string> exact;
