@@ -184,6 +184,45 @@ TEST(ObjectStreamOwnership, AnObjectCannotOwnItself) {
   delete target;
 }
 
+// Files larger than the stream's buffer: values that straddle a block and
+// a string longer than one read back whole, and the file is exactly the bytes.
+TEST_F(ObjectStreamTest, LargeFilesPassThroughTheBufferWhole) {
+  const zString longText(70'000, 'q');
+  ByteBuilder expected;
+  const std::string bytes = write([&](ObjectStream& s) {
+    s.writeUChar(7);
+    for (int32_t i = 0; i < 40'000; ++i) s.writeInt(i);
+    s.writeString(longText);
+    s.writeShort(-9);
+  });
+  expected.u8(7);
+  for (int32_t i = 0; i < 40'000; ++i) expected.i32(i);
+  expected.str(longText).i16(-9);
+  ASSERT_EQ(bytes, expected.bytes());
+
+  const std::string path = dir.file("out.bin");
+  ObjectStream in(path, false);
+  uint8_t first = 0;
+  in.readUChar(first);
+  int32_t wrong = 0;
+  for (int32_t i = 0; i < 40'000; ++i) {
+    int32_t v = -1;
+    in.readInt(v);
+    wrong += v != i;
+  }
+  zString text;
+  in.readString(text);
+  int16_t last = 0;
+  in.readShort(last);
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(text, longText);
+  EXPECT_EQ(last, -9);
+  EXPECT_EQ(in.remaining(), 0u);
+  in.readShort(last);  // past the end
+  EXPECT_EQ(in.errorState(), 2);
+}
+
 TEST_F(ObjectStreamTest, EmptyStringLeavesTheTargetsText) {
   ObjectStream s = ObjectStream::fromBytes(ByteBuilder().i32(0).bytes());
   zString text = "kept";
