@@ -76,11 +76,12 @@ function(marq_add_gtest name)
     PROPERTIES ${props})
 endfunction()
 
-# marq_add_fuzzer(name SOURCES a.cpp ... LIBS lib ... [SECONDS n])
+# marq_add_fuzzer(name SOURCES a.cpp ... LIBS lib ... [SECONDS n] [SEEDS file ...])
 # A libFuzzer target (clang sanitizer builds only); CTest runs it for SECONDS,
-# capped by MARQ_FUZZ_SECONDS, with its corpus in the build tree.
+# capped by MARQ_FUZZ_SECONDS, with its corpus in the build tree, which
+# starts with the SEEDS files.
 function(marq_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT MARQ_CAN_FUZZ OR NOT MARQ_TESTS)
     return()
   endif()
@@ -96,6 +97,9 @@ function(marq_add_fuzzer name)
     endif()
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
     file(MAKE_DIRECTORY ${corpus})
+    if(ARG_SEEDS)
+      file(COPY ${ARG_SEEDS} DESTINATION ${corpus})
+    endif()
     add_test(NAME fuzz.${name}
       COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -print_final_stats=0 ${corpus})
     set_tests_properties(fuzz.${name} PROPERTIES

@@ -319,10 +319,11 @@ void dbData::readBody(ObjectStream& s) {
   while (objectList.removeFirst()) {
   }
   if (v > 5003) {
-    objectList.persist(s);
-    // The list is always empty in files of this system; drop what a
-    // foreign file put there.
-    while (zStorable* object = objectList.removeFirst()) delete object;
+    // The list is always empty in files of this system; what a foreign file
+    // put there is read as owned objects and dropped.
+    std::vector<zStorable*> foreign;
+    persistObjectList(s, foreign);
+    for (zStorable* object : foreign) delete object;
   }
   optionC = 0;
   if (v > 5004) {

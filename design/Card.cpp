@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <set>
 
 DEFINE_STORABLE(Card)
 
@@ -197,30 +196,6 @@ void Card::resolveBitmapPaths(const zString& folder) {
     if (r->kind == kKindBitmap || r->kind == kKindMultiBitmap) r->resolveBitmapPaths(folder);
 }
 
-// A damaged file can name one object twice (back references); each place
-// then gets its own copy, so that nothing is deleted twice. Null entries of
-// the list are dropped.
-void Card::ownEveryObjectOnce() {
-  std::erase(rectangles, nullptr);
-  std::set<const DataRectangle*> seenRects;
-  std::set<const myFontSpec*> seenFonts;
-  auto own = [&](DataRectangle*& r) {
-    if (!r) return;
-    if (!seenRects.insert(r).second) {
-      r = new DataRectangle(*r);
-      seenRects.insert(r);
-    }
-    if (r->font && !seenFonts.insert(r->font.get()).second) {
-      const myFontSpec* shared = r->font.release();  // owned by the first holder
-      r->font = std::make_unique<myFontSpec>(*shared);
-      seenFonts.insert(r->font.get());
-    }
-  };
-  for (DataRectangle*& r : rectangles) own(r);
-  own(front);
-  own(back);
-}
-
 void Card::persist(ObjectStream& stream) {
   zStorable::persist(stream);
   if (stream.isWriting()) {
@@ -270,7 +245,9 @@ void Card::persist(ObjectStream& stream) {
   }
   delete back;
   back = readBack;
-  ownEveryObjectOnce();
+  // A damaged file may hold null references; the stream has already refused
+  // any object named twice.
+  std::erase(rectangles, nullptr);
 }
 
 Card* Card::loadDesignFile(const zString& path) {

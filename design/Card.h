@@ -98,5 +98,4 @@ class Card : public zStorable {
  private:
   void deleteContents();
   bool shownSide(const DataRectangle* r) const { return r && r->side == showBack; }
-  void ownEveryObjectOnce();
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/ObjectStream.h"
+#include "platform/win/FileSystem.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,8 +74,11 @@ class Filename : public zStorable {
   // When drive + folder is empty, takes the current directory.
   void defaultToCurrentFolder();
   // When an entry equal to the path without regard to case exists, the
-  // parts take its spelling on disk and the answer is true.
+  // parts take its spelling on disk and the answer is true. A name found as
+  // spelt costs one look; others list the folder, once per folder for all
+  // the lookups made while a LookupScope lives.
   bool locateExisting();
+  using LookupScope = win::FolderLookupScope;
 
   // Drive and folder by the data-folder rule, then the extension when one
   // is given. Answers the setting NewFolderLocations alone. Missing data

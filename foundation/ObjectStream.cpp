@@ -23,6 +23,9 @@ ObjectStream::ObjectStream(const std::string& path, bool writing) : writing_(wri
     error_ = kIoError;
     return;
   }
+  // The stream buffers whole blocks itself.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  buffer_.resize(kBufferSize);
   if (!writing) {
     struct stat info {};
     if (fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -35,9 +38,9 @@ ObjectStream::ObjectStream(const std::string& path, bool writing) : writing_(wri
 
 ObjectStream ObjectStream::fromBytes(std::string bytes) {
   ObjectStream stream;
-  stream.inMemory_ = true;
   stream.size_ = bytes.size();
-  stream.memory_ = std::move(bytes);
+  stream.bufferEnd_ = bytes.size();
+  stream.buffer_ = std::move(bytes);
   return stream;
 }
 
@@ -53,11 +56,15 @@ ObjectStream::ObjectStream(ObjectStream&& other) noexcept
       writing_(other.writing_),
       inMemory_(other.inMemory_),
       memory_(std::move(other.memory_)),
+      buffer_(std::move(other.buffer_)),
+      bufferPos_(std::exchange(other.bufferPos_, 0)),
+      bufferEnd_(std::exchange(other.bufferEnd_, 0)),
       position_(other.position_),
       size_(other.size_),
       error_(other.error_),
       depth_(other.depth_),
       table_(std::move(other.table_)),
+      owned_(std::move(other.owned_)),
       written_(std::move(other.written_)),
       objectCount_(other.objectCount_) {}
 
@@ -65,7 +72,8 @@ ObjectStream::~ObjectStream() { close(); }
 
 bool ObjectStream::close() {
   if (!file_) return true;
-  const bool ok = std::fclose(file_) == 0;
+  bool ok = !writing_ || flush();
+  ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (!ok && writing_ && error_ == kGood) error_ = kIoError;
   return ok;
@@ -75,13 +83,41 @@ void ObjectStream::setError(ErrorState state) {
   if (error_ == kGood) error_ = state;
 }
 
+bool ObjectStream::flush() {
+  const std::size_t pending = std::exchange(bufferEnd_, 0);
+  if (pending == 0) return true;
+  if (std::fwrite(buffer_.data(), 1, pending, file_) == pending) return true;
+  error_ = kIoError;
+  return false;
+}
+
+bool ObjectStream::refill() {
+  bufferPos_ = bufferEnd_ = 0;
+  if (!file_) return false;
+  bufferEnd_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  return bufferEnd_ > 0;
+}
+
 void ObjectStream::writeBytes(const void* data, std::size_t n) {
   if (error_ != kGood || n == 0) return;
   if (writing_ && inMemory_) {
     memory_.append(static_cast<const char*>(data), n);
-  } else if (!writing_ || !file_ || std::fwrite(data, 1, n, file_) != n) {
+    position_ += n;
+    return;
+  }
+  if (!writing_ || !file_) {
     error_ = kIoError;
     return;
+  }
+  if (n > buffer_.size() - bufferEnd_ && !flush()) return;
+  if (n >= buffer_.size()) {
+    if (std::fwrite(data, 1, n, file_) != n) {
+      error_ = kIoError;
+      return;
+    }
+  } else {
+    std::memcpy(buffer_.data() + bufferEnd_, data, n);
+    bufferEnd_ += n;
   }
   position_ += n;
 }
@@ -92,11 +128,16 @@ void ObjectStream::readBytes(void* data, std::size_t n) {
     error_ = kIoError;
     return;
   }
-  if (inMemory_) {
-    std::memcpy(data, memory_.data() + position_, n);
-  } else if (!file_ || std::fread(data, 1, n, file_) != n) {
-    error_ = kIoError;
-    return;
+  auto* out = static_cast<char*>(data);
+  for (std::size_t done = 0; done < n;) {
+    if (bufferPos_ == bufferEnd_ && !refill()) {
+      error_ = kIoError;  // the file ended before the size it had when opened
+      return;
+    }
+    const std::size_t take = std::min(n - done, bufferEnd_ - bufferPos_);
+    std::memcpy(out + done, buffer_.data() + bufferPos_, take);
+    bufferPos_ += take;
+    done += take;
   }
   position_ += n;
 }
@@ -220,17 +261,19 @@ void ObjectStream::writeObjectRef(const zStorable* object) {
   const_cast<zStorable*>(object)->persist(*this);
 }
 
-void ObjectStream::putTableEntry(int32_t index, zStorable* object) {
+void ObjectStream::putTableEntry(int32_t index, zStorable* object, Ownership ownership) {
   const auto slot = static_cast<std::size_t>(index);
   if (slot >= table_.size()) {
     // Grow by at least 100 slots, but never past what the file could name.
     const std::size_t limit = static_cast<std::size_t>(size_ / kMinFirstOccurrenceBytes) + 1;
     table_.resize(std::max(slot + 1, std::min(table_.size() + 100, limit)), nullptr);
+    owned_.resize(table_.size(), false);
   }
   table_[slot] = object;
+  owned_[slot] = ownership == kOwned;
 }
 
-zStorable* ObjectStream::readReference(zStorable* defaultObject, Accepts accepts) {
+zStorable* ObjectStream::readReference(zStorable* defaultObject, Ownership ownership, Accepts accepts) {
   uint8_t tag = 0;
   int32_t index = 0;
   readUChar(tag);
@@ -239,11 +282,18 @@ zStorable* ObjectStream::readReference(zStorable* defaultObject, Accepts accepts
 
   if (tag == kBackReference) {
     if (index < 0 || static_cast<std::size_t>(index) >= table_.size()) return nullptr;
-    zStorable* object = table_[static_cast<std::size_t>(index)];
+    const auto slot = static_cast<std::size_t>(index);
+    // An owned object may already be gone; it is refused before it is touched.
+    if (ownership == kOwned && owned_[slot]) {
+      setError(kIoError);
+      return nullptr;
+    }
+    zStorable* object = table_[slot];
     if (object && !accepts(object)) {
       setError(kIoError);
       return nullptr;
     }
+    if (object && ownership == kOwned) owned_[slot] = true;
     return object;
   }
   if (tag != kFirstOccurrence) return nullptr;
@@ -274,7 +324,7 @@ zStorable* ObjectStream::readReference(zStorable* defaultObject, Accepts accepts
     setError(kIoError);
     return nullptr;
   }
-  putTableEntry(index, object);
+  putTableEntry(index, object, ownership);
   ++depth_;
   object->persist(*this);
   --depth_;

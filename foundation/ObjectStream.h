@@ -103,17 +103,21 @@ class ObjectStream {
 
   void writeObjectRef(const zStorable* object);
   // Reads a reference into `target`, which holds null or a default object of
-  // the expected class. The default receives the data of a class that is not
-  // registered; when it is not used the stream deletes it. A reference to an
-  // object of another class than T is refused (state 2, null).
+  // the expected class; the caller owns what it receives. The default
+  // receives the data of a class that is not registered; when it is not used
+  // the stream deletes it. A reference to an object of another class than T
+  // is refused (state 2, null), and so is a back reference to an object that
+  // an owner already received: a damaged file must not give one object two
+  // owners anywhere in the stream.
   template <class T>
   void readObjectRef(T*& target) {
-    zStorable* defaultObject = target;
-    zStorable* result = readReference(defaultObject, [](const zStorable* o) {
-      return dynamic_cast<const T*>(o) != nullptr;
-    });
-    if (defaultObject && result != defaultObject) delete defaultObject;
-    target = static_cast<T*>(result);
+    readTyped(target, kOwned);
+  }
+  // The same for a pointer to an object that is owned elsewhere (a link
+  // back into the data already read); the object must outlive the read.
+  template <class T>
+  void readSharedRef(T*& target) {
+    readTyped(target, kShared);
   }
 
   void writeClassName(const char* name);
@@ -126,20 +130,48 @@ class ObjectStream {
   static constexpr int kMaxDepth = 200;
 
  private:
-  ObjectStream() = default;
+  enum Ownership : bool { kShared = false, kOwned = true };
   using Accepts = bool (*)(const zStorable*);
-  zStorable* readReference(zStorable* defaultObject, Accepts accepts);
-  void putTableEntry(int32_t index, zStorable* object);
+
+  ObjectStream() = default;
+  template <class T>
+  void readTyped(T*& target, Ownership ownership) {
+    zStorable* defaultObject = target;
+    zStorable* result = readReference(defaultObject, ownership, [](const zStorable* o) {
+      return dynamic_cast<const T*>(o) != nullptr;
+    });
+    if (defaultObject && result != defaultObject) delete defaultObject;
+    target = static_cast<T*>(result);
+  }
+  zStorable* readReference(zStorable* defaultObject, Ownership ownership, Accepts accepts);
+  void putTableEntry(int32_t index, zStorable* object, Ownership ownership);
+  // Reading: the next bytes of the file into the buffer; false at its end.
+  bool refill();
+  // Writing: the buffered bytes to the file; false (state 2) when they
+  // could not all be written.
+  bool flush();
+
+  // Values pass through one buffer instead of one stdio call each.
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   std::FILE* file_ = nullptr;
   bool writing_ = false;
+  // A writing stream into memory collects its bytes here.
   bool inMemory_ = false;
   std::string memory_;
+  // Reading: bytes buffer_[bufferPos_, bufferEnd_) are next; a stream over
+  // memory holds all its bytes there. Writing: bufferEnd_ bytes wait.
+  std::string buffer_;
+  std::size_t bufferPos_ = 0;
+  std::size_t bufferEnd_ = 0;
   uint64_t position_ = 0;
   uint64_t size_ = 0;
   int32_t error_ = kGood;
   int depth_ = 0;
+  // Read objects by index, and whether an owner has received each: a slot
+  // handed to one owner is never handed to another.
   std::vector<zStorable*> table_;
+  std::vector<bool> owned_;
   std::unordered_map<const zStorable*, int32_t> written_;
   int32_t objectCount_ = 0;
 };

@@ -40,7 +40,7 @@ void StorableList::persist(ObjectStream& stream) {
   if (!stream.expectItems(count, ObjectStream::kMinReferenceBytes)) return;
   for (int32_t i = 0; i < count && stream.good(); ++i) {
     zStorable* element = nullptr;
-    stream.readObjectRef(element);
+    stream.readSharedRef(element);
     append(element);
   }
 }

@@ -1,5 +1,6 @@
 // A list of storable objects, stored as an int32 count followed by one object
-// reference per element. The list owns its nodes, not its elements.
+// reference per element. The list owns its nodes, not its elements, so its
+// elements are read as shared references.
 #pragma once
 
 #include "foundation/ObjectStream.h"
@@ -36,7 +37,8 @@ class StorableListIter {
 
 // The same stored form for a typed list of owned objects (a design's
 // rectangles, a database's holders): the count, then each element by
-// reference; restoring appends every element read, null ones too.
+// reference; restoring appends every element read, null ones too. The list
+// owns what it reads: an element that has an owner already fails the read.
 template <class T>
 void persistObjectList(ObjectStream& stream, std::vector<T*>& elements) {
   if (stream.isWriting()) {

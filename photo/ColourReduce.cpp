@@ -93,7 +93,7 @@ int medianCut(ColourHistogram& histogram, std::vector<RgbColor>& palette, int ma
       for (int ch = 0; ch < 3; ++ch) sums[ch] += uint64_t{histogram[colours[i]]} * channelOf(colours[i], ch);
     uint8_t mean[3];
     for (int ch = 0; ch < 3; ++ch)
-      mean[ch] = static_cast<uint8_t>(static_cast<double>(sums[ch]) / static_cast<double>(box.count));
+      mean[ch] = static_cast<uint8_t>(static_cast<float>(sums[ch]) / static_cast<float>(box.count));
     palette.push_back({mean[0], mean[1], mean[2]});
   }
 
@@ -146,9 +146,8 @@ void setTableEntry(DibBlock& block, int i, const RgbColor& c) {
 DibBlock colourReduce(const DibBlock& source, bool keep24) {
   DibBlock widened;
   const DibBlock* src = &source;
-  DibView probe(source);
-  if (!probe.valid()) return source;
-  if (probe.bits() == 1 || probe.bits() == 4 || probe.bits() == 16) {
+  if (!DibView(source).valid()) return source;
+  if (hasLowDepth(source)) {
     widened = convertTo24(source);
     src = &widened;
   }
@@ -186,7 +185,11 @@ DibBlock colourReduce(const DibBlock& source, bool keep24) {
 }
 
 DibBlock greyConvert(DibBlock& source) {
-  widenLowDepths(source);
+  if (hasLowDepth(source)) {
+    // Only the widened copy turns grey; the picture keeps its depth and colours.
+    DibBlock widened = convertTo24(source);
+    return greyConvert(widened);
+  }
   DibView in(source);
   if (!in.valid() || (in.bits() != 8 && in.bits() != 24)) return source;
   DibBlock out = makeDib(eightBitHeader(in), 256);

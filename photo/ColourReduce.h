@@ -32,6 +32,6 @@ int medianCut(ColourHistogram& histogram, std::vector<RgbColor>& palette, int ma
 DibBlock colourReduce(const DibBlock& source, bool keep24);
 
 // An 8-bit grey copy of an 8- or 24-bit picture (1-, 4- and 16-bit pictures
-// are widened first; others come back as they are). A 24-bit source turns
-// grey itself.
+// are widened into a copy first and stay as they are; other depths come back
+// as they are). A 24-bit source turns grey itself.
 DibBlock greyConvert(DibBlock& source);

@@ -1,6 +1,10 @@
 #include "photo/Dib.h"
 
+#include "platform/framework/Resources.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 DibHeader DibHeader::readFrom(const uint8_t* p) {
   DibHeader h;
@@ -58,6 +62,30 @@ RgbColor DibView::tableColour(const DibBlock& block, uint32_t i) const {
   return {e[2], e[1], e[0]};
 }
 
+int64_t maxPicturePixels() {
+  static const int64_t limit = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kMinPicturePixelLimit;
+    constexpr int64_t kBytesPerPixel = 3 + 3 + 1;
+    const int64_t fromMemory = int64_t{pages} * pageSize / 2 / kBytesPerPixel;
+    return std::clamp(fromMemory, kMinPicturePixelLimit, kMaxPicturePixelLimit);
+  }();
+  return limit;
+}
+
+bool pictureTooLarge(int64_t width, int64_t height) {
+  return width > maxPicturePixels() || height > maxPicturePixels() || width * height > maxPicturePixels();
+}
+
+std::string pictureTooLargeText(int64_t width, int64_t height) {
+  constexpr int kPictureTooLarge = 25168;
+  const zString format = fw::loadString(kPictureTooLarge);
+  char text[512];
+  std::snprintf(text, sizeof text, format.c_str(), static_cast<long long>(width), static_cast<long long>(height),
+                static_cast<long long>(maxPicturePixels() / 1'000'000));
+  return text;
+}
+
 DibBlock makeDib(DibHeader header, uint32_t colours) {
   header.size = DibHeader::kSize;
   header.imageSize = static_cast<uint32_t>(dibRowSize(header.width, header.bits) * static_cast<std::size_t>(header.height));
@@ -108,7 +136,11 @@ DibBlock convertTo24(const DibBlock& source) {
   return out;
 }
 
-void widenLowDepths(DibBlock& block) {
+bool hasLowDepth(const DibBlock& block) {
   DibView view(block);
-  if (view.valid() && (view.bits() == 1 || view.bits() == 4 || view.bits() == 16)) block = convertTo24(block);
+  return view.valid() && (view.bits() == 1 || view.bits() == 4 || view.bits() == 16);
+}
+
+void widenLowDepths(DibBlock& block) {
+  if (hasLowDepth(block)) block = convertTo24(block);
 }

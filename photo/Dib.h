@@ -6,6 +6,7 @@
 #include "foundation/ObjectStream.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using DibBlock = std::vector<uint8_t>;
@@ -50,9 +51,19 @@ inline std::size_t dibRowSize(int64_t width, int bits) {
   return static_cast<std::size_t>((width * bits + 31) / 32 * 4);
 }
 
-// Pictures read from files are limited to this many pixels, so that a
-// header cannot ask for more memory than a photograph needs.
-constexpr int64_t kMaxFilePixels = int64_t{1} << 24;
+// Pictures read from files are bounded by what memory allows, so that a
+// header cannot ask for more than the machine can give: the picture and the
+// copies the program works on (24 and 8 bits) take at most half of the
+// memory. Every machine takes at least 100 million pixels (a camera's 20-24
+// million fit), and none more than a DIB's 32-bit image size can describe.
+constexpr int64_t kMinPicturePixelLimit = 100'000'000;
+constexpr int64_t kMaxPicturePixelLimit = int64_t{1} << 29;
+int64_t maxPicturePixels();
+// True when a picture with these (positive) sides has more pixels than
+// maxPicturePixels().
+bool pictureTooLarge(int64_t width, int64_t height);
+// The message that tells the user why such a picture is not loaded.
+std::string pictureTooLargeText(int64_t width, int64_t height);
 
 // A view of a packed DIB that has been checked: every offset lies inside it.
 class DibView {
@@ -90,6 +101,8 @@ DibBlock makeDib(DibHeader header, uint32_t colours);
 // other pictures).
 DibBlock convertTo24(const DibBlock& source);
 
-// Converts 1-, 4- and 16-bit pictures to 24 bits in place; the depths the
-// colour operations work on.
+// True for a sound 1-, 4- or 16-bit picture: the depths that the colour
+// operations convert to 24 bits first.
+bool hasLowDepth(const DibBlock& block);
+// Converts 1-, 4- and 16-bit pictures to 24 bits in place.
 void widenLowDepths(DibBlock& block);

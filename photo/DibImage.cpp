@@ -19,6 +19,12 @@ void cantOpen(const std::string& fileName) {
   showMessageText("Can't open file", fileName, 0, 0);
 }
 
+// A picture that memory cannot hold is refused with the reason, whatever
+// its type.
+void tooLarge(const PictureRefusal& why) {
+  showMessage(kErrorHeader, pictureTooLargeText(why.width, why.height), 0, kExclamationStyle);
+}
+
 }  // namespace
 
 DibImage::DibImage(DibBlock block) {
@@ -39,15 +45,15 @@ DibImage::DibImage(const std::string& fileName, int type) {
     if (type != kPng) cantOpen(name);
     return;
   }
-  if (type == kBmp) {
-    bool refusedCompression = false;
-    block_ = readBmpFile(file.get(), &refusedCompression);
-    if (refusedCompression) cantOpen(name);
-  } else if (type == kPcx) {
-    block_ = readPcxFile(file.get());
-  } else {
-    block_ = readPngFile(file.get());
-  }
+  PictureRefusal why;
+  if (type == kBmp)
+    block_ = readBmpFile(file.get(), &why);
+  else if (type == kPcx)
+    block_ = readPcxFile(file.get(), &why);
+  else
+    block_ = readPngFile(file.get(), &why);
+  if (why.reason == PictureRefusal::kCompression) cantOpen(name);
+  if (why.reason == PictureRefusal::kTooLarge) tooLarge(why);
 }
 
 DibImage::DibImage(int width, int height, int bits) {

@@ -66,14 +66,24 @@ class DibImage {
   DibBlock block_;
 };
 
+// Why a reader refused a file, where the user is told.
+struct PictureRefusal {
+  enum Reason {
+    kNone,
+    kCompression,  // a BMP with run-length or other compressed pixels
+    kTooLarge,     // more pixels than maxPicturePixels()
+  };
+  Reason reason = kNone;
+  int64_t width = 0, height = 0;  // the sides a refused picture declares
+};
+
 // Readers over an open file (left open); each answers an empty block for a
-// file it refuses. PCX pictures come back colour-reduced and widened to 24
-// bits, BMP pictures of 8 and 32 bits widened to 24 bits, PNG pictures as 24
-// bits. A BMP with run-length or other compressed pixels sets
-// refusedCompression.
-DibBlock readPcxFile(std::FILE* file);
-DibBlock readBmpFile(std::FILE* file, bool* refusedCompression = nullptr);
-DibBlock readPngFile(std::FILE* file);
+// file it refuses, and sets `why` when it is given. PCX pictures come back
+// colour-reduced and widened to 24 bits, BMP pictures of 8 and 32 bits
+// widened to 24 bits, PNG pictures as 24 bits.
+DibBlock readPcxFile(std::FILE* file, PictureRefusal* why = nullptr);
+DibBlock readBmpFile(std::FILE* file, PictureRefusal* why = nullptr);
+DibBlock readPngFile(std::FILE* file, PictureRefusal* why = nullptr);
 
 // Run-length codes one PCX line.
 void encodePcxLine(const uint8_t* line, std::size_t n, std::vector<uint8_t>& out);

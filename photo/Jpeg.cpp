@@ -75,7 +75,11 @@ bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showP
   }
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
-  if (int64_t{info.image_width} * info.image_height > kMaxFilePixels) ERREXIT1(&info, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+  if (pictureTooLarge(info.image_width, info.image_height)) {
+    error = pictureTooLargeText(info.image_width, info.image_height);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   // Grey files come out as colour too; the rows are stored blue, green, red.
   info.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&info);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kErrorHeader = 25045;
 constexpr int kWarningHeader = 25123;
 constexpr int kUnableToDecompressJpeg = 25170;
 constexpr int kUnableToCompressJpeg = 25175;
@@ -25,7 +24,6 @@ constexpr int kConvertingPhotograph = 25189;
 constexpr int kDecompressJpegHelp = 10073;
 constexpr int kCompressJpegHelp = 10075;
 constexpr int kChangeCompressionHelp = 10080;
-constexpr int kExclamationStyle = 48;
 constexpr int kYesNoQuestionStyle = 36;
 
 bool showProgressFlag = true;
@@ -251,6 +249,7 @@ int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType
     return 1;
 
   std::unique_ptr<ProgressBox> box = openProgressBox(kChangingCompression);
+  Filename::LookupScope lookups;  // the photo folders are listed once
   int result = 0;
   unsigned long k = 0;
   for (const auto& set : sets)

@@ -6,5 +6,9 @@
 #include <cstdio>
 #include <string>
 
+// The first text and style of the photo files' error boxes.
+constexpr int kErrorHeader = 25045;  // "ERROR:"
+constexpr int kExclamationStyle = 48;
+
 std::FILE* openProgramFile(const std::string& programPath, const char* mode);
 void removeProgramFile(const std::string& programPath);

@@ -41,11 +41,12 @@ class ByteReader {
   std::size_t pos_ = 0, count_ = 0;
 };
 
-bool pictureTooLarge(int64_t width, int64_t height) {
-  return width <= 0 || height <= 0 || width * height > kMaxFilePixels;
+// Writes the bytes; answers false on failure.
+DibBlock refuse(PictureRefusal* why, PictureRefusal::Reason reason, int64_t width = 0, int64_t height = 0) {
+  if (why) *why = {reason, width, height};
+  return {};
 }
 
-// Writes the bytes; answers false on failure.
 bool writeAll(std::FILE* file, const uint8_t* data, std::size_t n) {
   while (n > 0) {
     std::size_t piece = std::min(n, kPiece);
@@ -79,13 +80,15 @@ void encodePcxLine(const uint8_t* line, std::size_t n, std::vector<uint8_t>& out
   }
 }
 
-DibBlock readPcxFile(std::FILE* file) {
+DibBlock readPcxFile(std::FILE* file, PictureRefusal* why) {
+  if (why) *why = {};
   uint8_t h[kPcxHeaderSize];
   if (std::fread(h, 1, kPcxHeaderSize, file) != kPcxHeaderSize) return {};
   if (h[1] != 5 || h[3] != 8 || h[65] != 1) return {};
   int64_t width = int64_t{getLe16(h + 8)} - getLe16(h + 4) + 1;
   int64_t height = int64_t{getLe16(h + 10)} - getLe16(h + 6) + 1;
-  if (pictureTooLarge(width, height)) return {};
+  if (width <= 0 || height <= 0) return {};
+  if (pictureTooLarge(width, height)) return refuse(why, PictureRefusal::kTooLarge, width, height);
   const std::size_t bytesPerLine = getLe16(h + 66);
 
   DibHeader header;
@@ -165,8 +168,8 @@ int DibImage::savePcx(const std::string& fileName, bool grey) {
 
 // ---------------------------------------------------------------- BMP
 
-DibBlock readBmpFile(std::FILE* file, bool* refusedCompression) {
-  if (refusedCompression) *refusedCompression = false;
+DibBlock readBmpFile(std::FILE* file, PictureRefusal* why) {
+  if (why) *why = {};
   uint8_t fh[14];
   bool fileHeader = std::fread(fh, 1, 14, file) == 14 && fh[0] == 'B' && fh[1] == 'M';
   if (!fileHeader && std::fseek(file, 0, SEEK_SET) != 0) return {};
@@ -198,11 +201,10 @@ DibBlock readBmpFile(std::FILE* file, bool* refusedCompression) {
     default: return {};
   }
   const bool bitFields = header.compression == 3 && (header.bits == 16 || header.bits == 32);
-  if (header.compression != 0 && !bitFields) {
-    if (refusedCompression) *refusedCompression = true;
-    return {};
-  }
-  if (pictureTooLarge(header.width, header.height)) return {};
+  if (header.compression != 0 && !bitFields) return refuse(why, PictureRefusal::kCompression);
+  if (header.width <= 0 || header.height <= 0) return {};
+  if (pictureTooLarge(header.width, header.height))
+    return refuse(why, PictureRefusal::kTooLarge, header.width, header.height);
   if (header.colorsUsed == 0) header.colorsUsed = header.bits <= 8 ? 1u << header.bits : 0;
   if (header.colorsUsed > 256) return {};
 
@@ -237,10 +239,18 @@ int DibImage::saveBmp(const std::string& fileName, int bits, bool grey) {
     copy = grey ? greyConvert(block_) : colourReduce(block_, false);
     data = &copy;
   } else if (bits == 24) {
-    if (grey) greyWash(100);
-    if (DibView(block_).bits() == 8) {
-      copy = convertTo24(block_);
+    if (grey && hasLowDepth(block_)) {
+      // Only a 24-bit copy turns grey; the picture keeps its depth and colours.
+      DibImage wide(convertTo24(block_));
+      wide.greyWash(100);
+      copy = std::move(wide.block());
       data = &copy;
+    } else {
+      if (grey) greyWash(100);
+      if (DibView(block_).bits() == 8) {
+        copy = convertTo24(block_);
+        data = &copy;
+      }
     }
   }
   DibView view(*data);
@@ -263,7 +273,8 @@ void pngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-DibBlock readPngFile(std::FILE* file) {
+DibBlock readPngFile(std::FILE* file, PictureRefusal* why) {
+  if (why) *why = {};
   uint8_t signature[8];
   if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return {};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
@@ -288,7 +299,10 @@ DibBlock readPngFile(std::FILE* file) {
   png_uint_32 height = png_get_image_height(png, info);
   int colourType = png_get_color_type(png, info);
   int depth = png_get_bit_depth(png, info);
-  if (pictureTooLarge(width, height)) png_error(png, "picture too large");
+  if (pictureTooLarge(width, height)) {
+    refuse(why, PictureRefusal::kTooLarge, width, height);
+    png_error(png, "picture too large");
+  }
 
   if (depth == 16) png_set_strip_16(png);
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);

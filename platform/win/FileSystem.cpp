@@ -2,12 +2,15 @@
 
 #include "platform/codepage/Cp1252.h"
 
+#include <QHash>
 #include <QString>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <unordered_map>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,72 @@ std::optional<std::vector<std::string>> folderNames(const std::string& native) {
   return names;
 }
 
+// The folded names of one folder, each standing for the first name in byte
+// order that folds to it, as a lookup scope keeps them.
+struct FolderIndex {
+  struct timespec modified {};
+  dev_t device = 0;
+  ino_t inode = 0;
+  QHash<QString, std::string> names;
+};
+
+struct LookupCache {
+  int scopes = 0;
+  std::unordered_map<std::string, FolderIndex> folders;
+};
+
+LookupCache& lookupCache() {
+  thread_local LookupCache cache;
+  return cache;
+}
+
+// A folder changed this short a time before it was listed may change again
+// within the same tick of its modification time; its listing is not kept.
+constexpr int64_t kSettleNanoseconds = 2'000'000'000;
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// The name in `folder` that equals `part` without regard to case, the first
+// in byte order; through the scope's listing of the folder when one lives.
+std::optional<std::string> findWithoutCase(const std::string& folder, const std::string& part) {
+  const QString wanted = folded(part);
+  LookupCache& cache = lookupCache();
+  const std::string key = folder.empty() ? "." : folder;
+  struct stat info {};
+  const bool keep = cache.scopes > 0 && stat(key.c_str(), &info) == 0;
+  if (keep) {
+    auto it = cache.folders.find(key);
+    if (it != cache.folders.end()) {
+      const FolderIndex& index = it->second;
+      if (index.device == info.st_dev && index.inode == info.st_ino &&
+          nanoseconds(index.modified) == nanoseconds(info.st_mtim)) {
+        auto name = index.names.constFind(wanted);
+        if (name == index.names.constEnd()) return std::nullopt;
+        return *name;
+      }
+      cache.folders.erase(it);
+    }
+  }
+  struct timespec listedAt {};
+  clock_gettime(CLOCK_REALTIME, &listedAt);
+  auto names = folderNames(folder);
+  if (!names) return std::nullopt;
+  std::optional<std::string> match;
+  FolderIndex index;
+  for (const std::string& name : *names) {
+    const QString key = folded(name);
+    if (!match && key == wanted) match = name;
+    if (keep && !index.names.contains(key)) index.names.insert(key, name);
+  }
+  if (keep && nanoseconds(listedAt) - nanoseconds(info.st_mtim) > kSettleNanoseconds) {
+    index.modified = info.st_mtim;
+    index.device = info.st_dev;
+    index.inode = info.st_ino;
+    cache.folders.insert_or_assign(key, std::move(index));
+  }
+  return match;
+}
+
 // Walks the path folder by folder; a part that does not exist as spelt is
 // looked up without case. With `create`, parts that do not exist at all are
 // made (mode 0700).
@@ -63,15 +132,9 @@ std::optional<std::string> resolve(const std::string& native, bool create) {
     if (!entryExists(candidate)) {
       bool found = false;
       if (part != "." && part != "..") {
-        if (auto names = folderNames(result)) {
-          const QString wanted = folded(part);
-          for (const std::string& name : *names) {
-            if (folded(name) == wanted) {
-              candidate = joinNative(result, name);
-              found = true;
-              break;
-            }
-          }
+        if (auto name = findWithoutCase(result, part)) {
+          candidate = joinNative(result, *name);
+          found = true;
         }
       }
       if (!found) {
@@ -115,6 +178,12 @@ bool wildcardMatch(const QString& pattern, const QString& name) {
 }
 
 }  // namespace
+
+FolderLookupScope::FolderLookupScope() { ++lookupCache().scopes; }
+
+FolderLookupScope::~FolderLookupScope() {
+  if (--lookupCache().scopes == 0) lookupCache().folders.clear();
+}
 
 std::string nativePath(std::string_view programPath) {
   std::string text(programPath);

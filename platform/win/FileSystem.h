@@ -26,6 +26,20 @@ zString programPath(std::string_view nativePath);
 // folder by folder without regard to case. None when nothing matches.
 std::optional<std::string> findExistingPath(std::string_view programPath);
 
+// A name that does not exist as spelt is looked up by listing its folder and
+// folding the names. While a scope lives (the lookups of one operation, such
+// as a walk over a folder of many photos), each folder's folded names are
+// kept and reused for as long as the folder is unchanged, instead of listing
+// it again for every name. Scopes nest; they belong to the thread that made
+// them.
+class FolderLookupScope {
+ public:
+  FolderLookupScope();
+  ~FolderLookupScope();
+  FolderLookupScope(const FolderLookupScope&) = delete;
+  FolderLookupScope& operator=(const FolderLookupScope&) = delete;
+};
+
 // Attributes of an existing entry (looked up without case), GetFileAttributes
 // style: read-only is a missing owner write bit; Linux has no hidden files.
 struct FileAttributes {

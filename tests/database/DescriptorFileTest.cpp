@@ -25,9 +25,9 @@ uint32_t centuryNow() {
 // Pieces of descriptor files, written from the file layout by hand.
 void userData(ByteBuilder& b) { b.i32(6).str("Acme").str("1 Road").str("Town").str("ST").str("12345").str("Land"); }
 void path(ByteBuilder& b, const std::string& folder) { b.str("").str(folder).str("").str(""); }
-void oneField(ByteBuilder& b) {
+void oneField(ByteBuilder& b, const std::string& valueList = ByteBuilder().i32(0).bytes()) {
   b.str("Database Field Data").u32(10).u32(1);
-  b.str("Name").str("").i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(1).str("True").str("False").u32(0);
+  b.str("Name").str("").i32(0).i32(0).i32(0).i32(0).i32(0).raw(valueList).i32(1).str("True").str("False").u32(0);
   b.i32(0).u32(0).u32(0).u32(0).u8(0).i32(0).u32(30).i32(1);
   b.i32(0).i32(0).i32(0).i32(0);
 }
@@ -66,6 +66,12 @@ struct Layout {
   uint32_t id = 4242;
   std::string table = "Staff";
   std::string driver = "SQLite3";
+  // Parts that a test replaces: the field's value list, each design's
+  // rectangle list, the holder list and the object list.
+  std::string valueList = ByteBuilder().i32(0).bytes();
+  std::string rectangles[2] = {ByteBuilder().u32(0).bytes(), ByteBuilder().u32(0).bytes()};
+  std::string holderList = {};  // empty: two holders
+  std::string objects = ByteBuilder().i32(0).bytes();
 };
 
 // A whole version-5010 file.
@@ -77,16 +83,20 @@ std::string version5010(const Layout& l) {
   b.str(l.table).str(l.driver);
   b.str(l.dataSource).i32(-1).i32(0).str("").i32(0);
   b.str(".JPG").i32(2);
-  oneField(b);
+  oneField(b, l.valueList);
   b.u32(2).u32(1).str("Front").str("Visitor");
   b.u32(2).u32(10);
-  for (int32_t cardType : {0, 1}) b.str("Marquellinor Badge Design File").i32(3).i32(cardType).u32(0).nullRef().nullRef();
+  for (int32_t cardType : {0, 1})
+    b.str("Marquellinor Badge Design File").i32(3).i32(cardType).raw(l.rectangles[cardType]).nullRef().nullRef();
   specialColumns(b);
   fargo(b);
   b.u32(0xFFFFFFFF);
-  holders(b, 0);
+  if (l.holderList.empty())
+    holders(b, 0);
+  else
+    b.raw(l.holderList);
   b.i32(0).i32(1).i32(0).f32(1.5f).u32(l.century).i32(1);  // reserved .. show seconds
-  b.u32(7).i32(-2).i32(0).i32(0).u32(l.id).i32(0);         // A, B, check due, spare, id, objects
+  b.u32(7).i32(-2).i32(0).i32(0).u32(l.id).raw(l.objects);  // A, B, check due, spare, id, objects
   b.u32(55).u32(25).i32(3).i32(1).i32(1).i32(1).i32(0).str("").i32(1);
   return b.bytes();
 }
@@ -211,6 +221,52 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
     EXPECT_EQ(readFileBytes(file), c.bytes);
     EXPECT_FALSE(fs::exists(dir.file("Refused.bak")));
   }
+}
+
+// The oldest stored rectangle: corners, kind, content kind, no font, three
+// colours, user item, two texts, rounding, bar code, bitmap, justification.
+ByteBuilder oldestRectangle() {
+  return ByteBuilder().i32(10).i32(10).i32(100).i32(40).i32(0).i32(0).i32(0).rgb(0, 0, 0).rgb(255, 255, 255)
+      .rgb(0, 0, 0).i32(0).str("").str("").i32(0).i32(0).i32(0).i32(2).str("").i32(0);
+}
+
+// A damaged descriptor can name one object in two places; the read fails as
+// a damaged file, and nothing is freed twice.
+TEST_F(DescriptorFile, AnObjectNamedTwiceIsRefused) {
+  const std::string holder = ByteBuilder().str("PHOTONAME_OBJECT").i32(1).str("Main Photo").u32(0).str("").bytes();
+  const std::string oneRectangle = ByteBuilder().u32(1).firstRef(0, "DataRectangle").raw(oldestRectangle().bytes()).bytes();
+  Layout holderTwice{photos}, textTwice{photos}, rectangleInTwoDesigns{photos}, rectangleAsObject{photos};
+  holderTwice.holderList = ByteBuilder().i32(2).firstRef(0, "PhotoName").raw(holder).backRef(0).bytes();
+  textTwice.valueList = ByteBuilder().i32(2).firstRef(0, "zString").str("Red").backRef(0).bytes();
+  rectangleInTwoDesigns.rectangles[0] = oneRectangle;
+  rectangleInTwoDesigns.rectangles[1] = ByteBuilder().u32(1).backRef(0).bytes();
+  rectangleAsObject.rectangles[0] = oneRectangle;
+  rectangleAsObject.holderList = ByteBuilder().i32(1).firstRef(1, "PhotoName").raw(holder).bytes();
+  rectangleAsObject.objects = ByteBuilder().i32(1).backRef(0).bytes();
+  struct Case {
+    const char* what;
+    const Layout& layout;
+  };
+  const Case cases[] = {
+      {"a holder twice in the holder list", holderTwice},
+      {"a text twice in a value list", textTwice},
+      {"a rectangle of the first design in the second", rectangleInTwoDesigns},
+      {"a design's rectangle in the object list", rectangleAsObject},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.clear();
+    auto db = open(write("Twice.idc", version5010(c.layout)), false);
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, fw::loadString(25044));
+    EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
+    EXPECT_TRUE(db->designs.empty());
+  }
+  // The same file without the second naming opens.
+  rectangleAsObject.objects = ByteBuilder().i32(0).bytes();
+  auto db = open(write("Once.idc", version5010(rectangleAsObject)));
+  ASSERT_EQ(db->designs.size(), 2u);
+  EXPECT_EQ(db->designs[0]->rectangles.size(), 1u);
 }
 
 TEST_F(DescriptorFile, CenturyQuestion) {
@@ -549,5 +605,31 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorCreation);
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seed: a version byte (21 chooses version 5010) and the
+// body of a real descriptor with a design of three rectangles, a value list
+// and two holders. It must read cleanly, or the fuzzer starts from nothing.
+TEST(DescriptorSeed, IsARealDescriptor) {
+  const char* path = std::getenv("MARQ_DESCRIPTOR_SEED");
+  ASSERT_NE(path, nullptr);
+  const std::string seed = readFileBytes(path);
+  ASSERT_GT(seed.size(), 1u);
+  EXPECT_EQ(seed[0], 21);
+  dbData db;
+  db.reset();
+  db.fileVersion = 5010;
+  ObjectStream s = ObjectStream::fromBytes(seed.substr(1));
+  db.persist(s);
+  EXPECT_EQ(s.errorState(), 0);
+  EXPECT_EQ(s.remaining(), 0u);
+  ASSERT_EQ(db.designs.size(), 2u);
+  EXPECT_EQ(db.designs[0]->rectangles.size(), 3u);
+  EXPECT_EQ(db.fields.fields[0].valueList.size(), 2u);
+  EXPECT_EQ(db.photoNames.holders().size(), 2u);
+}
 
 }  // namespace

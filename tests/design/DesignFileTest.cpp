@@ -412,22 +412,39 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   EXPECT_EQ(messages.shown().size(), before);
 }
 
-TEST(DesignFile, ObjectsNamedTwiceAreOwnedOnce) {
+// A damaged file can name one object in two places; the file is refused as
+// unreadable, and nothing is freed twice.
+TEST(DesignFile, AnObjectNamedTwiceIsRefused) {
   TempDir dir;
-  ByteBuilder b;
-  b.firstRef(0, "Card").str("Marquellinor Badge Design File").i32(3).i32(0).u32(3);
-  b.firstRef(1, "DataRectangle");
-  currentRectangle(b, textRectangle(), 2);
-  b.backRef(1).nullRef();
-  b.backRef(1).backRef(1);
-  b.writeTo(dir.file("twice.ctm"));
-  std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("twice.ctm")));
-  ASSERT_NE(card, nullptr);
-  ASSERT_EQ(card->rectangles.size(), 2u);
-  EXPECT_NE(card->rectangles[0], card->rectangles[1]);
-  EXPECT_NE(card->front, card->rectangles[0]);
-  EXPECT_NE(card->back, card->front);
-  EXPECT_NE(card->rectangles[0]->font.get(), card->rectangles[1]->font.get());
+  Messages messages;
+  ByteBuilder rect;
+  currentRectangle(rect, textRectangle(), 2);
+  ByteBuilder ownFont;
+  ownFont.firstRef(2, "myFontSpec");
+  fontRecord(ownFont);
+  std::string sharedFont = rect.bytes();
+  sharedFont.replace(sharedFont.find(ownFont.bytes()), ownFont.size(), ByteBuilder().backRef(2).bytes());
+  const auto card = [](uint32_t count) {
+    return ByteBuilder().firstRef(0, "Card").str("Marquellinor Badge Design File").i32(3).i32(0).u32(count);
+  };
+  struct Case {
+    const char* what;
+    ByteBuilder bytes;
+  };
+  const Case cases[] = {
+      {"a rectangle twice in the list", card(2).firstRef(1, "DataRectangle").raw(rect.bytes()).backRef(1).nullRef().nullRef()},
+      {"a rectangle as the front too", card(1).firstRef(1, "DataRectangle").raw(rect.bytes()).backRef(1).nullRef()},
+      {"one font for two rectangles",
+       card(2).firstRef(1, "DataRectangle").raw(rect.bytes()).firstRef(3, "DataRectangle").raw(sharedFont)
+           .nullRef().nullRef()},
+  };
+  for (const Case& c : cases) {
+    c.bytes.writeTo(dir.file("twice.ctm"));
+    const std::size_t before = messages.shown().size();
+    EXPECT_EQ(Card::loadDesignFile(dir.file("twice.ctm")), nullptr) << c.what;
+    ASSERT_EQ(messages.shown().size(), before + 1) << c.what;
+    EXPECT_EQ(messages.shown().back().first, 26012) << c.what;
+  }
 }
 
 TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -261,6 +262,39 @@ TEST(FilenameNames, LocateExistingTakesTheSpellingOnDisk) {
   EXPECT_EQ(f.fullPath(), dir.path().string() + "/Photos/ABCDEFGH.Pcx");
   Filename missing(dir.file("none.txt"));
   EXPECT_FALSE(missing.locateExisting());
+}
+
+// Gives a folder a modification time in the past, `step` seconds apart, as
+// a folder of photos taken long ago has.
+void age(const fs::path& folder, int step) {
+  const struct timespec times[2] = {{1'000'000'000 + step, 0}, {1'000'000'000 + step, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+// Lookups in a scope list a folder once; a folder that changes is listed
+// again, so that nothing stale is found or missed.
+TEST(FilenameNames, LookupsInAScopeFollowTheFolder) {
+  TempDir dir;
+  const fs::path photos = dir.path() / "Photos";
+  touch(photos / "one.pcx");
+  touch(photos / "ONE.PCX");  // two spellings: the first in byte order wins
+  age(photos, 0);
+  const auto locate = [&](const char* stored) -> std::string {
+    Filename f(dir.path().string() + "\\PHOTOS\\" + stored);
+    return f.locateExisting() ? f.nameExt() : "(none)";
+  };
+  Filename::LookupScope scope;
+  EXPECT_EQ(locate("One.Pcx"), "ONE.PCX");
+  EXPECT_EQ(locate("TWO.PCX"), "(none)");
+  touch(photos / "two.pcx");
+  age(photos, 1);
+  EXPECT_EQ(locate("TWO.PCX"), "two.pcx");
+  fs::remove(photos / "ONE.PCX");
+  age(photos, 2);
+  EXPECT_EQ(locate("One.Pcx"), "one.pcx");
+  fs::remove(photos / "two.pcx");
+  age(photos, 3);
+  EXPECT_EQ(locate("TWO.PCX"), "(none)");
 }
 
 // Data folders with the setting on and off, in a temporary home.

@@ -25,7 +25,7 @@ class FuzzNode : public zStorable {
     zStorable::persist(s);
     s.readInt(value);
     s.readString(name);
-    s.readObjectRef(link);
+    s.readSharedRef(link);
     s.readEmbedded(font);
   }
 };

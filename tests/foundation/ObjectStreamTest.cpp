@@ -32,7 +32,7 @@ class Node : public zStorable {
     } else {
       s.readInt(value);
       s.readString(name);
-      s.readObjectRef(link);
+      s.readSharedRef(link);
     }
   }
 };
@@ -117,7 +117,7 @@ TEST_F(ObjectStreamTest, SharedAndSelfReferencesReadBackAsOneObject) {
   ObjectStream s(path, false);
   Node *first = nullptr, *again = nullptr, *second = nullptr;
   s.readObjectRef(first);
-  s.readObjectRef(again);
+  s.readSharedRef(again);
   s.readObjectRef(second);
   ASSERT_EQ(s.errorState(), 0);
   ASSERT_NE(first, nullptr);
@@ -129,6 +129,98 @@ TEST_F(ObjectStreamTest, SharedAndSelfReferencesReadBackAsOneObject) {
   EXPECT_EQ(first->name, "x");
   delete first;
   delete second;
+}
+
+// A back reference never gives an object a second owner: owners read with
+// readObjectRef, links into data already read with readSharedRef.
+TEST(ObjectStreamOwnership, AnObjectHasOneOwner) {
+  enum Read { kOwner, kLink };
+  struct Case {
+    const char* what;
+    std::vector<Read> reads;  // of: first occurrence, then two back references
+    int32_t state;
+    int handedOut;  // references that read as the node
+  };
+  const Case cases[] = {
+      {"two owners", {kOwner, kOwner}, 2, 1},
+      {"owner and links", {kOwner, kLink, kLink}, 0, 3},
+      {"a link, then its owner, then a second owner", {kLink, kOwner, kOwner}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    ObjectStream in = ObjectStream::fromBytes(
+        ByteBuilder().firstRef(0, "Node").i32(1).str("").nullRef().backRef(0).backRef(0).bytes());
+    Node* node = nullptr;
+    int handedOut = 0;
+    for (Read read : c.reads) {
+      Node* target = nullptr;
+      read == kOwner ? in.readObjectRef(target) : in.readSharedRef(target);
+      if (target) node = target, ++handedOut;
+    }
+    EXPECT_EQ(in.errorState(), c.state) << c.what;
+    EXPECT_EQ(handedOut, c.handedOut) << c.what;
+    delete node;
+  }
+}
+
+TEST(ObjectStreamOwnership, AnObjectCannotOwnItself) {
+  // A node whose owned link is a back reference to the node itself.
+  class Holder : public Node {
+   public:
+    void persist(ObjectStream& s) override {
+      s.readInt(value);
+      s.readString(name);
+      Node* owned = nullptr;
+      s.readObjectRef(owned);
+      link = owned;
+    }
+  };
+  ObjectStream in = ObjectStream::fromBytes(ByteBuilder().u8(1).i32(0).i32(13).raw("NotKnownHere").u8(0)
+                                                .i32(1).str("").backRef(0).bytes());
+  Node* target = new Holder;  // an unknown class reads into the caller's object
+  in.readObjectRef(target);
+  EXPECT_EQ(in.errorState(), 2);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->link, nullptr);
+  delete target;
+}
+
+// Files larger than the stream's buffer: values that straddle a block and
+// a string longer than one read back whole, and the file is exactly the bytes.
+TEST_F(ObjectStreamTest, LargeFilesPassThroughTheBufferWhole) {
+  const zString longText(70'000, 'q');
+  ByteBuilder expected;
+  const std::string bytes = write([&](ObjectStream& s) {
+    s.writeUChar(7);
+    for (int32_t i = 0; i < 40'000; ++i) s.writeInt(i);
+    s.writeString(longText);
+    s.writeShort(-9);
+  });
+  expected.u8(7);
+  for (int32_t i = 0; i < 40'000; ++i) expected.i32(i);
+  expected.str(longText).i16(-9);
+  ASSERT_EQ(bytes, expected.bytes());
+
+  const std::string path = dir.file("out.bin");
+  ObjectStream in(path, false);
+  uint8_t first = 0;
+  in.readUChar(first);
+  int32_t wrong = 0;
+  for (int32_t i = 0; i < 40'000; ++i) {
+    int32_t v = -1;
+    in.readInt(v);
+    wrong += v != i;
+  }
+  zString text;
+  in.readString(text);
+  int16_t last = 0;
+  in.readShort(last);
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(text, longText);
+  EXPECT_EQ(last, -9);
+  EXPECT_EQ(in.remaining(), 0u);
+  in.readShort(last);  // past the end
+  EXPECT_EQ(in.errorState(), 2);
 }
 
 TEST_F(ObjectStreamTest, EmptyStringLeavesTheTargetsText) {

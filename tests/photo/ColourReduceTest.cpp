@@ -195,6 +195,17 @@ const Example kExamples[] = {
        EXPECT_EQ(picture.cropTo(30, 0, 40, 5), 1);
        EXPECT_EQ(picture.size(), (PictureSize{20, 6}));
      }},
+    {"box colours are single-precision means",
+     [] {
+       // One box: 30 colours of red 248, 65535 pixels each, and one pixel of
+       // red 240. The mean 247.999996 is 248 in single precision.
+       ColourHistogram histogram(32768, 0);
+       for (uint8_t g = 0; g < 30; ++g) histogram[colourIndex(248, static_cast<uint8_t>(8 * g), 0)] = 65535;
+       histogram[colourIndex(240, 0, 0)] = 1;
+       std::vector<RgbColor> palette;
+       ASSERT_EQ(medianCut(histogram, palette, 1), 1);
+       EXPECT_EQ(palette[0].red, 248);
+     }},
     {"grey copy of a 24-bit picture turns the source grey too",
      [] {
        DibImage picture = makePicture(2, 1, [](int x, int) { return x ? RgbColor{0, 0, 255} : RgbColor{255, 0, 0}; });

@@ -24,9 +24,20 @@ bool declaresHugePicture(const uint8_t* data, size_t size) {
   if (getLe32(data + at) == 12) return int64_t{getLe16(data + at + 4)} * getLe16(data + at + 6) > kLimit;
   int64_t width = static_cast<int32_t>(getLe32(data + at + 4)), height = static_cast<int32_t>(getLe32(data + at + 8));
   return width * height > kLimit;
+#elif MARQ_FUZZ_READER == 3
+  // The IHDR chunk follows the signature.
+  if (size < 24) return false;
+  const auto be32 = [](const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; };
+  return uint64_t{be32(data + 16)} * be32(data + 20) > kLimit;
 #else
-  (void)data;
-  (void)size;
+  // Any start-of-frame marker that declares a large picture.
+  for (size_t i = 0; i + 9 <= size; ++i) {
+    const uint8_t marker = data[i + 1];
+    if (data[i] != 0xFF || marker < 0xC0 || marker > 0xCF || marker == 0xC4 || marker == 0xC8 || marker == 0xCC)
+      continue;
+    const int64_t height = data[i + 5] << 8 | data[i + 6], width = data[i + 7] << 8 | data[i + 8];
+    if (width * height > kLimit) return true;
+  }
   return false;
 #endif
 }

@@ -1,5 +1,6 @@
 #include "photo/ColourReduce.h"
 #include "photo/DibImage.h"
+#include "photo/PhotoCodec.h"
 
 #include "tests/photo/PhotoTestSupport.h"
 #include "tests/support/ByteBuilder.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <zlib.h>
 
 namespace {
 
@@ -348,3 +351,126 @@ TEST(DibImageTest, ArgbPixelsLeaveTheKeyColourOut) {
 }
 
 }  // namespace
+
+// Saving in grey may turn a 24- or 8-bit picture grey (the program's own
+// rule), but a 1-, 4- or 16-bit picture is widened into a copy and stays as
+// it was.
+TEST(GreySave, LowDepthPicturesStayAsTheyWere) {
+  ByteBuilder oneBit = bmpInfoHeader(2, 1, 1, 0, 2);
+  oneBit.raw({0, 0, 255, 0, 255, 0, 0, 0}).raw({0x40, 0, 0, 0});  // red, then blue
+  ByteBuilder fourBit = bmpInfoHeader(2, 1, 4, 0, 2);
+  fourBit.raw({0, 0, 255, 0, 255, 0, 0, 0}).raw({0x01, 0, 0, 0});
+  ByteBuilder sixteenBit = bmpInfoHeader(2, 1, 16);
+  sixteenBit.i16(0x7C00).i16(0x001F);
+  struct Save {
+    const char* name;
+    std::function<int(DibImage&, const std::string&)> save;
+    const char* file;
+  };
+  const Save saves[] = {
+      {"PCX", [](DibImage& p, const std::string& f) { return p.savePcx(f, true); }, "g.pcx"},
+      {"8-bit BMP", [](DibImage& p, const std::string& f) { return p.saveBmp(f, 8, true); }, "g8.bmp"},
+      {"24-bit BMP", [](DibImage& p, const std::string& f) { return p.saveBmp(f, 24, true); }, "g24.bmp"},
+  };
+  for (const ByteBuilder* bytes : {&oneBit, &fourBit, &sixteenBit}) {
+    TempDir dir;
+    bytes->writeTo(dir.file("in.bmp"));
+    for (const Save& s : saves) {
+      DibImage picture(dir.file("in.bmp"), DibImage::kBmp);
+      ASSERT_FALSE(picture.isNull());
+      SCOPED_TRACE(std::string(s.name) + " of " + std::to_string(picture.bits()) + " bits");
+      const DibBlock before = picture.block();
+      std::string grey;
+      for (int x = 0; x < 2; ++x) {
+        const RgbColor c = picture.pixel(x, 0);
+        grey += std::string(3, static_cast<char>((c.green * 59 + c.red * 30 + c.blue * 11) / 100));
+      }
+      ASSERT_EQ(s.save(picture, dir.file(s.file)), 1);
+      EXPECT_EQ(picture.block(), before);
+      EXPECT_EQ(hexBytes(magickPixels(dir.file(s.file))), hexBytes(grey));
+    }
+  }
+}
+
+// Picture limits: a camera's 24 million pixels load; a picture beyond what
+// memory allows is refused with a message that says so, by every reader.
+ByteBuilder& be32(ByteBuilder& b, uint32_t v) { return b.u8(v >> 24).u8(v >> 16 & 255).u8(v >> 8 & 255).u8(v & 255); }
+
+ByteBuilder pngChunk(const char* type, const std::string& data) {
+  ByteBuilder b;
+  be32(b, static_cast<uint32_t>(data.size())).raw(type).raw(data);
+  const std::string crcd = std::string(type) + data;
+  return be32(b, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(crcd.data()),
+                                             static_cast<uInt>(crcd.size()))));
+}
+
+ByteBuilder pngHeaderOnly(uint32_t width, uint32_t height) {
+  ByteBuilder ihdr;
+  be32(ihdr, width);
+  be32(ihdr, height).raw({8, 2, 0, 0, 0});
+  return ByteBuilder().raw("\x89PNG\r\n\x1a\n").raw(pngChunk("IHDR", ihdr.bytes()).bytes()).raw(pngChunk("IDAT", "").bytes());
+}
+
+// A baseline JPEG header of one component up to its scan; no image data.
+ByteBuilder jpegHeaderOnly(uint16_t width, uint16_t height) {
+  return ByteBuilder()
+      .raw({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8})
+      .u8(height >> 8).u8(height & 255).u8(width >> 8).u8(width & 255)
+      .raw({1, 1, 0x11, 0, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0});
+}
+
+TEST(PictureLimits, CameraPicturesLoadAndLargerOnesAreRefusedWithAReason) {
+  EXPECT_GE(maxPicturePixels(), 100'000'000);
+  TempDir dir;
+  // 6000 x 4000: a header and one row; the rest of the picture stays 0.
+  ByteBuilder camera;
+  camera.raw(bmpInfoHeader(6000, 4000, 24).bytes()).zeros(18000);
+  camera.writeTo(dir.file("camera.bmp"));
+  {
+    RecordingUi ui;
+    EXPECT_EQ(DibImage(dir.file("camera.bmp"), DibImage::kBmp).size(), (PictureSize{6000, 4000}));
+    EXPECT_TRUE(ui.messages.empty());
+  }
+  ASSERT_EQ(std::system(("'" + convertProgram() + "' -size 6000x4000 xc:'#336699' -quality 50 '" +
+                         dir.file("camera.jpg") + "'").c_str()), 0);
+  {
+    std::FILE* file = std::fopen(dir.file("camera.jpg").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    DibBlock block;
+    std::string error;
+    EXPECT_TRUE(readJpegFile(file, block, error)) << error;
+    std::fclose(file);
+    EXPECT_EQ(DibImage(std::move(block)).size(), (PictureSize{6000, 4000}));
+  }
+
+  struct Case {
+    const char* name;
+    ByteBuilder bytes;
+    int type;  // a DibImage type, or -1 for a JPEG photo
+    int64_t width, height;
+  };
+  const int64_t side = 32767;  // more pixels than any machine's limit
+  const Case cases[] = {
+      {"BMP", ByteBuilder().raw(bmpInfoHeader(side, side, 24).bytes()), DibImage::kBmp, side, side},
+      {"PCX", pcxHeader(60000, 60000, 60000), DibImage::kPcx, 60000, 60000},
+      {"PNG", pngHeaderOnly(side, side), DibImage::kPng, side, side},
+      {"JPEG", jpegHeaderOnly(60000, 60000), -1, 60000, 60000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string("large.") + (c.type < 0 ? "JPG" : "pic"));
+    c.bytes.writeTo(path);
+    RecordingUi ui;
+    if (c.type < 0) {
+      std::unique_ptr<DibImage> out;
+      EXPECT_EQ(PhotoCodec(false).loadPhoto(path, PhotoCodec::kJpeg, out), 1);
+    } else {
+      EXPECT_TRUE(DibImage(path, c.type).isNull());
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string reason = pictureTooLargeText(c.width, c.height);
+    EXPECT_NE(reason.find(std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels"), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find(reason), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].headerId, 25045);
+  }
+}
