@@ -429,7 +429,7 @@ TEST(PictureLimits, CameraPicturesLoadAndLargerOnesAreRefusedWithAReason) {
   {
     RecordingUi ui;
     EXPECT_EQ(DibImage(dir.file("camera.bmp"), DibImage::kBmp).size(), (PictureSize{6000, 4000}));
-    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages().empty());
   }
   ASSERT_EQ(std::system(("'" + convertProgram() + "' -size 6000x4000 xc:'#336699' -quality 50 '" +
                          dir.file("camera.jpg") + "'").c_str()), 0);
@@ -467,10 +467,10 @@ TEST(PictureLimits, CameraPicturesLoadAndLargerOnesAreRefusedWithAReason) {
     } else {
       EXPECT_TRUE(DibImage(path, c.type).isNull());
     }
-    ASSERT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(ui.messages().size(), 1u);
     const std::string reason = pictureTooLargeText(c.width, c.height);
     EXPECT_NE(reason.find(std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels"), std::string::npos);
-    EXPECT_NE(ui.messages[0].text.find(reason), std::string::npos) << ui.messages[0].text;
-    EXPECT_EQ(ui.messages[0].headerId, 25045);
+    EXPECT_NE(ui.messages()[0].message.find(reason), std::string::npos) << ui.messages()[0].message;
+    EXPECT_EQ(ui.messages()[0].headerId, 25045);
   }
 }
