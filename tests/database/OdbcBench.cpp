@@ -177,11 +177,15 @@ void plainSelectAndWalk(benchmark::State& state, TestDriver driver) {
   SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
-BENCHMARK_CAPTURE(plainSelectAndWalk, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(layerSelectAndWalk, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond);
+// A walk takes about half a second: a single timed one would count the
+// first side's cold caches against it, so each side walks for a while.
+BENCHMARK_CAPTURE(plainSelectAndWalk, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(layerSelectAndWalk, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(plainSelectAndWalk, PostgreSQL, TestDriver::kPostgres)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 BENCHMARK_CAPTURE(layerSelectAndWalk, PostgreSQL, TestDriver::kPostgres)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -210,6 +211,8 @@ struct TreeCase {
   const char* text;
   const char* expected;  // part of the one violation reported, or "" for none
 };
+
+void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.what; }
 
 class LayeringTree : public testing::TestWithParam<TreeCase> {};
 
