@@ -7,6 +7,7 @@
 #include "platform/framework/zString.h"
 
 #include <functional>
+#include <initializer_list>
 
 struct DesignServices {
   // The custom size dialog: answers false when cancelled.
@@ -18,3 +19,7 @@ DesignServices& designServices();
 zString designString(int stringId);
 // A message box: the first text by string id, the second as given.
 void designMessage(int stringId, const zString& second, int helpId, int style);
+// Fills the %s and %d markers of a string-table text in order ("%%" gives
+// "%"); the text itself is never a format. Stands in for the shared text
+// filler until design can reach it.
+zString designFillText(const zString& pattern, std::initializer_list<zString> values);

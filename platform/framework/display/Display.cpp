@@ -119,21 +119,56 @@ struct DisplayFont::Impl {
 
 DisplayFont::~DisplayFont() = default;
 
+namespace {
+
+// Faces of this machine, found without regard to case; forgotten when a
+// font file is registered.
+std::vector<QString>& knownFamilies() {
+  static std::vector<QString> families;
+  if (families.empty())
+    for (const QString& f : QFontDatabase::families()) families.push_back(f);
+  return families;
+}
+
+bool familyExists(const QString& wanted) {
+  const auto& families = knownFamilies();
+  return std::any_of(families.begin(), families.end(),
+                     [&](const QString& f) { return f.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+}  // namespace
+
+std::string substituteFace(std::string_view faceName) {
+  const QString wanted = fromCp1252(faceName);
+  if (findBarFace(faceName) || familyExists(wanted)) return std::string(faceName);
+  struct Substitute {
+    const char *face, *metricTwin;
+  };
+  static const Substitute kTwins[] = {
+      {"Arial", "Liberation Sans"},       {"Helvetica", "Liberation Sans"},
+      {"Arial Narrow", "Liberation Sans Narrow"}, {"Times New Roman", "Liberation Serif"},
+      {"Times", "Liberation Serif"},      {"Courier New", "Liberation Mono"},
+      {"Courier", "Liberation Mono"}};
+  for (const Substitute& s : kTwins)
+    if (wanted.compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0 && familyExists(QLatin1String(s.metricTwin)))
+      return s.metricTwin;
+  for (const char* general : {"Liberation Sans", "DejaVu Sans"})
+    if (familyExists(QLatin1String(general))) return general;
+  return std::string(faceName);
+}
+
 std::string DisplayFont::actualFaceName() const {
   if (barFace_) return barFace_->name;
   return cp1252::fromUtf8(QFontInfo(impl_->font).family().toStdString());
 }
 
 bool zDisplay::registerFontFile(const std::string& path) {
+  knownFamilies().clear();
   return QFontDatabase::addApplicationFont(QString::fromStdString(path)) >= 0;
 }
 
 bool zDisplay::faceExists(std::string_view faceName) const {
-  if (findBarFace(faceName)) return true;
-  const QString wanted = fromCp1252(faceName);
-  const QStringList families = QFontDatabase::families();
-  return std::any_of(families.begin(), families.end(),
-                     [&](const QString& f) { return f.compare(wanted, Qt::CaseInsensitive) == 0; });
+  return findBarFace(faceName) || familyExists(fromCp1252(faceName));
 }
 
 std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
@@ -157,7 +192,7 @@ std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
     return font;
   }
   QFont& q = font->impl_->font;
-  q.setFamily(fromCp1252(face));
+  q.setFamily(fromCp1252(substituteFace(face)));
   q.setStyleStrategy(QFont::NoAntialias);
   q.setHintingPreference(QFont::PreferNoHinting);
   q.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : lf.weight, 1, 1000)));
@@ -229,12 +264,32 @@ void zDisplay::unlock() {
 
 namespace {
 // Runs a drawing call inside its own lock when the caller holds none.
-struct AutoLock {
-  explicit AutoLock(zDisplay& d) : display(d) { display.lock(); }
-  ~AutoLock() { display.unlock(); }
-  zDisplay& display;
-};
+using AutoLock = DisplayLock;
 }  // namespace
+
+zDisplay::State zDisplay::state() const {
+  return {penStyle_,         penColor_,  penWidth_, brushStyle_,
+          brushColor_,       textColor_, backgroundColor_, transparentBackground_,
+          alignBaseline_,    updateCurrentPosition_, current_, origin_,
+          font_,             clip_ ? std::make_shared<const DisplayRegion>(*clip_) : nullptr};
+}
+
+void zDisplay::restoreState(const State& s) {
+  penStyle_ = s.penStyle;
+  penColor_ = s.penColor;
+  penWidth_ = s.penWidth;
+  brushStyle_ = s.brushStyle;
+  brushColor_ = s.brushColor;
+  textColor_ = s.textColor;
+  backgroundColor_ = s.backgroundColor;
+  transparentBackground_ = s.transparentBackground;
+  alignBaseline_ = s.alignBaseline;
+  updateCurrentPosition_ = s.updateCurrentPosition;
+  current_ = s.current;
+  origin_ = s.origin;
+  font_ = s.font;
+  selectClipRegion(s.clip.get());
+}
 
 void zDisplay::setPen(PenStyle style, DisplayColor color, int width) {
   penStyle_ = style;
@@ -565,6 +620,12 @@ void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect&
       if ((line[x] & 0xFFFFFF) == keyRgb) line[x] = 0;
   }
   painter().drawImage(toQRect(dst), masked);
+}
+
+void zDisplay::stretchDisplay(const MemoryDisplay& source, const DisplayRect& dst, const DisplayRect& src) {
+  AutoLock guard(*this);
+  applyClip();
+  painter().drawImage(toQRect(dst), source.image(), toQRect(src));
 }
 
 // ---- memory and window displays --------------------------------------------
