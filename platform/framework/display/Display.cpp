@@ -22,6 +22,7 @@
 #include <cstring>
 #include <numbers>
 #include <fstream>
+#include <functional>
 
 int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return -1;
@@ -254,6 +255,8 @@ void zDisplay::lock() {
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, false);
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Pictures reach a PDF without lossy coding.
+  painter_->setRenderHint(QPainter::LosslessImageRendering, true);
 }
 
 void zDisplay::unlock() {
@@ -311,21 +314,79 @@ void zDisplay::selectClipRegion(const DisplayRegion* region) {
   clip_ = region ? std::make_unique<DisplayRegion>(*region) : nullptr;
 }
 
+namespace {
+// The rectangle a path encloses when it is one axis-aligned rectangle.
+bool enclosedRect(const QPainterPath& path, QRectF& out) {
+  const QList<QPolygonF> polygons = path.toFillPolygons();
+  if (polygons.size() != 1) return false;
+  const QPolygonF& polygon = polygons.front();
+  double area = 0;
+  for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
+    area += polygon[i].x() * polygon[i + 1].y() - polygon[i + 1].x() * polygon[i].y();
+  out = polygon.boundingRect();
+  return std::abs(std::abs(area) / 2 - out.width() * out.height()) < 0.01;
+}
+}  // namespace
+
 void zDisplay::applyClip() {
   QPainter& p = painter();
   p.resetTransform();
   p.translate(origin_.x, origin_.y);
-  if (clip_)
-    p.setClipPath(clip_->path());
-  else
+  QRectF box;
+  if (!clip_)
     p.setClipping(false);
+  else if (kind() == kPrinter && enclosedRect(clip_->path(), box))
+    p.setClipRect(box.adjusted(0.25, 0.25, -0.25, -0.25));  // the pixels a memory display clips to
+  else
+    p.setClipPath(clip_->path());
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+namespace {
+
+// A printer fills the pixels an edge touches; a quarter pixel inside each
+// edge gives a printed fill the same pixels as on a memory display.
+void fillExact(QPainter& p, bool printer, const QRect& r, const QBrush& brush) {
+  if (r.isEmpty()) return;
+  if (printer)
+    p.fillRect(QRectF(r).adjusted(0.25, 0.25, -0.25, -0.25), brush);
+  else
+    p.fillRect(r, brush);
+}
+
+// Curves and slanted edges reach a printer as our own rasterisation at the
+// printer's resolution, so that printed shapes have the pixels of drawn ones.
+void paintExact(QPainter& p, bool printer, const QRectF& bounds, const QRect& surface, const DisplayRegion* clip,
+                const std::function<void(QPainter&)>& paint) {
+  if (!printer) {
+    paint(p);
+    return;
+  }
+  const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(surface);
+  if (area.isEmpty()) return;
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter ip(&image);
+  ip.setRenderHint(QPainter::Antialiasing, false);
+  ip.translate(-area.topLeft());
+  if (clip) ip.setClipPath(clip->path());
+  paint(ip);
+  ip.end();
+  p.setClipping(false);
+  p.drawImage(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), image, QRectF(image.rect()));
+}
+
+}  // namespace
+
+QRect zDisplay::surface() const {
+  const DisplaySize size = extent();
+  return QRect(-origin_.x, -origin_.y, size.cx, size.cy);
 }
 
 void zDisplay::fillRect(const DisplayRect& r, DisplayColor color) {
   AutoLock guard(*this);
   applyClip();
-  painter().fillRect(toQRect(normalized(r)), toQColor(color));
+  fillExact(painter(), kind() == kPrinter, toQRect(normalized(r)), toQColor(color));
 }
 
 namespace {
@@ -339,6 +400,7 @@ QBrush brushFor(BrushStyle style, DisplayColor color) {
 }
 }  // namespace
 
+
 // The outline as filled bands: inside-frame pens lie within the rectangle,
 // other pens of width w are centred on its edges as GDI draws them.
 void zDisplay::frameBands(const DisplayRect& rect) {
@@ -350,11 +412,12 @@ void zDisplay::frameBands(const DisplayRect& rect) {
   }
   const QColor c = toQColor(penColor_);
   QPainter& p = painter();
+  const bool printer = kind() == kPrinter;
   const int bw = std::min(w, r.width()), bh = std::min(w, r.height());
-  p.fillRect(QRect(r.left, r.top, r.width(), bh), c);
-  p.fillRect(QRect(r.left, r.bottom - bh, r.width(), bh), c);
-  p.fillRect(QRect(r.left, r.top, bw, r.height()), c);
-  p.fillRect(QRect(r.right - bw, r.top, bw, r.height()), c);
+  fillExact(p, printer, QRect(r.left, r.top, r.width(), bh), c);
+  fillExact(p, printer, QRect(r.left, r.bottom - bh, r.width(), bh), c);
+  fillExact(p, printer, QRect(r.left, r.top, bw, r.height()), c);
+  fillExact(p, printer, QRect(r.right - bw, r.top, bw, r.height()), c);
 }
 
 void zDisplay::rectangle(const DisplayRect& rect) {
@@ -363,11 +426,11 @@ void zDisplay::rectangle(const DisplayRect& rect) {
   const DisplayRect r = normalized(rect);
   if (brushStyle_ != BrushStyle::Hollow) {
     const int inset = (penStyle_ == PenStyle::Null) ? 0 : 1;
+    const QRect inside(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset);
+    const bool printer = kind() == kPrinter;
     if (!transparentBackground_ && brushStyle_ == BrushStyle::DiagonalCross)
-      painter().fillRect(QRect(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset),
-                         toQColor(backgroundColor_));
-    painter().fillRect(QRect(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset),
-                       brushFor(brushStyle_, brushColor_));
+      fillExact(painter(), printer, inside, toQColor(backgroundColor_));
+    fillExact(painter(), printer, inside, brushFor(brushStyle_, brushColor_));
   }
   frameBands(r);
 }
@@ -378,15 +441,16 @@ void zDisplay::roundRect(const DisplayRect& rect, int ellipseWidth, int ellipseH
   const DisplayRect r = normalized(rect);
   QPainterPath path;
   path.addRoundedRect(QRectF(toQRect(r)), ellipseWidth / 2.0, ellipseHeight / 2.0);
-  QPainter& p = painter();
-  if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
-  if (penStyle_ != PenStyle::Null) {
-    const int w = penWidth_;
-    QPainterPath inner;
-    inner.addRoundedRect(QRectF(toQRect(r)).adjusted(w, w, -w, -w), std::max(0.0, ellipseWidth / 2.0 - w),
-                         std::max(0.0, ellipseHeight / 2.0 - w));
-    p.fillPath(path.subtracted(inner), toQColor(penColor_));
-  }
+  paintExact(painter(), kind() == kPrinter, path.boundingRect(), surface(), clip_.get(), [&](QPainter& p) {
+    if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
+    if (penStyle_ != PenStyle::Null) {
+      const int w = penWidth_;
+      QPainterPath inner;
+      inner.addRoundedRect(QRectF(toQRect(r)).adjusted(w, w, -w, -w), std::max(0.0, ellipseWidth / 2.0 - w),
+                           std::max(0.0, ellipseHeight / 2.0 - w));
+      p.fillPath(path.subtracted(inner), toQColor(penColor_));
+    }
+  });
 }
 
 void zDisplay::ellipse(const DisplayRect& rect) {
@@ -395,14 +459,15 @@ void zDisplay::ellipse(const DisplayRect& rect) {
   const DisplayRect r = normalized(rect);
   QPainterPath path;
   path.addEllipse(QRectF(toQRect(r)));
-  QPainter& p = painter();
-  if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
-  if (penStyle_ != PenStyle::Null) {
-    const int w = penWidth_;
-    QPainterPath inner;
-    inner.addEllipse(QRectF(toQRect(r)).adjusted(w, w, -w, -w));
-    p.fillPath(path.subtracted(inner), toQColor(penColor_));
-  }
+  paintExact(painter(), kind() == kPrinter, path.boundingRect(), surface(), clip_.get(), [&](QPainter& p) {
+    if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
+    if (penStyle_ != PenStyle::Null) {
+      const int w = penWidth_;
+      QPainterPath inner;
+      inner.addEllipse(QRectF(toQRect(r)).adjusted(w, w, -w, -w));
+      p.fillPath(path.subtracted(inner), toQColor(penColor_));
+    }
+  });
 }
 
 void zDisplay::polygon(const std::vector<DisplayPoint>& points) {
@@ -411,13 +476,16 @@ void zDisplay::polygon(const std::vector<DisplayPoint>& points) {
   applyClip();
   QPolygon poly;
   for (const auto& pt : points) poly << QPoint(pt.x, pt.y);
-  QPainter& p = painter();
-  p.setBrush(brushFor(brushStyle_, brushColor_));
-  if (penStyle_ == PenStyle::Null)
-    p.setPen(Qt::NoPen);
-  else
-    p.setPen(QPen(toQColor(penColor_), penWidth_ == 1 ? 0 : penWidth_));
-  p.drawPolygon(poly);
+  const int margin = penStyle_ == PenStyle::Null ? 0 : penWidth_;
+  const QRectF bounds = QRectF(poly.boundingRect()).adjusted(-margin, -margin, margin, margin);
+  paintExact(painter(), kind() == kPrinter, bounds, surface(), clip_.get(), [&](QPainter& p) {
+    p.setBrush(brushFor(brushStyle_, brushColor_));
+    if (penStyle_ == PenStyle::Null)
+      p.setPen(Qt::NoPen);
+    else
+      p.setPen(QPen(toQColor(penColor_), penWidth_ == 1 ? 0 : penWidth_));
+    p.drawPolygon(poly);
+  });
 }
 
 void zDisplay::lineTo(DisplayPoint to) {
@@ -559,7 +627,7 @@ void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
         const int x0 = pos + static_cast<int>(i) * m, x1 = pos + static_cast<int>(j) * m;
         const int y0 = top + baselineShift, y1 = h + baselineShift;
         if (rightAngle)
-          p.fillRect(rotated(x0, y0, x1, y1, quarter, QPoint(x, y)), color);
+          fillExact(p, kind() == kPrinter, rotated(x0, y0, x1, y1, quarter, QPoint(x, y)), color);
         else
           p.fillRect(QRect(x + x0, y + y0, x1 - x0, y1 - y0), color);
       }
@@ -590,8 +658,9 @@ void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
     QFontMetrics m(font.impl_->font, device());
     p.translate(x, y);
     p.rotate(-font.logFont_.escapement / 10.0);
-    if (!transparentBackground_) p.fillRect(QRect(0, alignBaseline_ ? -m.ascent() : 0, size.cx, size.cy),
-                                            toQColor(backgroundColor_));
+    if (!transparentBackground_)
+      fillExact(p, kind() == kPrinter, QRect(0, alignBaseline_ ? -m.ascent() : 0, size.cx, size.cy),
+                toQColor(backgroundColor_));
     p.drawText(QPoint(0, alignBaseline_ ? 0 : m.ascent()), fromCp1252(text));
   }
   if (updateCurrentPosition_) {
@@ -604,7 +673,25 @@ void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
 void zDisplay::stretchBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src) {
   AutoLock guard(*this);
   applyClip();
-  painter().drawImage(toQRect(dst), bitmap.image(), toQRect(src));
+  drawScaled(bitmap.image(), dst, src);
+}
+
+// Scaled here (nearest neighbour) and placed pixel for pixel, so that every
+// display, a printer's PDF too, gets the same pixels; without lossy coding.
+void zDisplay::drawScaled(const QImage& image, const DisplayRect& dst, const DisplayRect& src) {
+  const QRect target = toQRect(dst), source = toQRect(src);
+  if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0) {
+    painter().drawImage(target, image, source);
+    return;
+  }
+  const QImage part = source == image.rect() ? image : image.copy(source);
+  const QImage scaled = part.size() == target.size()
+                            ? part
+                            : part.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // A printer covers every pixel an image's edge touches: a quarter pixel
+  // inside keeps the picture on its own pixels.
+  const double inset = kind() == kPrinter ? 0.25 : 0;
+  painter().drawImage(QRectF(target).adjusted(inset, inset, -inset, -inset), scaled, QRectF(scaled.rect()));
 }
 
 void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
@@ -619,7 +706,7 @@ void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect&
     for (int x = 0; x < masked.width(); ++x)
       if ((line[x] & 0xFFFFFF) == keyRgb) line[x] = 0;
   }
-  painter().drawImage(toQRect(dst), masked);
+  drawScaled(masked, dst, {0, 0, masked.width(), masked.height()});
 }
 
 void zDisplay::stretchDisplay(const MemoryDisplay& source, const DisplayRect& dst, const DisplayRect& src) {

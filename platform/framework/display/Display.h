@@ -19,6 +19,7 @@ class QImage;
 class QPrinter;
 class QWidget;
 class QPainterPath;
+class QRect;
 
 struct DisplayPoint {
   int32_t x = 0, y = 0;
@@ -258,6 +259,9 @@ class zDisplay {
 
  private:
   void applyClip();
+  // The surface in logical coordinates.
+  QRect surface() const;
+  void drawScaled(const QImage& image, const DisplayRect& dst, const DisplayRect& src);
   void frameBands(const DisplayRect& r);
   void drawBarText(int32_t x, int32_t y, std::string_view text);
   struct PaintState;
