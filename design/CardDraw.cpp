@@ -1,6 +1,7 @@
 // Drawing a card's shown side on any display, and the clip chain.
 #include "design/BadgeDrawing.h"
 #include "design/DisplayZoom.h"
+#include "design/DrawGeometry.h"
 
 namespace {
 
@@ -53,13 +54,9 @@ DisplayRegion ClipState::clipTo(const cRect& rect, bool rounded, uint32_t roundn
   DisplayRect r = deviceRect(zoom, rect);
   // Our regions are selected in the display's logical coordinates, so the
   // viewport origin is not added here; the offset is.
-  r.left -= offset_.x;
-  r.right -= offset_.x;
-  r.top -= offset_.y;
-  r.bottom -= offset_.y;
-  // The frame's right and bottom edge belong to the area.
-  ++r.right;
-  ++r.bottom;
+  r = {saturated(int64_t{r.left} - offset_.x), saturated(int64_t{r.top} - offset_.y),
+       saturated(int64_t{r.right} - offset_.x + 1), saturated(int64_t{r.bottom} - offset_.y + 1)};
+  // (the frame's right and bottom edge belong to the area)
   DisplayRegion region;
   if (rounded) {
     const cRect device(r.left, r.top, r.right, r.bottom);
@@ -111,11 +108,7 @@ void Card::draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* reco
     clip.setCurrent(clip.clipTo(*background, background->rounded, background->roundness, ClipState::kNone));
     background->draw(target, mode, clip, 1, showBack, record);
 
-    cRect inner = *background;
-    if (background->hasBorder) {
-      const auto w = static_cast<int32_t>(background->borderWidth);
-      inner = cRect(inner.left + w, inner.top + w, inner.right - w, inner.bottom - w);
-    }
+    const cRect inner = background->hasBorder ? insetBy(*background, background->borderWidth) : cRect(*background);
     for (DataRectangle* r : rectangles) {
       clip.setCurrent(clip.clipTo(inner, background->rounded, background->roundness, ClipState::kNone));
       r->draw(target, mode, clip, flag, showBack, record);

@@ -5,12 +5,18 @@
 #include "design/DataRectangle.h"
 #include "design/DesignServices.h"
 #include "design/DisplayZoom.h"
+#include "design/DrawGeometry.h"
 #include "foundation/Filename.h"
 #include "photo/DrawImage.h"
 #include "photo/PhotoCodec.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -37,6 +43,30 @@ bool overlaps(const DisplayRect& a, const DisplayRect& b) {
 }
 
 bool contains(const zString& upper, const char* part) { return upper.find(part) != zString::npos; }
+
+// Picture files are looked at on every draw but read again only when they
+// changed: a few recent pictures are kept with their display bitmaps.
+struct RecentPicture {
+  std::string key;  // path, size, modification time and flip
+  DibImage picture;
+  DisplayBitmap bitmap;
+};
+std::vector<RecentPicture>& recentPictures() {
+  static std::vector<RecentPicture> recent;
+  return recent;
+}
+constexpr std::size_t kRecentPictures = 8;
+
+std::string pictureKey(const zString& path, bool flipped) {
+  std::error_code error;
+  const std::filesystem::path native = win::nativePath(path);
+  const auto size = std::filesystem::file_size(native, error);
+  if (error) return {};
+  const auto time = std::filesystem::last_write_time(native, error);
+  if (error) return {};
+  return path + '\n' + std::to_string(size) + '\n' + std::to_string(time.time_since_epoch().count()) +
+         (flipped ? "\nflipped" : "");
+}
 
 }  // namespace
 
@@ -94,8 +124,7 @@ void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32
       frame(device);
       if (bordered) {
         borderAgain = true;
-        const auto inset = static_cast<int32_t>(borderWidth) - 1;
-        area = cRect(area.left + inset, area.top + inset, area.right - inset, area.bottom - inset);
+        area = insetBy(area, int64_t{borderWidth} - 1);
       }
     }
     clip.clipTo(area, rounded != 0, roundness, ClipState::kAnd);
@@ -167,7 +196,9 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
           ZoomDisplay zoom(zoomDeviceOf(display));
           const int32_t bx = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
           const int32_t by = zoom.toDeviceY(static_cast<int32_t>(borderWidth));
-          q = {q.left + bx, q.top + by, std::max(q.left + bx, q.right - bx), std::max(q.top + by, q.bottom - by)};
+          q = insetBy(q, bx, by);
+          q.right = std::max(q.left, q.right);
+          q.bottom = std::max(q.top, q.bottom);
         }
         blitPicture(display, q);
       }
@@ -194,6 +225,14 @@ bool DataRectangle::loadPictureFile(const zString& file, const zDisplay& display
   Filename located(file);
   if (file.empty() || !located.locateExisting()) return false;
   const zString path = located.fullPath();
+  const std::string key = pictureKey(path, upsideDown != 0);
+  auto& recent = recentPictures();
+  const auto hit = std::find_if(recent.begin(), recent.end(), [&](const RecentPicture& r) { return r.key == key; });
+  if (!key.empty() && hit != recent.end()) {
+    setPicture(std::make_unique<DibImage>(hit->picture));
+    pictureBitmap_ = std::make_unique<DisplayBitmap>(hit->bitmap);
+    return true;
+  }
   zString upper = path;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::unique_ptr<DibImage> loaded;
@@ -209,6 +248,10 @@ bool DataRectangle::loadPictureFile(const zString& file, const zDisplay& display
   if (!loaded || loaded->isNull()) return false;
   if (upsideDown) loaded->flip(false, true);
   setPicture(std::move(loaded));
+  if (!key.empty()) {
+    if (recent.size() >= kRecentPictures) recent.erase(recent.begin());
+    recent.push_back({key, *picture, pictureBitmap()});
+  }
   return true;
 }
 
@@ -222,7 +265,7 @@ int DataRectangle::drawPicture(zDisplay& display, const DisplayRect& q, bool sel
     ZoomDisplay zoom(zoomDeviceOf(display));
     const int32_t bx = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
     const int32_t by = zoom.toDeviceY(static_cast<int32_t>(borderWidth));
-    target = {q.left + bx, q.top + by, q.right - bx, q.bottom - by};
+    target = insetBy(q, bx, by);
     target.left = std::min(target.left, target.right);
     target.top = std::min(target.top, target.bottom);
   }
@@ -248,22 +291,22 @@ cRect DataRectangle::photoAspectRect(bool centre) const {
   cRect out = *this;
   if (!picture || picture->height() <= 0) return out;
   const float aspect = static_cast<float>(picture->width()) / static_cast<float>(picture->height());
-  const int32_t k = hasBorder ? 2 * static_cast<int32_t>(borderWidth) : 0;
-  const int32_t w = width() - k, h = height() - k;
+  const int64_t k = hasBorder ? 2 * int64_t{borderWidth} : 0;
+  const int64_t w = int64_t{right} - left - k, h = int64_t{bottom} - top - k;
   if (w <= 0 || h <= 0) return out;
   if (static_cast<float>(w) / static_cast<float>(h) < aspect) {
-    out.bottom = top + static_cast<int32_t>(std::trunc(static_cast<float>(w) / aspect)) + k;
+    out.bottom = saturated(top + static_cast<int64_t>(std::trunc(static_cast<float>(w) / aspect)) + k);
     if (centre) {
-      const int32_t shift = (bottom - out.bottom) / 2;
-      out.top += shift;
-      out.bottom += shift;
+      const int64_t shift = (int64_t{bottom} - out.bottom) / 2;
+      out.top = saturated(out.top + shift);
+      out.bottom = saturated(out.bottom + shift);
     }
   } else {
-    out.right = left + static_cast<int32_t>(std::trunc(static_cast<float>(h) * aspect)) + k;
+    out.right = saturated(left + static_cast<int64_t>(std::trunc(static_cast<float>(h) * aspect)) + k);
     if (centre) {
-      const int32_t shift = (right - out.right) / 2;
-      out.left += shift;
-      out.right += shift;
+      const int64_t shift = (int64_t{right} - out.right) / 2;
+      out.left = saturated(out.left + shift);
+      out.right = saturated(out.right + shift);
     }
   }
   return out;

@@ -2,6 +2,7 @@
 // lines (the rectangle shape is the frame itself).
 #include "design/DataRectangle.h"
 #include "design/DisplayZoom.h"
+#include "design/DrawGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,6 @@ enum Shape : int32_t {
 
 constexpr uint32_t kMostCorners = 10000;
 
-int32_t saturate(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 int32_t saturate(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int32_t>(std::clamp(std::trunc(v), double{std::numeric_limits<int32_t>::min()},
@@ -44,8 +40,8 @@ void DataRectangle::fitPoints(std::vector<DisplayPoint>& pts, const DisplayRect&
   const int64_t y0 = minY->y, dy = int64_t{maxY->y} - minY->y;
   if (dx == 0 || dy == 0) return;
   for (DisplayPoint& p : pts) {
-    p.x = saturate((p.x - x0) * inner.width() / dx + inner.left);
-    p.y = saturate((p.y - y0) * inner.height() / dy + inner.top);
+    p.x = saturated((p.x - x0) * inner.width() / dx + inner.left);
+    p.y = saturated((p.y - y0) * inner.height() / dy + inner.top);
   }
 }
 
@@ -55,7 +51,7 @@ void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) {
   DisplayStateScope state(display);
   const int32_t penWidth = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
   const int32_t half = std::max(1, penWidth / 2);
-  const DisplayRect inner{q.left + half, q.top + half, q.right - half, q.bottom - half};
+  const DisplayRect inner = insetBy(q, half, half);
 
   if (shape == kDividers) {
     auto dividers = [&](bool columnsOf, DisplayColor colour, uint32_t lineWidth) {
@@ -69,20 +65,20 @@ void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) {
       for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets.at(static_cast<uint32_t>(i));
         if (columnsOf) {
-          const int32_t x = q.left + zoom.toDeviceX(at);
+          const int32_t x = saturated(int64_t{q.left} + zoom.toDeviceX(at));
           if (w == 1) {
             display.moveTo({x, q.top});
             display.lineTo({x, q.bottom});
           } else {
-            display.rectangle({x - w / 2, q.top, x + w / 2, q.bottom});
+            display.rectangle({saturated(int64_t{x} - w / 2), q.top, saturated(int64_t{x} + w / 2), q.bottom});
           }
         } else {
-          const int32_t y = q.top + zoom.toDeviceY(at);
+          const int32_t y = saturated(int64_t{q.top} + zoom.toDeviceY(at));
           if (w == 1) {
             display.moveTo({q.left, y});
             display.lineTo({q.right, y});
           } else {
-            display.rectangle({q.left, y - w / 2, q.right, y + w / 2});
+            display.rectangle({q.left, saturated(int64_t{y} - w / 2), q.right, saturated(int64_t{y} + w / 2)});
           }
         }
       }
@@ -98,9 +94,9 @@ void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) {
   switch (shape) {
     case kCircle: {
       display.setPen(PenStyle::InsideFrame, penColour, penWidth);
-      const int32_t radius = std::min(q.width(), q.height()) / 2;
-      const int32_t cx = (q.left + q.right) / 2, cy = (q.top + q.bottom) / 2;
-      display.ellipse({cx - radius, cy - radius, cx + radius, cy + radius});
+      const int64_t radius = std::min(int64_t{q.right} - q.left, int64_t{q.bottom} - q.top) / 2;
+      const int64_t cx = (int64_t{q.left} + q.right) / 2, cy = (int64_t{q.top} + q.bottom) / 2;
+      display.ellipse({saturated(cx - radius), saturated(cy - radius), saturated(cx + radius), saturated(cy + radius)});
       break;
     }
     case kEllipse:
@@ -113,7 +109,7 @@ void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) {
       display.setPen(PenStyle::Solid, penColour, 2 * half);
       int32_t l = inner.left, t = inner.top, r = inner.right, b = inner.bottom;
       if (upsideDown && shapeVariant == 0) std::swap(t, b);
-      const int32_t mx = (l + r) / 2, my = (t + b) / 2;
+      const auto mx = saturated((int64_t{l} + r) / 2), my = saturated((int64_t{t} + b) / 2);
       const int which = shape - kTriangleApex;
       std::vector<DisplayPoint> pts;
       switch (shapeVariant) {
@@ -141,9 +137,10 @@ void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) {
       // More corners than any badge shows come only from a damaged file.
       if (points == 0 || points > kMostCorners) break;
       display.setPen(PenStyle::Solid, penColour, 2 * half);
-      const int32_t cx = (q.left + q.right) / 2, cy = (q.top + q.bottom) / 2;
+      const double cx = static_cast<double>((int64_t{q.left} + q.right) / 2);
+      const double cy = static_cast<double>((int64_t{q.top} + q.bottom) / 2);
       // Unsigned, as the radii always were; a depth above 100 wraps.
-      const uint32_t outer = static_cast<uint32_t>(std::min(q.width(), q.height()) - half) / 2;
+      const uint32_t outer = static_cast<uint32_t>(std::min<int64_t>(q.width(), q.height()) - half) / 2;
       const uint32_t innerRadius = outer * (100 - starDepth) / 100;
       const double step = 6.283185307 / points;
       const double start = (startAngle % 360) * 0.017453292519444445;

@@ -181,7 +181,9 @@ int DataRectangle::wrapText(zDisplay& display, const zString& text, DisplaySize 
   fits = true;
   if (copy.empty()) {
     const int32_t h = std::max(1, display.textExtent("123").cy);
-    const int32_t n = std::max(1, extent / h);
+    // No design has more rows than this; a damaged one must not draw forever.
+    constexpr int32_t kMostProbeRows = 4096;
+    const int32_t n = std::clamp(extent / h, 1, kMostProbeRows);
     for (int32_t i = 0; i < n; ++i) lineHeights[static_cast<uint32_t>(i)] = h;
     return n;
   }
@@ -256,6 +258,15 @@ DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t li
   if (p >= n) return {0, 0};
   while (p < n && text[static_cast<std::size_t>(p)] == kBlank) ++p;
   const int32_t c = p;
+  // The common case first: the rest up to the next line break fits, so no
+  // character overflows and the line ends there.
+  const auto lineEnd = static_cast<int32_t>(std::min(text.find(kReturn, static_cast<std::size_t>(c)), text.size()));
+  if (measureSpan(text, c, lineEnd, nullptr, display).cx <= lineLength) {
+    p = lineEnd;
+    const DisplaySize size = measureSpan(text, c, p, descent, display);
+    textPosition = p < n ? p + 2 : p;
+    return size;
+  }
   int32_t lineBreak = -1;
   bool tooWide = false, forcedBreak = false;
   while (p < n) {

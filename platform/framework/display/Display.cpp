@@ -116,6 +116,17 @@ DisplayColor DisplayBitmap::pixel(int x, int y) const {
 
 struct DisplayFont::Impl {
   QFont font;
+  // Metrics on the device last measured on, made once: text layout measures
+  // the same font many times.
+  const QFontMetrics& metricsOn(QPaintDevice* device) {
+    if (!metrics || metricsDevice != device) {
+      metrics = std::make_unique<QFontMetrics>(font, device);
+      metricsDevice = device;
+    }
+    return *metrics;
+  }
+  std::unique_ptr<QFontMetrics> metrics;
+  QPaintDevice* metricsDevice = nullptr;
 };
 
 DisplayFont::~DisplayFont() = default;
@@ -576,7 +587,7 @@ DisplaySize zDisplay::textExtent(std::string_view text) const {
     const int bearings = text.empty() ? 0 : 2 * font.bearingPixels_;
     return {modules * font.modulePixels_ + bearings, font.cellHeight_};
   }
-  QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
+  const QFontMetrics& m = font.impl_->metricsOn(const_cast<zDisplay*>(this)->device());
   return {m.horizontalAdvance(fromCp1252(text)), m.height()};
 }
 
@@ -589,7 +600,7 @@ TextMetrics zDisplay::textMetrics() const {
     t.maxCharWidth = t.averageCharWidth;
     return t;
   }
-  QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
+  const QFontMetrics& m = font.impl_->metricsOn(const_cast<zDisplay*>(this)->device());
   t.ascent = m.ascent();
   t.descent = m.descent();
   t.height = t.ascent + t.descent;
@@ -655,7 +666,7 @@ void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
   } else {
     p.setFont(font.impl_->font);
     p.setPen(toQColor(textColor_));
-    QFontMetrics m(font.impl_->font, device());
+    const QFontMetrics& m = font.impl_->metricsOn(device());
     p.translate(x, y);
     p.rotate(-font.logFont_.escapement / 10.0);
     if (!transparentBackground_)
