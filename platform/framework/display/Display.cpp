@@ -50,6 +50,21 @@ DisplayRect normalized(DisplayRect r) {
 
 }  // namespace
 
+namespace {
+// The rectangle a path encloses when it is one axis-aligned rectangle.
+bool enclosedRect(const QPainterPath& path, QRectF& out) {
+  if (path.elementCount() != 5) return false;
+  const QList<QPolygonF> polygons = path.toFillPolygons();
+  if (polygons.size() != 1) return false;
+  const QPolygonF& polygon = polygons.front();
+  double area = 0;
+  for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
+    area += polygon[i].x() * polygon[i + 1].y() - polygon[i + 1].x() * polygon[i].y();
+  out = polygon.boundingRect();
+  return std::abs(std::abs(area) / 2 - out.width() * out.height()) < 0.01;
+}
+}  // namespace
+
 // ---- regions ---------------------------------------------------------------
 
 DisplayRegion::DisplayRegion() : path_(std::make_unique<QPainterPath>()) {}
@@ -73,6 +88,14 @@ DisplayRegion DisplayRegion::roundRect(const DisplayRect& r, int ellipseWidth, i
 }
 
 void DisplayRegion::combine(const DisplayRegion& other, RegionCombine mode) {
+  // Two rectangles meet in a rectangle: no path arithmetic needed.
+  QRectF mine, theirs;
+  if (mode == RegionCombine::And && enclosedRect(*path_, mine) && enclosedRect(*other.path_, theirs)) {
+    *path_ = QPainterPath();
+    const QRectF common = mine.intersected(theirs);
+    if (!common.isEmpty()) path_->addRect(common);
+    return;
+  }
   switch (mode) {
     case RegionCombine::And: *path_ = path_->intersected(*other.path_); break;
     case RegionCombine::Or: *path_ = path_->united(*other.path_); break;
@@ -325,19 +348,6 @@ void zDisplay::selectClipRegion(const DisplayRegion* region) {
   clip_ = region ? std::make_unique<DisplayRegion>(*region) : nullptr;
 }
 
-namespace {
-// The rectangle a path encloses when it is one axis-aligned rectangle.
-bool enclosedRect(const QPainterPath& path, QRectF& out) {
-  const QList<QPolygonF> polygons = path.toFillPolygons();
-  if (polygons.size() != 1) return false;
-  const QPolygonF& polygon = polygons.front();
-  double area = 0;
-  for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
-    area += polygon[i].x() * polygon[i + 1].y() - polygon[i + 1].x() * polygon[i].y();
-  out = polygon.boundingRect();
-  return std::abs(std::abs(area) / 2 - out.width() * out.height()) < 0.01;
-}
-}  // namespace
 
 void zDisplay::applyClip() {
   QPainter& p = painter();
@@ -346,8 +356,9 @@ void zDisplay::applyClip() {
   QRectF box;
   if (!clip_)
     p.setClipping(false);
-  else if (kind() == kPrinter && enclosedRect(clip_->path(), box))
-    p.setClipRect(box.adjusted(0.25, 0.25, -0.25, -0.25));  // the pixels a memory display clips to
+  else if (enclosedRect(clip_->path(), box))
+    p.setClipRect(kind() == kPrinter ? box.adjusted(0.25, 0.25, -0.25, -0.25)  // the pixels a memory display clips to
+                                     : box);
   else
     p.setClipPath(clip_->path());
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
