@@ -99,6 +99,8 @@ void Card::draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* reco
     }
     if (actual.width() <= 0 || actual.height() <= 0) return;
     offscreen = std::make_unique<MemoryDisplay>(actual.width(), actual.height(), display.pixelsPerInchX());
+    // A bitmap that cannot be had leaves the window as it is.
+    if (offscreen->extent().cx <= 0) return;
   }
   zDisplay& target = window ? static_cast<zDisplay&>(*offscreen) : display;
   {
