@@ -261,11 +261,10 @@ DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t li
   // The common case first: the rest up to the next line break fits, so no
   // character overflows and the line ends there.
   const auto lineEnd = static_cast<int32_t>(std::min(text.find(kReturn, static_cast<std::size_t>(c)), text.size()));
-  if (measureSpan(text, c, lineEnd, nullptr, display).cx <= lineLength) {
-    p = lineEnd;
-    const DisplaySize size = measureSpan(text, c, p, descent, display);
-    textPosition = p < n ? p + 2 : p;
-    return size;
+  const DisplaySize whole = measureSpan(text, c, lineEnd, descent, display);
+  if (whole.cx <= lineLength) {
+    textPosition = lineEnd < n ? lineEnd + 2 : lineEnd;
+    return whole;
   }
   int32_t lineBreak = -1;
   bool tooWide = false, forcedBreak = false;
