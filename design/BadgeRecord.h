@@ -24,4 +24,10 @@ class BadgeRecord {
   // The database's photo compression type (0 PCX, 1 coded PCX, 2 JPEG,
   // 3 fractal, 4 PNG).
   virtual int compressionType() const = 0;
+  // The name of photo holder `key` (the design view names the holder of a
+  // photo rectangle); empty when unknown.
+  virtual zString photoHolderName(int key) const {
+    (void)key;
+    return {};
+  }
 };

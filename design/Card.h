@@ -84,6 +84,14 @@ class Card : public zStorable {
 
   void persist(ObjectStream& stream) override;
 
+  // Prepares the shown side for the current record (none: design mode).
+  void loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeRecord* record);
+  // Draws the shown side on the display in a drawing mode; the flag goes to
+  // the listed rectangles.
+  void draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* record);
+  // No palette screens here: nothing to realise.
+  int realizePalette(zDisplay&, int) { return 0; }
+
   // Reads a template file; null after a failure (message 26012 for an
   // unreadable file).
   static Card* loadDesignFile(const zString& path);

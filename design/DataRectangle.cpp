@@ -97,7 +97,7 @@ void DataRectangle::assign(const DataRectangle& o) {
   } else {
     barcodePainter.reset();
   }
-  picture.reset();
+  setPicture(nullptr);
 }
 
 int DataRectangle::hitTest(StreamPoint p, int32_t tolerance) {

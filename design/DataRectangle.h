@@ -5,9 +5,21 @@
 #include "design/Barcode.h"
 #include "design/cRect.h"
 #include "design/myFontSpec.h"
+#include "photo/DibImage.h"
 #include "platform/framework/display/Display.h"
 
 #include <memory>
+#include <vector>
+
+class BadgeRecord;
+class ClipState;
+
+// Drawing modes of a design.
+enum DrawMode : int32_t {
+  kDesignView = 0,      // placeholders naming each rectangle's kind
+  kAssignmentView = 1,  // merge texts with field aliases
+  kBadgeView = 2,       // the current record's data
+};
 
 enum RectangleKind : int32_t {
   kKindBackground = -1,
@@ -77,13 +89,13 @@ class DataRectangle : public cRect {
 
   // Run-time members: not stored.
   std::unique_ptr<BarcodePainter> barcodePainter;
-  std::unique_ptr<DisplayBitmap> picture;
+  std::unique_ptr<DibImage> picture;
   zString picturePath;
   int32_t vertical = 0;
   IntArray charAttributes;
   IntArray lineHeights;
   int32_t textPosition = 0;
-  const DisplayFont* drawFont = nullptr;
+  myFontSpec drawFont;
 
   // Copies the geometry and every stored field; a new font and painter
   // equal to the other's. Run-time members other than the painter stay.
@@ -99,6 +111,36 @@ class DataRectangle : public cRect {
 
   void persist(ObjectStream& stream) override;
 
+  // ---- record data and drawing ----
+  // Prepares the rectangle for the current record (none: design mode).
+  void loadRecordData(zDisplay& display, zDisplay* pictureDisplay, int32_t shownSide, BadgeRecord* record);
+  void draw(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, int32_t shownSide,
+            BadgeRecord* record);
+  // The merge text for the record (as it stands without one).
+  zString expandedMergeText(BadgeRecord* record) const;
+  // Index of the first selector value equal to the expanded merge text, else 0.
+  int multiIndex(BadgeRecord* record) const;
+  // Reads the picture file and draws it into `q` (device pixels): 1 when drawn.
+  int drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap, BadgeRecord* record);
+  void blitPicture(zDisplay& display, const DisplayRect& q);
+  // The rectangle fitted to the loaded picture's aspect.
+  cRect photoAspectRect(bool centre) const;
+  void drawShape(zDisplay& display, const DisplayRect& q);
+  // Scales the points to fill `inner`.
+  static void fitPoints(std::vector<DisplayPoint>& points, const DisplayRect& inner);
+  // No palette screens here: nothing to realise.
+  int realizePalette(zDisplay&, int) { return 0; }
+
+  // ---- text layout ----
+  void drawText(const zString& text, const cRect& rect, int32_t justify, zDisplay& display, ClipState* clip,
+                bool defaultFont, bool probe);
+  int wrapText(zDisplay& display, const zString& text, DisplaySize available, int32_t& lineLength, bool& fits);
+  DisplaySize nextLine(zDisplay& display, zString& text, int32_t lineLength, int32_t* descent, bool probe);
+  DisplaySize measureSpan(const zString& text, int32_t start, int32_t end, int32_t* descent, zDisplay& display);
+  void drawSpan(DisplayPoint point, const zString& text, int32_t start, int32_t end, zDisplay& display);
+  // Face "Arial", 12 point, weight 400, variable pitch, ANSI.
+  static myFontSpec defaultTextFont(const zDisplay& display);
+
   static constexpr int32_t kMarker = -9999;
   static constexpr int32_t kVersion = 13;
 
@@ -107,6 +149,19 @@ class DataRectangle : public cRect {
 
  private:
   void setDefaults();
+  // The picture file drawPicture reads.
+  zString pictureFile(bool selector, bool multiBitmap, BadgeRecord* record) const;
+  // Reads a bitmap, background or multi-bitmap file into `picture`.
+  bool loadPictureFile(const zString& file, const zDisplay& display);
+  void loadBarcode(zDisplay& display, BadgeRecord* record, bool messages);
+  void loadPhoto(zDisplay& display, BadgeRecord* record, bool messages);
+  // The loaded picture as a display bitmap, made once per picture.
+  const DisplayBitmap& pictureBitmap();
+  void setPicture(std::unique_ptr<DibImage> loaded);
+  void drawContent(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, const cRect& area,
+                   const DisplayRect& device, BadgeRecord* record);
+  void drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area);
+  std::unique_ptr<DisplayBitmap> pictureBitmap_;
   void read(ObjectStream& stream);
   void write(ObjectStream& stream);
 };

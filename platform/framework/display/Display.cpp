@@ -22,6 +22,7 @@
 #include <cstring>
 #include <numbers>
 #include <fstream>
+#include <functional>
 
 int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return -1;
@@ -49,6 +50,21 @@ DisplayRect normalized(DisplayRect r) {
 
 }  // namespace
 
+namespace {
+// The rectangle a path encloses when it is one axis-aligned rectangle.
+bool enclosedRect(const QPainterPath& path, QRectF& out) {
+  if (path.elementCount() != 5) return false;
+  const QList<QPolygonF> polygons = path.toFillPolygons();
+  if (polygons.size() != 1) return false;
+  const QPolygonF& polygon = polygons.front();
+  double area = 0;
+  for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
+    area += polygon[i].x() * polygon[i + 1].y() - polygon[i + 1].x() * polygon[i].y();
+  out = polygon.boundingRect();
+  return std::abs(std::abs(area) / 2 - out.width() * out.height()) < 0.01;
+}
+}  // namespace
+
 // ---- regions ---------------------------------------------------------------
 
 DisplayRegion::DisplayRegion() : path_(std::make_unique<QPainterPath>()) {}
@@ -72,6 +88,14 @@ DisplayRegion DisplayRegion::roundRect(const DisplayRect& r, int ellipseWidth, i
 }
 
 void DisplayRegion::combine(const DisplayRegion& other, RegionCombine mode) {
+  // Two rectangles meet in a rectangle: no path arithmetic needed.
+  QRectF mine, theirs;
+  if (mode == RegionCombine::And && enclosedRect(*path_, mine) && enclosedRect(*other.path_, theirs)) {
+    *path_ = QPainterPath();
+    const QRectF common = mine.intersected(theirs);
+    if (!common.isEmpty()) path_->addRect(common);
+    return;
+  }
   switch (mode) {
     case RegionCombine::And: *path_ = path_->intersected(*other.path_); break;
     case RegionCombine::Or: *path_ = path_->united(*other.path_); break;
@@ -115,9 +139,58 @@ DisplayColor DisplayBitmap::pixel(int x, int y) const {
 
 struct DisplayFont::Impl {
   QFont font;
+  // Metrics on the device last measured on, made once: text layout measures
+  // the same font many times.
+  const QFontMetrics& metricsOn(QPaintDevice* device) {
+    if (!metrics || metricsDevice != device) {
+      metrics = std::make_unique<QFontMetrics>(font, device);
+      metricsDevice = device;
+    }
+    return *metrics;
+  }
+  std::unique_ptr<QFontMetrics> metrics;
+  QPaintDevice* metricsDevice = nullptr;
 };
 
 DisplayFont::~DisplayFont() = default;
+
+namespace {
+
+// Faces of this machine, found without regard to case; forgotten when a
+// font file is registered.
+std::vector<QString>& knownFamilies() {
+  static std::vector<QString> families;
+  if (families.empty())
+    for (const QString& f : QFontDatabase::families()) families.push_back(f);
+  return families;
+}
+
+bool familyExists(const QString& wanted) {
+  const auto& families = knownFamilies();
+  return std::any_of(families.begin(), families.end(),
+                     [&](const QString& f) { return f.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+}  // namespace
+
+std::string substituteFace(std::string_view faceName) {
+  const QString wanted = fromCp1252(faceName);
+  if (findBarFace(faceName) || familyExists(wanted)) return std::string(faceName);
+  struct Substitute {
+    const char *face, *metricTwin;
+  };
+  static const Substitute kTwins[] = {
+      {"Arial", "Liberation Sans"},       {"Helvetica", "Liberation Sans"},
+      {"Arial Narrow", "Liberation Sans Narrow"}, {"Times New Roman", "Liberation Serif"},
+      {"Times", "Liberation Serif"},      {"Courier New", "Liberation Mono"},
+      {"Courier", "Liberation Mono"}};
+  for (const Substitute& s : kTwins)
+    if (wanted.compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0 && familyExists(QLatin1String(s.metricTwin)))
+      return s.metricTwin;
+  for (const char* general : {"Liberation Sans", "DejaVu Sans"})
+    if (familyExists(QLatin1String(general))) return general;
+  return std::string(faceName);
+}
 
 std::string DisplayFont::actualFaceName() const {
   if (barFace_) return barFace_->name;
@@ -125,15 +198,12 @@ std::string DisplayFont::actualFaceName() const {
 }
 
 bool zDisplay::registerFontFile(const std::string& path) {
+  knownFamilies().clear();
   return QFontDatabase::addApplicationFont(QString::fromStdString(path)) >= 0;
 }
 
 bool zDisplay::faceExists(std::string_view faceName) const {
-  if (findBarFace(faceName)) return true;
-  const QString wanted = fromCp1252(faceName);
-  const QStringList families = QFontDatabase::families();
-  return std::any_of(families.begin(), families.end(),
-                     [&](const QString& f) { return f.compare(wanted, Qt::CaseInsensitive) == 0; });
+  return findBarFace(faceName) || familyExists(fromCp1252(faceName));
 }
 
 std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
@@ -157,7 +227,7 @@ std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
     return font;
   }
   QFont& q = font->impl_->font;
-  q.setFamily(fromCp1252(face));
+  q.setFamily(fromCp1252(substituteFace(face)));
   q.setStyleStrategy(QFont::NoAntialias);
   q.setHintingPreference(QFont::PreferNoHinting);
   q.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : lf.weight, 1, 1000)));
@@ -219,6 +289,8 @@ void zDisplay::lock() {
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, false);
   painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Pictures reach a PDF without lossy coding.
+  painter_->setRenderHint(QPainter::LosslessImageRendering, true);
 }
 
 void zDisplay::unlock() {
@@ -229,12 +301,32 @@ void zDisplay::unlock() {
 
 namespace {
 // Runs a drawing call inside its own lock when the caller holds none.
-struct AutoLock {
-  explicit AutoLock(zDisplay& d) : display(d) { display.lock(); }
-  ~AutoLock() { display.unlock(); }
-  zDisplay& display;
-};
+using AutoLock = DisplayLock;
 }  // namespace
+
+zDisplay::State zDisplay::state() const {
+  return {penStyle_,         penColor_,  penWidth_, brushStyle_,
+          brushColor_,       textColor_, backgroundColor_, transparentBackground_,
+          alignBaseline_,    updateCurrentPosition_, current_, origin_,
+          font_,             clip_ ? std::make_shared<const DisplayRegion>(*clip_) : nullptr};
+}
+
+void zDisplay::restoreState(const State& s) {
+  penStyle_ = s.penStyle;
+  penColor_ = s.penColor;
+  penWidth_ = s.penWidth;
+  brushStyle_ = s.brushStyle;
+  brushColor_ = s.brushColor;
+  textColor_ = s.textColor;
+  backgroundColor_ = s.backgroundColor;
+  transparentBackground_ = s.transparentBackground;
+  alignBaseline_ = s.alignBaseline;
+  updateCurrentPosition_ = s.updateCurrentPosition;
+  current_ = s.current;
+  origin_ = s.origin;
+  font_ = s.font;
+  selectClipRegion(s.clip.get());
+}
 
 void zDisplay::setPen(PenStyle style, DisplayColor color, int width) {
   penStyle_ = style;
@@ -256,21 +348,67 @@ void zDisplay::selectClipRegion(const DisplayRegion* region) {
   clip_ = region ? std::make_unique<DisplayRegion>(*region) : nullptr;
 }
 
+
 void zDisplay::applyClip() {
   QPainter& p = painter();
   p.resetTransform();
   p.translate(origin_.x, origin_.y);
-  if (clip_)
-    p.setClipPath(clip_->path());
-  else
+  QRectF box;
+  if (!clip_)
     p.setClipping(false);
+  else if (enclosedRect(clip_->path(), box))
+    p.setClipRect(kind() == kPrinter ? box.adjusted(0.25, 0.25, -0.25, -0.25)  // the pixels a memory display clips to
+                                     : box);
+  else
+    p.setClipPath(clip_->path());
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+namespace {
+
+// A printer fills the pixels an edge touches; a quarter pixel inside each
+// edge gives a printed fill the same pixels as on a memory display.
+void fillExact(QPainter& p, bool printer, const QRect& r, const QBrush& brush) {
+  if (r.isEmpty()) return;
+  if (printer)
+    p.fillRect(QRectF(r).adjusted(0.25, 0.25, -0.25, -0.25), brush);
+  else
+    p.fillRect(r, brush);
+}
+
+// Curves and slanted edges reach a printer as our own rasterisation at the
+// printer's resolution, so that printed shapes have the pixels of drawn ones.
+void paintExact(QPainter& p, bool printer, const QRectF& bounds, const QRect& surface, const DisplayRegion* clip,
+                const std::function<void(QPainter&)>& paint) {
+  if (!printer) {
+    paint(p);
+    return;
+  }
+  const QRect area = bounds.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(surface);
+  if (area.isEmpty()) return;
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter ip(&image);
+  ip.setRenderHint(QPainter::Antialiasing, false);
+  ip.translate(-area.topLeft());
+  if (clip) ip.setClipPath(clip->path());
+  paint(ip);
+  ip.end();
+  p.setClipping(false);
+  p.drawImage(QRectF(area).adjusted(0.25, 0.25, -0.25, -0.25), image, QRectF(image.rect()));
+}
+
+}  // namespace
+
+QRect zDisplay::surface() const {
+  const DisplaySize size = extent();
+  return QRect(-origin_.x, -origin_.y, size.cx, size.cy);
 }
 
 void zDisplay::fillRect(const DisplayRect& r, DisplayColor color) {
   AutoLock guard(*this);
   applyClip();
-  painter().fillRect(toQRect(normalized(r)), toQColor(color));
+  fillExact(painter(), kind() == kPrinter, toQRect(normalized(r)), toQColor(color));
 }
 
 namespace {
@@ -284,6 +422,7 @@ QBrush brushFor(BrushStyle style, DisplayColor color) {
 }
 }  // namespace
 
+
 // The outline as filled bands: inside-frame pens lie within the rectangle,
 // other pens of width w are centred on its edges as GDI draws them.
 void zDisplay::frameBands(const DisplayRect& rect) {
@@ -295,11 +434,12 @@ void zDisplay::frameBands(const DisplayRect& rect) {
   }
   const QColor c = toQColor(penColor_);
   QPainter& p = painter();
+  const bool printer = kind() == kPrinter;
   const int bw = std::min(w, r.width()), bh = std::min(w, r.height());
-  p.fillRect(QRect(r.left, r.top, r.width(), bh), c);
-  p.fillRect(QRect(r.left, r.bottom - bh, r.width(), bh), c);
-  p.fillRect(QRect(r.left, r.top, bw, r.height()), c);
-  p.fillRect(QRect(r.right - bw, r.top, bw, r.height()), c);
+  fillExact(p, printer, QRect(r.left, r.top, r.width(), bh), c);
+  fillExact(p, printer, QRect(r.left, r.bottom - bh, r.width(), bh), c);
+  fillExact(p, printer, QRect(r.left, r.top, bw, r.height()), c);
+  fillExact(p, printer, QRect(r.right - bw, r.top, bw, r.height()), c);
 }
 
 void zDisplay::rectangle(const DisplayRect& rect) {
@@ -308,11 +448,11 @@ void zDisplay::rectangle(const DisplayRect& rect) {
   const DisplayRect r = normalized(rect);
   if (brushStyle_ != BrushStyle::Hollow) {
     const int inset = (penStyle_ == PenStyle::Null) ? 0 : 1;
+    const QRect inside(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset);
+    const bool printer = kind() == kPrinter;
     if (!transparentBackground_ && brushStyle_ == BrushStyle::DiagonalCross)
-      painter().fillRect(QRect(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset),
-                         toQColor(backgroundColor_));
-    painter().fillRect(QRect(r.left + inset, r.top + inset, r.width() - 2 * inset, r.height() - 2 * inset),
-                       brushFor(brushStyle_, brushColor_));
+      fillExact(painter(), printer, inside, toQColor(backgroundColor_));
+    fillExact(painter(), printer, inside, brushFor(brushStyle_, brushColor_));
   }
   frameBands(r);
 }
@@ -323,15 +463,16 @@ void zDisplay::roundRect(const DisplayRect& rect, int ellipseWidth, int ellipseH
   const DisplayRect r = normalized(rect);
   QPainterPath path;
   path.addRoundedRect(QRectF(toQRect(r)), ellipseWidth / 2.0, ellipseHeight / 2.0);
-  QPainter& p = painter();
-  if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
-  if (penStyle_ != PenStyle::Null) {
-    const int w = penWidth_;
-    QPainterPath inner;
-    inner.addRoundedRect(QRectF(toQRect(r)).adjusted(w, w, -w, -w), std::max(0.0, ellipseWidth / 2.0 - w),
-                         std::max(0.0, ellipseHeight / 2.0 - w));
-    p.fillPath(path.subtracted(inner), toQColor(penColor_));
-  }
+  paintExact(painter(), kind() == kPrinter, path.boundingRect(), surface(), clip_.get(), [&](QPainter& p) {
+    if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
+    if (penStyle_ != PenStyle::Null) {
+      const int w = penWidth_;
+      QPainterPath inner;
+      inner.addRoundedRect(QRectF(toQRect(r)).adjusted(w, w, -w, -w), std::max(0.0, ellipseWidth / 2.0 - w),
+                           std::max(0.0, ellipseHeight / 2.0 - w));
+      p.fillPath(path.subtracted(inner), toQColor(penColor_));
+    }
+  });
 }
 
 void zDisplay::ellipse(const DisplayRect& rect) {
@@ -340,14 +481,15 @@ void zDisplay::ellipse(const DisplayRect& rect) {
   const DisplayRect r = normalized(rect);
   QPainterPath path;
   path.addEllipse(QRectF(toQRect(r)));
-  QPainter& p = painter();
-  if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
-  if (penStyle_ != PenStyle::Null) {
-    const int w = penWidth_;
-    QPainterPath inner;
-    inner.addEllipse(QRectF(toQRect(r)).adjusted(w, w, -w, -w));
-    p.fillPath(path.subtracted(inner), toQColor(penColor_));
-  }
+  paintExact(painter(), kind() == kPrinter, path.boundingRect(), surface(), clip_.get(), [&](QPainter& p) {
+    if (brushStyle_ != BrushStyle::Hollow) p.fillPath(path, brushFor(brushStyle_, brushColor_));
+    if (penStyle_ != PenStyle::Null) {
+      const int w = penWidth_;
+      QPainterPath inner;
+      inner.addEllipse(QRectF(toQRect(r)).adjusted(w, w, -w, -w));
+      p.fillPath(path.subtracted(inner), toQColor(penColor_));
+    }
+  });
 }
 
 void zDisplay::polygon(const std::vector<DisplayPoint>& points) {
@@ -356,13 +498,16 @@ void zDisplay::polygon(const std::vector<DisplayPoint>& points) {
   applyClip();
   QPolygon poly;
   for (const auto& pt : points) poly << QPoint(pt.x, pt.y);
-  QPainter& p = painter();
-  p.setBrush(brushFor(brushStyle_, brushColor_));
-  if (penStyle_ == PenStyle::Null)
-    p.setPen(Qt::NoPen);
-  else
-    p.setPen(QPen(toQColor(penColor_), penWidth_ == 1 ? 0 : penWidth_));
-  p.drawPolygon(poly);
+  const int margin = penStyle_ == PenStyle::Null ? 0 : penWidth_;
+  const QRectF bounds = QRectF(poly.boundingRect()).adjusted(-margin, -margin, margin, margin);
+  paintExact(painter(), kind() == kPrinter, bounds, surface(), clip_.get(), [&](QPainter& p) {
+    p.setBrush(brushFor(brushStyle_, brushColor_));
+    if (penStyle_ == PenStyle::Null)
+      p.setPen(Qt::NoPen);
+    else
+      p.setPen(QPen(toQColor(penColor_), penWidth_ == 1 ? 0 : penWidth_));
+    p.drawPolygon(poly);
+  });
 }
 
 void zDisplay::lineTo(DisplayPoint to) {
@@ -453,7 +598,7 @@ DisplaySize zDisplay::textExtent(std::string_view text) const {
     const int bearings = text.empty() ? 0 : 2 * font.bearingPixels_;
     return {modules * font.modulePixels_ + bearings, font.cellHeight_};
   }
-  QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
+  const QFontMetrics& m = font.impl_->metricsOn(const_cast<zDisplay*>(this)->device());
   return {m.horizontalAdvance(fromCp1252(text)), m.height()};
 }
 
@@ -466,7 +611,7 @@ TextMetrics zDisplay::textMetrics() const {
     t.maxCharWidth = t.averageCharWidth;
     return t;
   }
-  QFontMetrics m(font.impl_->font, const_cast<zDisplay*>(this)->device());
+  const QFontMetrics& m = font.impl_->metricsOn(const_cast<zDisplay*>(this)->device());
   t.ascent = m.ascent();
   t.descent = m.descent();
   t.height = t.ascent + t.descent;
@@ -504,7 +649,7 @@ void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
         const int x0 = pos + static_cast<int>(i) * m, x1 = pos + static_cast<int>(j) * m;
         const int y0 = top + baselineShift, y1 = h + baselineShift;
         if (rightAngle)
-          p.fillRect(rotated(x0, y0, x1, y1, quarter, QPoint(x, y)), color);
+          fillExact(p, kind() == kPrinter, rotated(x0, y0, x1, y1, quarter, QPoint(x, y)), color);
         else
           p.fillRect(QRect(x + x0, y + y0, x1 - x0, y1 - y0), color);
       }
@@ -532,11 +677,12 @@ void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
   } else {
     p.setFont(font.impl_->font);
     p.setPen(toQColor(textColor_));
-    QFontMetrics m(font.impl_->font, device());
+    const QFontMetrics& m = font.impl_->metricsOn(device());
     p.translate(x, y);
     p.rotate(-font.logFont_.escapement / 10.0);
-    if (!transparentBackground_) p.fillRect(QRect(0, alignBaseline_ ? -m.ascent() : 0, size.cx, size.cy),
-                                            toQColor(backgroundColor_));
+    if (!transparentBackground_)
+      fillExact(p, kind() == kPrinter, QRect(0, alignBaseline_ ? -m.ascent() : 0, size.cx, size.cy),
+                toQColor(backgroundColor_));
     p.drawText(QPoint(0, alignBaseline_ ? 0 : m.ascent()), fromCp1252(text));
   }
   if (updateCurrentPosition_) {
@@ -549,7 +695,25 @@ void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
 void zDisplay::stretchBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src) {
   AutoLock guard(*this);
   applyClip();
-  painter().drawImage(toQRect(dst), bitmap.image(), toQRect(src));
+  drawScaled(bitmap.image(), dst, src);
+}
+
+// Scaled here (nearest neighbour) and placed pixel for pixel, so that every
+// display, a printer's PDF too, gets the same pixels; without lossy coding.
+void zDisplay::drawScaled(const QImage& image, const DisplayRect& dst, const DisplayRect& src) {
+  const QRect target = toQRect(dst), source = toQRect(src);
+  if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0) {
+    painter().drawImage(target, image, source);
+    return;
+  }
+  const QImage part = source == image.rect() ? image : image.copy(source);
+  const QImage scaled = part.size() == target.size()
+                            ? part
+                            : part.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // A printer covers every pixel an image's edge touches: a quarter pixel
+  // inside keeps the picture on its own pixels.
+  const double inset = kind() == kPrinter ? 0.25 : 0;
+  painter().drawImage(QRectF(target).adjusted(inset, inset, -inset, -inset), scaled, QRectF(scaled.rect()));
 }
 
 void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
@@ -564,7 +728,13 @@ void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect&
     for (int x = 0; x < masked.width(); ++x)
       if ((line[x] & 0xFFFFFF) == keyRgb) line[x] = 0;
   }
-  painter().drawImage(toQRect(dst), masked);
+  drawScaled(masked, dst, {0, 0, masked.width(), masked.height()});
+}
+
+void zDisplay::stretchDisplay(const MemoryDisplay& source, const DisplayRect& dst, const DisplayRect& src) {
+  AutoLock guard(*this);
+  applyClip();
+  painter().drawImage(toQRect(dst), source.image(), toQRect(src));
 }
 
 // ---- memory and window displays --------------------------------------------

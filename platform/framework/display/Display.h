@@ -19,6 +19,7 @@ class QImage;
 class QPrinter;
 class QWidget;
 class QPainterPath;
+class QRect;
 
 struct DisplayPoint {
   int32_t x = 0, y = 0;
@@ -104,6 +105,15 @@ struct TextMetrics {
 };
 
 class zDisplay;
+class MemoryDisplay;
+
+// Faces a design names that this machine lacks are replaced in this fixed
+// order: the metric-compatible face of the named one (Arial and Helvetica:
+// Liberation Sans; Arial Narrow: Liberation Sans Narrow; Times New Roman and
+// Times: Liberation Serif; Courier New and Courier: Liberation Mono), then
+// Liberation Sans, then DejaVu Sans, then the font system's own choice.
+// Answers the face a font of `faceName` is made with.
+std::string substituteFace(std::string_view faceName);
 
 // A font made for one display from LOGFONT fields.
 class DisplayFont {
@@ -111,7 +121,7 @@ class DisplayFont {
   ~DisplayFont();
   const LogFont& logFont() const { return logFont_; }
   // The face the font really got: the bar-code face, or the family the
-  // font system chose.
+  // font system chose (see substituteFace).
   std::string actualFaceName() const;
   bool isBarFace() const { return barFace_ != nullptr; }
 
@@ -162,6 +172,7 @@ class zDisplay {
   void setTextColor(DisplayColor c) { textColor_ = c; }
   DisplayColor textColor() const { return textColor_; }
   void setTransparentBackground(bool transparent) { transparentBackground_ = transparent; }
+  bool transparentBackground() const { return transparentBackground_; }
   void setBackgroundColor(DisplayColor c) { backgroundColor_ = c; }
   // Top (default) or baseline alignment of text, and whether text starts at
   // and advances the current position.
@@ -201,6 +212,29 @@ class zDisplay {
   void stretchBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src);
   void transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
                          DisplayColor key);
+  // Copies (or stretches, nearest neighbour) part of a memory display.
+  void stretchDisplay(const MemoryDisplay& source, const DisplayRect& dst, const DisplayRect& src);
+
+  // What drawing code changes on a display and must give back: pen, brush,
+  // text colour and mode, alignment, current position, font and clip.
+  struct State {
+    PenStyle penStyle;
+    DisplayColor penColor;
+    int penWidth;
+    BrushStyle brushStyle;
+    DisplayColor brushColor;
+    DisplayColor textColor;
+    DisplayColor backgroundColor;
+    bool transparentBackground;
+    bool alignBaseline;
+    bool updateCurrentPosition;
+    DisplayPoint current;
+    DisplayPoint origin;
+    const DisplayFont* font;
+    std::shared_ptr<const DisplayRegion> clip;
+  };
+  State state() const;
+  void restoreState(const State& state);
 
   // Palettes answer 0: there are no palette screens.
   int realizePalette() { return 0; }
@@ -225,6 +259,9 @@ class zDisplay {
 
  private:
   void applyClip();
+  // The surface in logical coordinates.
+  QRect surface() const;
+  void drawScaled(const QImage& image, const DisplayRect& dst, const DisplayRect& src);
   void frameBands(const DisplayRect& r);
   void drawBarText(int32_t x, int32_t y, std::string_view text);
   struct PaintState;
@@ -246,6 +283,32 @@ class zDisplay {
   const DisplayFont* font_ = nullptr;
   std::unique_ptr<DisplayRegion> clip_;
   std::shared_ptr<void> attachment_;
+};
+
+// Holds a lock for a scope.
+class DisplayLock {
+ public:
+  explicit DisplayLock(zDisplay& display) : display_(display) { display_.lock(); }
+  ~DisplayLock() { display_.unlock(); }
+  DisplayLock(const DisplayLock&) = delete;
+  DisplayLock& operator=(const DisplayLock&) = delete;
+
+ private:
+  zDisplay& display_;
+};
+
+// Gives the display back its state (pen, brush, text attributes, font,
+// clip, origin) at the end of a scope, as QPainter::save() and restore() do.
+class DisplayStateScope {
+ public:
+  explicit DisplayStateScope(zDisplay& display) : display_(display), saved_(display.state()) {}
+  ~DisplayStateScope() { display_.restoreState(saved_); }
+  DisplayStateScope(const DisplayStateScope&) = delete;
+  DisplayStateScope& operator=(const DisplayStateScope&) = delete;
+
+ private:
+  zDisplay& display_;
+  zDisplay::State saved_;
 };
 
 // A QImage at a settable resolution.

@@ -1,0 +1,149 @@
+// Drawing a card's shown side on any display, and the clip chain.
+#include "design/BadgeDrawing.h"
+#include "design/DisplayZoom.h"
+#include "design/DrawGeometry.h"
+
+namespace {
+
+int32_t lastDisplayKind = zDisplay::kPlain;
+
+DisplayRect deviceRect(ZoomDisplay& zoom, const cRect& r) {
+  const ZoomRect d = zoom.toDeviceRect({{r.left, r.top}, {r.right, r.bottom}});
+  return {d.topLeft.x, d.topLeft.y, d.bottomRight.x, d.bottomRight.y};
+}
+
+// Sets a zoom for a scope and gives the old one back.
+class ZoomScope {
+ public:
+  ZoomScope(ZoomDisplay& zoom, int32_t perMille) : zoom_(zoom), saved_(zoom.zoom()) { zoom_.setZoom(perMille); }
+  ~ZoomScope() { zoom_.setZoom(saved_); }
+  ZoomScope(const ZoomScope&) = delete;
+  ZoomScope& operator=(const ZoomScope&) = delete;
+
+ private:
+  ZoomDisplay& zoom_;
+  int32_t saved_;
+};
+
+// Shows one side of a card for a scope.
+class SideScope {
+ public:
+  SideScope(Card& card, int32_t side) : card_(card), saved_(card.showBack) { card_.showBack = side ? 1 : 0; }
+  ~SideScope() { card_.showBack = saved_; }
+  SideScope(const SideScope&) = delete;
+  SideScope& operator=(const SideScope&) = delete;
+
+ private:
+  Card& card_;
+  int32_t saved_;
+};
+
+}  // namespace
+
+int32_t currentDisplayKind() { return lastDisplayKind; }
+void setCurrentDisplayKind(int32_t kind) { lastDisplayKind = kind; }
+
+// ---- clip chain ----------------------------------------------------------
+
+ClipState::ClipState(zDisplay& display) : display_(display), clipBox_(display.clipBox()) {}
+
+ClipState::~ClipState() = default;
+
+DisplayRegion ClipState::clipTo(const cRect& rect, bool rounded, uint32_t roundness, int combine) {
+  ZoomDisplay zoom(zoomDeviceOf(display_));
+  DisplayRect r = deviceRect(zoom, rect);
+  // Our regions are selected in the display's logical coordinates, so the
+  // viewport origin is not added here; the offset is.
+  r = {saturated(int64_t{r.left} - offset_.x), saturated(int64_t{r.top} - offset_.y),
+       saturated(int64_t{r.right} - offset_.x + 1), saturated(int64_t{r.bottom} - offset_.y + 1)};
+  // (the frame's right and bottom edge belong to the area)
+  DisplayRegion region;
+  if (rounded) {
+    const cRect device(r.left, r.top, r.right, r.bottom);
+    const StreamSize corner = device.cornerSize(roundness);
+    region = DisplayRegion::roundRect(r, corner.width, corner.height);
+  } else {
+    region = DisplayRegion::rect(r);
+  }
+  if (current_ && combine >= kAnd && combine <= kDiff) {
+    static constexpr RegionCombine kModes[] = {RegionCombine::And, RegionCombine::Or, RegionCombine::Xor,
+                                               RegionCombine::Diff};
+    DisplayRegion combined = *current_;
+    combined.combine(region, kModes[combine - kAnd]);
+    region = combined;
+  }
+  display_.selectClipRegion(&region);
+  return region;
+}
+
+void ClipState::selectCurrent() { display_.selectClipRegion(current_.get()); }
+
+// ---- the card --------------------------------------------------------------
+
+void Card::draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* record) {
+  DataRectangle* background = showBack ? back : front;
+  setCurrentDisplayKind(display.kind());
+  if (!background) return;
+  ZoomDisplay zoom(zoomDeviceOf(display));
+  const DisplayRect shown = deviceRect(zoom, *background);
+  const bool window = display.kind() == zDisplay::kWindow;
+
+  // A window gets the badge rendered at 100 % off screen and copied or
+  // stretched in one operation, so it never shows a half-drawn badge.
+  std::unique_ptr<MemoryDisplay> offscreen;
+  if (window) {
+    DisplayRect actual;
+    {
+      ZoomScope full(zoom, ZoomDisplay::kNoZoom);
+      actual = deviceRect(zoom, *background);
+    }
+    if (actual.width() <= 0 || actual.height() <= 0) return;
+    offscreen = std::make_unique<MemoryDisplay>(actual.width(), actual.height(), display.pixelsPerInchX());
+    // A bitmap that cannot be had leaves the window as it is.
+    if (offscreen->extent().cx <= 0) return;
+  }
+  zDisplay& target = window ? static_cast<zDisplay&>(*offscreen) : display;
+  {
+    DisplayLock lock(target);
+    DisplayStateScope state(target);
+    ClipState clip(target);
+    clip.setCurrent(clip.clipTo(*background, background->rounded, background->roundness, ClipState::kNone));
+    background->draw(target, mode, clip, 1, showBack, record);
+
+    const cRect inner = background->hasBorder ? insetBy(*background, background->borderWidth) : cRect(*background);
+    for (DataRectangle* r : rectangles) {
+      clip.setCurrent(clip.clipTo(inner, background->rounded, background->roundness, ClipState::kNone));
+      r->draw(target, mode, clip, flag, showBack, record);
+    }
+    target.selectClipRegion(nullptr);
+  }
+  if (window) {
+    DisplayLock lock(display);
+    const DisplayRect source{0, 0, offscreen->extent().cx, offscreen->extent().cy};
+    if (zoom.zoom() == ZoomDisplay::kNoZoom)
+      display.stretchDisplay(*offscreen, source, source);
+    else
+      display.stretchDisplay(*offscreen, {0, 0, shown.width(), shown.height()}, source);
+  }
+}
+
+void Card::loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeRecord* record) {
+  setCurrentDisplayKind(display.kind());
+  if (DataRectangle* background = showBack ? back : front)
+    background->loadRecordData(display, pictureDisplay, showBack, record);
+  for (DataRectangle* r : rectangles) r->loadRecordData(display, pictureDisplay, showBack, record);
+}
+
+// ---- the one entry ---------------------------------------------------------
+
+void drawBadge(Card& card, zDisplay& display, const BadgeView& view) {
+  SideScope side(card, view.side);
+  DisplayStateScope state(display);
+  display.setOrigin(view.topLeft);
+  card.draw(display, view.mode, view.flag, view.record);
+}
+
+void loadBadge(Card& card, zDisplay& display, const BadgeView& view) {
+  SideScope side(card, view.side);
+  card.loadRecordData(display, nullptr, view.record);
+}

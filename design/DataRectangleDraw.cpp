@@ -1,0 +1,315 @@
+// Drawing one rectangle: frame and fill, content by kind and mode, drawn
+// shape and border; pictures, multi-bitmaps and photos.
+#include "design/BadgeDrawing.h"
+#include "design/BadgeRecord.h"
+#include "design/DataRectangle.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
+#include "design/DisplayZoom.h"
+#include "design/DrawGeometry.h"
+#include "foundation/Filename.h"
+#include "photo/DrawImage.h"
+#include "photo/PhotoCodec.h"
+#include "platform/win/FileSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Placeholder texts.
+constexpr int kBarcodeText = 25019;       // "Barcode"
+constexpr int kBitmapText = 25020;        // "Bitmap"
+constexpr int kBitmapField = 25008;       // "<Bitmap>"
+constexpr int kPhotoText = 25074;         // "Photo"
+constexpr int kPhotoField = 25010;        // "<Photo>"
+constexpr int kSignatureText = 25259;     // "Signature"
+constexpr int kSignatureField = 25260;    // "<Signature>"
+constexpr int kMultiBitmapText = 25408;   // "Multi Bitmap"
+constexpr int kMultiBitmapField = 25409;  // "<Multi Bitmap>"
+constexpr const char* kEmptyFieldText = "1234567890123456789012345678901234567890";
+
+DisplayRect deviceRect(const zDisplay& display, const cRect& r) {
+  ZoomDisplay zoom(zoomDeviceOf(const_cast<zDisplay&>(display)));
+  const ZoomRect d = zoom.toDeviceRect({{r.left, r.top}, {r.right, r.bottom}});
+  return {d.topLeft.x, d.topLeft.y, d.bottomRight.x, d.bottomRight.y};
+}
+
+bool overlaps(const DisplayRect& a, const DisplayRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool contains(const zString& upper, const char* part) { return upper.find(part) != zString::npos; }
+
+// Picture files are looked at on every draw but read again only when they
+// changed: a few recent pictures are kept with their display bitmaps.
+struct RecentPicture {
+  std::string key;  // path, size, modification time and flip
+  DibImage picture;
+  DisplayBitmap bitmap;
+};
+std::vector<RecentPicture>& recentPictures() {
+  static std::vector<RecentPicture> recent;
+  return recent;
+}
+constexpr std::size_t kRecentPictures = 8;
+
+std::string pictureKey(const zString& path, bool flipped) {
+  std::error_code error;
+  const std::filesystem::path native = win::nativePath(path);
+  const auto size = std::filesystem::file_size(native, error);
+  if (error) return {};
+  const auto time = std::filesystem::last_write_time(native, error);
+  if (error) return {};
+  return path + '\n' + std::to_string(size) + '\n' + std::to_string(time.time_since_epoch().count()) +
+         (flipped ? "\nflipped" : "");
+}
+
+}  // namespace
+
+zString DataRectangle::expandedMergeText(BadgeRecord* record) const {
+  return record ? record->expandMergeText(mergeText) : mergeText;
+}
+
+int DataRectangle::multiIndex(BadgeRecord* record) const {
+  const zString value = expandedMergeText(record);
+  for (uint32_t i = 0; i < multiValues.count(); ++i)
+    if (multiValues.at(i) == value) return static_cast<int>(i);
+  return 0;
+}
+
+void DataRectangle::setPicture(std::unique_ptr<DibImage> loaded) {
+  picture = std::move(loaded);
+  pictureBitmap_.reset();
+}
+
+const DisplayBitmap& DataRectangle::pictureBitmap() {
+  if (!pictureBitmap_) pictureBitmap_ = std::make_unique<DisplayBitmap>(toDisplayBitmap(*picture));
+  return *pictureBitmap_;
+}
+
+void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, int32_t shownSide,
+                         BadgeRecord* record) {
+  if (side != shownSide || (mode == kBadgeView && hiddenOnBadge)) return;
+  cRect area = *this;
+  if (mode == kBadgeView && kind == kKindPhoto && picture) area = photoAspectRect(false);
+  const DisplayRect device = deviceRect(display, area);
+  const DisplaySize size = display.extent();
+  const DisplayRect drawable{-display.origin().x, -display.origin().y, size.cx - display.origin().x,
+                             size.cy - display.origin().y};
+  if (!overlaps(device, drawable)) return;
+
+  DisplayLock lock(display);
+  ZoomDisplay zoom(zoomDeviceOf(display));
+  const bool bordered = hasBorder && borderWidth > 0;
+  const int32_t penWidth = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
+  auto frame = [&](const DisplayRect& r) {
+    if (rounded) {
+      const StreamSize corner = cRect(r.left, r.top, r.right, r.bottom).cornerSize(roundness);
+      display.roundRect(r, corner.width, corner.height);
+    } else {
+      display.rectangle(r);
+    }
+  };
+  bool borderAgain = false;
+  {
+    DisplayStateScope state(display);
+    // A border of width 0 is no border: its pen would still draw a pixel.
+    display.setPen(PenStyle::InsideFrame, bordered ? borderColour : backgroundColour, penWidth);
+    display.setBrush(filled ? BrushStyle::Solid : BrushStyle::Hollow, backgroundColour);
+    if ((kind != kKindShape || shape == 5 || shape == 8) && (filled || bordered)) {
+      frame(device);
+      if (bordered) {
+        borderAgain = true;
+        area = insetBy(area, int64_t{borderWidth} - 1);
+      }
+    }
+    clip.clipTo(area, rounded != 0, roundness, ClipState::kAnd);
+    drawContent(display, mode, clip, flag, area, device, record);
+  }
+  if (kind == kKindShape) drawShape(display, device);
+  clip.selectCurrent();
+  if (borderAgain) {
+    DisplayStateScope state(display);
+    display.setPen(PenStyle::InsideFrame, borderColour, penWidth);
+    display.setBrush(BrushStyle::Hollow);
+    frame(device);
+  }
+}
+
+void DataRectangle::drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area) {
+  drawText(fw::loadString(stringId), area, justification, display, &clip, true, false);
+}
+
+void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag,
+                                const cRect& area, const DisplayRect& device, BadgeRecord* record) {
+  const bool design = mode == kDesignView, assignment = mode == kAssignmentView;
+  auto pictureOr = [&](bool multi, int designText, int assignmentText) {
+    const bool selector = mode == kBadgeView;
+    if (drawPicture(display, device, selector, multi, record) == 0 && !selector)
+      drawPlaceholder(display, clip, design ? designText : assignmentText, area);
+  };
+  switch (kind) {
+    case kKindBackground:
+      drawPicture(display, device, mode == kBadgeView, false, record);
+      break;
+    case kKindText:
+      if (design) {
+        drawText(zString(), area, justification, display, &clip, false, true);
+      } else if (assignment) {
+        const zString aliases = record ? record->fieldAliasText(mergeText) : mergeText;
+        drawText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, justification, display, &clip, false,
+                 false);
+      } else {
+        drawText(expandedMergeText(record), area, justification, display, &clip, false, false);
+      }
+      break;
+    case kKindBarcode:
+      if (design) {
+        drawPlaceholder(display, clip, kBarcodeText, area);
+      } else if (assignment) {
+        const zString aliases = record ? record->fieldAliasText(mergeText) : mergeText;
+        drawText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, justification, display, &clip, true,
+                 false);
+      } else if (barcodePainter) {
+        barcodePainter->draw(&display, area, 1);
+      }
+      break;
+    case kKindBitmap:
+      pictureOr(false, kBitmapText, kBitmapField);
+      break;
+    case kKindPhoto:
+      if (design) {
+        const zString holder = flag && record ? record->photoHolderName(static_cast<int>(photoKey)) : zString();
+        if (holder.empty())
+          drawPlaceholder(display, clip, kPhotoText, area);
+        else
+          drawText(holder, area, justification, display, &clip, true, false);
+      } else if (assignment) {
+        drawPlaceholder(display, clip, kPhotoField, area);
+      } else if (picture) {
+        DisplayRect q = device;
+        if (hasBorder) {
+          ZoomDisplay zoom(zoomDeviceOf(display));
+          const int32_t bx = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
+          const int32_t by = zoom.toDeviceY(static_cast<int32_t>(borderWidth));
+          q = insetBy(q, bx, by);
+          q.right = std::max(q.left, q.right);
+          q.bottom = std::max(q.top, q.bottom);
+        }
+        blitPicture(display, q);
+      }
+      break;
+    case kKindSignature:
+      if (design || assignment) drawPlaceholder(display, clip, design ? kSignatureText : kSignatureField, area);
+      break;
+    case kKindMultiBitmap:
+      pictureOr(true, kMultiBitmapText, kMultiBitmapField);
+      break;
+    default:
+      break;
+  }
+}
+
+zString DataRectangle::pictureFile(bool selector, bool multiBitmap, BadgeRecord* record) const {
+  if (!multiBitmap) return bitmapPath;
+  const auto i = static_cast<uint32_t>(selector ? multiIndex(record) : 0);
+  return i < multiFiles.count() ? multiFiles.at(i) : zString();
+}
+
+bool DataRectangle::loadPictureFile(const zString& file, const zDisplay& display) {
+  setPicture(nullptr);
+  Filename located(file);
+  if (file.empty() || !located.locateExisting()) return false;
+  const zString path = located.fullPath();
+  const std::string key = pictureKey(path, upsideDown != 0);
+  auto& recent = recentPictures();
+  const auto hit = std::find_if(recent.begin(), recent.end(), [&](const RecentPicture& r) { return r.key == key; });
+  if (!key.empty() && hit != recent.end()) {
+    setPicture(std::make_unique<DibImage>(hit->picture));
+    pictureBitmap_ = std::make_unique<DisplayBitmap>(hit->bitmap);
+    return true;
+  }
+  zString upper = path;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::unique_ptr<DibImage> loaded;
+  if (contains(upper, ".BMP") || contains(upper, ".DIB")) {
+    loaded = std::make_unique<DibImage>(path, DibImage::kBmp);
+  } else if (contains(upper, ".PCX")) {
+    loaded = std::make_unique<DibImage>(path, DibImage::kPcx);
+  } else if (contains(upper, ".JPG")) {
+    PhotoCodec(false).loadPhoto(path, PhotoCodec::kJpeg, loaded, &display);
+  } else if (contains(upper, ".PNG")) {
+    loaded = std::make_unique<DibImage>(path, DibImage::kPng);
+  }
+  if (!loaded || loaded->isNull()) return false;
+  if (upsideDown) loaded->flip(false, true);
+  setPicture(std::move(loaded));
+  if (!key.empty()) {
+    if (recent.size() >= kRecentPictures) recent.erase(recent.begin());
+    recent.push_back({key, *picture, pictureBitmap()});
+  }
+  return true;
+}
+
+int DataRectangle::drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap,
+                               BadgeRecord* record) {
+  // The stored path stays as it is: a file that is missing for a moment
+  // must not cost the design its picture.
+  if (!loadPictureFile(pictureFile(selector, multiBitmap, record), display)) return 0;
+  DisplayRect target = q;
+  if (hasBorder) {
+    ZoomDisplay zoom(zoomDeviceOf(display));
+    const int32_t bx = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
+    const int32_t by = zoom.toDeviceY(static_cast<int32_t>(borderWidth));
+    target = insetBy(q, bx, by);
+    target.left = std::min(target.left, target.right);
+    target.top = std::min(target.top, target.bottom);
+  }
+  blitPicture(display, target);
+  return 1;
+}
+
+void DataRectangle::blitPicture(zDisplay& display, const DisplayRect& q) {
+  if (!picture || picture->isNull()) return;
+  const DisplayBitmap& bitmap = pictureBitmap();
+  const DisplayRect source{0, 0, bitmap.width(), bitmap.height()};
+  DisplayLock lock(display);
+  if (transparent) {
+    // Without palette screens every colour kind draws as its RGB value.
+    const DisplayColor key = transparentFromCorner ? bitmap.pixel(0, 0) : transparentColour;
+    display.transparentBitmap(bitmap, q, source, key);
+  } else {
+    display.stretchBitmap(bitmap, q, source);
+  }
+}
+
+cRect DataRectangle::photoAspectRect(bool centre) const {
+  cRect out = *this;
+  if (!picture || picture->height() <= 0) return out;
+  const float aspect = static_cast<float>(picture->width()) / static_cast<float>(picture->height());
+  const int64_t k = hasBorder ? 2 * int64_t{borderWidth} : 0;
+  const int64_t w = int64_t{right} - left - k, h = int64_t{bottom} - top - k;
+  if (w <= 0 || h <= 0) return out;
+  if (static_cast<float>(w) / static_cast<float>(h) < aspect) {
+    out.bottom = saturated(top + static_cast<int64_t>(std::trunc(static_cast<float>(w) / aspect)) + k);
+    if (centre) {
+      const int64_t shift = (int64_t{bottom} - out.bottom) / 2;
+      out.top = saturated(out.top + shift);
+      out.bottom = saturated(out.bottom + shift);
+    }
+  } else {
+    out.right = saturated(left + static_cast<int64_t>(std::trunc(static_cast<float>(h) * aspect)) + k);
+    if (centre) {
+      const int64_t shift = (int64_t{right} - out.right) / 2;
+      out.left = saturated(out.left + shift);
+      out.right = saturated(out.right + shift);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,194 @@
+// Preparing a design for the current record: bar codes translated for their
+// data, picture files read, the record's photo found, converted to the
+// database's photo format when it was found in another one, and given the
+// rectangle's picture effects.
+#include "design/BadgeDrawing.h"
+#include "design/BadgeRecord.h"
+#include "design/DataRectangle.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
+#include "design/DisplayZoom.h"
+#include "foundation/Filename.h"
+#include "photo/PhotoCodec.h"
+#include "platform/win/FileSystem.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kErrorHeader = 25045;       // "ERROR:"
+constexpr int kWarningHeader = 25123;     // "WARNING:"
+constexpr int kTooSmallText = 25194;
+constexpr int kFontMissingText = 25191;
+constexpr int kUnableToDisplay = 25116;   // "Unable to display '%s' in %s barcode format."
+constexpr int kClosestPhotoMatch = 25351;
+constexpr int kBarcodeHelp = 10064;
+constexpr int kMessageStyle = 32;
+constexpr std::size_t kLongestMessage = 200;
+
+zString upperCase(zString text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Puts a file written in the private temporary folder at its place; the
+// place never holds a partly written file.
+bool moveIntoPlace(const zString& written, const zString& target) {
+  namespace fs = std::filesystem;
+  const fs::path from = win::nativePath(written), to = win::nativePath(target);
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (!error) return true;
+  // Another file system: copied beside the target first, then renamed.
+  const fs::path beside = to.parent_path() / ("." + to.filename().string() + ".part");
+  bool moved = fs::copy_file(from, beside, fs::copy_options::overwrite_existing, error) && !error;
+  if (moved) {
+    fs::rename(beside, to, error);
+    moved = !error;
+  }
+  if (!moved) fs::remove(beside, error);
+  fs::remove(from, error);
+  return moved;
+}
+
+// Writes the photo in the database's type at `photoBase` + its extension,
+// through a private temporary file. Type 3 writes nothing.
+bool writeConvertedPhoto(DibImage& photo, const zString& photoBase, int type) {
+  if (type == PhotoCodec::kFractal) return false;
+  Filename temp;
+  if (!temp.makeTempName()) return false;
+  temp.setExtension(PhotoCodec::extension(type));
+  temp.makeUniqueName();
+  const zString tempBase = temp.folder() + temp.name();
+  if (PhotoCodec(false).savePhoto(photo, tempBase, type) != 0) {
+    win::deleteFile(tempBase + PhotoCodec::extension(type));
+    return false;
+  }
+  return moveIntoPlace(tempBase + PhotoCodec::extension(type), photoBase + PhotoCodec::extension(type));
+}
+
+// Keeps the zoom of a display at 100 % for a scope: bar codes are sized as
+// they are really drawn.
+class FullZoomScope {
+ public:
+  explicit FullZoomScope(zDisplay& display) : zoom_(zoomDeviceOf(display)), saved_(zoom_.zoom()) {
+    zoom_.setZoom(ZoomDisplay::kNoZoom);
+  }
+  ~FullZoomScope() { zoom_.setZoom(saved_); }
+  FullZoomScope(const FullZoomScope&) = delete;
+  FullZoomScope& operator=(const FullZoomScope&) = delete;
+
+ private:
+  ZoomDisplay zoom_;
+  int32_t saved_;
+};
+
+}  // namespace
+
+void DataRectangle::loadRecordData(zDisplay& display, zDisplay* pictureDisplay, int32_t shownSide,
+                                   BadgeRecord* record) {
+  if (side != shownSide) return;
+  const bool messages = currentDisplayKind() == zDisplay::kWindow;
+  switch (kind) {
+    case kKindBarcode:
+      loadBarcode(display, record, messages);
+      break;
+    case kKindBackground:
+    case kKindBitmap:
+      loadPictureFile(bitmapPath, pictureDisplay ? *pictureDisplay : display);
+      break;
+    case kKindMultiBitmap:
+      // The file chosen for this record.
+      bitmapPath = pictureFile(true, true, record);
+      loadPictureFile(bitmapPath, pictureDisplay ? *pictureDisplay : display);
+      break;
+    case kKindPhoto:
+      loadPhoto(display, record, messages);
+      break;
+    default:
+      break;
+  }
+}
+
+void DataRectangle::loadBarcode(zDisplay& display, BadgeRecord* record, bool messages) {
+  barcodePainter = std::make_unique<BarcodePainter>(&barcode, &display);
+  barcodePainter->upsideDown = upsideDown;
+  FullZoomScope fullZoom(display);
+  const zString text = expandedMergeText(record);
+  barcodePainter->translate(&display, text, *this);
+  const int32_t error = barcodePainter->error;
+  if (error == kBarcodeOk) return;
+  if (error == kBarcodeFontMissing) {
+    if (messages) showMessage(kErrorHeader, fw::loadString(kFontMissingText), 0, kMessageStyle);
+    return;
+  }
+  if (messages) {
+    if (error == kBarcodeTooSmall) {
+      showMessage(kErrorHeader, fw::loadString(kTooSmallText), kBarcodeHelp, kMessageStyle);
+    } else {
+      const zString pattern = fw::loadString(kUnableToDisplay);
+      const zString face = barcodePainter->faceName;
+      zString shown = text;
+      const std::size_t room = pattern.size() + face.size() < kLongestMessage
+                                   ? kLongestMessage - pattern.size() - face.size()
+                                   : 0;
+      if (shown.size() > room) {
+        shown.resize(room);
+        for (std::size_t i = room >= 3 ? room - 3 : 0; i < room; ++i) shown[i] = '.';
+      }
+      showMessage(error, fillText(pattern, {shown, face}), kBarcodeHelp, kMessageStyle);
+    }
+  }
+  // Nothing is drawn for data the bar code cannot show.
+  barcodePainter->translate(&display, zString(), *this);
+}
+
+void DataRectangle::loadPhoto(zDisplay& display, BadgeRecord* record, bool messages) {
+  setPicture(nullptr);
+  picturePath.clear();
+  if (!record || !record->hasCurrentRecord()) return;
+  const zString stored = record->photoBaseName();
+  // A signature name names no photograph.
+  if (stored.empty() || upperCase(stored).find(".SIG") != zString::npos) return;
+
+  // Long photo names keep their own folder for the first holder.
+  const Filename storedName(stored);
+  Filename photo;
+  if (photoKey == 0 && !storedName.folderPart().empty())
+    photo.setFolder(storedName.folder());
+  else
+    photo.setFolder(record->photoKeyFolder(static_cast<int>(photoKey)));
+  photo.setName(storedName.name());
+  const zString base = photo.folder() + photo.name();
+  auto pathFor = [&](const char* extension) { return base + extension; };
+
+  const int type = record->compressionType();
+  PhotoCodec codec(PhotoCodec::showProgress());
+  std::unique_ptr<DibImage> found;
+  auto read = [&](const char* extension, int asType) {
+    return codec.loadPhoto(pathFor(extension), asType, found, &display) == 0 && found;
+  };
+  const bool exact = codec.loadPhoto(pathFor(PhotoCodec::extension(type)), type, found, &display) == 0 && found;
+  bool convert = !exact;
+  if (!found) {
+    if (type == PhotoCodec::kUncompressed) read(".BMP", 0) || read(".DIB", 0);
+    for (int t = PhotoCodec::kUncompressed; !found && t <= PhotoCodec::kPng; ++t) read(PhotoCodec::extension(t), t);
+    if (!found && convert) read(".BMP", 0) || read(".DIB", 0);
+    if (!found) return;
+  }
+  if (convert) {
+    // The file found in the other format stays where it is.
+    writeConvertedPhoto(*found, base, type);
+    if (messages) showMessage(kWarningHeader, fw::loadString(kClosestPhotoMatch), 0, kMessageStyle);
+  }
+  picturePath = pathFor(PhotoCodec::extension(type));
+  if (backdropTolerance != -1)
+    found->replaceBackground(replacementColour.red, replacementColour.green, replacementColour.blue,
+                             backdropTolerance);
+  if (upsideDown) found->flip(false, true);
+  if (greyWash != -1) found->greyWash(greyWash);
+  setPicture(std::move(found));
+}

@@ -1,0 +1,361 @@
+// Text layout: rotation of tall rectangles, word wrap, vertical centring,
+// justification, shrink-to-fit and the inline tags <b> </b> <i> </i> <u>
+// </u> <L> <S>. Works in device pixels of the display it draws on.
+#include "design/BadgeDrawing.h"
+#include "design/DataRectangle.h"
+#include "design/DisplayZoom.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Tag events of a visible character (the tags right before it).
+enum TagBits : int32_t {
+  kBoldOn = 1,
+  kBoldOff = 2,
+  kItalicOn = 4,
+  kItalicOff = 8,
+  kUnderlineOn = 16,
+  kUnderlineOff = 32,
+  kLarger = 64,
+  kSmaller = 128,
+  kCountUnit = 256,  // entry / 256: how many <L> and <S> stand here
+};
+
+struct Tag {
+  std::string_view text;
+  int32_t on, off;  // the pair a tag toggles; 0 for <L> and <S>
+  int32_t size;     // kLarger or kSmaller
+};
+constexpr Tag kTags[] = {
+    {"<b>", kBoldOn, kBoldOff, 0},          {"</b>", kBoldOff, kBoldOn, 0},
+    {"<i>", kItalicOn, kItalicOff, 0},      {"</i>", kItalicOff, kItalicOn, 0},
+    {"<u>", kUnderlineOn, kUnderlineOff, 0}, {"</u>", kUnderlineOff, kUnderlineOn, 0},
+    {"<L>", 0, 0, kLarger},                 {"<S>", 0, 0, kSmaller},
+};
+
+constexpr char kBlank = ' ';
+constexpr char kReturn = '\r';
+constexpr char kLineFeed = '\n';
+
+// The font of a specification on a display: the point size gives the height.
+std::unique_ptr<DisplayFont> makeFont(zDisplay& display, const myFontSpec& spec) {
+  LogFont lf = static_cast<const LogFont&>(spec);
+  lf.height = spec.heightForDisplay(display.pixelsPerInchY());
+  lf.width = spec.widthForDisplay();
+  return display.createFont(lf);
+}
+
+// The tag events of one position applied to a working font.
+void applyTagEvents(int32_t entry, myFontSpec& spec) {
+  const int32_t count = entry / kCountUnit;
+  if (entry & kBoldOn) spec.weight = 700;
+  if (entry & kBoldOff) spec.weight = 400;
+  if (entry & kLarger) spec.pointSize = static_cast<int16_t>(spec.pointSize + count * 10);
+  if (entry & kSmaller) spec.pointSize = static_cast<int16_t>(spec.pointSize - count * 10);
+  if (entry & (kItalicOn | kItalicOff)) spec.italic = (entry & kItalicOn) ? 1 : 0;
+  if (entry & (kUnderlineOn | kUnderlineOff)) spec.underline = (entry & kUnderlineOn) ? 1 : 0;
+}
+
+// The font of a span while tags switch it: the font made last stays
+// selected until the next switch; the display's own selection comes back.
+class SpanFont {
+ public:
+  SpanFont(zDisplay& display, const myFontSpec& start)
+      : display_(display), spec_(start), original_(display.selectedFont()) {}
+  ~SpanFont() { display_.selectFont(original_); }
+  void apply(int32_t entry) {
+    applyTagEvents(entry, spec_);
+    auto next = makeFont(display_, spec_);
+    display_.selectFont(next.get());
+    made_ = std::move(next);
+  }
+
+ private:
+  zDisplay& display_;
+  myFontSpec spec_;
+  const DisplayFont* original_;
+  std::unique_ptr<DisplayFont> made_;
+};
+
+}  // namespace
+
+myFontSpec DataRectangle::defaultTextFont(const zDisplay& display) {
+  myFontSpec spec("Arial", 0, 120, &display);
+  spec.pitchAndFamily = 2;  // variable pitch
+  spec.charSet = 0;         // ANSI
+  return spec;
+}
+
+void DataRectangle::drawText(const zString& text, const cRect& rect, int32_t justify, zDisplay& display,
+                             ClipState*, bool useDefaultFont, bool probe) {
+  vertical = 0;
+  if (!probe && text.empty()) return;
+  if (kind == kKindText || kind == kKindBarcode) vertical = rect.width() < rect.height() ? 1 : 0;
+
+  myFontSpec base = (font && !useDefaultFont) ? *font : defaultTextFont(display);
+  // Every display here turns characters, so text is never forced upright
+  // and the stored upsideDown stays as it is.
+  const bool turned = upsideDown != 0;
+  base.escapement = base.orientation = vertical ? (turned ? 2700 : 900) : (turned ? 1800 : 0);
+
+  DisplayLock lock(display);
+  DisplayStateScope state(display);
+  display.setTextColor(textColour);
+
+  int32_t size = base.pointSize;
+  if (size == 0) size = mulDiv(std::abs(base.height), 720, display.pixelsPerInchY());
+
+  ZoomDisplay zoom(zoomDeviceOf(display));
+  const ZoomRect device = zoom.toDeviceRect({{rect.left, rect.top}, {rect.right, rect.bottom}});
+  std::unique_ptr<DisplayFont> selected;
+  DisplayRect area;
+  int32_t lineLength = 0, extent = 0, lines = 0;
+  for (;;) {
+    drawFont = base;
+    drawFont.pointSize = static_cast<int16_t>(size);
+    auto next = makeFont(display, drawFont);
+    display.selectFont(next.get());
+    selected = std::move(next);
+    const int32_t margin = display.textMetrics().averageCharWidth / 2;
+    area = {device.topLeft.x, device.topLeft.y, device.bottomRight.x, device.bottomRight.y};
+    if (vertical) {
+      area.top += margin;
+      area.bottom -= margin;
+      lineLength = area.height();
+      extent = area.width();
+    } else {
+      area.left += margin;
+      area.right -= margin;
+      lineLength = area.width();
+      extent = area.height();
+    }
+    bool fits = true;
+    int32_t outLength = 0;
+    lines = wrapText(display, text, {lineLength, extent}, outLength, fits);
+    if (!fits && size > 10 && shrinkToFit) {
+      size -= 10;
+      continue;
+    }
+    break;
+  }
+
+  int32_t total = 0;
+  for (int32_t i = 0; i < lines; ++i) total += lineHeights.at(static_cast<uint32_t>(i));
+  int32_t y = std::max(0, (extent - total) / 2);
+  textPosition = 0;
+  display.setTransparentBackground(true);
+  zString visible = text;
+  for (int32_t i = 0; i < lines; ++i) {
+    const int32_t start = textPosition;
+    int32_t descent = 0;
+    const DisplaySize line = nextLine(display, visible, lineLength, &descent, probe);
+    const int32_t height = lineHeights.at(static_cast<uint32_t>(i));
+    if (!probe) y += height - descent;
+    const int32_t x = justify == 1 ? (lineLength - line.cx) / 2 : justify == 2 ? lineLength - line.cx : 0;
+    DisplayPoint at;
+    if (!vertical)
+      at = turned ? DisplayPoint{area.right - x, area.bottom - y} : DisplayPoint{area.left + x, area.top + y};
+    else
+      at = turned ? DisplayPoint{area.right - y, area.top + x} : DisplayPoint{area.left + y, area.bottom - x};
+    if (probe) {
+      display.textOut(at.x, at.y, visible);
+      y += height;
+    } else {
+      drawSpan(at, visible, start, textPosition, display);
+      y += descent;
+    }
+  }
+  display.selectFont(nullptr);
+}
+
+int DataRectangle::wrapText(zDisplay& display, const zString& text, DisplaySize available, int32_t& lineLength,
+                            bool& fits) {
+  zString copy = text;
+  lineHeights = IntArray(1);
+  lineLength = available.cx;
+  const int32_t extent = available.cy;
+  fits = true;
+  if (copy.empty()) {
+    const int32_t h = std::max(1, display.textExtent("123").cy);
+    // No design has more rows than this; a damaged one must not draw forever.
+    constexpr int32_t kMostProbeRows = 4096;
+    const int32_t n = std::clamp(extent / h, 1, kMostProbeRows);
+    for (int32_t i = 0; i < n; ++i) lineHeights[static_cast<uint32_t>(i)] = h;
+    return n;
+  }
+  textPosition = 0;
+  DisplaySize line = nextLine(display, copy, lineLength, nullptr, false);
+  int32_t n = 1;
+  lineHeights[0] = line.cy;
+  int32_t room = extent - line.cy;
+  while (line.cx > 0 && room > 0) {
+    line = nextLine(display, copy, lineLength, nullptr, false);
+    room -= line.cy;
+    if (line.cx > 0) {
+      if (room < 0) {
+        fits = false;
+        return n;
+      }
+      lineHeights[static_cast<uint32_t>(n++)] = line.cy;
+    } else if (room < 0) {
+      fits = false;
+      return n;
+    }
+  }
+  fits = textPosition >= static_cast<int32_t>(copy.size());
+  return n;
+}
+
+DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t lineLength, int32_t* descent,
+                                    bool probe) {
+  if (descent) *descent = 0;
+  if (probe) {
+    static constexpr char kDigits[] = "1234567890";
+    zString digits;
+    DisplaySize size = display.textExtent(digits);
+    for (std::size_t i = 0;; ++i) {
+      zString longer = digits + kDigits[i % 10];
+      const DisplaySize s = display.textExtent(longer);
+      if (s.cx > lineLength) break;
+      digits = std::move(longer);
+      size = s;
+    }
+    text = digits;
+    return size;
+  }
+
+  int32_t p = textPosition;
+  if (p == 0) {
+    // The tags become events of the next visible character.
+    charAttributes = IntArray(1);
+    zString visible;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const Tag* found = nullptr;
+      if (text[i] == '<')
+        for (const Tag& tag : kTags)
+          if (std::string_view(text).substr(i, tag.text.size()) == tag.text) found = &tag;
+      if (!found) {
+        visible += text[i];
+        continue;
+      }
+      int32_t& entry = charAttributes[static_cast<uint32_t>(visible.size())];
+      if (found->size) {
+        entry = (entry + kCountUnit) | found->size;
+      } else if (entry == found->off) {
+        entry &= ~found->off;  // a closing tag right before its opening one cancels out
+      } else {
+        entry |= found->on;
+      }
+      i += found->text.size() - 1;
+    }
+    text = visible;
+  }
+  const auto n = static_cast<int32_t>(text.size());
+  if (p >= n) return {0, 0};
+  while (p < n && text[static_cast<std::size_t>(p)] == kBlank) ++p;
+  const int32_t c = p;
+  // The common case first: the rest up to the next line break fits, so no
+  // character overflows and the line ends there.
+  const auto lineEnd = static_cast<int32_t>(std::min(text.find(kReturn, static_cast<std::size_t>(c)), text.size()));
+  const DisplaySize whole = measureSpan(text, c, lineEnd, descent, display);
+  if (whole.cx <= lineLength) {
+    textPosition = lineEnd < n ? lineEnd + 2 : lineEnd;
+    return whole;
+  }
+  int32_t lineBreak = -1;
+  bool tooWide = false, forcedBreak = false;
+  while (p < n) {
+    const char ch = text[static_cast<std::size_t>(p)];
+    // A line breaks at the last blank or line break before which it still
+    // fits: a blank right after the character that overflowed is no break.
+    if (measureSpan(text, c, p, nullptr, display).cx > lineLength) {
+      tooWide = true;
+      break;
+    }
+    if (ch == kBlank || ch == kReturn) lineBreak = p;
+    if (ch == kReturn) {
+      forcedBreak = true;
+      break;
+    }
+    ++p;
+  }
+  if (tooWide) {
+    --p;  // cut before the character that overflowed
+    if (lineBreak >= 0) p = lineBreak;
+  } else if (!forcedBreak && measureSpan(text, c, n, nullptr, display).cx > lineLength) {
+    p = n - 1;
+    if (lineBreak >= 0) p = lineBreak;
+  }
+  // A line takes at least one character unless it is empty before a line
+  // break, so that a rectangle narrower than one character cannot stop the
+  // layout.
+  if (p <= c && (c >= n || text[static_cast<std::size_t>(c)] != kReturn)) p = std::min(n, c + 1);
+  const DisplaySize size = measureSpan(text, c, p, descent, display);
+  if (p < n && text[static_cast<std::size_t>(p)] == kReturn) p += 2;
+  textPosition = p;
+  return size;
+}
+
+DisplaySize DataRectangle::measureSpan(const zString& text, int32_t start, int32_t end, int32_t* descent,
+                                       zDisplay& display) {
+  SpanFont spanFont(display, drawFont);
+  DisplaySize total{0, 0};
+  int32_t deepest = 0;
+  const std::string_view view(text);
+  auto measure = [&](int32_t from, int32_t to) {
+    const DisplaySize s = display.textExtent(view.substr(static_cast<std::size_t>(from),
+                                                         static_cast<std::size_t>(to - from)));
+    total.cx += s.cx;
+    total.cy = std::max(total.cy, s.cy);
+    if (descent) deepest = std::max(deepest, display.textMetrics().descent);
+  };
+  int32_t switchAt = start;
+  for (int32_t j = 0; j < end; ++j) {
+    const int32_t entry = charAttributes.at(static_cast<uint32_t>(j));
+    if (entry == 0) continue;
+    if (j > switchAt) {
+      measure(switchAt, j);
+      switchAt = j;
+    }
+    spanFont.apply(entry);
+  }
+  if (switchAt < end) measure(switchAt, end);
+  if (total.cy == 0) {
+    total = display.textExtent(" ");
+    if (descent) deepest = display.textMetrics().descent;
+  }
+  if (descent) *descent = deepest;
+  return total;
+}
+
+void DataRectangle::drawSpan(DisplayPoint point, const zString& text, int32_t start, int32_t end,
+                             zDisplay& display) {
+  DisplayStateScope state(display);
+  SpanFont spanFont(display, drawFont);
+  display.setTextAlign(true, true);
+  display.moveTo(point);
+  while (start < end && text[static_cast<std::size_t>(start)] == kBlank) ++start;
+  auto write = [&](int32_t from, int32_t to) {
+    zString run;
+    for (int32_t i = std::max(from, start); i < to; ++i) {
+      const char ch = text[static_cast<std::size_t>(i)];
+      if (ch != kReturn && ch != kLineFeed) run += ch;  // line breaks are not glyphs
+    }
+    if (!run.empty()) display.textOut(0, 0, run);
+  };
+  int32_t switchAt = start;
+  for (int32_t j = 0; j < end; ++j) {
+    const int32_t entry = charAttributes.at(static_cast<uint32_t>(j));
+    if (entry == 0) continue;
+    if (j > switchAt) {
+      write(switchAt, j);
+      switchAt = j;
+    }
+    spanFont.apply(entry);
+  }
+  if (switchAt < end) write(switchAt, end);
+}
