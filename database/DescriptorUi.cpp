@@ -15,7 +15,15 @@ zString fillText(const zString& pattern, std::initializer_list<zString> values) 
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (c == '%' && i + 1 < pattern.size()) {
-      const char kind = pattern[i + 1];
+      // Length modifiers of the table's texts ("%ld", "%lu") say nothing here.
+      std::size_t k = i + 1;
+      while (k + 1 < pattern.size() && pattern[k] == 'l') ++k;
+      const char kind = pattern[k];
+      if ((kind == 'd' || kind == 's' || kind == 'u') && k > i + 1 && next != values.end()) {
+        out += *next++;
+        i = k;
+        continue;
+      }
       if (kind == '%') {
         out += '%';
         ++i;

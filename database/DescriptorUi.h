@@ -23,7 +23,7 @@ constexpr int32_t kIdNo = 7;
 // closed it.
 int32_t showMessage(int32_t firstTextId, const zString& secondText, int32_t helpId, int32_t style);
 
-// Fills the %d and %s markers of a string-table text with `values` in order
+// Fills the %d and %s markers (also %ld, %lu) of a string-table text with `values` in order
 // (numbers already written as text); "%%" gives one "%".
 zString fillText(const zString& pattern, std::initializer_list<zString> values);
 
