@@ -49,14 +49,6 @@ zString timeText(std::time_t when) {
   return text;
 }
 
-bool namedLike(const std::string& file, const std::string& base) {
-  if (file.size() < base.size()) return false;
-  for (std::size_t i = 0; i < base.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(file[i])) != std::toupper(static_cast<unsigned char>(base[i])))
-      return false;
-  return file.size() == base.size() || file[base.size()] == '.';
-}
-
 // The photo folder's backup: its name with the two characters after the one
 // that follows its last '.' made "bk" (".~~~" becomes ".~bk").
 fs::path backupFolder(const fs::path& photos) {
@@ -132,7 +124,9 @@ int dbData::checkIntegrity() {
     const zString searching = fw::loadString(kSearching);
     MessageDialog wait(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
     clearRecord();
-    if (connection.select(table, columnList(), {}, &condition)) {
+    // In key order, so that the report reads the same on every driver.
+    const std::string byKey = connection.quoteIdentifier(keyName);
+    if (connection.select(table, columnList(), byKey, &condition)) {
       for (bool row = connection.fetchFirst(); row; row = connection.fetchNext()) {
         trimRecord();
         duplicates.push_back({recordKey(), record.photo()});
@@ -157,18 +151,20 @@ int dbData::checkIntegrity() {
       write(fill(kDuplicateName, {base, std::to_string(static_cast<uint32_t>(d.key))}));
       std::error_code ec;
       fs::create_directories(backup, ec);
+      // Every file of that name in the photo folder and its holder folders,
+      // the folder's own files first, then each sub-folder by name.
       std::vector<fs::path> files;
-      if (!base.empty() && !photos.empty()) {
-        for (auto it = fs::recursive_directory_iterator(photos, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-          if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
-          if (namedLike(it->path().filename().string(), base)) files.push_back(it->path());
-        }
+      if (!base.empty() && base.find_first_of("*?") == zString::npos && !photos.empty()) {
+        Filename search;
+        search.setFolder(photos.string());
+        search.setNameExt(base + ".*");
+        for (int more = search.findFirstDeep(); more == 0; more = search.findNextDeep())
+          files.emplace_back(std::string(search.fullPath()));
       }
       for (const fs::path& source : files) {
         const fs::path targetFolder = backup / fs::relative(source.parent_path(), photos, ec);
         fs::create_directories(targetFolder, ec);
-        const fs::path target = targetFolder / source.filename();
+        const fs::path target = (targetFolder / source.filename()).lexically_normal();
         fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
         if (fs::exists(target, ec)) fs::remove(source, ec);
         write(fill(kMovedFile, {source.string(), target.string()}));
