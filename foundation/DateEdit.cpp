@@ -99,7 +99,12 @@ bool DateTimeFormatter::validate(const zString& entry, int& start, int& end) {
   if (fitted.state == fw::PictureFormat::State::Invalid) return false;
   if (fitted.empty || !holdsDigits(entry)) return (flags_ & kEmptyAllowed) != 0;
   if (fitted.state != fw::PictureFormat::State::Acceptable) return false;
-  return validateParts(entry, start, end);
+  if (validateParts(entry, start, end)) return true;
+  // Fixed time ranges may lie past a short entry.
+  const int length = static_cast<int>(entry.size());
+  start = std::clamp(start, 0, length);
+  end = std::clamp(end, start, length);
+  return false;
 }
 
 // ----------------------------------------------------------------- dates
