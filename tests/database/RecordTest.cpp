@@ -350,3 +350,56 @@ TEST_P(Records, SecondWorkstation) {
 INSTANTIATE_FOR_BOTH_DRIVERS(Records);
 
 }  // namespace
+
+namespace {
+
+class SeparateSpecialColumns : public RecordFixture {};
+
+TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
+  const std::string sub = "Staff Extras";
+  db.connection.dropTable(sub, source());
+  sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " float8," + quoted("First Name") +
+      " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") + " float8," + quoted("Badge") +
+      " float8," + quoted("Hired") + " date," + quoted("Start") + " time," + quoted("Issued") + " timestamp," +
+      quoted("Active") + " varchar(1))");
+  sql("CREATE TABLE " + quoted(sub) + " (" + quoted("QM_datakey") + " float8," + quoted("QM_photoFile") +
+      " varchar(12)," + quoted("QM_template") + " float8," + quoted("QM_changed") + " varchar(1))");
+  db.separateSpecialColumns = 1;
+  db.separateTable = sub;
+  ASSERT_EQ(db.connectTable(), 1);
+
+  for (int key : {1, 2}) {
+    db.clearRecord();
+    db.record.setKeyDouble(key);
+    db.record.setPhoto("P" + std::to_string(key));
+    db.record.setFieldText(0, key == 1 ? "Ann" : "Bo");
+    ASSERT_EQ(db.insertRecord(false), 1);
+  }
+  const std::string photo2 = quoted("QM_photoFile") + " = 'P2'";
+  ASSERT_EQ(db.select(&photo2), 1);
+  EXPECT_EQ(db.tableCount, 2);
+  EXPECT_EQ(db.selectionCount, 1);
+  EXPECT_STREQ(db.record.fieldText(0), "Bo");
+  EXPECT_STREQ(db.record.photo(), "P2");
+
+  db.record.setFieldText(1, "Lee");
+  db.record.setTemplateNumber(3);
+  ASSERT_EQ(db.updateRecord(), 1);
+  ASSERT_EQ(db.setChangedFlag(true), 1);
+  dbConnection raw;
+  ASSERT_EQ(raw.connect(source(), kErrorsReported), 0);
+  const std::string changed = quoted("QM_changed") + " = 'X' AND " + quoted("QM_template") + " = 3";
+  EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &changed), 1);
+  EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 1);
+
+  ASSERT_EQ(db.deleteRecord(false), 1);
+  const std::string all;
+  EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
+  EXPECT_EQ(rows("1 = 1"), 1);
+  db.closeTable();
+  db.connection.dropTable(sub, source());
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(SeparateSpecialColumns);
+
+}  // namespace
