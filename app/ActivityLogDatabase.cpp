@@ -37,6 +37,7 @@ LogRecord DbDataLogSource::currentRecord() const {
   record.changed = r.changed();
   record.templateNumber = database_.recordDesignIndex();
   for (const int32_t i : displayOrder(database_)) {
+    if (i >= r.fieldCapacity()) continue;
     const FieldDefinition& f = database_.fields.fields[static_cast<std::size_t>(i)];
     LogFieldValue value;
     value.numeric = f.type != FieldDefinition::kText;

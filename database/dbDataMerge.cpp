@@ -99,6 +99,8 @@ zString dbData::fieldValueText(const zString& name, const dbRecord* buffer) cons
     std::snprintf(text, sizeof text, "%" PRId64, recordKey(&r));
     return text;
   }
+  // A buffer made before the field was added holds no value for it.
+  if (i >= r.fieldCapacity()) return {};
   const FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
   if (f.type != FieldDefinition::kText && r.fieldIsNoData(i)) return {};
   // A fill character of 0 would put NULs into the text.

@@ -194,8 +194,10 @@ void dbData::clearRecord() {
   record.setTemplateNumber(0);
   record.clearSlot(dbRecord::kChangedOffset);
   record.setRowDeleted(0);
-  record.reserveFields(fields.count());
-  for (int32_t i = 0; i < fields.count(); ++i) {
+  // A grown buffer moves: only while no cursor is bound to it.
+  if (bindings.empty()) record.reserveFields(fields.count());
+  const int32_t count = std::min(fields.count(), record.fieldCapacity());
+  for (int32_t i = 0; i < count; ++i) {
     if (isNumberField(fields.fields[static_cast<std::size_t>(i)]))
       record.setFieldNoData(i);
     else

@@ -100,6 +100,38 @@ TEST_F(MergeTexts, PhotoPaths) {
   EXPECT_EQ(db.photoFilePath(), "/pictures/Ann.JPG");
 }
 
+TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
+  // The restructured table: Salary became text, Badge is gone, a new field.
+  dbData from, to;
+  addStaffFields(from);
+  from.record.reserveFields(from.fields.count());
+  from.clearRecord();
+  from.bindings.assign(static_cast<std::size_t>(from.fields.count() + 4), ColumnBinding{});
+  from.record.setKeyInteger(int64_t{1} << 40);
+  from.record.setPhoto("ABCDEFGH");
+  from.record.setChanged("X");
+  from.record.setTemplateNumber(2);
+  from.record.setFieldText(1, "Lee");
+  from.record.setFieldNumber(2, 7.5);
+  from.record.setFieldNumber(3, 9);  // bound as NULL below
+  from.bindings[4 + 3].indicator = SQL_NULL_DATA;
+  to.reset(3);
+  to.fields.fields[0].name = "LastName";
+  to.fields.fields[1].name = "Salary";  // now a text field
+  to.fields.fields[2].name = "Badge";
+  to.fields.fields[2].type = FieldDefinition::kCounter;
+  to.record.reserveFields(3);
+  to.clearRecord();
+  to.copyRecordFrom(from);
+  EXPECT_EQ(to.record.keyInteger(), int64_t{1} << 40);
+  EXPECT_STREQ(to.record.photo(), "ABCDEFGH");
+  EXPECT_STREQ(to.record.changed(), "X");
+  EXPECT_EQ(to.record.templateNumber(), 2);
+  EXPECT_STREQ(to.record.fieldText(0), "Lee");
+  EXPECT_STREQ(to.record.fieldText(1), "") << "another type is not carried";
+  EXPECT_TRUE(to.record.fieldIsNoData(2));
+}
+
 class RecordMerge : public RecordFixture {};
 
 TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {

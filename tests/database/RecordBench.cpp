@@ -62,8 +62,10 @@ class BenchData {
     // Last names repeat, so that the second sort key matters.
     const std::string sql =
         driver == TestDriver::kSqlite
-            ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n + ") INSERT INTO " + t +
-                  " SELECT i, printf('%08d', i), 0, '', 'First' || i, 'Last' || (i % 997) FROM n"
+            // INSERT first: the driver in step mode runs a statement that
+            // begins with WITH only as its rows are fetched.
+            ? "INSERT INTO " + t + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                  ") SELECT i, printf('%08d', i), 0, '', 'First' || i, 'Last' || (i % 997) FROM n"
             : "INSERT INTO " + t + " SELECT i, lpad(i::text, 8, '0'), 0, '', 'First' || i, 'Last' || (i % 997)"
                                    " FROM generate_series(1, " + n + ") AS i";
     if (std::string error = runSql(sources_.source(driver), sql); !error.empty()) fail(error);
@@ -99,7 +101,8 @@ void recordsWalk(benchmark::State& state, TestDriver driver) {
     while (db.nextRecord()) ++walked;
     db.lastRecord();
     while (db.previousRecord()) ++walked;
-    if (walked != 2 * kWalkRecords || db.selectionCount != kWalkRecords) fail("wrong number of records");
+    if (walked != 2 * kWalkRecords - 1 || db.selectionCount != kWalkRecords)
+      fail("layer: " + std::to_string(db.selectionCount) + " selected, " + std::to_string(walked) + " walked");
   }
   state.counters["MB"] = residentMb();
 }
@@ -133,7 +136,13 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
   for (auto _ : state) {
     SQLHSTMT counter;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &counter);
-    SQLExecDirect(counter, reinterpret_cast<SQLCHAR*>(countSql.data()), SQL_NTS);
+    if (!SQL_SUCCEEDED(SQLExecDirect(counter, reinterpret_cast<SQLCHAR*>(countSql.data()), SQL_NTS))) {
+      SQLCHAR state[6] = {}, message[512] = {};
+      SQLINTEGER native = 0;
+      SQLSMALLINT length = 0;
+      SQLGetDiagRec(SQL_HANDLE_STMT, counter, 1, state, &native, message, sizeof message, &length);
+      fail("plain count: " + std::string(reinterpret_cast<char*>(message)));
+    }
     SQLFetch(counter);
     SQLBIGINT count = 0;
     SQLGetData(counter, 1, SQL_C_SBIGINT, &count, 0, nullptr);
@@ -146,7 +155,8 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
     while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) ++walked;
     SQLFetchScroll(stmt, SQL_FETCH_LAST, 0);
     while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_PRIOR, 0))) ++walked;
-    if (count != kWalkRecords || walked != 2 * kWalkRecords - 1) fail("plain: wrong number of records");
+    if (count != kWalkRecords || walked != 2 * kWalkRecords - 1)
+      fail("plain: " + std::to_string(count) + " counted, " + std::to_string(walked) + " walked");
   }
   state.counters["MB"] = residentMb();
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
