@@ -162,7 +162,7 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
   addRow(4, "Di");
   const fs::path photos = dir.file("Staff.~~~");
   fs::create_directories(photos / "2");
-  for (const fs::path f : {photos / "ABCDEFGH.JPG", photos / "2" / "ABCDEFGH.JPG", photos / "UNIQUE.JPG"})
+  for (const fs::path& f : {photos / "ABCDEFGH.JPG", photos / "2" / "ABCDEFGH.JPG", photos / "UNIQUE.JPG"})
     std::ofstream(f) << "x";
   ASSERT_EQ(db.selectAll(), 1);
 

@@ -235,7 +235,7 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   for (int k = 1; k <= 5; ++k) addRow(k, "P" + std::to_string(k), "NULL", k == 5 ? "LASTONE" : "");
   const fs::path photos = dir.file("Staff.~~~");
   fs::create_directories(photos / "2");
-  for (const fs::path f : {photos / "LASTONE.JPG", photos / "2" / "lastone.jpg", photos / "LASTONEX.JPG",
+  for (const fs::path& f : {photos / "LASTONE.JPG", photos / "2" / "lastone.jpg", photos / "LASTONEX.JPG",
                            photos / "OTHER.JPG"})
     std::ofstream(f) << "x";
   db.fields.sortEntries[0] = db.fields.count() + 1;  // by key
