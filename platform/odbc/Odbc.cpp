@@ -415,14 +415,15 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
     succeeded_ = false;
     return false;
   }
-  while (static_cast<int64_t>(rows_.size()) < target && readNextIntoCache()) {
-  }
+  bool justRead = false;
+  while (static_cast<int64_t>(rows_.size()) < target && readNextIntoCache()) justRead = true;
   if (static_cast<int64_t>(rows_.size()) < target) {
     position_ = static_cast<int64_t>(rows_.size()) + 1;
     succeeded_ = false;
     return false;
   }
-  restoreRow(static_cast<std::size_t>(target - 1));
+  // A row the driver has just fetched is in the bound buffers already.
+  if (!(justRead && target == static_cast<int64_t>(rows_.size()))) restoreRow(static_cast<std::size_t>(target - 1));
   position_ = target;
   succeeded_ = true;
   return true;

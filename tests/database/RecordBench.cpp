@@ -127,6 +127,16 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
   if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
                                       nullptr, SQL_DRIVER_NOPROMPT)))
     fail("plain connect failed");
+  // The scroll options the layer takes from the driver's answers (the
+  // SQLite driver's scrolling cursor here, where the layer keeps its own).
+  SQLUINTEGER concurrencies = 0, cursorTypes = 0;
+  SQLGetInfo(dbc, SQL_SCROLL_CONCURRENCY, &concurrencies, 4, nullptr);
+  SQLGetInfo(dbc, SQL_SCROLL_OPTIONS, &cursorTypes, 4, nullptr);
+  const SQLULEN concurrency = (concurrencies & SQL_SCCO_OPT_VALUES)   ? SQL_CONCUR_VALUES
+                              : (concurrencies & SQL_SCCO_READ_ONLY)  ? SQL_CONCUR_READ_ONLY
+                              : (concurrencies & SQL_SCCO_OPT_ROWVER) ? SQL_CONCUR_ROWVER
+                                                                      : SQL_CONCUR_LOCK;
+  const SQLULEN cursorType = (cursorTypes & SQL_SO_KEYSET_DRIVEN) ? SQL_CURSOR_KEYSET_DRIVEN : SQL_CURSOR_STATIC;
   dbRecord record(2);
   SQLHSTMT stmt;
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
@@ -148,7 +158,8 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
     SQLGetData(counter, 1, SQL_C_SBIGINT, &count, 0, nullptr);
     SQLFreeHandle(SQL_HANDLE_STMT, counter);
     SQLFreeStmt(stmt, SQL_CLOSE);
-    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(concurrency), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0);
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(selectSql.data()), SQL_NTS)))
       fail("plain select failed");
     int64_t walked = 0;
