@@ -1,5 +1,5 @@
 // The activity log's view of the open badge database: descriptor path,
-// design names and user information. Record details come with the record
+// design names, user information, and the current record from the record
 // buffer.
 #pragma once
 
@@ -12,10 +12,10 @@ class DbDataLogSource : public ActivityLogDatabase {
   explicit DbDataLogSource(const dbData& database) : database_(database) {}
   zString descriptorPath() const override;
   zString designName(int32_t number) const override;
-  LogRecord currentRecord() const override { return {}; }
+  LogRecord currentRecord() const override;
   std::array<zString, 6> userData() const override;
-  std::vector<zString> fieldNames() const override { return {}; }
-  zString selectionCondition() const override { return {}; }
+  std::vector<zString> fieldNames() const override;
+  zString selectionCondition() const override;
 
  private:
   const dbData& database_;

@@ -140,6 +140,12 @@ std::string dbConnection::quoteIdentifier(const std::string& name) {
 // ---- statements
 
 bool dbConnection::setScrollOptions() {
+  // The SQLite driver reads rows one at a time (its step mode) only for a
+  // forward-only cursor; the cursor then keeps the scrolling itself.
+  if (connection_ && connection_->dialect().kind() == OdbcDialect::kSqlite) {
+    browse_->setRowCache(true);
+    return browse_->setScrollOptions(SQL_CONCUR_READ_ONLY, SQL_CURSOR_FORWARD_ONLY, 1);
+  }
   const DriverAnswers& answers = driverAnswers();
   const int64_t c = std::max<int64_t>(answers.concurrencies, 0);
   const int64_t t = std::max<int64_t>(answers.cursorTypes, 0);
@@ -226,7 +232,10 @@ int64_t dbConnection::countRecords(const std::string& table, const std::string& 
       const auto value = cursor->getDouble(1);
       return value ? static_cast<int64_t>(*value) : -1;
     }
-    default: return -1;
+    default:
+      // A driver reading rows one at a time may not know the type of a
+      // computed column (SQLite in step mode): the driver converts.
+      return cursor->getInt64(1).value_or(-1);
   }
 }
 

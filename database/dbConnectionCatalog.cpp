@@ -100,6 +100,17 @@ void judgeColumn(ColumnCheck& check, const ColumnRow& row, int position, bool te
   }
 }
 
+// Sources the program writes read rows incrementally, so that the first
+// record of a large selection comes back at once and memory stays flat:
+// the SQLite driver's step mode and psqlODBC's declare/fetch cursor.
+bool writeIncrementalFetch(const std::string& name, const std::string& driver) {
+  const std::string upper = upperCase(driver);
+  if (upper.find("SQLITE") != std::string::npos) return OdbcInstaller::writeKey(name, "StepAPI", "1");
+  if (upper.find("POSTGRES") != std::string::npos)
+    return OdbcInstaller::writeKey(name, "UseDeclareFetch", "1") && OdbcInstaller::writeKey(name, "Fetch", "100");
+  return true;
+}
+
 DatabaseFileChooser& fileChooser() {
   static DatabaseFileChooser chooser;
   return chooser;
@@ -333,7 +344,10 @@ bool dbConnection::nextDataSource(std::string& name) {
 
 int dbConnection::addDataSource(const std::string& name, const std::string& driver,
                                 const std::string& databasePath) {
-  return OdbcInstaller::addDataSource(name, driver, databaseFileKey(driver), databasePath) ? 1 : 0;
+  return OdbcInstaller::addDataSource(name, driver, databaseFileKey(driver), databasePath) &&
+                 writeIncrementalFetch(name, driver)
+             ? 1
+             : 0;
 }
 
 int dbConnection::driverOfSource(const SQLDataSourceName& source, std::string& driver) {
@@ -422,7 +436,7 @@ int dbConnection::repairDataSource(SQLDataSourceName& source, const std::string&
   removeDataSource(source, current);
   source.type = SQLDataSourceName::kOdbcIni;
   if (!OdbcInstaller::addDataSource(source.name, driver)) return 0;
-  bool written = true;
+  bool written = writeIncrementalFetch(source.name, driver);
   if (isFile) {
     written = OdbcInstaller::writeKey(source.name, fileKey, databasePath);
     const std::string folder = std::filesystem::path(databasePath).parent_path().string();

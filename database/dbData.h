@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database/dbConnection.h"
+#include "database/dbRecord.h"
 #include "design/Card.h"
 #include "database/MagneticData.h"
 #include "database/PhotoName.h"
@@ -29,6 +30,10 @@ struct SpecialColumn {
   int16_t precision = 0;
   int16_t scale = 0;
 };
+
+// The folder of photo holder `key`: `folder` for 0, its sub-folder named by
+// the key above 0.
+zString photoKeyFolder(const Filename& folder, int key);
 
 class dbData : public zStorable {
   DECLARE_STORABLE(dbData)
@@ -200,7 +205,85 @@ class dbData : public zStorable {
   dbConnection connection;
   Notifications notifications;
 
+  // ---- the record buffer, its binding and the record operations
+  // (dbDataRecords.cpp). Answers: 1 success, 0 failure; counts -1 on failure.
+  // Checks the table's columns against the fields and binds the browse
+  // cursor to the record buffer; 0 after a message naming a bad column.
+  int connectTable();
+  void closeTable();
+  void clearRecord();
+  void storeNullNumbers();
+  void trimRecord();
+  void setRowDeleted(int32_t flag);
+  bool keyIsBigInteger() const;
+  // The key of `buffer` (the current record when null) as a 64-bit integer.
+  int64_t recordKey(const dbRecord* buffer = nullptr) const;
+  // A key made from the current time for a new record; never one already
+  // made in this process or present in the table.
+  void setKeyToTime();
+  void copyRecordFrom(const dbData& other);
+  // Bytes a row of the table needs (cached in `recordSize` until it is -1).
+  int32_t computeRecordSize();
+
+  // `where` null runs the kept selection again; an empty text selects all.
+  int select(const std::string* where);
+  int selectAll();
+  int selectNone();
+  int selectByKey(const dbRecord* buffer = nullptr);
+  int reselect();
+  std::string columnList();
+  std::string orderByText();
+  std::string joinCondition(const std::string& text);
+  std::string rewriteSpecialNames(const std::string& where);
+  int32_t sortEntry(int32_t position) const;
+  int firstRecord();
+  int lastRecord();
+  int nextRecord();
+  int previousRecord();
+  int gotoRecord(int64_t n);
+  int deleteRecord(bool confirm);
+  int updateRecord();
+  int insertRecord(bool selectNew);
+  int setChangedFlag(bool set);
+  int updatePhotoFile();
+  int setPhotoFile();
+
+  // ---- merge texts, photo files and the integrity check (dbDataMerge.cpp,
+  // Integrity.cpp)
+  zString expandMergeText(const zString& text);
+  zString fieldValueText(const zString& name, const dbRecord* buffer = nullptr) const;
+  // Names inside field markers: display names to field names (`toNames`)
+  // or back.
+  void renameFieldMarkers(zString& text, bool toNames) const;
+  // The extension of the compression type, e.g. ".JPG".
+  zString photoFileExtension() const;
+  // The current record's photo file of holder key 0.
+  zString photoFilePath() const;
+  int64_t countPhotoName(const zString& name);
+  void deletePhotoFiles(const zString& name);
+  int checkIntegrity();
+  // A stored photo-file value as a plain file name: folder parts dropped,
+  // so that a record can never name a file elsewhere.
+  static zString photoBaseName(const zString& stored);
+
+  dbRecord record;
+  std::vector<ColumnBinding> bindings;
+  int64_t tableCount = 0;
+  int64_t selectionCount = 0;
+  // The WHERE text of the last selection that found records.
+  std::string lastWhere;
+  // The main frame recomputes its command states after a move.
+  std::function<void()> commandStatesChanged;
+
  private:
+  int moveTo(int (dbConnection::*fetch)(), int64_t number);
+  void afterFetch();
+  void notifyCommandStates();
+  struct StatementColumns;
+  void addFieldParams(StatementColumns& columns, bool forUpdate);
+  void addSpecialParams(StatementColumns& columns);
+  ParamBinding keyParam() const;
+  int runSpecialUpdate(const std::vector<int>& specials);
   void readBody(ObjectStream& s);
   void writeBody(ObjectStream& s);
   void drawRandomId();

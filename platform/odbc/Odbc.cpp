@@ -321,6 +321,9 @@ int64_t odbcSTMT::rowCount() {
 bool odbcCURSOR::close() {
   // Closing a cursor that is not open is no failure.
   SQLFreeStmt(handle_, SQL_CLOSE);
+  rows_.clear();
+  position_ = 0;
+  atEnd_ = false;
   succeeded_ = true;
   return true;
 }
@@ -340,6 +343,9 @@ bool odbcCURSOR::setScrollOptions(int concurrency, int cursorType, int rowsetSiz
 
 bool odbcCURSOR::bindColumns(ColumnBinding* columns, int count, void* record) {
   auto* base = static_cast<char*>(record);
+  columns_ = columns;
+  columnCount_ = count;
+  record_ = base;
   for (int i = 0; i < count; ++i) {
     ColumnBinding& c = columns[i];
     const SQLLEN length = c.cType == kCText ? c.bufferLength : 0;
@@ -350,8 +356,92 @@ bool odbcCURSOR::bindColumns(ColumnBinding* columns, int count, void* record) {
   return true;
 }
 
+namespace {
+
+std::size_t boundLength(const ColumnBinding& c) {
+  return c.cType == kCText ? static_cast<std::size_t>(std::max<int32_t>(c.bufferLength, 0)) : 8;
+}
+
+}  // namespace
+
+bool odbcCURSOR::readNextIntoCache() {
+  if (atEnd_) return false;
+  const SQLRETURN rc = SQLFetch(handle_);
+  if (rc == SQL_NO_DATA) {
+    atEnd_ = true;
+    return false;
+  }
+  if (!check(rc)) {
+    atEnd_ = true;
+    return false;
+  }
+  std::string row;
+  for (int i = 0; i < columnCount_; ++i) {
+    const ColumnBinding& c = columns_[i];
+    row.append(record_ + c.offset, boundLength(c));
+    row.append(reinterpret_cast<const char*>(&c.indicator), sizeof c.indicator);
+  }
+  rows_.push_back(std::move(row));
+  return true;
+}
+
+void odbcCURSOR::restoreRow(std::size_t index) {
+  const std::string& row = rows_[index];
+  std::size_t at = 0;
+  for (int i = 0; i < columnCount_; ++i) {
+    ColumnBinding& c = columns_[i];
+    const std::size_t length = boundLength(c);
+    std::memcpy(record_ + c.offset, row.data() + at, length);
+    at += length;
+    std::memcpy(&c.indicator, row.data() + at, sizeof c.indicator);
+    at += sizeof c.indicator;
+  }
+}
+
+bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
+  int64_t target = 0;
+  switch (direction) {
+    case SQL_FETCH_FIRST: target = 1; break;
+    case SQL_FETCH_NEXT: target = position_ + 1; break;
+    case SQL_FETCH_PRIOR: target = position_ - 1; break;
+    case SQL_FETCH_LAST:
+      while (readNextIntoCache()) {
+      }
+      target = static_cast<int64_t>(rows_.size());
+      break;
+    case SQL_FETCH_ABSOLUTE:
+      if (offset < 0) {
+        while (readNextIntoCache()) {
+        }
+        target = static_cast<int64_t>(rows_.size()) + 1 + offset;
+      } else {
+        target = offset;
+      }
+      break;
+    default: return false;
+  }
+  if (target < 1) {
+    position_ = 0;
+    succeeded_ = false;
+    return false;
+  }
+  bool justRead = false;
+  while (static_cast<int64_t>(rows_.size()) < target && readNextIntoCache()) justRead = true;
+  if (static_cast<int64_t>(rows_.size()) < target) {
+    position_ = static_cast<int64_t>(rows_.size()) + 1;
+    succeeded_ = false;
+    return false;
+  }
+  // A row the driver has just fetched is in the bound buffers already.
+  if (!(justRead && target == static_cast<int64_t>(rows_.size()))) restoreRow(static_cast<std::size_t>(target - 1));
+  position_ = target;
+  succeeded_ = true;
+  return true;
+}
+
 bool odbcCURSOR::fetchScroll(SQLSMALLINT direction, int64_t offset) {
   rowStatus_ = SQL_ROW_SUCCESS;
+  if (rowCache_ && columns_) return fetchCached(direction, offset);
   const SQLRETURN rc = SQLFetchScroll(handle_, direction, static_cast<SQLLEN>(offset));
   if (rc == SQL_NO_DATA) {
     succeeded_ = false;

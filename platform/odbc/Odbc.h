@@ -183,6 +183,12 @@ class odbcCURSOR : public odbcSTMT {
   // (0 forward only, 1 keyset, 2 dynamic, 3 static) and row-set size.
   bool setScrollOptions(int concurrency, int cursorType, int rowsetSize);
   bool bindColumns(ColumnBinding* columns, int count, void* record);
+  // Scrolling kept by this cursor over a forward-only driver cursor: rows
+  // are fetched from the driver only when first reached (a driver in step
+  // mode answers the first row without reading the rest) and their bound
+  // values kept, so that every fetch direction works.
+  void setRowCache(bool on) { rowCache_ = on; }
+  bool rowCache() const { return rowCache_; }
 
   // True when a row was fetched into the bound buffer.
   bool fetchFirst() { return fetchScroll(SQL_FETCH_FIRST, 0); }
@@ -204,7 +210,17 @@ class odbcCURSOR : public odbcSTMT {
   friend class odbcCONNECT;
   explicit odbcCURSOR(SQLHSTMT handle) : odbcSTMT(handle) {}
   bool fetchScroll(SQLSMALLINT direction, int64_t offset);
+  bool fetchCached(SQLSMALLINT direction, int64_t offset);
+  bool readNextIntoCache();
+  void restoreRow(std::size_t index);
   SQLUSMALLINT rowStatus_ = SQL_ROW_SUCCESS;
+  bool rowCache_ = false;
+  ColumnBinding* columns_ = nullptr;
+  int columnCount_ = 0;
+  char* record_ = nullptr;
+  std::vector<std::string> rows_;
+  int64_t position_ = 0;  // 1-based; 0 before the first row
+  bool atEnd_ = false;
 };
 
 // The one ODBC environment of the program (ODBC 3 behaviour).

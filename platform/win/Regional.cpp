@@ -107,15 +107,26 @@ std::size_t copyQuoted(std::string_view picture, std::size_t i, std::string& out
 
 }  // namespace
 
-RegionalSettings regionalSettings() {
-  if (overrideSlot()) return *overrideSlot();
-  const QLocale locale = QLocale::system();
+namespace {
+
+RegionalSettings settingsOf(const QLocale& locale) {
   RegionalSettings settings;
   settings.shortDate = locale.dateFormat(QLocale::ShortFormat).toStdString();
   settings.timeFormat = windowsTimePicture(locale.timeFormat(QLocale::LongFormat).toStdString());
   settings.am = toCp1252(locale.amText());
   settings.pm = toCp1252(locale.pmText());
   return settings;
+}
+
+}  // namespace
+
+RegionalSettings regionalSettings() {
+  if (overrideSlot()) return *overrideSlot();
+  return settingsOf(QLocale::system());
+}
+
+RegionalSettings regionalSettingsFor(std::string_view localeName) {
+  return settingsOf(QLocale(QString::fromLatin1(localeName.data(), static_cast<qsizetype>(localeName.size()))));
 }
 
 void setRegionalOverride(std::optional<RegionalSettings> settings) { overrideSlot() = std::move(settings); }

@@ -22,6 +22,8 @@ struct RegionalSettings {
 
 // The settings in force: the override when set, else the system locale.
 RegionalSettings regionalSettings();
+// The settings of a named locale ("en_US", "de_DE").
+RegionalSettings regionalSettingsFor(std::string_view localeName);
 // Fixes the settings (tests); nothing returns to the system locale.
 void setRegionalOverride(std::optional<RegionalSettings> settings);
 

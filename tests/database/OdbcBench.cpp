@@ -69,9 +69,10 @@ class BenchData {
     const std::string n = std::to_string(kRecords);
     const std::string sql =
         driver == TestDriver::kSqlite
-            ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                  ") INSERT INTO " + table +
-                  " SELECT i, 'First' || i, 'Last' || i, printf('%08d', i), 0, 'X' FROM n"
+            // INSERT first: the driver in step mode runs a statement that
+            // begins with WITH only as its rows are fetched.
+            ? "INSERT INTO " + table + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                  n + ") SELECT i, 'First' || i, 'Last' || i, printf('%08d', i), 0, 'X' FROM n"
             : "INSERT INTO " + table +
                   " SELECT i, 'First' || i, 'Last' || i, lpad(i::text, 8, '0'), 0, 'X'"
                   " FROM generate_series(1, " + n + ") AS i";

@@ -90,7 +90,10 @@ std::string OdbcTestSources::startPostgres() {
   if (std::string error = runSql(admin, "CREATE DATABASE \"" + database + "\""); !error.empty())
     return error;
   database_ = database;
-  if (!OdbcInstaller::writeKey(kPostgresSource, "Database", database_) ||
+  // As the program writes its sources: rows read with a declare/fetch cursor.
+  if (!OdbcInstaller::writeKey(kPostgresSource, "UseDeclareFetch", "1") ||
+      !OdbcInstaller::writeKey(kPostgresSource, "Fetch", "100") ||
+      !OdbcInstaller::writeKey(kPostgresSource, "Database", database_) ||
       !OdbcInstaller::writeKey(kPostgresSource, "Username", "postgres"))
     return "cannot write the PostgreSQL source";
   return {};

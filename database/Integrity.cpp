@@ -1,0 +1,193 @@
+// The integrity check of dbData: photo files shared by several records are
+// moved to a backup folder, the records lose their reference, and a report
+// beside the descriptor tells what was done.
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "database/dbData.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ProgressBox.h"
+#include "platform/framework/Resources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : int32_t {
+  kNotice = 25068,
+  kWarning = 25123,
+  kCheckingNames = 25382,
+  kFoundDuplicates = 25383,
+  kFilesMoved = 25384,
+  kMovedFile = 25385,
+  kReportHeader = 25386,
+  kDuplicateName = 25387,
+  kClearedReference = 25388,
+  kNoErrors = 25389,
+  kAskCheck = 25390,
+  kReportEnd = 25391,
+  kSearching = 25392,
+};
+constexpr int32_t kStyleMessage = 32;
+constexpr int32_t kStyleQuestion = 36;
+constexpr int32_t kStyleNotice = 64;
+constexpr int32_t kStyleWaitBox = 79;
+
+zString fill(int32_t id, std::initializer_list<zString> values) { return fillText(fw::loadString(id), values); }
+
+// The 24-character local time of the LastRanOn setting.
+zString timeText(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
+  return text;
+}
+
+// The photo folder's backup: its name with the two characters after the one
+// that follows its last '.' made "bk" (".~~~" becomes ".~bk").
+fs::path backupFolder(const fs::path& photos) {
+  std::string path = photos.string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < path.size())
+    return path.substr(0, dot + 2) + "bk";
+  // No suffix to change: the backup sits beside the folder.
+  return path + ".~bk";
+}
+
+struct Duplicate {
+  int64_t key;
+  zString photo;
+};
+
+}  // namespace
+
+int dbData::checkIntegrity() {
+  if (!integrityCheckDue) return 1;
+  const std::string report = fs::path(ownFile).replace_extension(".chk").string();
+  const std::time_t started = std::time(nullptr);
+  const zString keyName = specialColumns[0].name;
+  const std::string join = joinCondition({});
+  const int64_t count = connection.countRecords(table, keyName, &join);
+  if (count == 0) {
+    integrityCheckDue = 0;
+    save({}, true);
+    return 1;
+  }
+  if (showMessage(kWarning, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
+
+  // Names: every reference becomes the plain upper-case file name.
+  clearRecord();
+  if (firstRecord()) {
+    const zString checking = fw::loadString(kCheckingNames);
+    auto box = std::make_unique<ProgressBox>(nullptr, checking.c_str(), "");
+    std::vector<Duplicate> references;
+    int64_t done = 0;
+    do {
+      ++done;
+      const zString stored = record.photo();
+      if (stored.empty()) continue;
+      Filename name(photoBaseName(stored));
+      name.setExtension(photoFileExtension());
+      zString upperName = name.nameExt();
+      std::transform(upperName.begin(), upperName.end(), upperName.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      if (upperName != stored) references.push_back({recordKey(), upperName});
+      box->setPercent(static_cast<int>(std::min<int64_t>(100, done * 100 / std::max<int64_t>(count, 1))));
+    } while (nextRecord());
+    // Written after the walk, so that the updates cannot disturb the cursor.
+    for (const Duplicate& r : references) {
+      if (keyIsBigInteger()) record.setKeyInteger(r.key);
+      else record.setKeyDouble(static_cast<double>(r.key));
+      record.setPhoto(r.photo);
+      setPhotoFile();
+    }
+  }
+
+  // Duplicates. Names are quoted: unquoted they fail on mixed case and
+  // blanks, and a failed search would read as "no errors".
+  const std::string column = connection.quoteIdentifier(specialColumns[1].name);
+  const std::string quotedTable = connection.quoteIdentifier(table);
+  const std::string condition = column + " IN (SELECT " + column + " FROM " + quotedTable + " WHERE " + column +
+                                " IS NOT NULL AND " + column + " <> '' GROUP BY " + column +
+                                " HAVING COUNT(*) > 1)";
+  std::vector<Duplicate> duplicates;
+  {
+    const zString header = fw::loadString(kWarning);
+    const zString searching = fw::loadString(kSearching);
+    MessageDialog wait(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
+    clearRecord();
+    // In key order, so that the report reads the same on every driver.
+    const std::string byKey = connection.quoteIdentifier(keyName);
+    if (connection.select(table, columnList(), byKey, &condition)) {
+      for (bool row = connection.fetchFirst(); row; row = connection.fetchNext()) {
+        trimRecord();
+        duplicates.push_back({recordKey(), record.photo()});
+        clearRecord();
+      }
+    }
+  }
+
+  if (!duplicates.empty()) {
+    const zString found = fill(kFoundDuplicates, {std::to_string(duplicates.size())});
+    auto box = std::make_unique<ProgressBox>(nullptr, found.c_str(), "");
+    std::FILE* file = std::fopen(report.c_str(), "w");
+    const auto write = [&](const zString& text) {
+      if (file) std::fputs(text.c_str(), file);
+    };
+    write(fill(kReportHeader, {timeText(started)}));
+    const fs::path photos = photoFolder.folder(false).empty() ? fs::path() : fs::path(std::string(photoFolder.folder(false)));
+    const fs::path backup = backupFolder(photos);
+    std::size_t done = 0;
+    for (const Duplicate& d : duplicates) {
+      const zString base = Filename(photoBaseName(d.photo)).name();
+      write(fill(kDuplicateName, {base, std::to_string(static_cast<uint32_t>(d.key))}));
+      std::error_code ec;
+      fs::create_directories(backup, ec);
+      // Every file of that name in the photo folder and its holder folders,
+      // the folder's own files first, then each sub-folder by name.
+      std::vector<fs::path> files;
+      if (!base.empty() && base.find_first_of("*?") == zString::npos && !photos.empty()) {
+        Filename search;
+        search.setFolder(photos.string());
+        search.setNameExt(base + ".*");
+        for (int more = search.findFirstDeep(); more == 0; more = search.findNextDeep())
+          files.emplace_back(std::string(search.fullPath()));
+      }
+      for (const fs::path& source : files) {
+        const fs::path targetFolder = backup / fs::relative(source.parent_path(), photos, ec);
+        fs::create_directories(targetFolder, ec);
+        const fs::path target = (targetFolder / source.filename()).lexically_normal();
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+        if (fs::exists(target, ec)) fs::remove(source, ec);
+        write(fill(kMovedFile, {source.string(), target.string()}));
+      }
+      if (keyIsBigInteger()) record.setKeyInteger(d.key);
+      else record.setKeyDouble(static_cast<double>(d.key));
+      record.setPhoto({});
+      setPhotoFile();
+      write(fill(kClearedReference, {std::to_string(static_cast<uint32_t>(d.key))}));
+      clearRecord();
+      box->setPercent(static_cast<int>(++done * 100 / duplicates.size()));
+    }
+    write(fill(kReportEnd, {timeText(std::time(nullptr))}));
+    write(std::string(54, '=') + "\n");
+    if (file) std::fclose(file);
+    box.reset();
+    showMessage(kWarning, fill(kFilesMoved, {report}), 0, kStyleMessage);
+  } else {
+    showMessage(kNotice, fw::loadString(kNoErrors), 0, kStyleNotice);
+  }
+  selectAll();
+  integrityCheckDue = 0;
+  save({}, true);
+  return 1;
+}

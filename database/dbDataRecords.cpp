@@ -1,0 +1,649 @@
+// The record buffer's binding and the record operations of dbData:
+// selection, moving through it, and the statements that change a record.
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "database/dbData.h"
+#include "platform/framework/Resources.h"
+#include "platform/odbc/OdbcDialect.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+enum : int32_t {
+  kError = 25045,
+  kWarning = 25123,
+  kAskDelete = 25014,
+  kFieldMissing = 25196,
+  kWrongType = 25197,
+  kTooShort = 25216,
+  kColumnsUnreadable = 25235,
+};
+constexpr int32_t kStyleMessage = 32;
+constexpr int32_t kStyleQuestion = 36;
+constexpr int32_t kHelpDelete = 10049;
+
+constexpr int kKey = 0, kPhoto = 1, kTemplate = 2, kChanged = 3;
+// Names of the special columns in their separate table.
+const char* const kSeparateNames[] = {"QM_datakey", "QM_photoFile", "QM_template", "QM_changed"};
+constexpr int32_t kSpecialOffsets[] = {dbRecord::kKeyOffset, dbRecord::kPhotoOffset,
+                                       dbRecord::kTemplateOffset, dbRecord::kChangedOffset};
+
+bool isNumberField(const FieldDefinition& f) { return f.type != FieldDefinition::kText; }
+
+int16_t expectedType(const FieldDefinition& f) {
+  if (isNumberField(f)) return SQL_DOUBLE;
+  switch (f.kind) {
+    case FieldDefinition::kDate: return SQL_DATE;
+    case FieldDefinition::kTime: return SQL_TIME;
+    case FieldDefinition::kTimestamp: return SQL_TIMESTAMP;
+    default: return SQL_VARCHAR;
+  }
+}
+
+int32_t typeWordId(int16_t type) {
+  switch (type) {
+    case SQL_DOUBLE: return 25198;
+    case SQL_DATE: return 25294;
+    case SQL_TIME: return 25295;
+    case SQL_TIMESTAMP: return 25296;
+    case SQL_VARCHAR: return 25199;
+    default: return 25297;
+  }
+}
+
+std::string keyCondition(const std::string& quotedColumn, int64_t key) {
+  char text[64];
+  std::snprintf(text, sizeof text, " = %" PRId64, key);
+  return quotedColumn + text;
+}
+
+void trimRight(char* text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- binding
+
+bool dbData::keyIsBigInteger() const { return specialColumns[kKey].sqlType == SQL_BIGINT; }
+
+int dbData::connectTable() {
+  const int32_t n = fields.count();
+  const int s = specialColumnCount;
+  const bool separate = separateSpecialColumns != 0;
+  connection.setSecondTable(separate ? std::string(separateTable) : std::string());
+  std::vector<ColumnCheck> checks;
+  auto special = [&](int i, int16_t type, int32_t minLength) {
+    ColumnCheck c;
+    c.name = separate && i != kKey ? kSeparateNames[i] : specialColumns[static_cast<std::size_t>(i)].name;
+    c.sqlType = type;
+    c.minLength = minLength;
+    c.inSecondTable = separate && i != kKey;
+    checks.push_back(c);
+  };
+  special(kKey, SQL_DOUBLE, 0);
+  specialColumns[kPhoto].length = static_cast<int16_t>(photoColumnWidth);
+  special(kPhoto, SQL_VARCHAR, 12);
+  if (s == 4) {
+    special(kTemplate, SQL_DOUBLE, 0);
+    special(kChanged, SQL_VARCHAR, 1);
+  }
+  for (const FieldDefinition& f : fields.fields) {
+    ColumnCheck c;
+    c.name = f.name;
+    c.sqlType = expectedType(f);
+    c.minLength = isNumberField(f) ? 0 : 1;
+    checks.push_back(c);
+  }
+  columnMismatch = false;
+  int found = 0;
+  const int checked = connection.checkColumns(dataSource, checks.data(), table,
+                                              static_cast<int>(checks.size()), columnMismatch, found);
+  columnsFound = found;
+  if (checked != 1) {
+    connection.closeBrowseCursor();
+    for (const ColumnCheck& c : checks) {
+      if (c.status >= 1) continue;
+      zString second;
+      switch (c.status) {
+        case 0: second = fillText(fw::loadString(kFieldMissing), {c.name}); break;
+        case -4:
+          second = fillText(fw::loadString(kColumnsUnreadable), {connection.lastCatalogError()});
+          break;
+        case -3:
+          second = fillText(fw::loadString(kTooShort), {c.name, std::to_string(c.minLength)});
+          break;
+        default: {
+          // The check replaced the expected type by the column's; report
+          // the one this field needs.
+          const std::size_t i = static_cast<std::size_t>(&c - checks.data());
+          const int16_t expected =
+              i < static_cast<std::size_t>(s) ? (i == kPhoto || i == kChanged ? SQL_VARCHAR : SQL_DOUBLE)
+                                              : expectedType(fields.fields[i - static_cast<std::size_t>(s)]);
+          second = fillText(fw::loadString(kWrongType), {c.name, fw::loadString(typeWordId(expected))});
+        }
+      }
+      showMessage(kError, second, 0, kStyleMessage);
+      break;
+    }
+    return 0;
+  }
+
+  record.reserveFields(n);
+  bindings.assign(static_cast<std::size_t>(n + s), ColumnBinding{});
+  for (int i = 0; i < s; ++i) {
+    SpecialColumn& sc = specialColumns[static_cast<std::size_t>(i)];
+    const ColumnCheck& c = checks[static_cast<std::size_t>(i)];
+    ColumnBinding& b = bindings[static_cast<std::size_t>(i)];
+    b.column = static_cast<int16_t>(i + 1);
+    b.offset = kSpecialOffsets[i];
+    sc.sqlType = c.sqlType;
+    sc.precision = static_cast<int16_t>(c.precision);
+    sc.scale = c.scale;
+    if (i == kPhoto || i == kChanged) {
+      b.cType = kCText;
+      b.bufferLength = OdbcDialect::textBindingLength(c.sqlType, c.length);
+      sc.length = static_cast<int16_t>(c.length);
+    } else {
+      b.cType = i == kKey && c.sqlType == SQL_BIGINT ? kCBigInt : kCDouble;
+    }
+    std::snprintf(b.name, sizeof b.name, "%s", c.name.c_str());
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+    const ColumnCheck& c = checks[static_cast<std::size_t>(s + i)];
+    ColumnBinding& b = bindings[static_cast<std::size_t>(s + i)];
+    b.column = static_cast<int16_t>(s + i + 1);
+    b.offset = dbRecord::fieldOffset(i);
+    f.nullable = c.nullable;
+    f.sqlType = c.sqlType;
+    f.precision = static_cast<int16_t>(c.precision);
+    f.scale = c.scale;
+    if (isNumberField(f)) {
+      b.cType = kCDouble;
+    } else {
+      b.cType = kCText;
+      // Drivers that answer a size of 0 for dates still get room for the
+      // text; no binding runs past the record's slot.
+      b.bufferLength = OdbcDialect::textBindingLength(c.sqlType, c.length);
+      f.length = static_cast<uint32_t>(std::max<int32_t>(c.length, 0));
+    }
+    std::snprintf(b.name, sizeof b.name, "%s", c.name.c_str());
+  }
+  maxColumnNameLength = connection.infoShort(SQL_MAX_COLUMN_NAME_LEN);
+  recordSize = -1;
+  clearRecord();
+  return connection.openBrowseCursor(dataSource, bindings.data(), static_cast<int>(bindings.size()),
+                                     record.data());
+}
+
+void dbData::closeTable() {
+  connection.closeBrowseCursor();
+  bindings.clear();
+}
+
+void dbData::clearRecord() {
+  record.setKeyInteger(0);
+  record.clearSlot(dbRecord::kPhotoOffset);
+  record.setTemplateNumber(0);
+  record.clearSlot(dbRecord::kChangedOffset);
+  record.setRowDeleted(0);
+  // A grown buffer moves: only while no cursor is bound to it.
+  if (bindings.empty()) record.reserveFields(fields.count());
+  const int32_t count = std::min(fields.count(), record.fieldCapacity());
+  for (int32_t i = 0; i < count; ++i) {
+    if (isNumberField(fields.fields[static_cast<std::size_t>(i)]))
+      record.setFieldNoData(i);
+    else
+      record.setFieldText(i, {});
+  }
+  currentTemplateNumber = 0;
+}
+
+void dbData::storeNullNumbers() {
+  const std::size_t s = static_cast<std::size_t>(specialColumnCount);
+  for (int32_t i = 0; i < fields.count(); ++i) {
+    const std::size_t b = s + static_cast<std::size_t>(i);
+    if (b < bindings.size() && isNumberField(fields.fields[static_cast<std::size_t>(i)]) &&
+        bindings[b].indicator == SQL_NULL_DATA)
+      record.setFieldNoData(i);
+  }
+}
+
+void dbData::trimRecord() {
+  trimRight(record.data() + dbRecord::kPhotoOffset);
+  for (int32_t i = 0; i < fields.count(); ++i)
+    if (!isNumberField(fields.fields[static_cast<std::size_t>(i)]))
+      trimRight(record.data() + dbRecord::fieldOffset(i));
+}
+
+void dbData::setRowDeleted(int32_t flag) {
+  if (flag) clearRecord();
+  record.setRowDeleted(flag);
+}
+
+int64_t dbData::recordKey(const dbRecord* buffer) const {
+  const dbRecord& r = buffer ? *buffer : record;
+  if (keyIsBigInteger()) return r.keyInteger();
+  const double key = r.keyDouble();
+  return std::isfinite(key) ? static_cast<int64_t>(key) : 0;
+}
+
+void dbData::setKeyToTime() {
+  static int64_t lastMade = 0;
+  int64_t key = std::max<int64_t>(static_cast<int64_t>(std::time(nullptr)), lastMade + 1);
+  // Another workstation may have made a record in the same second.
+  if (connection.isConnected() && !table.empty()) {
+    const std::string column = connection.quoteIdentifier(specialColumns[kKey].name);
+    for (;;) {
+      const std::string condition = keyCondition(column, key);
+      if (connection.countRecords(table, specialColumns[kKey].name, &condition) <= 0) break;
+      ++key;
+    }
+  }
+  lastMade = key;
+  if (keyIsBigInteger())
+    record.setKeyInteger(key);
+  else
+    record.setKeyDouble(static_cast<double>(key));
+}
+
+void dbData::copyRecordFrom(const dbData& other) {
+  std::memcpy(record.data() + dbRecord::kKeyOffset, other.record.data() + dbRecord::kKeyOffset, 8);
+  record.setPhoto(other.record.photo());
+  record.setTemplateNumber(other.record.templateNumber());
+  record.setChanged(other.record.changed());
+  const std::size_t otherSpecials = static_cast<std::size_t>(other.specialColumnCount);
+  for (int32_t j = 0; j < other.fields.count(); ++j) {
+    const FieldDefinition& from = other.fields.fields[static_cast<std::size_t>(j)];
+    for (int32_t i = 0; i < fields.count(); ++i) {
+      const FieldDefinition& to = fields.fields[static_cast<std::size_t>(i)];
+      if (to.name != from.name || to.type != from.type) continue;
+      const std::size_t b = otherSpecials + static_cast<std::size_t>(j);
+      if (isNumberField(from) && b < other.bindings.size() && other.bindings[b].indicator == SQL_NULL_DATA) {
+        record.setFieldNoData(i);
+      } else {
+        std::memcpy(record.data() + dbRecord::fieldOffset(i), other.record.data() + dbRecord::fieldOffset(j),
+                    dbRecord::kSlot);
+        record.data()[dbRecord::fieldOffset(i) + dbRecord::kSlot - 1] = '\0';
+      }
+      break;
+    }
+  }
+}
+
+int32_t dbData::computeRecordSize() {
+  if (recordSize != -1) return recordSize;
+  maxRowSize = static_cast<int32_t>(connection.driverLimit(SQL_MAX_ROW_SIZE));
+  const int32_t literal = connection.infoLong(SQL_MAX_CHAR_LITERAL_LEN);
+  maxLiteralLength = literal <= 0 || literal > 255 ? 255 : literal;
+  int32_t size = connection.typeSize(kFamilyNumeric, specialColumns[kTemplate].sqlType) +
+                 connection.typeSize(kFamilyNumeric, specialColumns[kKey].sqlType) +
+                 specialColumns[kChanged].length + specialColumns[kPhoto].length;
+  for (const FieldDefinition& f : fields.fields) {
+    if (isNumberField(f)) {
+      size += connection.typeSize(kFamilyNumeric, f.sqlType);
+      continue;
+    }
+    switch (f.kind) {
+      case FieldDefinition::kDate: size += connection.typeSize(kFamilyDate, f.sqlType); break;
+      case FieldDefinition::kTime:
+        size += connection.typeSize(kFamilyTime, f.sqlType) + connection.typeSize(kFamilyTimestamp, f.sqlType);
+        break;
+      case FieldDefinition::kTimestamp: size += connection.typeSize(kFamilyTimestamp, f.sqlType); break;
+      default: size += static_cast<int32_t>(f.length);
+    }
+  }
+  recordSize = size;
+  return size;
+}
+
+// ------------------------------------------------------------ selection
+
+int32_t dbData::sortEntry(int32_t position) const {
+  if (position < 0 || position >= static_cast<int32_t>(fields.sortEntries.size())) return 0;
+  const int32_t entry = fields.sortEntries[static_cast<std::size_t>(position)];
+  const int64_t column = std::abs(static_cast<int64_t>(entry));
+  if (maxOrderByColumns > 0 && column > maxOrderByColumns + specialColumnCount) return 0;
+  return entry;
+}
+
+std::string dbData::orderByText() {
+  const bool separate = separateSpecialColumns != 0;
+  const int32_t n = fields.count();
+  std::string orderBy;
+  for (int32_t b = 0; b < n + specialColumnCount; ++b) {
+    const int32_t entry = sortEntry(b);
+    if (entry == 0) continue;
+    const int64_t c = std::abs(static_cast<int64_t>(entry));
+    std::string name;
+    if (c <= n) {
+      const std::string field = fields.fields[static_cast<std::size_t>(c - 1)].name;
+      name = separate ? connection.quoteIdentifier("main") + "." + connection.quoteIdentifier(field)
+                      : connection.quoteIdentifier(field);
+    } else {
+      const int64_t sc = c - n - 1;
+      if (sc >= specialColumnCount) continue;
+      if (separate)
+        name = sc == kKey ? connection.quoteIdentifier("main") + "." +
+                                connection.quoteIdentifier(specialColumns[kKey].name)
+                          : connection.quoteIdentifier("sub") + "." +
+                                connection.quoteIdentifier(kSeparateNames[sc]);
+      else
+        name = connection.quoteIdentifier(specialColumns[static_cast<std::size_t>(sc)].name);
+    }
+    if (!orderBy.empty()) orderBy += ", ";
+    orderBy += name;
+    if (entry < 0) orderBy += " DESC";
+  }
+  return orderBy;
+}
+
+std::string dbData::columnList() {
+  const bool separate = separateSpecialColumns != 0;
+  std::string list;
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    if (i) list += ", ";
+    if (!separate) {
+      list += connection.quoteIdentifier(bindings[i].name);
+      continue;
+    }
+    const bool inSub = i > 0 && i < static_cast<std::size_t>(specialColumnCount);
+    list += connection.quoteIdentifier(inSub ? "sub" : "main") + "." + connection.quoteIdentifier(bindings[i].name);
+  }
+  return list;
+}
+
+std::string dbData::joinCondition(const std::string& text) {
+  if (separateSpecialColumns == 0) return text;
+  std::string joined = text;
+  if (!joined.empty()) joined += " and ";
+  return joined + connection.quoteIdentifier("sub") + "." + connection.quoteIdentifier(kSeparateNames[kKey]) +
+         " = " + connection.quoteIdentifier("main") + "." + connection.quoteIdentifier(specialColumns[kKey].name);
+}
+
+std::string dbData::rewriteSpecialNames(const std::string& where) {
+  if (separateSpecialColumns == 0) return where;
+  std::string text = where;
+  for (const char* name : kSeparateNames) {
+    const std::string quoted = connection.quoteIdentifier(name);
+    const std::string replacement = connection.quoteIdentifier("sub") + "." + quoted;
+    for (std::size_t at = text.find(quoted); at != std::string::npos;
+         at = text.find(quoted, at + replacement.size()))
+      text.replace(at, quoted.size(), replacement);
+  }
+  return text;
+}
+
+int dbData::select(const std::string* where) {
+  const std::string orderBy = orderByText();
+  const std::string join = joinCondition({});
+  const std::string keyName = specialColumns[kKey].name;
+  tableCount = connection.countRecords(table, keyName, &join);
+  std::string condition;
+  if (!where) {
+    selectionCount = connection.countRecords(table, keyName, nullptr);
+  } else if (where->empty()) {
+    selectionCount = tableCount;
+    condition = join;
+  } else {
+    condition = joinCondition(rewriteSpecialNames(*where));
+    selectionCount = connection.countRecords(table, keyName, &condition);
+  }
+  if (!connection.select(table, columnList(), orderBy, where ? &condition : nullptr)) return 0;
+  if (firstRecord()) {
+    if (where) lastWhere = *where;
+  } else if (where && where->empty()) {
+    tableCount = selectionCount = 0;
+    lastWhere.clear();
+  } else if (!where && lastWhere.empty()) {
+    tableCount = selectionCount = 0;
+  }
+  return 1;
+}
+
+int dbData::selectAll() {
+  const std::string all;
+  return select(&all);
+}
+
+int dbData::selectNone() {
+  const std::string none = keyCondition(connection.quoteIdentifier(specialColumns[kKey].name), -1);
+  return select(&none);
+}
+
+int dbData::selectByKey(const dbRecord* buffer) {
+  // Keys are 64-bit: keys made from the time pass 2^31 in 2038.
+  const std::string one = keyCondition(connection.quoteIdentifier(specialColumns[kKey].name), recordKey(buffer));
+  return select(&one);
+}
+
+int dbData::reselect() { return select(nullptr); }
+
+// --------------------------------------------------------------- moving
+
+void dbData::notifyCommandStates() {
+  if (commandStatesChanged) commandStatesChanged();
+}
+
+void dbData::afterFetch() {
+  trimRecord();
+  storeNullNumbers();
+  setRowDeleted(connection.rowDeleted());
+  currentTemplateNumber = record.templateNumber();
+}
+
+int dbData::moveTo(int (dbConnection::*fetch)(), int64_t number) {
+  clearRecord();
+  if ((connection.*fetch)()) {
+    currentRecord = static_cast<int32_t>(number);
+    afterFetch();
+    notifyCommandStates();
+    return 1;
+  }
+  currentRecord = 0;
+  clearRecord();
+  notifyCommandStates();
+  return 0;
+}
+
+int dbData::firstRecord() { return moveTo(&dbConnection::fetchFirst, 1); }
+int dbData::lastRecord() { return moveTo(&dbConnection::fetchLast, selectionCount); }
+int dbData::nextRecord() { return moveTo(&dbConnection::fetchNext, currentRecord + 1); }
+int dbData::previousRecord() { return moveTo(&dbConnection::fetchPrevious, currentRecord - 1); }
+
+int dbData::gotoRecord(int64_t n) {
+  clearRecord();
+  if (n < 1 || !connection.fetchAbsolute(n)) {
+    clearRecord();
+    return 0;
+  }
+  currentRecord = static_cast<int32_t>(n);
+  afterFetch();
+  return 1;
+}
+
+// ------------------------------------------------------------ statements
+
+struct dbData::StatementColumns {
+  std::vector<ParamBinding> params;
+  std::vector<std::string> names;
+  void add(const std::string& name, int16_t cType, int16_t sqlType, int32_t size, int16_t scale, int32_t offset,
+           SQLLEN indicator) {
+    ParamBinding p;
+    p.number = static_cast<int16_t>(params.size() + 1);
+    p.cType = cType;
+    p.sqlType = sqlType;
+    p.columnSize = size;
+    p.decimalDigits = scale;
+    p.offset = offset;
+    p.indicator = indicator;
+    params.push_back(p);
+    names.push_back(name);
+  }
+};
+
+void dbData::addFieldParams(StatementColumns& columns, bool forUpdate) {
+  // Empty dates, times and timestamps are stored as NULL; an empty logical
+  // field too by an update, as an empty text by an insert.
+  const int32_t lastNullKind = forUpdate ? FieldDefinition::kLogical : FieldDefinition::kTimestamp;
+  for (int32_t i = 0; i < fields.count(); ++i) {
+    const FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+    const int32_t offset = dbRecord::fieldOffset(i);
+    if (isNumberField(f)) {
+      columns.add(f.name, kCDouble, f.sqlType, f.precision, f.scale, offset,
+                  record.fieldIsNoData(i) ? SQL_NULL_DATA : 0);
+    } else {
+      const bool null = record.fieldText(i)[0] == '\0' && f.kind >= FieldDefinition::kDate && f.kind <= lastNullKind;
+      columns.add(f.name, kCText, f.sqlType, static_cast<int32_t>(f.length), 0, offset, null ? SQL_NULL_DATA : SQL_NTS);
+    }
+  }
+}
+
+ParamBinding dbData::keyParam() const {
+  const SpecialColumn& k = specialColumns[kKey];
+  ParamBinding p;
+  p.number = 1;
+  p.cType = kCDouble;
+  p.sqlType = k.sqlType;
+  p.columnSize = k.precision;
+  p.decimalDigits = k.scale;
+  p.offset = dbRecord::kKeyOffset;
+  p.indicator = 0;
+  return p;
+}
+
+void dbData::addSpecialParams(StatementColumns& columns) {
+  const SpecialColumn& photo = specialColumns[kPhoto];
+  columns.add(photo.name, kCText, photo.sqlType, photo.length, 0, dbRecord::kPhotoOffset, SQL_NTS);
+  if (specialColumnCount != 4) return;
+  const SpecialColumn& changed = specialColumns[kChanged];
+  const SpecialColumn& templ = specialColumns[kTemplate];
+  columns.add(changed.name, kCText, changed.sqlType, changed.length, 0, dbRecord::kChangedOffset, SQL_NTS);
+  columns.add(templ.name, kCDouble, templ.sqlType, templ.precision, templ.scale, dbRecord::kTemplateOffset, 0);
+}
+
+int dbData::runSpecialUpdate(const std::vector<int>& specials) {
+  const bool separate = separateSpecialColumns != 0;
+  StatementColumns columns;
+  for (const int i : specials) {
+    const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+    const std::string name = separate ? kSeparateNames[i] : std::string(c.name);
+    if (i == kTemplate)
+      columns.add(name, kCDouble, c.sqlType, c.precision, c.scale, dbRecord::kTemplateOffset, 0);
+    else
+      columns.add(name, kCText, c.sqlType, c.length, 0, kSpecialOffsets[i], SQL_NTS);
+  }
+  ParamBinding key = keyParam();
+  key.number = static_cast<int16_t>(columns.params.size() + 1);
+  columns.params.push_back(key);
+  columns.names.push_back(separate ? kSeparateNames[kKey] : std::string(specialColumns[kKey].name));
+  return connection.update(separate ? std::string(separateTable) : std::string(table), columns.params.data(),
+                           columns.names, static_cast<int>(columns.params.size()), record.data(),
+                           keyIsBigInteger());
+}
+
+int dbData::deleteRecord(bool confirm) {
+  const int32_t n = currentRecord;
+  if (confirm && showMessage(kWarning, fw::loadString(kAskDelete), kHelpDelete, kStyleQuestion) != IDYES)
+    return 0;
+  ParamBinding key = keyParam();
+  const int bound = keyIsBigInteger() ? 0 : 1;
+  if (!connection.deleteByKey(table, &key, bound, record.data(), specialColumns[kKey].name)) return 0;
+  if (separateSpecialColumns &&
+      !connection.deleteByKey(separateTable, &key, bound, record.data(), kSeparateNames[kKey]))
+    return 0;
+  const zString photo = record.photo();
+  if (!photo.empty()) deletePhotoFiles(photo);
+  reselect();
+  currentRecord = 0;
+  for (int32_t k = n; k > 0; --k) {
+    if (gotoRecord(k)) break;
+  }
+  if (currentRecord == 0) {
+    clearRecord();
+    notifyCommandStates();
+  }
+  return 1;
+}
+
+int dbData::updateRecord() {
+  const int32_t n = currentRecord;
+  StatementColumns columns;
+  addFieldParams(columns, true);
+  if (!separateSpecialColumns) addSpecialParams(columns);
+  ParamBinding key = keyParam();
+  key.number = static_cast<int16_t>(columns.params.size() + 1);
+  columns.params.push_back(key);
+  columns.names.push_back(specialColumns[kKey].name);
+  if (!connection.update(table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
+                         record.data(), keyIsBigInteger()))
+    return 0;
+  if (separateSpecialColumns) {
+    std::vector<int> specials{kPhoto};
+    if (specialColumnCount == 4) specials = {kPhoto, kChanged, kTemplate};
+    if (!runSpecialUpdate(specials)) return 0;
+  }
+  reselect();
+  if (!gotoRecord(n)) {
+    // The record left the selection (another workstation deleted it): no
+    // current record.
+    currentRecord = 0;
+    clearRecord();
+    notifyCommandStates();
+  }
+  return 1;
+}
+
+int dbData::insertRecord(bool selectNew) {
+  StatementColumns columns;
+  if (!separateSpecialColumns) addSpecialParams(columns);
+  addFieldParams(columns, false);
+  ParamBinding key = keyParam();
+  key.number = static_cast<int16_t>(columns.params.size() + 1);
+  columns.params.push_back(key);
+  columns.names.push_back(specialColumns[kKey].name);
+  if (!connection.insert(table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
+                         record.data(), keyIsBigInteger()))
+    return 0;
+  if (separateSpecialColumns) {
+    StatementColumns special;
+    for (const int i : {kPhoto, kChanged, kTemplate}) {
+      if (i != kPhoto && specialColumnCount != 4) continue;
+      const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+      if (i == kTemplate)
+        special.add(kSeparateNames[i], kCDouble, c.sqlType, c.precision, c.scale, kSpecialOffsets[i], 0);
+      else
+        special.add(kSeparateNames[i], kCText, c.sqlType, c.length, 0, kSpecialOffsets[i], SQL_NTS);
+    }
+    ParamBinding separateKey = keyParam();
+    separateKey.number = static_cast<int16_t>(special.params.size() + 1);
+    special.params.push_back(separateKey);
+    special.names.push_back(kSeparateNames[kKey]);
+    if (!connection.insert(separateTable, special.params.data(), special.names,
+                           static_cast<int>(special.params.size()), record.data(), keyIsBigInteger()))
+      return 0;
+  }
+  if (selectNew) selectByKey();
+  return 1;
+}
+
+int dbData::setChangedFlag(bool set) {
+  if (specialColumnCount == 2) return 1;
+  record.setChanged(set ? "X" : "");
+  return runSpecialUpdate({kChanged});
+}
+
+int dbData::updatePhotoFile() {
+  setChangedFlag(true);
+  return runSpecialUpdate({kPhoto});
+}
+
+int dbData::setPhotoFile() { return runSpecialUpdate({kPhoto}); }

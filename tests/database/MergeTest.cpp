@@ -1,0 +1,229 @@
+#include "database/dbBadgeRecord.h"
+#include "platform/win/Regional.h"
+#include "tests/database/RecordFixture.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// « » and ‹ › in Windows-1252.
+std::string field(const std::string& name) { return "\xAB" + name + "\xBB"; }
+std::string user(const std::string& name) { return "\x8B" + name + "\x9B"; }
+
+class MergeTexts : public ::testing::Test {
+ protected:
+  MergeTexts() {
+    win::setRegionalOverride(win::regionalSettingsFor("en_US"));
+    addStaffFields(db);
+    db.century = 2000;
+    db.record.reserveFields(db.fields.count());
+    db.clearRecord();
+    db.record.setKeyDouble(4711);
+    db.record.setFieldText(0, "Ann");
+    db.record.setFieldText(1, "Lee");
+    db.userData.items[0] = "Acme";
+  }
+  ~MergeTexts() override { win::setRegionalOverride(std::nullopt); }
+  dbData db;
+};
+
+TEST_F(MergeTexts, ExpandsFieldAndUserMarkers) {
+  db.record.setFieldText(4, "2007-07-04");
+  db.record.setFieldText(6, "2007-07-04 13:05:00");
+  const struct {
+    std::string text, expanded;
+  } cases[] = {
+      {"Dear " + field("First Name") + " of " + user("Company") + ".", "Dear Ann of Acme."},
+      {field("lastname") + "/" + field("LASTNAME"), "Lee/Lee"},
+      {user("company") + "|" + field("Nobody") + "|", "||"},
+      {field("Datakey") + "-" + field("Hired"), "4711-7/4/07"},
+      {field("Issued"), "7/4/07 1:05PM"},
+      {"no markers \xBB at all", "no markers \xBB at all"},
+      {field("First Name") + field("LastName"), "AnnLee"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db.expandMergeText(c.text), c.expanded) << c.text;
+}
+
+TEST_F(MergeTexts, FormatsValuesByFieldType) {
+  FieldDefinition& salary = db.fields.fields[2];
+  salary.fixedLength = 8;
+  salary.fillCharacter = '0';
+  db.record.setFieldNumber(2, -3.5);
+  EXPECT_EQ(db.fieldValueText("Salary"), "-0003.50");
+  db.record.setFieldNumber(2, 12.345);
+  EXPECT_EQ(db.fieldValueText("Salary"), "00012.35");
+  db.record.setFieldNoData(2);
+  EXPECT_EQ(db.fieldValueText("Salary"), "");
+
+  FieldDefinition& badge = db.fields.fields[3];
+  badge.fixedLength = 5;
+  badge.fillCharacter = '0';
+  db.record.setFieldNumber(3, 42.9);
+  EXPECT_EQ(db.fieldValueText("Badge"), "00042");
+  db.record.setFieldNumber(3, -1);
+  EXPECT_EQ(db.fieldValueText("Badge"), "00000");
+
+  db.record.setFieldText(7, "T");
+  EXPECT_EQ(db.fieldValueText("Active"), "Yes");
+  db.record.setFieldText(7, "t");
+  EXPECT_EQ(db.fieldValueText("Active"), "No");
+
+  db.record.setFieldText(5, "00:30:00");
+  EXPECT_EQ(db.fieldValueText("Start"), "12:30AM");
+  db.showSeconds = 1;
+  EXPECT_EQ(db.fieldValueText("Start"), "12:30:00AM");
+}
+
+TEST_F(MergeTexts, RenamesMarkersBetweenNamesAndDisplayNames) {
+  zString text = "To " + field("LastName") + ", " + field("First Name") + " \xAB" "LastName";
+  db.renameFieldMarkers(text, false);
+  EXPECT_EQ(text, "To " + field("Surname") + ", " + field("First Name") + " \xAB" "LastName");
+  db.renameFieldMarkers(text, true);
+  EXPECT_EQ(text, "To " + field("LastName") + ", " + field("First Name") + " \xAB" "LastName");
+}
+
+TEST_F(MergeTexts, PhotoPaths) {
+  db.compressionType = 2;
+  db.photoFolder.setPath("/data/Staff.~~~/");
+  db.record.setPhoto("ABCDEFGH");
+  EXPECT_EQ(db.photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
+  EXPECT_EQ(photoKeyFolder(db.photoFolder, 2), "/data/Staff.~~~/2/");
+  EXPECT_EQ(photoKeyFolder(db.photoFolder, 0), "/data/Staff.~~~/");
+  db.record.setPhoto("../../etc/passwd");
+  EXPECT_EQ(db.photoFilePath(), "/data/Staff.~~~/passwd.JPG") << "a short name never leaves the folder";
+  db.longPhotoNames = 1;
+  db.record.setPhoto("/pictures/Ann.pcx");
+  EXPECT_EQ(db.photoFilePath(), "/pictures/Ann.JPG");
+}
+
+TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
+  // The restructured table: Salary became text, Badge is gone, a new field.
+  dbData from, to;
+  addStaffFields(from);
+  from.record.reserveFields(from.fields.count());
+  from.clearRecord();
+  from.bindings.assign(static_cast<std::size_t>(from.fields.count() + 4), ColumnBinding{});
+  from.record.setKeyInteger(int64_t{1} << 40);
+  from.record.setPhoto("ABCDEFGH");
+  from.record.setChanged("X");
+  from.record.setTemplateNumber(2);
+  from.record.setFieldText(1, "Lee");
+  from.record.setFieldNumber(2, 7.5);
+  from.record.setFieldNumber(3, 9);  // bound as NULL below
+  from.bindings[4 + 3].indicator = SQL_NULL_DATA;
+  to.reset(3);
+  to.fields.fields[0].name = "LastName";
+  to.fields.fields[1].name = "Salary";  // now a text field
+  to.fields.fields[2].name = "Badge";
+  to.fields.fields[2].type = FieldDefinition::kCounter;
+  to.record.reserveFields(3);
+  to.clearRecord();
+  to.copyRecordFrom(from);
+  EXPECT_EQ(to.record.keyInteger(), int64_t{1} << 40);
+  EXPECT_STREQ(to.record.photo(), "ABCDEFGH");
+  EXPECT_STREQ(to.record.changed(), "X");
+  EXPECT_EQ(to.record.templateNumber(), 2);
+  EXPECT_STREQ(to.record.fieldText(0), "Lee");
+  EXPECT_STREQ(to.record.fieldText(1), "") << "another type is not carried";
+  EXPECT_TRUE(to.record.fieldIsNoData(2));
+}
+
+class RecordMerge : public RecordFixture {};
+
+TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
+  win::setRegionalOverride(win::regionalSettingsFor("en_US"));
+  createAndBind();
+  db.compressionType = 4;
+  addRow(7, "Ann", "2.5", "PHOTOAAA");
+  dbBadgeRecord badge(db);
+  ASSERT_EQ(db.selectNone(), 1);
+  EXPECT_FALSE(badge.hasCurrentRecord());
+  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_TRUE(badge.hasCurrentRecord());
+  EXPECT_EQ(badge.expandMergeText(field("first name") + " " + field("Salary") + " " + field("Datakey")), "Ann 2.50 7");
+  EXPECT_EQ(badge.fieldAliasText(field("LastName")), field("Surname"));
+  EXPECT_EQ(badge.photoBaseName(), "PHOTOAAA");
+  EXPECT_EQ(badge.photoKeyFolder(3), dir.file("Staff.~~~") + "/3/");
+  EXPECT_EQ(badge.compressionType(), 4);
+  win::setRegionalOverride(std::nullopt);
+}
+
+TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
+  createAndBind();
+  db.compressionType = 2;
+  db.integrityCheckDue = 1;
+  addRow(1, "Ann", "NULL", "ABCDEFGH");
+  addRow(2, "Bo", "NULL", "abcdefgh.pcx");
+  addRow(3, "Cy", "NULL", "UNIQUE");
+  addRow(4, "Di");
+  const fs::path photos = dir.file("Staff.~~~");
+  fs::create_directories(photos / "2");
+  for (const fs::path& f : {photos / "ABCDEFGH.JPG", photos / "2" / "ABCDEFGH.JPG", photos / "UNIQUE.JPG"})
+    std::ofstream(f) << "x";
+  ASSERT_EQ(db.selectAll(), 1);
+
+  // Postponed: nothing changes and the next open asks again.
+  ui.answer({7});
+  ASSERT_EQ(db.checkIntegrity(), 1);
+  EXPECT_EQ(db.integrityCheckDue, 1);
+  EXPECT_TRUE(fs::exists(photos / "ABCDEFGH.JPG"));
+  EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH'"), 1);
+
+  ui.clear();
+  ui.answer({6, 1});
+  ASSERT_EQ(db.checkIntegrity(), 1);
+  const fs::path backup = dir.file("Staff.~bk");
+  EXPECT_TRUE(fs::exists(backup / "ABCDEFGH.JPG"));
+  EXPECT_TRUE(fs::exists(backup / "2" / "ABCDEFGH.JPG"));
+  EXPECT_FALSE(fs::exists(photos / "ABCDEFGH.JPG"));
+  EXPECT_FALSE(fs::exists(photos / "2" / "ABCDEFGH.JPG"));
+  EXPECT_TRUE(fs::exists(photos / "UNIQUE.JPG"));
+  EXPECT_EQ(rows(quoted("PhotoFile") + " = ''"), 3);
+  EXPECT_EQ(rows(quoted("PhotoFile") + " = 'UNIQUE.JPG'"), 1);
+  EXPECT_EQ(db.integrityCheckDue, 0);
+  EXPECT_TRUE(fs::exists(dir.file("Staff.idc")));
+  EXPECT_EQ(db.selectionCount, 4);
+
+  const std::string report = dir.file("Staff.chk");
+  std::stringstream text;
+  text << std::ifstream(report).rdbuf();
+  const std::string masked =
+      std::regex_replace(text.str(), std::regex("at: [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"),
+                         "at: <time>\n");
+  const std::string p = photos.string(), b = backup.string();
+  const std::string cleared = ".\n\tPhotos, fingerprints and signatures must be recreated for this badge.\n";
+  EXPECT_EQ(masked,
+            "Errors found during database integrity check started at: <time>\n"
+            "\nDuplicate file name ABCDEFGH found in record ID 1\n"
+            "Moved file " + p + "/ABCDEFGH.JPG to " + b + "/ABCDEFGH.JPG\n"
+            "Moved file " + p + "/2/ABCDEFGH.JPG to " + b + "/2/ABCDEFGH.JPG\n"
+            "Cleared database photofile reference for record datakey #1" + cleared +
+            "\nDuplicate file name ABCDEFGH found in record ID 2\n"
+            "Cleared database photofile reference for record datakey #2" + cleared +
+            "\nCheck ended at: <time>\n" + std::string(54, '=') + "\n");
+
+  const auto asked = ui.asked();
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ(asked.front().style, 36);
+  EXPECT_EQ(asked.back().header, "WARNING:");
+  EXPECT_EQ(asked.back().secondText, "The cross-referenced photos, fingerprints and signatures files have been moved. "
+                                     "See file " + report + " for more details.");
+
+  // A clean database: the notice, and the flag cleared.
+  db.integrityCheckDue = 1;
+  ui.clear();
+  ui.answer({6, 1});
+  ASSERT_EQ(db.checkIntegrity(), 1);
+  EXPECT_EQ(ui.asked().back().header, "NOTICE:");
+  EXPECT_EQ(ui.asked().back().secondText, "No errors found during database integrity check.");
+  EXPECT_EQ(ui.asked().back().style, 64);
+  EXPECT_EQ(db.integrityCheckDue, 0);
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(RecordMerge);
+
+}  // namespace

@@ -1,0 +1,405 @@
+#include "tests/database/RecordFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Records : public RecordFixture {};
+
+TEST_P(Records, FetchesNullsTrimmedTextAndExactDates) {
+  createAndBind();
+  EXPECT_EQ(db.columnsFound, 12);
+  EXPECT_FALSE(db.columnMismatch);
+  const std::string t = quoted(kTable);
+  sql("INSERT INTO " + t + " VALUES (1,'ABCDEFGH  ',0,'X','Ann   ','Lee',NULL,NULL,"
+      "{d '2007-07-04'},{t '14:05:00'},{ts '2007-07-04 14:05:00'},'T')");
+  sql("INSERT INTO " + t + " VALUES (2,'',0,'','','',12.5,7,NULL,NULL,NULL,'')");
+  ASSERT_EQ(db.selectAll(), 1);
+  EXPECT_EQ(db.tableCount, 2);
+  EXPECT_EQ(db.selectionCount, 2);
+  EXPECT_EQ(db.currentRecord, 1);
+  const dbRecord& r = db.record;
+  EXPECT_EQ(db.recordKey(), 1);
+  EXPECT_STREQ(r.photo(), "ABCDEFGH");
+  EXPECT_STREQ(r.changed(), "X");
+  EXPECT_STREQ(r.fieldText(0), "Ann");
+  EXPECT_TRUE(r.fieldIsNoData(2));
+  EXPECT_TRUE(r.fieldIsNoData(3));
+  EXPECT_STREQ(r.fieldText(4), "2007-07-04");
+  EXPECT_STREQ(r.fieldText(5), "14:05:00");
+  EXPECT_STREQ(r.fieldText(6), "2007-07-04 14:05:00");
+  EXPECT_STREQ(r.fieldText(7), "T");
+  ASSERT_EQ(db.nextRecord(), 1);
+  EXPECT_STREQ(r.fieldText(0), "");
+  EXPECT_EQ(r.fieldNumber(2), 12.5);
+  EXPECT_EQ(r.fieldNumber(3), 7);
+  EXPECT_STREQ(r.fieldText(4), "");
+  EXPECT_EQ(db.nextRecord(), 0);
+  EXPECT_EQ(db.currentRecord, 0);
+  EXPECT_EQ(db.recordKey(), 0);
+}
+
+TEST_P(Records, StatementsStoreNullOnlyWhereTheRulesSay) {
+  createAndBind();
+  db.clearRecord();
+  db.record.setKeyDouble(10);
+  db.record.setFieldText(0, "Bo");
+  db.record.setFieldText(4, "");  // empty date
+  db.record.setFieldText(7, "");  // empty logical
+  // Salary stays "NO DATA".
+  ASSERT_EQ(db.insertRecord(true), 1);
+  EXPECT_EQ(db.selectionCount, 1);
+  const std::string active = quoted("Active"), hired = quoted("Hired"), salary = quoted("Salary");
+  EXPECT_EQ(rows(hired + " IS NULL"), 1);
+  EXPECT_EQ(rows(salary + " IS NULL"), 1);
+  EXPECT_EQ(rows(active + " = ''"), 1) << "an insert stores an empty logical as an empty text";
+  EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
+
+  db.record.setFieldText(4, "2001-02-03");
+  db.record.setFieldNumber(2, 3.25);
+  ASSERT_EQ(db.updateRecord(), 1);
+  EXPECT_EQ(rows(hired + " = {d '2001-02-03'}"), 1);
+  EXPECT_EQ(rows(salary + " = 3.25"), 1);
+  EXPECT_STREQ(db.record.fieldText(4), "2001-02-03");
+
+  db.record.setFieldText(4, "");
+  db.record.setFieldNoData(2);
+  ASSERT_EQ(db.updateRecord(), 1);
+  EXPECT_EQ(rows(hired + " IS NULL"), 1);
+  EXPECT_EQ(rows(salary + " IS NULL"), 1);
+  EXPECT_EQ(rows(active + " IS NULL"), 1) << "an update stores an empty logical as NULL";
+  EXPECT_EQ(db.currentRecord, 1);
+}
+
+TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
+  struct Case {
+    const char* what;
+    std::string photoType, hiredType;
+    bool dropStart, extraColumn;
+    int32_t expected;  // 1 bound, or the string id of the message
+    std::string named;
+  };
+  const Case cases[] = {
+      {"photo column too narrow", "varchar(8)", "varchar(10)", false, false, 25216, "PhotoFile"},
+      {"date field in a number column", "varchar(12)", "float8", false, false, 25197, "Hired"},
+      {"missing column", "varchar(12)", "varchar(10)", true, false, 25196, "Start"},
+      {"date kept as text, and one extra column", "varchar(12)", "varchar(10)", false, true, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.closeTable();
+    db.connection.dropTable(kTable, source());
+    std::string columns = quoted("Datakey") + " float8," + quoted("PhotoFile") + " " + c.photoType + "," +
+                          quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
+                          quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," +
+                          quoted("Salary") + " float8," + quoted("Badge") + " float8," + quoted("Hired") + " " +
+                          c.hiredType + "," + quoted("Issued") + " varchar(19)," + quoted("Active") + " varchar(1)";
+    if (!c.dropStart) columns += "," + quoted("Start") + " varchar(8)";
+    if (c.extraColumn) columns += "," + quoted("Extra") + " varchar(5)";
+    sql("CREATE TABLE " + quoted(kTable) + " (" + columns + ")");
+    ui.clear();
+    if (c.expected != 1) ui.answer({1});
+    const int bound = db.connectTable();
+    if (c.expected == 1) {
+      EXPECT_EQ(bound, 1);
+      EXPECT_TRUE(db.columnMismatch);
+      EXPECT_EQ(db.columnsFound, 13);
+      EXPECT_FALSE(db.canReviseFields());
+      EXPECT_EQ(db.fields.fields[4].length, 10u);
+      EXPECT_TRUE(ui.asked().empty());
+      continue;
+    }
+    EXPECT_EQ(bound, 0);
+    ASSERT_EQ(ui.asked().size(), 1u);
+    EXPECT_EQ(ui.asked()[0].header, "ERROR:");
+    EXPECT_EQ(ui.asked()[0].style, 32);
+    const std::string text = ui.asked()[0].secondText;
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    if (c.expected == 25216) EXPECT_NE(text.find("at least 12 characters"), std::string::npos) << text;
+    if (c.expected == 25197) EXPECT_NE(text.find("should be Date."), std::string::npos) << text;
+    if (c.expected == 25196) EXPECT_NE(text.find("missing from database file"), std::string::npos) << text;
+  }
+}
+
+TEST_P(Records, SortsAndSelects) {
+  createAndBind();
+  addRow(1, "Cy", "5");
+  addRow(2, "Al", "5");
+  addRow(3, "Bea", "1");
+  addRow(4, "Al", "9");
+  // Salary ascending, then the key descending.
+  db.fields.sortEntries[0] = 3;
+  db.fields.sortEntries[1] = -(db.fields.count() + 1);
+  EXPECT_EQ(db.orderByText(), quoted("Salary") + ", " + quoted("Datakey") + " DESC");
+  ASSERT_EQ(db.selectAll(), 1);
+  EXPECT_EQ(walkFirstNames(), (std::vector<std::string>{"Bea", "Al", "Cy", "Al"}));
+
+  // Moving: last, previous, goto, and past the end.
+  ASSERT_EQ(db.lastRecord(), 1);
+  EXPECT_EQ(db.currentRecord, 4);
+  EXPECT_EQ(db.recordKey(), 4);
+  ASSERT_EQ(db.previousRecord(), 1);
+  EXPECT_EQ(db.currentRecord, 3);
+  EXPECT_EQ(db.recordKey(), 1);
+  ASSERT_EQ(db.gotoRecord(2), 1);
+  EXPECT_EQ(db.recordKey(), 2);
+  EXPECT_EQ(db.gotoRecord(9), 0);
+  EXPECT_EQ(db.currentRecord, 2) << "a failed goto keeps the number";
+  EXPECT_EQ(db.recordKey(), 0) << "and leaves the buffer cleared";
+
+  // By condition, then one that matches nothing: counts and last text kept.
+  const std::string al = quoted("First Name") + " = 'Al'";
+  ASSERT_EQ(db.select(&al), 1);
+  EXPECT_EQ(db.selectionCount, 2);
+  EXPECT_EQ(db.tableCount, 4);
+  EXPECT_EQ(db.lastWhere, al);
+  const std::string nobody = quoted("First Name") + " = 'Zed'";
+  ASSERT_EQ(db.select(&nobody), 1);
+  EXPECT_EQ(db.selectionCount, 0);
+  EXPECT_EQ(db.tableCount, 4);
+  EXPECT_EQ(db.lastWhere, al);
+  EXPECT_EQ(db.currentRecord, 0);
+
+  // Again with the kept text; none; one by key.
+  ASSERT_EQ(db.reselect(), 1);
+  EXPECT_EQ(db.selectionCount, 0);
+  ASSERT_EQ(db.selectNone(), 1);
+  EXPECT_EQ(db.connection.whereText(), quoted("Datakey") + " = -1");
+  EXPECT_EQ(db.selectionCount, 0);
+  dbRecord wanted;
+  wanted.setKeyDouble(3);
+  ASSERT_EQ(db.selectByKey(&wanted), 1);
+  EXPECT_EQ(db.selectionCount, 1);
+  EXPECT_STREQ(db.record.fieldText(0), "Bea");
+}
+
+TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
+  createAndBind();
+  // A time-made key past 2038 in a DOUBLE key column.
+  const int64_t later = (int64_t{1} << 31) + 12345;
+  addRow(static_cast<int>(later % 1000), "Small");
+  sql("INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("First Name") + ") VALUES (" +
+      std::to_string(later) + ",'Later')");
+  dbRecord wanted;
+  wanted.setKeyDouble(static_cast<double>(later));
+  ASSERT_EQ(db.selectByKey(&wanted), 1);
+  EXPECT_EQ(db.selectionCount, 1);
+  EXPECT_EQ(db.recordKey(), later);
+  EXPECT_STREQ(db.record.fieldText(0), "Later");
+  db.record.setFieldText(1, "Moved");
+  ASSERT_EQ(db.updateRecord(), 1);
+  EXPECT_EQ(rows(quoted("LastName") + " = 'Moved' AND " + quoted("Datakey") + " = " + std::to_string(later)), 1);
+  ASSERT_EQ(db.deleteRecord(false), 1);
+  EXPECT_EQ(rows(quoted("Datakey") + " = " + std::to_string(later)), 0);
+
+  // A BIGINT key column binds as a 64-bit integer and stays exact.
+  db.closeTable();
+  db.connection.dropTable(kTable, source());
+  sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " bigint," + quoted("PhotoFile") +
+      " varchar(12)," + quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
+      quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") +
+      " float8," + quoted("Badge") + " float8," + quoted("Hired") + " date," + quoted("Start") + " time," +
+      quoted("Issued") + " timestamp," + quoted("Active") + " varchar(1))");
+  ASSERT_EQ(db.connectTable(), 1);
+  ASSERT_TRUE(db.keyIsBigInteger());
+  const int64_t big = 9007199254740993;
+  db.clearRecord();
+  db.record.setKeyInteger(big);
+  db.record.setFieldText(0, "Big");
+  ASSERT_EQ(db.insertRecord(true), 1);
+  EXPECT_EQ(db.selectionCount, 1);
+  EXPECT_EQ(db.recordKey(), big);
+  ASSERT_EQ(db.selectNone(), 1);
+  EXPECT_EQ(db.connection.whereText(), quoted("Datakey") + " = -1");
+}
+
+TEST_P(Records, TimeMadeKeysNeverCollide) {
+  createAndBind();
+  db.setKeyToTime();
+  const int64_t first = db.recordKey();
+  // Another workstation already took the next second.
+  addRow(static_cast<int>(first + 1), "Other");
+  db.setKeyToTime();
+  const int64_t second = db.recordKey();
+  EXPECT_GT(second, first + 1);
+  EXPECT_GE(first, static_cast<int64_t>(std::time(nullptr)) - 5);
+}
+
+TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
+  createAndBind();
+  for (int k = 1; k <= 5; ++k) addRow(k, "P" + std::to_string(k), "NULL", k == 5 ? "LASTONE" : "");
+  const fs::path photos = dir.file("Staff.~~~");
+  fs::create_directories(photos / "2");
+  for (const fs::path& f : {photos / "LASTONE.JPG", photos / "2" / "lastone.jpg", photos / "LASTONEX.JPG",
+                           photos / "OTHER.JPG"})
+    std::ofstream(f) << "x";
+  db.fields.sortEntries[0] = db.fields.count() + 1;  // by key
+  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.lastRecord(), 1);
+  ASSERT_EQ(db.recordKey(), 5);
+
+  ui.answer({7});  // No
+  EXPECT_EQ(db.deleteRecord(true), 0);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].header, "WARNING:");
+  EXPECT_EQ(ui.asked()[0].secondText, "Are you sure you want to delete this badge?");
+  EXPECT_EQ(ui.asked()[0].helpId, 10049);
+  EXPECT_EQ(ui.asked()[0].style, 36);
+  EXPECT_EQ(rows("1 = 1"), 5);
+
+  ui.answer({6});  // Yes
+  ASSERT_EQ(db.deleteRecord(true), 1);
+  EXPECT_EQ(db.currentRecord, 4);
+  EXPECT_EQ(db.recordKey(), 4);
+  EXPECT_EQ(db.selectionCount, 4);
+  EXPECT_FALSE(fs::exists(photos / "LASTONE.JPG"));
+  EXPECT_FALSE(fs::exists(photos / "2" / "lastone.jpg"));
+  EXPECT_TRUE(fs::exists(photos / "LASTONEX.JPG"));
+  EXPECT_TRUE(fs::exists(photos / "OTHER.JPG"));
+
+  // Deleting from the middle keeps the number.
+  ASSERT_EQ(db.gotoRecord(2), 1);
+  ASSERT_EQ(db.deleteRecord(false), 1);
+  EXPECT_EQ(db.currentRecord, 2);
+  EXPECT_EQ(db.recordKey(), 3);
+
+  // The only record of a selection.
+  const std::string one = quoted("Datakey") + " = 1";
+  ASSERT_EQ(db.select(&one), 1);
+  int states = 0;
+  db.commandStatesChanged = [&] { ++states; };
+  ASSERT_EQ(db.deleteRecord(false), 1);
+  EXPECT_EQ(db.currentRecord, 0);
+  EXPECT_EQ(db.selectionCount, 0);
+  EXPECT_EQ(db.recordKey(), 0);
+  EXPECT_GT(states, 0);
+}
+
+TEST_P(Records, PhotoValuesNeverReachOtherFiles) {
+  createAndBind();
+  const fs::path photos = dir.file("Staff.~~~");
+  std::ofstream(photos / "KEEP.JPG") << "x";
+  std::ofstream(dir.path() / "x.JPG") << "x";
+  for (const char* value : {"*", "../x", "*.JPG", "?EEP"}) {
+    SCOPED_TRACE(value);
+    db.deletePhotoFiles(value);
+    EXPECT_TRUE(fs::exists(photos / "KEEP.JPG"));
+    EXPECT_TRUE(fs::exists(dir.path() / "x.JPG"));
+  }
+}
+
+TEST_P(Records, ChangedFlagAndPhotoFile) {
+  createAndBind();
+  addRow(1, "Ann");
+  ASSERT_EQ(db.selectAll(), 1);
+  db.record.setPhoto("ABCDEFGH.JPG");
+  ASSERT_EQ(db.updatePhotoFile(), 1);
+  EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH.JPG' AND " + quoted("Changed") + " = 'X'"), 1);
+  ASSERT_EQ(db.setChangedFlag(false), 1);
+  EXPECT_EQ(rows(quoted("Changed") + " = ''"), 1);
+  EXPECT_EQ(db.countPhotoName("abcdefgh"), 1);
+  EXPECT_EQ(db.countPhotoName("/elsewhere/ABCDEFGH.PCX"), 1);
+  EXPECT_EQ(db.countPhotoName("ABCDEFG"), 0);
+
+  // With two special columns the flag has no column: nothing to do.
+  db.specialColumnCount = 2;
+  EXPECT_EQ(db.setChangedFlag(true), 1);
+}
+
+// Another workstation, in a process of its own, changes the table while
+// this one has it selected.
+void inOtherProcess(const SQLDataSourceName& source, const std::string& statement) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(runSql(source, statement).empty() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << statement;
+}
+
+TEST_P(Records, SecondWorkstation) {
+  if (!postgres()) GTEST_SKIP() << "a shared database lives on PostgreSQL";
+  createAndBind();
+  addRow(1, "Ann");
+  addRow(2, "Bo");
+  db.fields.sortEntries[0] = db.fields.count() + 1;
+  ASSERT_EQ(db.selectAll(), 1);
+  inOtherProcess(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("First Name") +
+                               ") VALUES (3,'Cy')");
+  EXPECT_EQ(db.selectionCount, 2);
+  ASSERT_EQ(db.reselect(), 1);
+  EXPECT_EQ(db.selectionCount, 3);
+  EXPECT_EQ(walkFirstNames(), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+
+  ASSERT_EQ(db.gotoRecord(3), 1);
+  inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
+  db.record.setFieldText(1, "Gone");
+  EXPECT_EQ(db.updateRecord(), 1) << "an update of a deleted row meets no row and succeeds";
+  EXPECT_EQ(rows("1 = 1"), 2);
+  EXPECT_EQ(db.selectionCount, 2);
+  EXPECT_EQ(db.currentRecord, 0) << "the record is gone from the selection";
+  ASSERT_EQ(db.lastRecord(), 1);
+  EXPECT_EQ(db.recordKey(), 2);
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(Records);
+
+}  // namespace
+
+namespace {
+
+class SeparateSpecialColumns : public RecordFixture {};
+
+TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
+  const std::string sub = "Staff Extras";
+  db.connection.dropTable(sub, source());
+  sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " float8," + quoted("First Name") +
+      " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") + " float8," + quoted("Badge") +
+      " float8," + quoted("Hired") + " date," + quoted("Start") + " time," + quoted("Issued") + " timestamp," +
+      quoted("Active") + " varchar(1))");
+  sql("CREATE TABLE " + quoted(sub) + " (" + quoted("QM_datakey") + " float8," + quoted("QM_photoFile") +
+      " varchar(12)," + quoted("QM_template") + " float8," + quoted("QM_changed") + " varchar(1))");
+  db.separateSpecialColumns = 1;
+  db.separateTable = sub;
+  ASSERT_EQ(db.connectTable(), 1);
+
+  for (int key : {1, 2}) {
+    db.clearRecord();
+    db.record.setKeyDouble(key);
+    db.record.setPhoto("P" + std::to_string(key));
+    db.record.setFieldText(0, key == 1 ? "Ann" : "Bo");
+    ASSERT_EQ(db.insertRecord(false), 1);
+  }
+  const std::string photo2 = quoted("QM_photoFile") + " = 'P2'";
+  ASSERT_EQ(db.select(&photo2), 1);
+  EXPECT_EQ(db.tableCount, 2);
+  EXPECT_EQ(db.selectionCount, 1);
+  EXPECT_STREQ(db.record.fieldText(0), "Bo");
+  EXPECT_STREQ(db.record.photo(), "P2");
+
+  db.record.setFieldText(1, "Lee");
+  db.record.setTemplateNumber(3);
+  ASSERT_EQ(db.updateRecord(), 1);
+  ASSERT_EQ(db.setChangedFlag(true), 1);
+  dbConnection raw;
+  ASSERT_EQ(raw.connect(source(), kErrorsReported), 0);
+  const std::string changed = quoted("QM_changed") + " = 'X' AND " + quoted("QM_template") + " = 3";
+  EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &changed), 1);
+  EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 1);
+
+  ASSERT_EQ(db.deleteRecord(false), 1);
+  const std::string all;
+  EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
+  EXPECT_EQ(rows("1 = 1"), 1);
+  db.closeTable();
+  db.connection.dropTable(sub, source());
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(SeparateSpecialColumns);
+
+}  // namespace
