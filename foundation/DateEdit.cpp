@@ -254,13 +254,17 @@ zString DateEdit::toStorage(const zString& entry) {
   return text;
 }
 
-zString DateEdit::storageToDisplay(const zString& stored) {
+bool DateEdit::readStored(const zString& stored) {
   int numbers[3];
-  if (stored.empty() || readNumbers(stored, 0, numbers, 3) < 3) return {};
+  if (stored.empty() || readNumbers(stored, 0, numbers, 3) < 3) return false;
   date_.year = numbers[0];
   date_.month = numbers[1];
   date_.day = numbers[2];
-  return date_.displayDigits();
+  return true;
+}
+
+zString DateEdit::storageToDisplay(const zString& stored) {
+  return readStored(stored) ? date_.displayDigits() : zString();
 }
 
 zString DateEdit::displayToPacked(const zString& entry) {
@@ -272,12 +276,7 @@ zString DateEdit::displayToPacked(const zString& entry) {
 }
 
 zString DateEdit::storageToLongText(const zString& stored) {
-  int numbers[3];
-  if (stored.empty() || readNumbers(stored, 0, numbers, 3) < 3) return {};
-  date_.year = numbers[0];
-  date_.month = numbers[1];
-  date_.day = numbers[2];
-  return date_.longText();
+  return readStored(stored) ? date_.longText() : zString();
 }
 
 bool DateEdit::validateParts(const zString& entry, int& start, int& end) {

@@ -100,6 +100,8 @@ class DateEdit : public DateTimeFormatter {
 
  private:
   bool parse(const zString& entry);
+  // Takes the date of a stored "yyyy-mm-dd" text; false when it holds none.
+  bool readStored(const zString& stored);
   DateParts date_;
 };
 

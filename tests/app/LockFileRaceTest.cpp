@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "tests/app/ProgramEnvironment.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -17,13 +18,8 @@ TEST(SingleInstance, TwoStartsTogetherLeaveExactlyOneRunning) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   TempDir home;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", QString::fromStdString(home.path().string()));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(home.file("data")));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.file("config")));
-  env.insert("XDG_DOCUMENTS_DIR", QString::fromStdString(home.file("documents")));
+  QProcessEnvironment env = programEnvironment(home);
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.file("run")));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
   std::filesystem::create_directory(home.file("run"));
 
   for (int round = 0; round < 20; ++round) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/app/ProgramEnvironment.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -34,12 +35,7 @@ TEST(Program, SecondStartEndsAtOnceAndTheFirstCleansUp) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   TempDir home;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", QString::fromStdString(home.path().string()));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(home.file("data")));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.file("config")));
-  env.insert("XDG_DOCUMENTS_DIR", QString::fromStdString(home.file("documents")));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcessEnvironment env = programEnvironment(home);
   env.insert("MARQ_SCREENSHOT", QString::fromStdString(home.file("shot.png")));
   env.insert("MARQ_SCREENSHOT_AFTER", "8000");
   env.insert("MARQ_QUIT_AFTER_SCREENSHOT", "1");
