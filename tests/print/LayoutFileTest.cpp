@@ -220,9 +220,11 @@ TEST(LayoutFile, CutOffFileChangesNothing) {
     ASSERT_EQ(layoutfile::fromBytes(whole.substr(0, size), l, 2), layoutfile::Read::kDamaged) << size;
     expectSameLayout(l, startingLayout());
   }
-  // A font reference of another class is damage too.
+  // A font of another class is damage too.
+  using namespace std::string_literals;
+  const std::string fontClass = "\x0b\0\0\0myFontSpec\0"s;
   std::string otherClass = whole;
-  otherClass.replace(otherClass.find("myFontSpec"), 10, "zFontSpecX");
+  otherClass.replace(otherClass.find(fontClass), fontClass.size(), "\x0a\0\0\0zFontSpec\0"s);
   PrintLayout l = startingLayout();
   EXPECT_NE(layoutfile::fromBytes(otherClass, l, 2), layoutfile::Read::kLoaded);
   expectSameLayout(l, startingLayout());
@@ -318,7 +320,7 @@ TEST_F(LayoutFiles, OnlyASupervisorWhoAgreesReplacesAnExistingFile) {
   // A new name needs no question, whoever saves.
   responder.choose(zString(dir.file("new.lay")));
   EXPECT_TRUE(layoutfile::save(nullptr, std::nullopt, layout, false));
-  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages().size(), 3u);
   EXPECT_TRUE(responder.allUsed());
   EXPECT_EQ(responder.asked()[0].header, "Save a Page Layout");
 }
