@@ -1,0 +1,260 @@
+#include "print/LayoutFile.h"
+
+#include "database/dbData.h"
+#include "foundation/Filename.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/CommonDialogs.h"
+#include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace layoutfile {
+
+namespace {
+
+enum StringId {
+  kSaveTitle = 25081,
+  kFilter = 25056,
+  kExistsHeader = 25097,
+  kMustUseNewName = 25017,
+  kWarning = 25123,
+  kOverwriteQuestion = 25113,
+  kLoadTitle = 25380,
+  kError = 25045,
+  kCannotOpenText = 25043,
+  kInvalidHeader = 25055,
+  kInvalidText = 25102,
+};
+enum HelpId { kOverwriteHelp = 10023, kNewNameHelp = 10024, kOpenHelp = 10025, kInvalidHelp = 10026 };
+constexpr int kStyleOk = 32;
+constexpr int kStyleYesNoWarning = 52;
+
+// Layout files are the user's own documents, readable like any other.
+constexpr unsigned kFileMode = 0644;
+
+// A text read whole: an empty one in the file clears the value instead of
+// leaving the old text (the stream keeps its target for a count of 0).
+void readText(ObjectStream& stream, zString& target) {
+  zString text;
+  stream.readString(text);
+  if (stream.good()) target = text;
+}
+
+// A font reference; a null reference leaves the font as it is.
+void readFont(ObjectStream& stream, std::unique_ptr<myFontSpec>& holder, myFontSpec& font) {
+  myFontSpec* read = new myFontSpec(font);
+  stream.readObjectRef(read);
+  holder.reset(read);
+  if (read && stream.good()) font = *read;
+}
+
+zString startFolder() {
+  if (!rememberedFolder().empty()) return rememberedFolder();
+  Filename databases;
+  databases.toDataFolder(nullptr, Filename::kDatabases);
+  return databases.folder(false);
+}
+
+void rememberFolderOf(const zString& path) { rememberedFolder() = Filename(path).folder(false); }
+
+}  // namespace
+
+std::optional<float> headerVersion(const zString& header) {
+  if (header == kOldHeader) return 1.0f;
+  const std::string_view words(kHeaderWords);
+  if (header.compare(0, words.size(), words) != 0) return std::nullopt;
+  const std::string_view rest = std::string_view(header).substr(words.size());
+  const std::size_t digit =
+      std::find_if(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) -
+      rest.begin();
+  // Scanned like atof, but without regard to the locale's decimal point.
+  double version = 0;
+  if (digit < rest.size()) std::from_chars(rest.data() + digit, rest.data() + rest.size(), version);
+  return static_cast<float>(version);
+}
+
+void write(ObjectStream& s, const PrintLayout& layout) {
+  s.writeString(kHeader);
+  s.writeFloat(layout.leftMargin);
+  s.writeFloat(layout.topMargin);
+  s.writeFloat(layout.horizontalGap);
+  s.writeFloat(layout.verticalGap);
+  s.writeInt(layout.selection);
+  s.writeInt(layout.rows);
+  s.writeInt(layout.columns);
+  s.writeInt(layout.cropMarks);
+  s.writeInt(layout.firstPosition);
+  s.writeInt(layout.firstPositionOnPageOneOnly);
+  s.writeInt(layout.magneticMode);
+  s.writeInt(layout.backArrangement);
+  s.writeInt(layout.mirrorBacks);
+  s.writeString(layout.printerName);
+  s.writeString(layout.headerText);
+  s.writeObjectRef(&layout.headerFont);
+  s.writeColor(layout.headerColour);
+  s.writeString(layout.footerText);
+  s.writeObjectRef(&layout.footerFont);
+  s.writeColor(layout.footerColour);
+  s.writeInt(layout.sidesMode);
+  s.writeInt(layout.orientation);
+  s.writeUInt(layout.copies);
+}
+
+std::string bytesOf(const PrintLayout& layout) {
+  ObjectStream stream = ObjectStream::intoMemory();
+  write(stream, layout);
+  return stream.bytes();
+}
+
+Read fromBytes(std::string bytes, PrintLayout& layout, int32_t printerOrientation) {
+  ObjectStream s = ObjectStream::fromBytes(std::move(bytes));
+  zString header;
+  s.readString(header);
+  const std::optional<float> found = headerVersion(header);
+  if (!s.good() || !found) return Read::kInvalid;
+  const double v = *found;
+
+  PrintLayout read = layout;
+  s.readFloat(read.leftMargin);
+  s.readFloat(read.topMargin);
+  s.readFloat(read.horizontalGap);
+  s.readFloat(read.verticalGap);
+  int32_t selection = 0;  // stored, but loading a layout never changes it
+  s.readInt(selection);
+  s.readInt(read.rows);
+  s.readInt(read.columns);
+  s.readInt(read.cropMarks);
+  read.firstPosition = 1;
+  read.firstPositionOnPageOneOnly = 1;
+  if (v > 1) {
+    s.readInt(read.firstPosition);
+    s.readInt(read.firstPositionOnPageOneOnly);
+  }
+  read.magneticMode = PrintLayout::kNoEncoding;
+  if (v >= 2) s.readInt(read.magneticMode);
+  read.backArrangement = PrintLayout::kFrontsOnly;
+  read.mirrorBacks = 0;
+  if (v >= 2.2) {
+    s.readInt(read.backArrangement);
+    s.readInt(read.mirrorBacks);
+  }
+  std::unique_ptr<myFontSpec> headerFont, footerFont;
+  if (v >= 4) {
+    readText(s, read.printerName);
+    readText(s, read.headerText);
+    readFont(s, headerFont, read.headerFont);
+    s.readColor(read.headerColour);
+    readText(s, read.footerText);
+    readFont(s, footerFont, read.footerFont);
+    s.readColor(read.footerColour);
+  }
+  if (v >= 5) s.readInt(read.sidesMode);
+  read.orientation = printerOrientation;
+  read.copies = 1;
+  if (v >= 6) {
+    s.readInt(read.orientation);
+    s.readUInt(read.copies);
+  }
+  if (!s.good()) return Read::kDamaged;
+  layout = read;
+  return Read::kLoaded;
+}
+
+Read fromFile(const std::string& path, PrintLayout& layout, int32_t printerOrientation) {
+  std::string bytes;
+  if (win::readWholeFile(path, bytes) != win::FileRead::kRead) return Read::kCannotOpen;
+  return fromBytes(std::move(bytes), layout, printerOrientation);
+}
+
+bool toFile(const std::string& path, const PrintLayout& layout) {
+  return win::replaceFile(path, bytesOf(layout), kFileMode);
+}
+
+std::string defaultLayoutFolder(const dbData& db) {
+  Filename data;
+  if (data.toDataFolder(nullptr, Filename::kProgramData)) return data.folder(false);
+  if (db.layoutsRoot.empty()) return {};
+  return (fs::path(db.layoutsRoot) / "BadgeLayouts").string();
+}
+
+std::string defaultLayoutPath(const dbData& db, bool fixedDesign) {
+  const std::string name =
+      fs::path(db.ownFile).stem().string() + std::to_string(db.randomId) + (fixedDesign ? ".dly" : ".nly");
+  return (fs::path(defaultLayoutFolder(db)) / name).string();
+}
+
+std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign) {
+  return fs::path(db.ownFile).replace_extension(fixedDesign ? ".dly" : ".nly").string();
+}
+
+zString& rememberedFolder() {
+  static zString folder;
+  return folder;
+}
+
+Read load(QWidget* parent, const std::optional<std::string>& path, PrintLayout& layout,
+          int32_t printerOrientation) {
+  zString chosen;
+  if (path) {
+    chosen = *path;
+  } else {
+    if (!fw::getOpenFileName(parent, fw::loadString(kLoadTitle), fw::loadString(kFilter), startFolder(), chosen))
+      return Read::kNoFile;
+    rememberFolderOf(chosen);
+  }
+  const Read result = fromFile(chosen, layout, printerOrientation);
+  switch (result) {
+    case Read::kCannotOpen:
+      showMessage(kError, fw::loadString(kCannotOpenText), kOpenHelp, kStyleOk);
+      break;
+    case Read::kInvalid:
+    case Read::kDamaged:
+      showMessage(kInvalidHeader, fw::loadString(kInvalidText), kInvalidHelp, kStyleOk);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+bool save(QWidget* parent, const std::optional<std::string>& path, const PrintLayout& layout, bool supervisor) {
+  if (path) return toFile(*path, layout);
+  zString chosen;
+  if (!fw::getSaveFileName(parent, fw::loadString(kSaveTitle), fw::loadString(kFilter), startFolder(), chosen) ||
+      chosen.empty())
+    return false;
+  rememberFolderOf(chosen);
+  std::error_code ec;
+  if (fs::exists(fs::path(chosen), ec)) {
+    if (!supervisor) {
+      showMessage(kExistsHeader, fw::loadString(kMustUseNewName), kNewNameHelp, kStyleOk);
+      return false;
+    }
+    if (showMessage(kWarning, fw::loadString(kOverwriteQuestion), kOverwriteHelp, kStyleYesNoWarning) != IDYES)
+      return false;
+  }
+  return toFile(chosen, layout);
+}
+
+Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation) {
+  std::error_code ec;
+  std::string path = defaultLayoutPath(db, fixedDesign);
+  if (!fs::exists(path, ec)) path = oldDefaultLayoutPath(db, fixedDesign);
+  if (!fs::exists(path, ec)) return Read::kNoFile;
+  return load(nullptr, path, layout, printerOrientation);
+}
+
+bool saveDefault(const dbData& db, bool fixedDesign, const PrintLayout& layout) {
+  const std::string folder = defaultLayoutFolder(db);
+  if (!folder.empty()) win::createFolders(folder);
+  return toFile(defaultLayoutPath(db, fixedDesign), layout);
+}
+
+}  // namespace layoutfile

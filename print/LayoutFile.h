@@ -1,0 +1,64 @@
+// Page layout files: the layouts a user saves and loads (.lay) and the
+// default layout of each badge database (.dly with a fixed design, .nly
+// without), all in the same stream format.
+#pragma once
+
+#include "print/PrintLayout.h"
+
+#include <optional>
+#include <string>
+
+class QWidget;
+class dbData;
+
+namespace layoutfile {
+
+inline constexpr const char* kHeaderWords = "Marquellinor Printer Layout File";
+inline constexpr const char* kOldHeader = "Marquellinor Print Layout File";
+inline constexpr const char* kHeader = "Marquellinor Printer Layout File 6";
+
+// The version a header names, or nothing for a header that is no layout's.
+std::optional<float> headerVersion(const zString& header);
+
+// The whole file in the newest form.
+void write(ObjectStream& stream, const PrintLayout& layout);
+std::string bytesOf(const PrintLayout& layout);
+
+enum class Read { kLoaded, kCannotOpen, kInvalid, kDamaged, kNoFile };
+// Reads a layout into `layout` only when the whole of it could be read:
+// items an older version lacks take their defaults (the orientation the
+// printer's) or keep the layout's values. The selection is never loaded.
+Read fromBytes(std::string bytes, PrintLayout& layout, int32_t printerOrientation);
+Read fromFile(const std::string& path, PrintLayout& layout, int32_t printerOrientation);
+// Puts the layout in place of `path` at once, so that a failed write never
+// leaves half a layout.
+bool toFile(const std::string& path, const PrintLayout& layout);
+
+// Where the default layout of `db` lives: its name and random id in the
+// program's data folder, or in BadgeLayouts under the layouts root when the
+// common folders are not in use.
+std::string defaultLayoutFolder(const dbData& db);
+std::string defaultLayoutPath(const dbData& db, bool fixedDesign);
+// Where older installations kept it: beside the database file.
+std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign);
+
+// The folder both layout file dialogs start in, the last one chosen in
+// either during the run.
+zString& rememberedFolder();
+
+// With a path: loads it, telling the user why when it cannot. Without one
+// the user chooses the file first (kNoFile on Cancel).
+Read load(QWidget* parent, const std::optional<std::string>& path, PrintLayout& layout,
+          int32_t printerOrientation);
+// With a path: writes it without a question. Without one the user chooses
+// the file; an existing one is replaced only for a supervisor who agrees.
+// True when the layout was written.
+bool save(QWidget* parent, const std::optional<std::string>& path, const PrintLayout& layout,
+          bool supervisor);
+
+// The default layout of the open database; kNoFile when neither the
+// current nor the old default file exists.
+Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation);
+bool saveDefault(const dbData& db, bool fixedDesign, const PrintLayout& layout);
+
+}  // namespace layoutfile
