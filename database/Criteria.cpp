@@ -163,11 +163,13 @@ ConditionResult buildCondition(const dbData& db, const CriteriaTable& table,
                                const StoredFormConversion& toStoredForm) {
   ConditionResult result;
   const uint32_t count = std::min(table.count, CriteriaTable::kRows);
+  const char* joiner = "";
   for (uint32_t n = 0; n < count; ++n) {
     const CritRow& row = table.rows[n];
     const int32_t fieldClass = criteriaFieldClass(db, row.fieldItem);
     if (fieldClass < 0) continue;  // a field the database no longer has
     zString& out = result.text;
+    out += joiner;
     if (row.openParenthesis) out += "( ";
     if (row.negated) out += "NOT ( ";
     if (const int32_t fault = appendComparison(db, table, row, fieldClass, toStoredForm, out)) {
@@ -175,7 +177,7 @@ ConditionResult buildCondition(const dbData& db, const CriteriaTable& table,
     }
     if (row.negated) out += ") ";
     if (row.closeParenthesis) out += " ) ";
-    if (n + 1 < count) out += row.orNext ? " OR " : " AND ";
+    joiner = row.orNext ? " OR " : " AND ";
   }
   return result;
 }

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 constexpr int kFieldList = 101;
@@ -105,8 +108,13 @@ void SelectionCriteriaDialog::selectField(int item) {
       operators->addItem(fw::toQt(fw::loadString(op.nameId)));
     operators->setCurrentIndex(0);
   }
-  auto* edit = control(kValueEdit);
+  auto* edit = controlAs<fw::FormattedEdit>(kValueEdit);
   auto* logical = controlAs<QComboBox>(kLogicalValue);
+  if (edit) {
+    // A text value holds no more than its field.
+    const bool plainText = field.fieldClass == kText && field.field && field.field->length > 0;
+    edit->setPicture(plainText ? "X(" + std::to_string(field.field->length) + ")" : zString());
+  }
   fw::setControlText(this, kValueEdit, "");
   if (edit) edit->setEnabled(field.fieldClass != kDefined);
   if (field.fieldClass == kLogical && field.field && logical && edit) {

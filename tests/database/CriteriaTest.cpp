@@ -80,6 +80,12 @@ constexpr uint32_t kLess = 1;
 constexpr uint32_t kGreater = 2;
 constexpr uint32_t kGreaterOrEqual = 4;
 
+CritRow missingField() {
+  CritRow r = row(kName, kLike, "x");
+  r.fieldItem = 99;
+  return r;
+}
+
 struct ConditionCase {
   const char* what;
   CriteriaTable table;
@@ -125,6 +131,9 @@ const std::vector<ConditionCase>& conditionCases() {
        R"(UCASE("PhotoFile") IS NOT NULL AND (UCASE("PhotoFile") LIKE '%.%' OR UCASE("PhotoFile") = 'X' )AND UCASE("PhotoFile") NOT LIKE '%.SIG%')",
        {1}},
       {"no rows, all records", tableOf({}), "", {1, 2, 3, 4}},
+      {"a field the database lacks is left out, with its join",
+       tableOf({with(row(kName, kLike, "smith"), 0, 0, 0, 1), missingField()}),
+       R"(UCASE("Name") LIKE 'SMITH')", {1}},
   };
   return cases;
 }

@@ -171,6 +171,11 @@ TEST_F(SelectionCriteriaDialogTest, LogicalFieldsChooseBetweenTheirLabels) {
   EXPECT_EQ(fw::controlText(&d, kLogicalValue), "Yes");
   fw::selectRows(&d, kFieldList, {kName});
   EXPECT_TRUE(labels->isHidden());
+  // A text value holds no more than its field's 40 characters.
+  fw::setControlText(&d, kValueEdit, zString(41, 'a'));
+  EXPECT_EQ(fw::controlText(&d, kValueEdit), "");
+  fw::setControlText(&d, kValueEdit, zString(40, 'a'));
+  EXPECT_EQ(fw::controlText(&d, kValueEdit), zString(40, 'a'));
 }
 
 }  // namespace
