@@ -1,0 +1,203 @@
+#include "database/Criteria.h"
+
+#include "database/dbData.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Resources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+namespace {
+
+constexpr int32_t kMessageHeader = 25045;
+constexpr int32_t kNotANumber = 25960;
+constexpr int32_t kNotADate = 25961;
+constexpr int32_t kNotANumberHelp = 10030;
+
+constexpr CriteriaOperator kComparedOperators[] = {
+    {25139, " = "}, {25140, " < "}, {25141, " > "}, {25142, " <= "}, {25143, " >= "}, {25144, " <> "}};
+constexpr CriteriaOperator kTextOperators[] = {
+    {25145, " LIKE "}, {25139, " = "}, {25140, " < "},  {25141, " > "},
+    {25142, " <= "},   {25143, " >= "}, {25144, " <> "}};
+constexpr CriteriaOperator kDefinedOperators[] = {
+    {25218, "%s IS NOT NULL AND (%s LIKE '%%.%%' OR %s = 'X' )AND %s NOT LIKE '%%.SIG%%'"}};
+constexpr CriteriaOperator kLogicalOperators[] = {{25139, " = "}};
+
+// The special columns in their stored order.
+enum SpecialIndex { kKeyColumn = 0, kPhotoColumn = 1, kTemplateColumn = 2, kChangedColumn = 3 };
+
+zString upperCased(zString text) {
+  std::ranges::transform(text, text.begin(),
+                         [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+  return text;
+}
+
+zString apostrophesDoubled(const zString& text) {
+  zString out;
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+bool isNumber(const zString& text) {
+  static const std::regex number(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+))");
+  return std::regex_match(text, number);
+}
+
+// Stored forms: date "y-mm-dd", time "hh:mm:ss", timestamp both.
+bool isStoredForm(int32_t kind, const zString& text) {
+  static const std::regex date(R"([0-9]{1,4}-[0-9]{2}-[0-9]{2})");
+  static const std::regex time(R"([0-9]{2}:[0-9]{2}:[0-9]{2})");
+  static const std::regex timestamp(R"([0-9]{1,4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})");
+  switch (kind) {
+    case FieldDefinition::kDate: return std::regex_match(text, date);
+    case FieldDefinition::kTime: return std::regex_match(text, time);
+    default: return std::regex_match(text, timestamp);
+  }
+}
+
+zString fillPattern(const char* pattern, const zString& column) {
+  zString out;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      out += column;
+      ++p;
+    } else if (p[0] == '%' && p[1] == '%') {
+      out += '%';
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+const FieldDefinition* userField(const dbData& db, uint32_t item) {
+  return item < db.fields.fields.size() ? &db.fields.fields[item] : nullptr;
+}
+
+// One row's condition, or the id of the fault in its value.
+int32_t appendComparison(const dbData& db, const CriteriaTable& table, const CritRow& row,
+                         int32_t fieldClass, const StoredFormConversion& toStoredForm, zString& out) {
+  const bool ignoreCase = table.caseSensitive == 0;
+  const int32_t special = db.specialColumnIndex(row.fieldName, true);
+  zString column = dbConnection::quoteIdentifier(
+      special >= 0 ? db.specialColumns[static_cast<std::size_t>(special)].name
+                   : db.fields.nameFromDisplay(row.fieldName));
+  if (row.numeric == 0 &&
+      ((ignoreCase && row.kind == FieldDefinition::kPlain) || fieldClass == kDefined ||
+       fieldClass == kLogical))
+    column = "UCASE(" + column + ")";
+
+  const auto operators = criteriaOperators(fieldClass);
+  if (fieldClass == kDefined) {
+    out += fillPattern(operators[0].sql, column);
+    return 0;
+  }
+  const FieldDefinition* field = userField(db, row.fieldItem);
+  out += column;
+  if (fieldClass == kLogical)
+    out += field && row.value == field->falseLabel ? " <> " : " = ";
+  else
+    out += operators[std::min<std::size_t>(row.operatorIndex, operators.size() - 1)].sql;
+
+  if (row.numeric != 0) {
+    if (!isNumber(row.value)) return kNotANumber;
+    out += row.value;
+    return 0;
+  }
+  zString value = row.value;
+  if (fieldClass == kLogical) {
+    value = "T";
+  } else if (row.kind >= FieldDefinition::kDate && row.kind <= FieldDefinition::kTimestamp) {
+    if (toStoredForm) value = toStoredForm(row.kind, value);
+    if (!isStoredForm(row.kind, value)) return kNotADate;
+    if (row.sqlType == SQL_TIMESTAMP && row.kind == FieldDefinition::kDate) value += " 00:00:00";
+    if (row.sqlType == SQL_TIMESTAMP && row.kind == FieldDefinition::kTime) value = "1899-12-30 " + value;
+  }
+  value = apostrophesDoubled(value);
+  if (ignoreCase) value = upperCased(value);
+
+  switch (row.sqlType) {
+    case SQL_DATE: out += "{d '"; break;
+    case SQL_TIME: out += "{t '"; break;
+    case SQL_TIMESTAMP: out += "{ts '"; break;
+    default: out += "'";
+  }
+  out += value;
+  if (fieldClass == kText && row.operatorIndex == 0 &&
+      value.find_first_of("_%") != zString::npos && !value.ends_with('%'))
+    out += '%';
+  out += row.sqlType >= SQL_DATE && row.sqlType <= SQL_TIMESTAMP ? "' }" : "'";
+  return 0;
+}
+
+}  // namespace
+
+std::span<const CriteriaOperator> criteriaOperators(int32_t fieldClass) {
+  switch (fieldClass) {
+    case kCompared: return kComparedOperators;
+    case kText: return kTextOperators;
+    case kDefined: return kDefinedOperators;
+    case kLogical: return kLogicalOperators;
+    default: return {};
+  }
+}
+
+int32_t criteriaFieldClass(const dbData& db, uint32_t item) {
+  if (const FieldDefinition* field = userField(db, item)) {
+    if (field->type != FieldDefinition::kText) return kCompared;
+    if (field->kind == FieldDefinition::kLogical) return kLogical;
+    return field->kind == FieldDefinition::kPlain ? kText : kCompared;
+  }
+  const uint32_t special = item - static_cast<uint32_t>(db.fields.fields.size());
+  const auto specials = static_cast<uint32_t>(std::clamp<int16_t>(db.specialColumnCount, 0, 4));
+  if (special >= specials) return -1;
+  return special == kPhotoColumn || special == kChangedColumn ? kDefined : kCompared;
+}
+
+ConditionResult buildCondition(const dbData& db, const CriteriaTable& table,
+                               const StoredFormConversion& toStoredForm) {
+  ConditionResult result;
+  const uint32_t count = std::min(table.count, CriteriaTable::kRows);
+  const char* joiner = "";
+  for (uint32_t n = 0; n < count; ++n) {
+    const CritRow& row = table.rows[n];
+    const int32_t fieldClass = criteriaFieldClass(db, row.fieldItem);
+    if (fieldClass < 0) continue;  // a field the database no longer has
+    zString& out = result.text;
+    out += joiner;
+    if (row.openParenthesis) out += "( ";
+    if (row.negated) out += "NOT ( ";
+    if (const int32_t fault = appendComparison(db, table, row, fieldClass, toStoredForm, out)) {
+      return {{}, fault, static_cast<int32_t>(n)};
+    }
+    if (row.negated) out += ") ";
+    if (row.closeParenthesis) out += " ) ";
+    joiner = row.orNext ? " OR " : " AND ";
+  }
+  return result;
+}
+
+bool parenthesesMatch(const CriteriaTable& table) {
+  int32_t open = 0;
+  int32_t close = 0;
+  const uint32_t count = std::min(table.count, CriteriaTable::kRows);
+  for (uint32_t n = 0; n < count; ++n) {
+    const CritRow& row = table.rows[n];
+    if (row.openParenthesis) ++open;
+    if (row.closeParenthesis) {
+      ++close;
+      if (open == 0) return false;
+    }
+  }
+  return open == close;
+}
+
+void reportConditionFault(const ConditionResult& result) {
+  if (result.ok()) return;
+  showMessage(kMessageHeader, fw::loadString(result.messageId), kNotANumberHelp, 48);
+}
