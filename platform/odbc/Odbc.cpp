@@ -321,7 +321,7 @@ int64_t odbcSTMT::rowCount() {
 bool odbcCURSOR::close() {
   // Closing a cursor that is not open is no failure.
   SQLFreeStmt(handle_, SQL_CLOSE);
-  rows_.clear();
+  clearCache();
   position_ = 0;
   atEnd_ = false;
   succeeded_ = true;
@@ -341,11 +341,31 @@ bool odbcCURSOR::setScrollOptions(int concurrency, int cursorType, int rowsetSiz
          check(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0));
 }
 
+namespace {
+
+std::size_t boundLength(const ColumnBinding& c) {
+  return c.cType == kCText ? static_cast<std::size_t>(std::max<int32_t>(c.bufferLength, 0)) : 8;
+}
+
+// Bytes of a bound value worth keeping: text up to and with its terminator,
+// nothing of a NULL text.
+std::size_t storedLength(const ColumnBinding& c, const char* value) {
+  if (c.cType != kCText) return 8;
+  if (c.indicator == SQL_NULL_DATA) return 0;
+  const std::size_t bound = boundLength(c);
+  return std::min(strnlen(value, bound) + 1, bound);
+}
+
+}  // namespace
+
 bool odbcCURSOR::bindColumns(ColumnBinding* columns, int count, void* record) {
   auto* base = static_cast<char*>(record);
   columns_ = columns;
   columnCount_ = count;
   record_ = base;
+  clearCache();
+  rowSize_ = 0;
+  for (int i = 0; i < count; ++i) rowSize_ += boundLength(columns[i]) + sizeof(SQLLEN);
   for (int i = 0; i < count; ++i) {
     ColumnBinding& c = columns[i];
     const SQLLEN length = c.cType == kCText ? c.bufferLength : 0;
@@ -356,13 +376,13 @@ bool odbcCURSOR::bindColumns(ColumnBinding* columns, int count, void* record) {
   return true;
 }
 
-namespace {
-
-std::size_t boundLength(const ColumnBinding& c) {
-  return c.cType == kCText ? static_cast<std::size_t>(std::max<int32_t>(c.bufferLength, 0)) : 8;
+void odbcCURSOR::clearCache() {
+  cachedRows_.clear();
+  cacheBlocks_.clear();
+  cacheBlockFree_ = 0;
 }
 
-}  // namespace
+std::size_t odbcCURSOR::cacheBlockSize() const { return std::max(kCacheBlockBytes, rowSize_); }
 
 bool odbcCURSOR::readNextIntoCache() {
   if (atEnd_) return false;
@@ -375,26 +395,41 @@ bool odbcCURSOR::readNextIntoCache() {
     atEnd_ = true;
     return false;
   }
-  std::string row;
+  // Rows are packed into large blocks, text only up to its terminator: no
+  // allocation per row, and a growing cache never moves the rows it holds.
+  if (cacheBlockFree_ < rowSize_) {
+    const std::size_t blockSize = std::max(kCacheBlockBytes, rowSize_);
+    cacheBlocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    cacheBlockFree_ = blockSize;
+  }
+  char* const start = cacheBlocks_.back().get() + (cacheBlockSize() - cacheBlockFree_);
+  char* row = start;
   for (int i = 0; i < columnCount_; ++i) {
     const ColumnBinding& c = columns_[i];
-    row.append(record_ + c.offset, boundLength(c));
-    row.append(reinterpret_cast<const char*>(&c.indicator), sizeof c.indicator);
+    std::memcpy(row, &c.indicator, sizeof c.indicator);
+    row += sizeof c.indicator;
+    const std::size_t length = storedLength(c, record_ + c.offset);
+    std::memcpy(row, record_ + c.offset, length);
+    row += length;
   }
-  rows_.push_back(std::move(row));
+  cacheBlockFree_ -= static_cast<std::size_t>(row - start);
+  cachedRows_.push_back(start);
   return true;
 }
 
 void odbcCURSOR::restoreRow(std::size_t index) {
-  const std::string& row = rows_[index];
-  std::size_t at = 0;
+  const char* row = cachedRows_[index];
   for (int i = 0; i < columnCount_; ++i) {
     ColumnBinding& c = columns_[i];
-    const std::size_t length = boundLength(c);
-    std::memcpy(record_ + c.offset, row.data() + at, length);
-    at += length;
-    std::memcpy(&c.indicator, row.data() + at, sizeof c.indicator);
-    at += sizeof c.indicator;
+    std::memcpy(&c.indicator, row, sizeof c.indicator);
+    row += sizeof c.indicator;
+    char* value = record_ + c.offset;
+    const std::size_t length = storedLength(c, row);
+    std::memcpy(value, row, length);
+    // The rest of a text buffer reads as it did after a fresh fetch into a
+    // cleared record.
+    std::memset(value + length, 0, boundLength(c) - length);
+    row += length;
   }
 }
 
@@ -407,13 +442,13 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
     case SQL_FETCH_LAST:
       while (readNextIntoCache()) {
       }
-      target = static_cast<int64_t>(rows_.size());
+      target = static_cast<int64_t>(cachedRows_.size());
       break;
     case SQL_FETCH_ABSOLUTE:
       if (offset < 0) {
         while (readNextIntoCache()) {
         }
-        target = static_cast<int64_t>(rows_.size()) + 1 + offset;
+        target = static_cast<int64_t>(cachedRows_.size()) + 1 + offset;
       } else {
         target = offset;
       }
@@ -426,14 +461,14 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
     return false;
   }
   bool justRead = false;
-  while (static_cast<int64_t>(rows_.size()) < target && readNextIntoCache()) justRead = true;
-  if (static_cast<int64_t>(rows_.size()) < target) {
-    position_ = static_cast<int64_t>(rows_.size()) + 1;
+  while (static_cast<int64_t>(cachedRows_.size()) < target && readNextIntoCache()) justRead = true;
+  if (static_cast<int64_t>(cachedRows_.size()) < target) {
+    position_ = static_cast<int64_t>(cachedRows_.size()) + 1;
     succeeded_ = false;
     return false;
   }
   // A row the driver has just fetched is in the bound buffers already.
-  if (!(justRead && target == static_cast<int64_t>(rows_.size()))) restoreRow(static_cast<std::size_t>(target - 1));
+  if (!(justRead && target == static_cast<int64_t>(cachedRows_.size()))) restoreRow(static_cast<std::size_t>(target - 1));
   position_ = target;
   succeeded_ = true;
   return true;

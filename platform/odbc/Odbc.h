@@ -218,7 +218,13 @@ class odbcCURSOR : public odbcSTMT {
   ColumnBinding* columns_ = nullptr;
   int columnCount_ = 0;
   char* record_ = nullptr;
-  std::vector<std::string> rows_;
+  void clearCache();
+  std::size_t cacheBlockSize() const;
+  static constexpr std::size_t kCacheBlockBytes = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> cacheBlocks_;
+  std::size_t cacheBlockFree_ = 0;  // bytes left in the last block
+  std::vector<const char*> cachedRows_;  // where each cached row starts
+  std::size_t rowSize_ = 0;  // most bytes one cached row takes
   int64_t position_ = 0;  // 1-based; 0 before the first row
   bool atEnd_ = false;
 };

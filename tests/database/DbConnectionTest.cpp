@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -226,6 +227,47 @@ TEST_P(ConnectionTest, ScrollingLandsOnTheRightKeys) {
   EXPECT_EQ(db_.fetchFirst(), 0);
   EXPECT_EQ(db_.rowDeleted(), 1);
   EXPECT_EQ(selectAll(), 0);
+}
+
+// Walking back must give every row as the forward walk did: NULL, empty,
+// full-width and short text after long, over enough rows to fill more than
+// one block of the SQLite cursor's row cache.
+TEST_P(ConnectionTest, WalkingBackReadsEveryRowAsWalkingForward) {
+  createTable(false);
+  const std::string t = db_.quoteIdentifier(table_), key = db_.quoteIdentifier("Key"),
+                    name = db_.quoteIdentifier("First Name"), amount = db_.quoteIdentifier("Amount");
+  const std::string full(40, 'x');
+  const std::string names = GetParam() == TestDriver::kSqlite
+                                ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                                  "SELECT i, CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN '" + full +
+                                  "' ELSE 'r' || i END, i / 2.0 FROM n"
+                                : "SELECT i, CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN '" + full +
+                                  "' ELSE 'r' || i END, i / 2.0 FROM generate_series(1, 6000) AS i";
+  ASSERT_EQ(runSql(source_, "INSERT INTO " + t + " (" + key + "," + name + "," + amount + ") " + names), "");
+  openCursor(false);
+  ASSERT_EQ(selectAll(), 1);
+  struct Seen {
+    double key;
+    SQLLEN indicator;
+    std::string name;
+    double amount;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto seen = [&] {
+    return Seen{record_.key, columns_[1].indicator,
+                columns_[1].indicator == SQL_NULL_DATA ? "" : std::string(record_.name), record_.amount};
+  };
+  std::vector<Seen> forward;
+  for (int row = db_.fetchFirst(); row; row = db_.fetchNext()) forward.push_back(seen());
+  ASSERT_EQ(forward.size(), 6000u);
+  EXPECT_EQ(forward[1].name, full);
+  EXPECT_EQ(forward[3].indicator, SQL_NULL_DATA);
+  std::vector<Seen> backward;
+  for (int row = db_.fetchLast(); row; row = db_.fetchPrevious()) backward.push_back(seen());
+  std::reverse(backward.begin(), backward.end());
+  EXPECT_TRUE(backward == forward);
+  ASSERT_EQ(db_.fetchAbsolute(4002), 1);
+  EXPECT_TRUE(seen() == forward[4001]);
 }
 
 TEST_P(ConnectionTest, FailuresReachTheCallbackWithTheDriversText) {
