@@ -21,8 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <tuple>
 #include <fstream>
 #include <functional>
+#include <map>
 
 int32_t mulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0) return -1;
@@ -145,11 +147,40 @@ struct DisplayFont::Impl {
     if (!metrics || metricsDevice != device) {
       metrics = std::make_unique<QFontMetrics>(font, device);
       metricsDevice = device;
+      advances.clear();
     }
     return *metrics;
   }
+  // Layout measures a line and then draws it, each measuring the same text:
+  // the advances of texts measured before are kept.
+  int advanceOn(QPaintDevice* device, std::string_view text) {
+    const QFontMetrics& m = metricsOn(device);
+    if (const auto found = advances.find(text); found != advances.end()) return found->second;
+    constexpr std::size_t kMostAdvances = 256;
+    if (advances.size() >= kMostAdvances) advances.clear();
+    const int advance = m.horizontalAdvance(fromCp1252(text));
+    advances.emplace(std::string(text), advance);
+    return advance;
+  }
   std::unique_ptr<QFontMetrics> metrics;
   QPaintDevice* metricsDevice = nullptr;
+  std::map<std::string, int, std::less<>> advances;
+};
+
+namespace {
+// Changes when a font file is registered: faces found before may differ.
+int fontFilesGeneration = 0;
+}  // namespace
+
+struct zDisplay::FontCache {
+  // The fields a font is made from, the escapement and orientation aside.
+  using Key = std::tuple<QPaintDevice*, std::string, int32_t, int32_t, int32_t, uint8_t, uint8_t, uint8_t>;
+  static Key keyOf(QPaintDevice* device, const LogFont& lf) {
+    return {device, std::string(lf.faceName, strnlen(lf.faceName, sizeof lf.faceName)), lf.height, lf.width,
+            lf.weight, lf.italic, lf.underline, lf.strikeOut};
+  }
+  int generation = fontFilesGeneration;
+  std::map<Key, std::unique_ptr<DisplayFont>> made;
 };
 
 DisplayFont::~DisplayFont() = default;
@@ -199,6 +230,7 @@ std::string DisplayFont::actualFaceName() const {
 
 bool zDisplay::registerFontFile(const std::string& path) {
   knownFamilies().clear();
+  ++fontFilesGeneration;
   return QFontDatabase::addApplicationFont(QString::fromStdString(path)) >= 0;
 }
 
@@ -207,9 +239,27 @@ bool zDisplay::faceExists(std::string_view faceName) const {
 }
 
 std::unique_ptr<DisplayFont> zDisplay::createFont(const LogFont& lf) const {
+  auto& cache = const_cast<zDisplay*>(this)->fontCache_;
+  if (!cache || cache->generation != fontFilesGeneration) cache = std::make_unique<FontCache>();
+  constexpr std::size_t kMostFonts = 64;
+  if (cache->made.size() >= kMostFonts) cache->made.clear();
+  auto [entry, isNew] = cache->made.try_emplace(FontCache::keyOf(const_cast<zDisplay*>(this)->device(), lf));
+  if (isNew) entry->second = makeFont(lf);
+  const DisplayFont& made = *entry->second;
   std::unique_ptr<DisplayFont> font(new DisplayFont);
   font->logFont_ = lf;
-  font->impl_ = std::make_unique<DisplayFont::Impl>();
+  font->impl_ = made.impl_;
+  font->barFace_ = made.barFace_;
+  font->modulePixels_ = made.modulePixels_;
+  font->bearingPixels_ = made.bearingPixels_;
+  font->cellHeight_ = made.cellHeight_;
+  return font;
+}
+
+std::unique_ptr<DisplayFont> zDisplay::makeFont(const LogFont& lf) const {
+  std::unique_ptr<DisplayFont> font(new DisplayFont);
+  font->logFont_ = lf;
+  font->impl_ = std::make_shared<DisplayFont::Impl>();
   const std::string_view face(lf.faceName, strnlen(lf.faceName, sizeof lf.faceName));
   const int32_t height = lf.height == 0 ? -pointsToPixelsY(120) : lf.height;
   if ((font->barFace_ = findBarFace(face))) {
@@ -598,8 +648,9 @@ DisplaySize zDisplay::textExtent(std::string_view text) const {
     const int bearings = text.empty() ? 0 : 2 * font.bearingPixels_;
     return {modules * font.modulePixels_ + bearings, font.cellHeight_};
   }
-  const QFontMetrics& m = font.impl_->metricsOn(const_cast<zDisplay*>(this)->device());
-  return {m.horizontalAdvance(fromCp1252(text)), m.height()};
+  QPaintDevice* device = const_cast<zDisplay*>(this)->device();
+  const int advance = font.impl_->advanceOn(device, text);
+  return {advance, font.impl_->metricsOn(device).height()};
 }
 
 TextMetrics zDisplay::textMetrics() const {

@@ -130,7 +130,8 @@ class DisplayFont {
   DisplayFont() = default;
   LogFont logFont_;
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  // Shared by the fonts of one display made from the same fields.
+  std::shared_ptr<Impl> impl_;
   std::shared_ptr<const BarFace> barFace_;
   int modulePixels_ = 1;
   int bearingPixels_ = 0;
@@ -264,9 +265,13 @@ class zDisplay {
   void drawScaled(const QImage& image, const DisplayRect& dst, const DisplayRect& src);
   void frameBands(const DisplayRect& r);
   void drawBarText(int32_t x, int32_t y, std::string_view text);
+  std::unique_ptr<DisplayFont> makeFont(const LogFont& lf) const;
   struct PaintState;
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<DisplayFont> defaultFont_;
+  // Fonts made before, by their fields: layout makes the same font often.
+  struct FontCache;
+  std::unique_ptr<FontCache> fontCache_;
   int lockCount_ = 0;
   DisplayPoint origin_;
   DisplayPoint current_;

@@ -252,6 +252,23 @@ TEST(Text, TextIsDrawnAtTopOrBaselineAndRotatedByEscapement) {
   EXPECT_NE(o.image(), q.image());
 }
 
+// Fonts made again from the same fields share their making, yet each keeps
+// its own turn.
+TEST(Fonts, FontsMadeAgainKeepTheirOwnTurn) {
+  MemoryDisplay d(200, 200, 100);
+  auto upright = d.createFont(logFont(kTestFontFace, 30));
+  auto turned = d.createFont(logFont(kTestFontFace, 30, 0, 900));
+  d.selectFont(turned.get());
+  d.setTransparentBackground(true);
+  d.textOut(100, 150, "HHHH");
+  const DisplayRect box = inkBox(d);
+  EXPECT_GT(box.height(), box.width());
+  const DisplaySize turnedExtent = d.textExtent("HHHH");
+  d.selectFont(upright.get());
+  EXPECT_EQ(d.textExtent("HHHH"), turnedExtent);
+  EXPECT_NEAR(d.textMetrics().height, 30, 1);
+}
+
 TEST(BarFaces, GlyphsDrawAsBarsInEveryQuarterTurn) {
   auto face = std::make_shared<BarFace>();
   face->name = "Test Bars";
