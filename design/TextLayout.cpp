@@ -41,7 +41,7 @@ constexpr char kBlank = ' ';
 constexpr char kReturn = '\r';
 constexpr char kLineFeed = '\n';
 
-// The font of a specification on a display: the point size gives the height.
+// The font a font record names, made on a display: the point size gives the height.
 std::unique_ptr<DisplayFont> makeFont(zDisplay& display, const myFontSpec& spec) {
   LogFont lf = static_cast<const LogFont&>(spec);
   lf.height = spec.heightForDisplay(display.pixelsPerInchY());
