@@ -214,17 +214,32 @@ DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t li
                                     bool probe) {
   if (descent) *descent = 0;
   if (probe) {
+    // The longest run of digits that fits the line. A run grows no narrower
+    // as digits are added, so halving finds the run that adding digits one
+    // by one would, in few measurements; a font whose digits take no room
+    // (a damaged design) stops at the longest run drawn.
     static constexpr char kDigits[] = "1234567890";
-    zString digits;
-    DisplaySize size = display.textExtent(digits);
-    for (std::size_t i = 0;; ++i) {
-      zString longer = digits + kDigits[i % 10];
-      const DisplaySize s = display.textExtent(longer);
-      if (s.cx > lineLength) break;
-      digits = std::move(longer);
-      size = s;
+    constexpr std::size_t kMostProbeDigits = 4096;
+    const auto run = [](std::size_t n) {
+      zString digits;
+      for (std::size_t i = 0; i < n; ++i) digits += kDigits[i % 10];
+      return digits;
+    };
+    std::size_t fits = 0;
+    DisplaySize size = display.textExtent(zString());
+    std::size_t low = 1, high = std::min<std::size_t>(kMostProbeDigits, lineLength > 0 ? lineLength : 0);
+    while (low <= high) {
+      const std::size_t middle = low + (high - low) / 2;
+      const DisplaySize s = display.textExtent(run(middle));
+      if (s.cx > lineLength) {
+        high = middle - 1;
+      } else {
+        fits = middle;
+        size = s;
+        low = middle + 1;
+      }
     }
-    text = digits;
+    text = run(fits);
     return size;
   }
 
