@@ -444,16 +444,20 @@ zString DateTimeEdit::toStorage(const zString& entry) {
   return text + storedTime(time_);
 }
 
-zString DateTimeEdit::storageToDisplay(const zString& stored) {
+bool DateTimeEdit::readStored(const zString& stored) {
   int numbers[6];
-  if (stored.empty() || readNumbers(stored, 0, numbers, 6) < 6) return {};
+  if (stored.empty() || readNumbers(stored, 0, numbers, 6) < 6) return false;
   date_.year = numbers[0];
   date_.month = numbers[1];
   date_.day = numbers[2];
   time_.hour = numbers[3];
   time_.minute = numbers[4];
   time_.second = numbers[5];
-  return date_.displayDigits() + time_.displayDigits();
+  return true;
+}
+
+zString DateTimeEdit::storageToDisplay(const zString& stored) {
+  return readStored(stored) ? date_.displayDigits() + time_.displayDigits() : zString();
 }
 
 zString DateTimeEdit::displayToPacked(const zString& entry) {
@@ -465,15 +469,7 @@ zString DateTimeEdit::displayToPacked(const zString& entry) {
 }
 
 zString DateTimeEdit::storageToLongText(const zString& stored) {
-  int numbers[6];
-  if (stored.empty() || readNumbers(stored, 0, numbers, 6) < 6) return {};
-  date_.year = numbers[0];
-  date_.month = numbers[1];
-  date_.day = numbers[2];
-  time_.hour = numbers[3];
-  time_.minute = numbers[4];
-  time_.second = numbers[5];
-  return date_.longText() + " " + time_.longText();
+  return readStored(stored) ? date_.longText() + " " + time_.longText() : zString();
 }
 
 bool DateTimeEdit::validateParts(const zString& entry, int& start, int& end) {

@@ -135,6 +135,9 @@ class DateTimeEdit : public DateTimeFormatter {
 
  private:
   bool parse(const zString& entry);
+  // Takes the date and time of a stored "yyyy-mm-dd hh:mm:ss" text; false
+  // when it holds none.
+  bool readStored(const zString& stored);
   DateParts date_;
   TimeParts time_;
 };
