@@ -120,7 +120,11 @@ void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32
   {
     DisplayStateScope state(display);
     // A border of width 0 is no border: its pen would still draw a pixel.
-    display.setPen(PenStyle::InsideFrame, bordered ? borderColour : backgroundColour, penWidth);
+    // Without a border the fill alone covers the frame.
+    if (bordered)
+      display.setPen(PenStyle::InsideFrame, borderColour, penWidth);
+    else
+      display.setPen(PenStyle::Null, backgroundColour, 0);
     display.setBrush(filled ? BrushStyle::Solid : BrushStyle::Hollow, backgroundColour);
     if ((kind != kKindShape || shape == 5 || shape == 8) && (filled || bordered)) {
       frame(device);

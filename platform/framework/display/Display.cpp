@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,17 +54,30 @@ DisplayRect normalized(DisplayRect r) {
 }  // namespace
 
 namespace {
-// The rectangle a path encloses when it is one axis-aligned rectangle.
+// The rectangle a path encloses when it is one axis-aligned rectangle: a
+// move and four lines through the four distinct corners of its bounds, each
+// line keeping x or y (a rectangle traced in either direction).
 bool enclosedRect(const QPainterPath& path, QRectF& out) {
   if (path.elementCount() != 5) return false;
-  const QList<QPolygonF> polygons = path.toFillPolygons();
-  if (polygons.size() != 1) return false;
-  const QPolygonF& polygon = polygons.front();
-  double area = 0;
-  for (qsizetype i = 0; i + 1 < polygon.size(); ++i)
-    area += polygon[i].x() * polygon[i + 1].y() - polygon[i + 1].x() * polygon[i].y();
-  out = polygon.boundingRect();
-  return std::abs(std::abs(area) / 2 - out.width() * out.height()) < 0.01;
+  std::array<QPointF, 5> p;
+  for (int i = 0; i < 5; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (i == 0 ? !e.isMoveTo() : !e.isLineTo()) return false;
+    p[static_cast<std::size_t>(i)] = e;
+  }
+  if (p[4] != p[0]) return false;
+  const QRectF bounds = QPolygonF({p[0], p[1], p[2], p[3]}).boundingRect();
+  const auto corner = [&](const QPointF& q) {
+    return (q.x() == bounds.left() || q.x() == bounds.right()) && (q.y() == bounds.top() || q.y() == bounds.bottom());
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!corner(p[i]) || (p[i].x() != p[i + 1].x() && p[i].y() != p[i + 1].y())) return false;
+    if (bounds.width() > 0 && bounds.height() > 0)
+      for (std::size_t j = 0; j < i; ++j)
+        if (p[i] == p[j]) return false;
+  }
+  out = bounds;
+  return true;
 }
 }  // namespace
 
@@ -171,6 +185,40 @@ namespace {
 // Changes when a font file is registered: faces found before may differ.
 int fontFilesGeneration = 0;
 }  // namespace
+
+// A few recent scalings. An image's cache key changes whenever its pixels
+// do, so a hit is always the picture as it is now.
+struct zDisplay::ScaledCache {
+  struct Entry {
+    qint64 key;
+    QRect source;
+    QSize size;
+    QImage scaled;
+  };
+  static constexpr std::size_t kEntries = 4;
+  std::vector<Entry> entries;  // most recent last
+
+  QImage scaled(const QImage& image, const QRect& source, const QSize& size) {
+    const qint64 key = image.cacheKey();
+    const auto hit = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+      return e.key == key && e.source == source && e.size == size;
+    });
+    if (hit != entries.end()) {
+      std::rotate(hit, hit + 1, entries.end());
+      return entries.back().scaled;
+    }
+    const QImage part = source == image.rect() ? image : image.copy(source);
+    QImage result = part.size() == size ? part : part.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (entries.size() >= kEntries) entries.erase(entries.begin());
+    entries.push_back({key, source, size, result});
+    return result;
+  }
+};
+
+zDisplay::ScaledCache& zDisplay::scaledCache() {
+  if (!scaledCache_) scaledCache_ = std::make_unique<ScaledCache>();
+  return *scaledCache_;
+}
 
 struct zDisplay::FontCache {
   // The fields a font is made from, the escapement and orientation aside.
@@ -757,10 +805,7 @@ void zDisplay::drawScaled(const QImage& image, const DisplayRect& dst, const Dis
     painter().drawImage(target, image, source);
     return;
   }
-  const QImage part = source == image.rect() ? image : image.copy(source);
-  const QImage scaled = part.size() == target.size()
-                            ? part
-                            : part.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  const QImage scaled = scaledCache().scaled(image, source, target.size());
   // A printer covers every pixel an image's edge touches: a quarter pixel
   // inside keeps the picture on its own pixels.
   const double inset = kind() == kPrinter ? 0.25 : 0;

@@ -272,6 +272,11 @@ class zDisplay {
   // Fonts made before, by their fields: layout makes the same font often.
   struct FontCache;
   std::unique_ptr<FontCache> fontCache_;
+  // Pictures scaled before, by picture, part and size: a logo, or the badge
+  // on a repaint, is drawn at the same size again and again.
+  struct ScaledCache;
+  std::unique_ptr<ScaledCache> scaledCache_;
+  ScaledCache& scaledCache();
   int lockCount_ = 0;
   DisplayPoint origin_;
   DisplayPoint current_;
