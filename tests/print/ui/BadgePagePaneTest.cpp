@@ -328,6 +328,17 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   EXPECT_EQ(passthrough[2], cards({"R05", "R06", "R07", "R08"}));
   EXPECT_EQ(passthrough[4], cards({"R09", "R10"}));
   EXPECT_EQ(passthrough[5], "");
+
+  // Backs alone: the run starts on the back side and encodes there.
+  ASSERT_EQ(db.selectAll(), 1);
+  pane.pageLayout().printFronts = 0;
+  startRun(pane, 6);
+  const std::vector<std::string> backsOnly = print(pane, dir.file("backs.pdf"));
+  ASSERT_EQ(pdfPages(dir.file("backs.pdf")), 2);
+  EXPECT_NE(pageText(dir.file("backs.pdf"), 2).find("B-R06"), std::string::npos);
+  ASSERT_EQ(backsOnly.size(), 2u);
+  EXPECT_EQ(backsOnly[0], cards({"R01", "R02", "R03", "R04"}));
+  EXPECT_EQ(backsOnly[1], cards({"R05", "R06"}));
 }
 
 TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
