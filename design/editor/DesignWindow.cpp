@@ -18,7 +18,6 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPointer>
-#include <QStyle>
 
 #include <algorithm>
 #include <cctype>
@@ -101,7 +100,7 @@ void DesignWindow::construct() {
     const bool active = now.testFlag(Qt::WindowActive);
     if (active != wasActive_) activated(active);
   });
-  if (sub->isActiveWindow() && frame()->activeChild() == this) activated(true);
+  if (frame()->activeChild() == this) activated(true);
 }
 
 void DesignWindow::createSharedBars() {
@@ -162,18 +161,16 @@ void DesignWindow::layout() {
   topRuler_->setGeometry(0, 0, w + kRulerThickness, kRulerThickness);
   canvas_->setGeometry(kRulerThickness, kRulerThickness, w, h + 1);
   QMdiSubWindow* sub = subWindow();
-  QStyle* style = sub->style();
-  const int frameWidth = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-  const int captionHeight = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-  maxTrack_ = QSize(w + 2 * frameWidth + kRulerThickness, h + captionHeight + 2 * frameWidth + kRulerThickness);
+  insideLayout_ = true;
+  // The content keeps the card's size; the frame around it makes the
+  // largest size the user can drag the window to.
+  setFixedSize(w + kRulerThickness, h + 1 + kRulerThickness);
   if (!sub->isMinimized()) {
-    insideLayout_ = true;
-    sub->setMaximumSize(maxTrack_);
     sub->move(0, 0);
-    sub->resize(maxTrack_);
-    resize(w + kRulerThickness, h + 1 + kRulerThickness);
-    insideLayout_ = false;
+    sub->resize(sub->minimumSizeHint());
   }
+  maxTrack_ = sub->minimumSizeHint();
+  insideLayout_ = false;
   updateCaption();
 }
 
