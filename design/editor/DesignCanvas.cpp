@@ -1,0 +1,1017 @@
+#include "design/editor/DesignCanvas.h"
+
+#include "design/BadgeDrawing.h"
+#include "design/DisplayZoom.h"
+#include "design/editor/DesignToolBars.h"
+#include "design/editor/RectangleClipboard.h"
+#include "platform/framework/QtText.h"
+#include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
+#include "platform/win/ShellFolders.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int32_t kTolerance = 2;
+constexpr int32_t kMinimumExtent = 2;
+constexpr int32_t kClickExtent = 20;
+const DisplayColor kButtonFace{192, 192, 192, 0};
+
+bool inside(const cRect& r, StreamPoint p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+DisplayRect unite(const DisplayRect& a, const DisplayRect& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+DisplayRect intersect(const DisplayRect& a, const DisplayRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool sameOutline(const cRect& a, const cRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The rectangles a partial repaint draws stand in the card's list for the
+// drawing's time, so that those outside the area cost nothing.
+class DrawnRectanglesScope {
+ public:
+  DrawnRectanglesScope(Card& card, std::vector<DataRectangle*> drawn) : card_(card), all_(std::move(card.rectangles)) {
+    card_.rectangles = std::move(drawn);
+  }
+  ~DrawnRectanglesScope() { card_.rectangles = std::move(all_); }
+  DrawnRectanglesScope(const DrawnRectanglesScope&) = delete;
+  DrawnRectanglesScope& operator=(const DrawnRectanglesScope&) = delete;
+
+ private:
+  Card& card_;
+  std::vector<DataRectangle*> all_;
+};
+
+int screenDpi() {
+  WindowDisplay probe(1, 1);
+  return probe.pixelsPerInchX();
+}
+
+}  // namespace
+
+// ---- construction ----------------------------------------------------------
+
+DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, bool loaded, int photoHolders,
+                           CanvasServices services)
+    : QAbstractScrollArea(parent),
+      card_(std::move(card)),
+      loaded_(loaded),
+      photoHolders_(photoHolders),
+      services_(std::move(services)) {
+  if (services_.dpi <= 0) services_.dpi = screenDpi();
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  setFrameShape(QFrame::NoFrame);
+  normalCursor_ = QCursor(Qt::ArrowCursor);
+  viewport()->setCursor(normalCursor_);
+  if (const zString path = clipboardPath(); !path.empty()) win::deleteFile(path);
+  resizeDisplay();
+  drawCard();
+}
+
+DesignCanvas::DesignCanvas(QWidget* parent, const Card& design, int photoHolders, CanvasServices services)
+    : DesignCanvas(parent, std::make_unique<Card>(design), true, photoHolders, std::move(services)) {}
+
+DesignCanvas::DesignCanvas(QWidget* parent, int32_t cardType, int photoHolders, CanvasServices services)
+    : DesignCanvas(parent, std::make_unique<Card>(cardType), true, photoHolders, std::move(services)) {}
+
+namespace {
+std::unique_ptr<Card> readTemplate(const zString& path, bool& loaded) {
+  std::unique_ptr<Card> card(Card::loadDesignFile(path));
+  loaded = card != nullptr;
+  if (!card) card = std::make_unique<Card>();
+  return card;
+}
+}  // namespace
+
+DesignCanvas::DesignCanvas(QWidget* parent, const zString& templatePath, int photoHolders, CanvasServices services)
+    : DesignCanvas(parent, nullptr, false, photoHolders, std::move(services)) {
+  bool loaded = false;
+  card_ = readTemplate(templatePath, loaded);
+  loaded_ = loaded;
+  resizeDisplay();
+  drawCard();
+}
+
+DesignCanvas::~DesignCanvas() {
+  detachToolBarHandlers();
+  if (const zString path = clipboardPath(); !path.empty()) win::deleteFile(path);
+}
+
+zString DesignCanvas::clipboardPath() {
+  const std::optional<zString> folder = win::privateTempFolder();
+  if (!folder) return {};
+  return *folder + "____RECT.TMP";
+}
+
+bool DesignCanvas::saveDesignFile(const zString& path) {
+  if (!card_->saveDesignFile(path)) return false;
+  card_->modified = 0;
+  return true;
+}
+
+DataRectangle* DesignCanvas::shownBackground() const {
+  if (!card_) return nullptr;
+  return card_->showBack ? card_->back : card_->front;
+}
+
+zString DesignCanvas::cardTypeName() const { return card_ ? card_->cardTypeName() : zString(); }
+
+int DesignCanvas::realizePalette(int background) {
+  return display_ ? card_->realizePalette(*display_, background) : 0;
+}
+
+// ---- snapping --------------------------------------------------------------
+
+void DesignCanvas::createSnapControl(QWidget* topRuler, QWidget* leftRuler, int thickness) {
+  if (services_.makeSnapControl) snap_ = services_.makeSnapControl(topRuler, leftRuler, thickness);
+  if (snap_) snap_->scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void DesignCanvas::toggleSnap() {
+  if (snap_) snap_->toggleSnap();
+}
+
+void DesignCanvas::setSnap() {
+  if (snap_) snap_->setSnap();
+}
+
+bool DesignCanvas::hasSnapSteps() const { return snap_ && snap_->hasSnapSteps(); }
+
+// ---- zoom and scrolling ----------------------------------------------------
+
+int32_t DesignCanvas::zoomPerMille() const { return ZoomDisplay::zoomOf(zoomDeviceOf(*display_)); }
+
+DisplaySize DesignCanvas::cardExtent() const {
+  ZoomDisplay zoom(zoomDeviceOf(*display_));
+  const StreamSize size = card_->size();
+  const ZoomPoint extent = zoom.toDevicePoint({size.width, size.height});
+  return {std::max(extent.x, 0), std::max(extent.y, 0)};
+}
+
+QSize DesignCanvas::sizeHint() const {
+  const DisplaySize extent = cardExtent();
+  return {extent.cx, extent.cy + 1};
+}
+
+void DesignCanvas::changeZoom(float oldFactor, float newFactor) {
+  if (oldFactor <= 0 || newFactor <= 0) return;
+  const double r = double{newFactor} / oldFactor;
+  const int hw = viewport()->width() / 2, hh = viewport()->height() / 2;
+  auto pending = [r](int position, int half) {
+    const auto shifted = static_cast<int>(half * (r - 1));
+    return std::max(0, static_cast<int>((position + shifted / r) * r));
+  };
+  pendingScrollX_ = pending(horizontalScrollBar()->value(), hw);
+  pendingScrollY_ = pending(verticalScrollBar()->value(), hh);
+  zoomChanging_ = true;
+  ZoomDisplay::setZoomOf(zoomDeviceOf(*display_), static_cast<int32_t>(std::lround(double{newFactor} * 1000)));
+  resizeDisplay();
+}
+
+void DesignCanvas::applyScroll() {
+  zoomChanging_ = false;
+  resizeDisplay();
+  horizontalScrollBar()->setValue(pendingScrollX_);
+  verticalScrollBar()->setValue(pendingScrollY_);
+  repaintAll();
+}
+
+void DesignCanvas::resizeDisplay() {
+  const int32_t zoom = display_ ? zoomPerMille() : ZoomDisplay::kNoZoom;
+  if (display_) {
+    const DisplaySize extent = cardExtent();
+    if (display_->extent() != DisplaySize{extent.cx + 1, extent.cy + 1}) {
+      display_.reset();
+    }
+  }
+  if (!display_) {
+    // The extent at the zoom needs a display of that resolution to measure.
+    auto probe = std::make_unique<WindowDisplay>(1, 1, services_.dpi);
+    ZoomDisplay::setZoomOf(zoomDeviceOf(*probe), zoom);
+    display_ = std::move(probe);
+    const DisplaySize extent = cardExtent();
+    display_ = std::make_unique<WindowDisplay>(extent.cx + 1, extent.cy + 1, services_.dpi);
+    ZoomDisplay::setZoomOf(zoomDeviceOf(*display_), zoom);
+    marksShown_ = false;
+  }
+  const DisplaySize extent = display_->extent();
+  horizontalScrollBar()->setRange(0, std::max(0, extent.cx - viewport()->width()));
+  horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+  verticalScrollBar()->setRange(0, std::max(0, extent.cy - viewport()->height()));
+  verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
+}
+
+void DesignCanvas::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  resizeDisplay();
+  viewport()->update();
+}
+
+void DesignCanvas::scrollContentsBy(int, int) {
+  if (snap_) snap_->scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  viewport()->update();
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+int32_t DesignCanvas::drawMode() const {
+  if (actualDisplay_) return kBadgeView;
+  return assignmentMode_ ? kAssignmentView : kDesignView;
+}
+
+DisplayRect DesignCanvas::deviceRect(const cRect& r) const {
+  ZoomDisplay zoom(zoomDeviceOf(*display_));
+  const ZoomRect d = zoom.toDeviceRect({{r.left, r.top}, {r.right, r.bottom}});
+  return {d.topLeft.x, d.topLeft.y, d.bottomRight.x, d.bottomRight.y};
+}
+
+void DesignCanvas::drawCard() {
+  if (!display_) return;
+  const bool marks = marksShown_;
+  if (marks) drawMarks();
+  {
+    DisplayLock lock(*display_);
+    const DisplaySize extent = display_->extent();
+    display_->fillRect({0, 0, extent.cx, extent.cy}, kButtonFace);
+    BadgeView view;
+    view.side = card_->showBack;
+    view.mode = drawMode();
+    view.record = actualDisplay_ && services_.currentRecord ? services_.currentRecord() : nullptr;
+    drawBadge(*card_, *display_, view);
+  }
+  if (marks) drawMarks();
+}
+
+// Draws the card within `area` (device pixels) only: at full size the
+// rectangles meeting the area are drawn on a bitmap of the area's size and
+// copied in; at another zoom the whole card is drawn, since a window shows
+// it stretched from its full-size drawing.
+void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
+  const DisplaySize extent = cardExtent();
+  const DisplayRect area = intersect(wanted, {0, 0, extent.cx, extent.cy});
+  if (area.isEmpty()) return;
+  if (zoomPerMille() != ZoomDisplay::kNoZoom) {
+    drawCard();
+    return;
+  }
+  const bool marks = marksShown_;
+  if (marks) drawMarks();
+  std::vector<DataRectangle*> drawn;
+  for (DataRectangle* r : card_->rectangles) {
+    if (r->side != card_->showBack) continue;
+    DisplayRect d = deviceRect(*r);
+    d = {d.left - kTolerance, d.top - kTolerance, d.right + kTolerance + 1, d.bottom + kTolerance + 1};
+    if (!intersect(d, area).isEmpty()) drawn.push_back(r);
+  }
+  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace);
+  {
+    DrawnRectanglesScope scope(*card_, std::move(drawn));
+    BadgeView view;
+    view.side = card_->showBack;
+    view.mode = drawMode();
+    view.record = actualDisplay_ && services_.currentRecord ? services_.currentRecord() : nullptr;
+    view.topLeft = {-area.left, -area.top};
+    drawBadge(*card_, part, view);
+  }
+  setCurrentDisplayKind(zDisplay::kWindow);
+  {
+    DisplayLock lock(*display_);
+    display_->stretchDisplay(part, area, {0, 0, area.width(), area.height()});
+  }
+  if (marks) drawMarks();
+}
+
+void DesignCanvas::showArea(const DisplayRect& area) {
+  const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
+  viewport()->update(QRect(area.left - x, area.top - y, area.width() + 1, area.height() + 1));
+}
+
+void DesignCanvas::repaintArea(const cRect& r) {
+  DisplayRect d = deviceRect(r);
+  d = {d.left - 1, d.top - 1, d.right + 2, d.bottom + 2};
+  drawCardArea(d);
+  showArea(d);
+}
+
+void DesignCanvas::repaintAll() {
+  if (zoomChanging_) return;
+  if (snap_) snap_->scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  drawCard();
+  viewport()->update();
+}
+
+void DesignCanvas::paintEvent(QPaintEvent*) {
+  if (zoomChanging_ || !display_) return;
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), QColor(kButtonFace.red, kButtonFace.green, kButtonFace.blue));
+  p.drawImage(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), display_->image());
+}
+
+// ---- outlines --------------------------------------------------------------
+
+void DesignCanvas::drawOutline(const cRect& r, bool several) {
+  if (r.width() <= 0 && r.height() <= 0) return;
+  const DisplayRect d = deviceRect(r);
+  display_->xorFrame(d);
+  const int32_t mx = d.left + d.width() / 2, my = d.top + d.height() / 2;
+  const DisplayRect handles[] = {
+      {d.left + 1, d.top + 1, d.left + 6, d.top + 6},        {d.right - 6, d.top + 1, d.right - 1, d.top + 6},
+      {d.left + 1, d.bottom - 6, d.left + 6, d.bottom - 1},  {d.right - 6, d.bottom - 6, d.right - 1, d.bottom - 1},
+      {mx - 3, d.top + 1, mx + 3, d.top + 6},                {mx - 3, d.bottom - 6, mx + 3, d.bottom - 1},
+      {d.left + 1, my - 3, d.left + 6, my + 3},              {d.right - 6, my - 3, d.right - 1, my + 3},
+  };
+  for (const DisplayRect& h : handles) display_->xorFrame(h);
+  if (several) {
+    display_->xorLine({d.left, d.top}, {d.right - 1, d.bottom - 1});
+    display_->xorLine({d.right - 1, d.top}, {d.left, d.bottom - 1});
+  }
+}
+
+void DesignCanvas::drawDividerLine() {
+  if (dividerLine_.isEmpty()) return;
+  display_->xorFrame(dividerLine_);
+}
+
+// XOR: the same call shows the marks and takes them away again.
+void DesignCanvas::drawMarks() {
+  DisplayLock lock(*display_);
+  const bool several = selection_.size() > 1;
+  for (const cRect& r : tracked_) drawOutline(r, several);
+  drawDividerLine();
+  marksShown_ = !marksShown_;
+  DisplayRect dirty{};
+  for (const cRect& r : tracked_) dirty = unite(dirty, deviceRect(r));
+  dirty = unite(dirty, dividerLine_);
+  if (!dirty.isEmpty()) showArea({dirty.left - 1, dirty.top - 1, dirty.right + 1, dirty.bottom + 1});
+}
+
+void DesignCanvas::setTracked(std::vector<cRect> tracked) {
+  if (marksShown_) drawMarks();
+  tracked_ = std::move(tracked);
+  drawMarks();
+}
+
+void DesignCanvas::trackSelection() {
+  std::vector<cRect> tracked;
+  for (const DataRectangle* r : selection_) tracked.emplace_back(r->left, r->top, r->right, r->bottom);
+  setTracked(std::move(tracked));
+}
+
+void DesignCanvas::clearSelection() {
+  selection_.clear();
+  setTracked({});
+}
+
+void DesignCanvas::selectOnly(DataRectangle* rect) {
+  selection_ = {rect};
+  trackSelection();
+}
+
+void DesignCanvas::resetSelection() {
+  clearSelection();
+  current_ = nullptr;
+  updateToolBar();
+}
+
+// ---- tool bars -------------------------------------------------------------
+
+void DesignCanvas::attachToolBarHandlers() {
+  if (!services_.editBar) return;
+  services_.editBar->setCanvasHandler([this](int id) { return command(id); });
+  handlersAttached_ = true;
+}
+
+void DesignCanvas::detachToolBarHandlers() {
+  if (services_.editBar && handlersAttached_) services_.editBar->setCanvasHandler({});
+  handlersAttached_ = false;
+}
+
+void DesignCanvas::updateToolBar() {
+  EditToolBar* bar = services_.editBar;
+  if (!bar) return;
+  const zString path = clipboardPath();
+  std::error_code ignored;
+  bar->enableCutCopy(!selection_.empty());
+  bar->enablePaste(!path.empty() && std::filesystem::exists(path, ignored));
+  bar->enableBringToTop(selection_.size() == 1);
+  bar->enableSendToBack(selection_.size() == 1);
+  // The parameters dialog is not there yet without its service.
+  bar->enableParameters(selection_.size() <= 1 && static_cast<bool>(services_.editParameters));
+  bar->checkButton(kCmdActualDisplay, actualDisplay_);
+  bar->enableButton(kCmdAssignmentMode, !actualDisplay_);
+  bar->checkButton(kCmdAssignmentMode, assignmentMode_);
+}
+
+bool DesignCanvas::command(int id) {
+  switch (id) {
+    case kCmdCopy:
+    case kKeyCopy:
+      copySelection();
+      return true;
+    case kCmdCut:
+    case kKeyCut:
+    case kKeyDelete:
+      cutSelection();
+      return true;
+    case kCmdPaste:
+    case kKeyPaste:
+      paste();
+      return true;
+    case kCmdParameters:
+      editParameters();
+      return true;
+    case kCmdBringToTop:
+      bringToTop();
+      return true;
+    case kCmdSendToBack:
+      sendToBack();
+      return true;
+    case kCmdNextRectangle:
+    case kKeyNext:
+      selectNext(true);
+      return true;
+    case kCmdPreviousRectangle:
+    case kKeyPrevious:
+      selectNext(false);
+      return true;
+    case kCmdAssignmentMode:
+      toggleAssignmentMode();
+      return true;
+    case kCmdActualDisplay:
+      toggleActualDisplay();
+      return true;
+    case kKeyLeft:
+      nudge(-1, 0);
+      return true;
+    case kKeyRight:
+      nudge(1, 0);
+      return true;
+    case kKeyUp:
+      nudge(0, -1);
+      return true;
+    case kKeyDown:
+      nudge(0, 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DesignCanvas::toggleAssignmentMode() {
+  assignmentMode_ = services_.editBar ? services_.editBar->isAssignmentMode() : !assignmentMode_;
+  if (assignmentMode_) clearSelection();
+  repaintAll();
+}
+
+void DesignCanvas::toggleActualDisplay() {
+  actualDisplay_ = services_.editBar ? services_.editBar->isButtonChecked(kCmdActualDisplay) : !actualDisplay_;
+  if (services_.editBar) {
+    services_.editBar->checkButton(kCmdActualDisplay, actualDisplay_);
+    services_.editBar->enableButton(kCmdAssignmentMode, !actualDisplay_);
+  }
+  if (actualDisplay_) {
+    BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
+    card_->loadRecordData(*display_, nullptr, record);
+  }
+  repaintAll();
+}
+
+// ---- clipboard -------------------------------------------------------------
+
+bool DesignCanvas::writeClipboard() {
+  const zString path = clipboardPath();
+  if (path.empty()) return false;
+  return rectangle_clipboard::write(path, selection_);
+}
+
+void DesignCanvas::copySelection() {
+  if (!selection_.empty()) writeClipboard();
+  viewport()->update();
+  updateToolBar();
+}
+
+void DesignCanvas::cutSelection() {
+  if (selection_.empty()) return;
+  setTracked({});
+  card_->modified = 1;
+  writeClipboard();
+  const std::vector<DataRectangle*> removed = std::move(selection_);
+  selection_.clear();
+  for (DataRectangle* r : removed) {
+    const cRect area(r->left, r->top, r->right, r->bottom);
+    // The current rectangle must not outlive its removal.
+    if (r == current_) current_ = nullptr;
+    card_->removeRectangle(r);
+    repaintArea(area);
+  }
+  updateToolBar();
+}
+
+void DesignCanvas::paste() {
+  clearSelection();
+  const zString path = clipboardPath();
+  std::vector<std::unique_ptr<DataRectangle>> pasted;
+  if (!path.empty()) pasted = rectangle_clipboard::read(path);
+  DataRectangle* background = shownBackground();
+  if (pasted.empty() || !background) {
+    updateToolBar();
+    return;
+  }
+  int32_t mx = INT32_MAX, my = INT32_MAX;
+  for (const auto& r : pasted) {
+    mx = std::min(mx, r->left);
+    my = std::min(my, r->top);
+  }
+  DataRectangle* first = pasted.front().get();
+  for (auto& owned : pasted) {
+    DataRectangle* r = owned.release();
+    // 64 bits: a rectangle of a damaged file may lie anywhere.
+    auto shift = [](int32_t v, int32_t by) {
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} - by, INT32_MIN, INT32_MAX));
+    };
+    r->left = shift(r->left, mx);
+    r->right = shift(r->right, mx);
+    r->top = shift(r->top, my);
+    r->bottom = shift(r->bottom, my);
+    r->keepInside(*background);
+    r->side = card_->showBack;
+    card_->addRectangle(r);
+    repaintArea(*r);
+  }
+  card_->modified = 1;
+  const DisplayRect d = deviceRect(cRect(first->left + (first->right - first->left) / 2,
+                                         first->top + (first->bottom - first->top) / 2, 0, 0));
+  const QPoint centre(d.left - horizontalScrollBar()->value(), d.top - verticalScrollBar()->value());
+  QCursor::setPos(viewport()->mapToGlobal(centre));
+  viewport()->setCursor(Qt::SizeAllCursor);
+  setTracked({cRect(first->left, first->top, first->right, first->bottom)});
+  updateToolBar();
+}
+
+// ---- stacking, navigation, nudging -----------------------------------------
+
+void DesignCanvas::bringToTop() {
+  for (DataRectangle* r : selection_) {
+    card_->bringToTop(r);
+    repaintArea(*r);
+  }
+  if (!selection_.empty()) card_->modified = 1;
+}
+
+void DesignCanvas::sendToBack() {
+  for (DataRectangle* r : selection_) {
+    card_->sendToBack(r);
+    repaintArea(*r);
+  }
+  if (!selection_.empty()) card_->modified = 1;
+}
+
+void DesignCanvas::selectNext(bool forward) {
+  clearSelection();
+  DataRectangle* next = card_->nextRectangle(current_, forward ? 1 : 0);
+  if (next && next->kind == kKindBackground) next = nullptr;
+  current_ = next;
+  if (next) selectOnly(next);
+  updateToolBar();
+}
+
+void DesignCanvas::nudge(int32_t dx, int32_t dy) {
+  if (selection_.empty()) return;
+  const StreamSize size = card_->size();
+  for (const DataRectangle* r : selection_) {
+    if ((dx < 0 && r->left == 0) || (dx > 0 && r->right == size.width) || (dy < 0 && r->top == 0) ||
+        (dy > 0 && r->bottom == size.height))
+      return;
+  }
+  for (DataRectangle* r : selection_) {
+    const cRect old(r->left, r->top, r->right, r->bottom);
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
+    repaintArea(cRect(std::min(old.left, r->left), std::min(old.top, r->top), std::max(old.right, r->right),
+                      std::max(old.bottom, r->bottom)));
+  }
+  trackSelection();
+  card_->modified = 1;
+}
+
+// ---- parameters and field assignments --------------------------------------
+
+void DesignCanvas::afterParameters() {
+  if (actualDisplay_) {
+    BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
+    card_->loadRecordData(*display_, nullptr, record);
+  }
+  trackSelection();
+  card_->modified = 1;
+  repaintAll();
+}
+
+void DesignCanvas::editParameters() {
+  DataRectangle* background = shownBackground();
+  if (!current_) {
+    editBackgroundParameters();
+    return;
+  }
+  if (!services_.editParameters || !background) return;
+  if (services_.editParameters(*current_, *background, false, photoHolders_)) afterParameters();
+}
+
+void DesignCanvas::editBackgroundParameters() {
+  DataRectangle* background = shownBackground();
+  if (!services_.editParameters || !background) return;
+  cRect box;
+  card_->boundingBox(box);
+  const int32_t oldWidth = background->width(), oldHeight = background->height();
+  if (!services_.editParameters(*background, box, true, 0)) return;
+  const int32_t width = background->width(), height = background->height();
+  if (width != oldWidth || height != oldHeight) {
+    auto shiftFor = [](int32_t oldExtent, int32_t newExtent, int32_t boxStart, int32_t boxExtent) {
+      if (newExtent > oldExtent) return (newExtent - oldExtent) / 2;
+      return (newExtent - boxExtent) / 2 - boxStart;
+    };
+    card_->offsetRectangles(shiftFor(oldWidth, width, box.left, box.width()),
+                            shiftFor(oldHeight, height, box.top, box.height()));
+    card_->cardType = kUserSizeBadge;
+    card_->sizes[kUserSizeBadge] = {width, height};
+    DataRectangle* other = card_->showBack ? card_->front : card_->back;
+    if (other) {
+      other->left = background->left;
+      other->top = background->top;
+      other->right = background->right;
+      other->bottom = background->bottom;
+    }
+    resizeDisplay();
+    if (services_.relayout) services_.relayout();
+  }
+  afterParameters();
+}
+
+void DesignCanvas::editFieldAssignment() {
+  if (!current_ || !services_.editFieldAssignment) return;
+  if (services_.editFieldAssignment(*current_)) {
+    BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
+    card_->loadRecordData(*display_, nullptr, record);
+    card_->modified = 1;
+  }
+  repaintAll();
+}
+
+// ---- the mouse -------------------------------------------------------------
+
+bool DesignCanvas::active() const { return !services_.isActive || services_.isActive(); }
+
+StreamPoint DesignCanvas::designPoint(const QPoint& viewportPoint, bool forPress) {
+  DisplayPoint d{viewportPoint.x() + horizontalScrollBar()->value(), viewportPoint.y() + verticalScrollBar()->value()};
+  if (dragging_ && !confinement_.isEmpty()) {
+    // The mouse is confined to this area while dragging.
+    d.x = std::clamp(d.x, confinement_.left, confinement_.right - 1);
+    d.y = std::clamp(d.y, confinement_.top, confinement_.bottom - 1);
+  }
+  if (snap_ && !(forPress && popupOpen_)) return snap_->mousePoint(d);
+  ZoomDisplay zoom(zoomDeviceOf(*display_));
+  const ZoomPoint p = zoom.toDesignUnits({d.x, d.y});
+  return {p.x, p.y};
+}
+
+void DesignCanvas::showCursorFor(int code) {
+  switch (code) {
+    case kHitTopEdge:
+    case kHitBottomEdge:
+      viewport()->setCursor(Qt::SizeVerCursor);
+      break;
+    case kHitTopRight:
+    case kHitBottomLeft:
+      viewport()->setCursor(Qt::SizeBDiagCursor);
+      break;
+    case kHitRightEdge:
+    case kHitLeftEdge:
+      viewport()->setCursor(Qt::SizeHorCursor);
+      break;
+    case kHitBottomRight:
+    case kHitTopLeft:
+      viewport()->setCursor(Qt::SizeFDiagCursor);
+      break;
+    case kHitInside:
+      viewport()->setCursor(Qt::SizeAllCursor);
+      break;
+    case kHitColumnDivider:
+      viewport()->setCursor(Qt::SplitHCursor);
+      break;
+    case kHitRowDivider:
+      viewport()->setCursor(Qt::SplitVCursor);
+      break;
+    default:
+      viewport()->setCursor(normalCursor_);
+  }
+}
+
+void DesignCanvas::showPosition(int32_t x, int32_t y) {
+  if (services_.showPosition) services_.showPosition(x * 0.01, y * 0.01);
+}
+
+void DesignCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+  buttonDown(event->position().toPoint(), event->button(), event->modifiers());
+}
+
+void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void DesignCanvas::buttonDown(const QPoint& at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (!active() || buttonDown_ || dragging_) return;
+  const StreamPoint p = designPoint(at, true);
+  const int kind = services_.palette ? services_.palette->currentKind() : -1;
+  if (kind >= 0) {
+    clearSelection();
+    const std::size_t before = card_->rectangles.size();
+    insertRectangle(kind, p);
+    if (card_->rectangles.size() > before) {
+      buttonDown_ = dragging_ = true;
+      pressPoint_ = p;
+      hitCode_ = kHitBottomRight;
+      const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
+      confinement_ = {x, y, x + viewport()->width(), y + viewport()->height()};
+    }
+    return;
+  }
+
+  DataRectangle* hit = nullptr;
+  int code = kHitOutside;
+  if (current_ && current_ != shownBackground()) {
+    code = current_->hitTest(p, kTolerance);
+    if (code != kHitInside && code != kHitOutside) hit = current_;
+  }
+  if (!hit) {
+    code = kHitOutside;
+    hit = card_->hitRectangle(p, code, kTolerance);
+  }
+  hitCode_ = hit ? code : kHitOutside;
+  current_ = hit;
+
+  if (!hit) {
+    if (!(button == Qt::LeftButton && (modifiers & Qt::ControlModifier))) {
+      clearSelection();
+      updateToolBar();
+    }
+    if (button == Qt::RightButton) editBackgroundParameters();
+    return;
+  }
+
+  showCursorFor(hitCode_);
+  selectOnly(hit);
+  if (button == Qt::RightButton) {
+    openPopup(at);
+    return;
+  }
+  card_->modified = 1;
+  dragging_ = true;
+  pressPoint_ = p;
+  draggingDivider_ = hit->kind == kKindShape && hit->shape == 8 &&
+                     (hitCode_ == kHitColumnDivider || hitCode_ == kHitRowDivider);
+  if (draggingDivider_) {
+    StreamPoint start, end;
+    hit->dividerLine(start, end);
+    dividerStart_ = start;
+    dividerEnd_ = end;
+    dividerShift_ = {};
+    if (marksShown_) drawMarks();
+    dividerLine_ = deviceRect(cRect(start.x, start.y, end.x, end.y));
+    dividerLine_.right = std::max(dividerLine_.right, dividerLine_.left + 1);
+    dividerLine_.bottom = std::max(dividerLine_.bottom, dividerLine_.top + 1);
+    drawMarks();
+    const DisplayRect area = deviceRect(*hit);
+    confinement_ = {area.left, area.top, area.right + 1, area.bottom + 1};
+  } else {
+    const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
+    confinement_ = {x, y, x + viewport()->width(), y + viewport()->height()};
+  }
+  updateToolBar();
+  buttonDown_ = true;
+}
+
+void DesignCanvas::insertRectangle(int32_t kind, StreamPoint p) {
+  DataRectangle* background = shownBackground();
+  if (background && inside(*background, p)) {
+    auto* r = new DataRectangle(kind, p, p, 0, 10);
+    r->keepInside(*background);
+    r->side = card_->showBack;
+    card_->addRectangle(r);
+    card_->modified = 1;
+    current_ = r;
+    selection_ = {r};
+    repaintArea(*r);
+    trackSelection();
+  }
+  if (services_.palette) services_.palette->selectTool(ToolPalette::kSelectTool);
+  updateToolBar();
+}
+
+void DesignCanvas::openPopup(const QPoint& at) {
+  QMenu menu(this);
+  QAction* parameters = menu.addAction(fw::toQt(fw::loadString(25520)));
+  parameters->setData(kPopupParameters);
+  parameters->setEnabled(static_cast<bool>(services_.editParameters));
+  QAction* fields = menu.addAction(fw::toQt(fw::loadString(25521)));
+  fields->setData(kPopupFieldAssignments);
+  const bool database = services_.databaseViewOpen && services_.databaseViewOpen();
+  fields->setEnabled(database && services_.editFieldAssignment && current_ &&
+                     (current_->kind == kKindText || current_->kind == kKindBarcode));
+  popupOpen_ = true;
+  const QPoint global = viewport()->mapToGlobal(at);
+  int chosen = 0;
+  if (runPopup) {
+    chosen = runPopup(menu, global);
+  } else if (QAction* action = menu.exec(global)) {
+    chosen = action->data().toInt();
+  }
+  popupOpen_ = false;
+  // A grayed item is never chosen.
+  if (chosen == kPopupParameters && parameters->isEnabled()) editParameters();
+  if (chosen == kPopupFieldAssignments && fields->isEnabled()) editFieldAssignment();
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (!active()) return;
+  const StreamPoint p = designPoint(event->position().toPoint(), false);
+  if (dragging_) {
+    dragTo(p);
+    return;
+  }
+  const int kind = services_.palette ? services_.palette->currentKind() : -1;
+  int code = kHitOutside;
+  if (kind == -1 && current_) code = current_->hitTest(p, kTolerance);
+  hitCode_ = code;
+  if (code != kHitOutside && selection_.size() <= 1)
+    showCursorFor(code);
+  else
+    viewport()->setCursor(normalCursor_);
+  showPosition(p.x, p.y);
+}
+
+void DesignCanvas::dragTo(StreamPoint p) {
+  const int32_t dx = p.x - pressPoint_.x, dy = p.y - pressPoint_.y;
+  if (draggingDivider_) {
+    const bool column = hitCode_ == kHitColumnDivider;
+    const int32_t mx = column ? dx : 0, my = column ? 0 : dy;
+    dividerShift_ = {mx, my};
+    if (marksShown_) drawMarks();
+    dividerLine_ = deviceRect(
+        cRect(dividerStart_.x + mx, dividerStart_.y + my, dividerEnd_.x + mx, dividerEnd_.y + my));
+    dividerLine_.right = std::max(dividerLine_.right, dividerLine_.left + 1);
+    dividerLine_.bottom = std::max(dividerLine_.bottom, dividerLine_.top + 1);
+    drawMarks();
+    return;
+  }
+  const DataRectangle* background = shownBackground();
+  if (!background || !inside(*background, p)) return;
+  const int32_t code = hitCode_;
+  std::vector<cRect> outlines;
+  for (const DataRectangle* r : selection_) {
+    int32_t left = r->left, top = r->top, right = r->right, bottom = r->bottom;
+    const bool moveTop = code == kHitTopEdge || code == kHitTopRight || code == kHitTopLeft;
+    const bool moveBottom = code == kHitBottomEdge || code == kHitBottomRight || code == kHitBottomLeft;
+    const bool moveLeft = code == kHitLeftEdge || code == kHitBottomLeft || code == kHitTopLeft;
+    const bool moveRight = code == kHitRightEdge || code == kHitTopRight || code == kHitBottomRight;
+    if (code == kHitInside) {
+      left += dx, right += dx, top += dy, bottom += dy;
+      if (snap_) {
+        const int32_t sx = snap_->snapX(left) - left, sy = snap_->snapY(top) - top;
+        left += sx, right += sx, top += sy, bottom += sy;
+      }
+      int32_t pushX = 0, pushY = 0;
+      if (right > background->right)
+        pushX = background->right - right;
+      else if (left < background->left)
+        pushX = background->left - left;
+      if (bottom > background->bottom)
+        pushY = background->bottom - bottom;
+      else if (top < background->top)
+        pushY = background->top - top;
+      left += pushX, right += pushX, top += pushY, bottom += pushY;
+    } else {
+      if (moveTop) {
+        top += dy;
+        if (snap_) top = snap_->snapY(top);
+        top = std::min(top, bottom - kMinimumExtent);
+      }
+      if (moveBottom) {
+        bottom += dy;
+        if (snap_) bottom = snap_->snapY(bottom);
+        bottom = std::max(bottom, top + kMinimumExtent);
+      }
+      if (moveLeft) {
+        left += dx;
+        if (snap_) left = snap_->snapX(left);
+        left = std::min(left, right - kMinimumExtent);
+      }
+      if (moveRight) {
+        right += dx;
+        if (snap_) right = snap_->snapX(right);
+        right = std::max(right, left + kMinimumExtent);
+      }
+    }
+    outlines.emplace_back(left, top, right, bottom);
+  }
+  const bool same = outlines.size() == tracked_.size() &&
+                    std::equal(outlines.begin(), outlines.end(), tracked_.begin(), sameOutline);
+  if (same) return;
+  setTracked(outlines);
+  if (!outlines.empty()) {
+    const cRect& first = outlines.front();
+    if (code == kHitInside)
+      showPosition(first.left, first.top);
+    else
+      showPosition(first.width(), first.height());
+  }
+}
+
+void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (!active()) return;
+  if (dragging_) {
+    const StreamPoint p = designPoint(event->position().toPoint(), false);
+    dragTo(p);
+  }
+  buttonUp();
+}
+
+void DesignCanvas::buttonUp() {
+  if (dragging_) {
+    if (draggingDivider_) {
+      if (marksShown_) drawMarks();
+      DataRectangle* r = current_;
+      if (r) {
+        const bool column = hitCode_ == kHitColumnDivider;
+        const auto index = static_cast<uint32_t>(std::max(r->divider.index, 0));
+        if (column)
+          r->columns[index] = dividerStart_.x + dividerShift_.x - r->left;
+        else
+          r->rows[index] = dividerStart_.y + dividerShift_.y - r->top;
+        repaintArea(*r);
+      }
+      dividerLine_ = {};
+      drawMarks();
+    } else {
+      std::vector<cRect> committed = tracked_;
+      for (std::size_t i = 0; i < selection_.size() && i < committed.size(); ++i) {
+        DataRectangle* r = selection_[i];
+        cRect& t = committed[i];
+        if (t.width() == 0) t.right = t.left + kClickExtent;
+        if (t.height() == 0) t.bottom = t.top + kClickExtent;
+        const cRect old(r->left, r->top, r->right, r->bottom);
+        r->left = t.left, r->top = t.top, r->right = t.right, r->bottom = t.bottom;
+        repaintArea(old);
+        repaintArea(t);
+      }
+      setTracked(committed);
+    }
+    dragging_ = draggingDivider_ = false;
+    confinement_ = {};
+  }
+  buttonDown_ = false;
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent* event) {
+  int id = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      id = kKeyLeft;
+      break;
+    case Qt::Key_Right:
+      id = kKeyRight;
+      break;
+    case Qt::Key_Up:
+      id = kKeyUp;
+      break;
+    case Qt::Key_Down:
+      id = kKeyDown;
+      break;
+    case Qt::Key_Backtab:
+      id = kKeyPrevious;
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  if (active()) command(id);
+}
