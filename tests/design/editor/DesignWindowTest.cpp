@@ -336,7 +336,7 @@ TEST_F(DesignWindowTest, EnlargingTheBackgroundShiftsTheContentAndMakesACustomSi
   };
   DesignWindow* window = newWindow(kHorizontalCreditCard);
   Card& card = window->canvas()->card();
-  ASSERT_EQ(card.size().cx, 338);
+  ASSERT_EQ(card.size().width, 338);
   change(*window);  // text at (10, 20)-(110, 70)
   const QSize before = window->maximumTrackSize();
   const DisplaySize extentBefore = window->canvas()->cardExtent();
@@ -349,8 +349,8 @@ TEST_F(DesignWindowTest, EnlargingTheBackgroundShiftsTheContentAndMakesACustomSi
   EXPECT_EQ(text.right, 141);
   EXPECT_EQ(text.top, (213 - 50) / 2);
   EXPECT_EQ(card.cardType, kUserSizeBadge);
-  EXPECT_EQ(card.size().cx, 400);
-  EXPECT_EQ(card.size().cy, 213);
+  EXPECT_EQ(card.size().width, 400);
+  EXPECT_EQ(card.size().height, 213);
   EXPECT_EQ(card.back->right - card.back->left, 400);
   const DisplaySize extentAfter = window->canvas()->cardExtent();
   EXPECT_GT(extentAfter.cx, extentBefore.cx);
