@@ -69,11 +69,12 @@ int screenDpi() {
 
 // ---- construction ----------------------------------------------------------
 
-DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, bool loaded, int photoHolders,
-                           CanvasServices services)
+// A template file that cannot be read gives no card: the canvas then holds
+// an empty one and is not loaded.
+DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, int photoHolders, CanvasServices services)
     : QAbstractScrollArea(parent),
-      card_(std::move(card)),
-      loaded_(loaded),
+      loaded_(card != nullptr),
+      card_(card ? std::move(card) : std::make_unique<Card>()),
       photoHolders_(photoHolders),
       services_(std::move(services)) {
   if (services_.dpi <= 0) services_.dpi = screenDpi();
@@ -89,28 +90,14 @@ DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, bool loa
 }
 
 DesignCanvas::DesignCanvas(QWidget* parent, const Card& design, int photoHolders, CanvasServices services)
-    : DesignCanvas(parent, std::make_unique<Card>(design), true, photoHolders, std::move(services)) {}
+    : DesignCanvas(parent, std::make_unique<Card>(design), photoHolders, std::move(services)) {}
 
 DesignCanvas::DesignCanvas(QWidget* parent, int32_t cardType, int photoHolders, CanvasServices services)
-    : DesignCanvas(parent, std::make_unique<Card>(cardType), true, photoHolders, std::move(services)) {}
-
-namespace {
-std::unique_ptr<Card> readTemplate(const zString& path, bool& loaded) {
-  std::unique_ptr<Card> card(Card::loadDesignFile(path));
-  loaded = card != nullptr;
-  if (!card) card = std::make_unique<Card>();
-  return card;
-}
-}  // namespace
+    : DesignCanvas(parent, std::make_unique<Card>(cardType), photoHolders, std::move(services)) {}
 
 DesignCanvas::DesignCanvas(QWidget* parent, const zString& templatePath, int photoHolders, CanvasServices services)
-    : DesignCanvas(parent, nullptr, false, photoHolders, std::move(services)) {
-  bool loaded = false;
-  card_ = readTemplate(templatePath, loaded);
-  loaded_ = loaded;
-  resizeDisplay();
-  drawCard();
-}
+    : DesignCanvas(parent, std::unique_ptr<Card>(Card::loadDesignFile(templatePath)), photoHolders,
+                   std::move(services)) {}
 
 DesignCanvas::~DesignCanvas() {
   detachToolBarHandlers();
@@ -159,7 +146,7 @@ bool DesignCanvas::hasSnapSteps() const { return snap_ && snap_->hasSnapSteps();
 
 // ---- zoom and scrolling ----------------------------------------------------
 
-int32_t DesignCanvas::zoomPerMille() const { return ZoomDisplay::zoomOf(zoomDeviceOf(*display_)); }
+int32_t DesignCanvas::zoomPerMille() const { return zoom_->zoom(); }
 
 DisplaySize DesignCanvas::cardExtent() const {
   ZoomDisplay zoom(zoomDeviceOf(*display_));
@@ -184,7 +171,7 @@ void DesignCanvas::changeZoom(float oldFactor, float newFactor) {
   pendingScrollX_ = pending(horizontalScrollBar()->value(), hw);
   pendingScrollY_ = pending(verticalScrollBar()->value(), hh);
   zoomChanging_ = true;
-  ZoomDisplay::setZoomOf(zoomDeviceOf(*display_), static_cast<int32_t>(std::lround(double{newFactor} * 1000)));
+  zoom_->setZoom(static_cast<int32_t>(std::lround(double{newFactor} * 1000)));
   resizeDisplay();
 }
 
@@ -197,21 +184,24 @@ void DesignCanvas::applyScroll() {
 }
 
 void DesignCanvas::resizeDisplay() {
-  const int32_t zoom = display_ ? zoomPerMille() : ZoomDisplay::kNoZoom;
+  const int32_t zoom = zoom_ ? zoom_->zoom() : ZoomDisplay::kNoZoom;
   if (display_) {
     const DisplaySize extent = cardExtent();
     if (display_->extent() != DisplaySize{extent.cx + 1, extent.cy + 1}) {
+      zoom_.reset();
       display_.reset();
     }
   }
   if (!display_) {
     // The extent at the zoom needs a display of that resolution to measure.
-    auto probe = std::make_unique<WindowDisplay>(1, 1, services_.dpi);
-    ZoomDisplay::setZoomOf(zoomDeviceOf(*probe), zoom);
-    display_ = std::move(probe);
+    display_ = std::make_unique<WindowDisplay>(1, 1, services_.dpi);
+    zoom_ = std::make_unique<ZoomDisplay>(zoomDeviceOf(*display_));
+    zoom_->setZoom(zoom);
     const DisplaySize extent = cardExtent();
+    zoom_.reset();
     display_ = std::make_unique<WindowDisplay>(extent.cx + 1, extent.cy + 1, services_.dpi);
-    ZoomDisplay::setZoomOf(zoomDeviceOf(*display_), zoom);
+    zoom_ = std::make_unique<ZoomDisplay>(zoomDeviceOf(*display_));
+    zoom_->setZoom(zoom);
     marksShown_ = false;
   }
   const DisplaySize extent = display_->extent();
@@ -347,6 +337,13 @@ void DesignCanvas::drawOutline(const cRect& r, bool several) {
   }
 }
 
+DisplayRect DesignCanvas::bandFrame() const {
+  DisplayRect d = deviceRect(band_);
+  d.right = std::max(d.right, d.left + 1);
+  d.bottom = std::max(d.bottom, d.top + 1);
+  return d;
+}
+
 void DesignCanvas::drawDividerLine() {
   if (dividerLine_.isEmpty()) return;
   display_->xorFrame(dividerLine_);
@@ -358,9 +355,12 @@ void DesignCanvas::drawMarks() {
   const bool several = selection_.size() > 1;
   for (const cRect& r : tracked_) drawOutline(r, several);
   drawDividerLine();
+  const bool band = band_.width() > 0 || band_.height() > 0;
+  if (band) display_->xorFrame(bandFrame());
   marksShown_ = !marksShown_;
   DisplayRect dirty{};
   for (const cRect& r : tracked_) dirty = unite(dirty, deviceRect(r));
+  if (band) dirty = unite(dirty, bandFrame());
   dirty = unite(dirty, dividerLine_);
   if (!dirty.isEmpty()) showArea({dirty.left - 1, dirty.top - 1, dirty.right + 1, dirty.bottom + 1});
 }
@@ -774,12 +774,30 @@ void DesignCanvas::buttonDown(const QPoint& at, Qt::MouseButton button, Qt::Keyb
       clearSelection();
       updateToolBar();
     }
-    if (button == Qt::RightButton) editBackgroundParameters();
+    if (button == Qt::RightButton) {
+      editBackgroundParameters();
+    } else if (!(modifiers & Qt::ControlModifier)) {
+      // A drag on empty card area spans a band that selects what it holds.
+      banding_ = buttonDown_ = true;
+      pressPoint_ = p;
+    }
     return;
   }
 
   showCursorFor(hitCode_);
-  selectOnly(hit);
+  const bool selected = std::find(selection_.begin(), selection_.end(), hit) != selection_.end();
+  if (button == Qt::LeftButton && (modifiers & Qt::ShiftModifier)) {
+    // Shift adds the rectangle to the selection or takes it out.
+    if (selected)
+      selection_.erase(std::find(selection_.begin(), selection_.end(), hit));
+    else
+      selection_.push_back(hit);
+    trackSelection();
+    updateToolBar();
+    return;
+  }
+  // A press on one of several selected rectangles drags them all.
+  if (!(selected && selection_.size() > 1 && button == Qt::LeftButton)) selectOnly(hit);
   if (button == Qt::RightButton) {
     openPopup(at);
     return;
@@ -856,6 +874,10 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
   const StreamPoint p = designPoint(event->position().toPoint(), false);
   if (dragging_) {
     dragTo(p);
+    return;
+  }
+  if (banding_) {
+    spanBand(p);
     return;
   }
   const int kind = services_.palette ? services_.palette->currentKind() : -1;
@@ -948,14 +970,38 @@ void DesignCanvas::dragTo(StreamPoint p) {
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (!active()) return;
-  if (dragging_) {
-    const StreamPoint p = designPoint(event->position().toPoint(), false);
-    dragTo(p);
-  }
+  if (banding_) spanBand(designPoint(event->position().toPoint(), false));
   buttonUp();
 }
 
+void DesignCanvas::spanBand(StreamPoint p) {
+  const cRect band(std::min(p.x, pressPoint_.x), std::min(p.y, pressPoint_.y), std::max(p.x, pressPoint_.x),
+                   std::max(p.y, pressPoint_.y));
+  if (sameOutline(band, band_)) return;
+  if (marksShown_) drawMarks();
+  band_ = band;
+  drawMarks();
+}
+
+void DesignCanvas::selectBand() {
+  if (marksShown_) drawMarks();
+  const cRect band = band_;
+  band_ = cRect();
+  banding_ = false;
+  drawMarks();
+  if (band.width() <= 0 && band.height() <= 0) return;
+  selection_.clear();
+  for (DataRectangle* r : card_->rectangles)
+    if (r->side == card_->showBack && r->left >= band.left && r->right <= band.right && r->top >= band.top &&
+        r->bottom <= band.bottom)
+      selection_.push_back(r);
+  current_ = selection_.empty() ? nullptr : selection_.back();
+  trackSelection();
+  updateToolBar();
+}
+
 void DesignCanvas::buttonUp() {
+  if (banding_) selectBand();
   if (dragging_) {
     if (draggingDivider_) {
       if (marksShown_) drawMarks();

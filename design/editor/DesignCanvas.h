@@ -139,7 +139,7 @@ class DesignCanvas : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, bool loaded, int photoHolders, CanvasServices services);
+  DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, int photoHolders, CanvasServices services);
 
   bool active() const;
   // Mouse point of an event in design units.
@@ -149,6 +149,9 @@ class DesignCanvas : public QAbstractScrollArea {
   void insertRectangle(int32_t kind, StreamPoint p);
   void dragTo(StreamPoint p);
   void buttonUp();
+  void spanBand(StreamPoint p);
+  void selectBand();
+  DisplayRect bandFrame() const;
   void openPopup(const QPoint& viewportPoint);
   void editBackgroundParameters();
   void afterParameters();
@@ -173,11 +176,12 @@ class DesignCanvas : public QAbstractScrollArea {
 
   bool writeClipboard();
 
-  std::unique_ptr<Card> card_;
   bool loaded_ = false;
+  std::unique_ptr<Card> card_;
   int photoHolders_ = 0;
   CanvasServices services_;
   std::unique_ptr<WindowDisplay> display_;
+  // Keeps the display's zoom entry: its factor is the canvas's zoom.
   std::unique_ptr<ZoomDisplay> zoom_;
   std::unique_ptr<SnapControl> snap_;
   QCursor normalCursor_;
@@ -193,6 +197,8 @@ class DesignCanvas : public QAbstractScrollArea {
   bool buttonDown_ = false;
   bool dragging_ = false;
   bool draggingDivider_ = false;
+  bool banding_ = false;
+  cRect band_;
   StreamPoint pressPoint_{};
   DisplayRect confinement_{};
   bool popupOpen_ = false;
