@@ -17,7 +17,9 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QLayout>
 #include <QPointer>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cctype>
@@ -161,23 +163,30 @@ void DesignWindow::layout() {
   topRuler_->setGeometry(0, 0, w + kRulerThickness, kRulerThickness);
   canvas_->setGeometry(kRulerThickness, kRulerThickness, w, h + 1);
   QMdiSubWindow* sub = subWindow();
+  // The frame around the content: border and caption.
+  const QMargins frameMargins = sub->layout() ? sub->layout()->contentsMargins() : QMargins();
+  const QSize content(w + kRulerThickness, h + 1 + kRulerThickness);
+  maxTrack_ = content.grownBy(frameMargins);
   insideLayout_ = true;
-  // The content keeps the card's size; the frame around it makes the
-  // largest size the user can drag the window to.
-  setFixedSize(w + kRulerThickness, h + 1 + kRulerThickness);
+  setFixedSize(content);
+  sub->setMaximumSize(maxTrack_);
   if (!sub->isMinimized()) {
     sub->move(0, 0);
-    sub->resize(sub->minimumSizeHint());
+    sub->resize(maxTrack_);
   }
-  maxTrack_ = sub->minimumSizeHint();
   insideLayout_ = false;
   updateCaption();
 }
 
-void DesignWindow::resizeEvent(QResizeEvent* event) {
-  fw::MdiChild::resizeEvent(event);
+bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
   // A size given by the user's border drag does not last.
-  if (!insideLayout_ && canvas_) layout();
+  if (watched == subWindow() && event->type() == QEvent::Resize && !insideLayout_ && canvas_ &&
+      !subWindow()->isMinimized() && static_cast<QResizeEvent*>(event)->size() != maxTrack_) {
+    const bool handled = fw::MdiChild::eventFilter(watched, event);
+    layout();
+    return handled;
+  }
+  return fw::MdiChild::eventFilter(watched, event);
 }
 
 zString DesignWindow::caption() const {

@@ -109,7 +109,7 @@ class DesignWindow : public fw::MdiChild {
   std::function<void(DesignCanvas&)> onCanvasMade;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

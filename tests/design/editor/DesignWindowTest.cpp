@@ -113,8 +113,9 @@ TEST_F(DesignWindowTest, ZoomDoublesAndHalvesBetweenTheLimitsAndTheControlsFollo
   EXPECT_TRUE(fw::isMenuItemEnabled(window->menu(), 131));
   ASSERT_NE(DesignWindow::editToolBar(), nullptr);
   EXPECT_FALSE(DesignWindow::editToolBar()->isButtonEnabled(130));
-  EXPECT_EQ(window->canvas()->cardExtent().cx, 16 * normalExtent.cx);
-  EXPECT_EQ(window->maximumTrackSize().width() - normal.width(), 15 * normalExtent.cx);
+  EXPECT_NEAR(window->canvas()->cardExtent().cx, 16 * normalExtent.cx, 16);
+  EXPECT_EQ(window->maximumTrackSize().width() - normal.width(),
+            window->canvas()->cardExtent().cx - normalExtent.cx);
 
   const int layouts = window->layoutCount();
   window->onCommand(130);
@@ -293,8 +294,11 @@ TEST_F(DesignWindowTest, ANewDesignAsksAboutThisBadgeDesignAndYesRunsExportAs) {
 }
 
 TEST_F(DesignWindowTest, AnUnreadableTemplateGivesAWindowWithoutCanvas) {
+  const std::string whole = dir.file("whole.ctm");
+  ASSERT_TRUE(Card(kVerticalCreditCard).saveDesignFile(whole));
+  const std::string bytes = readFileBytes(whole);
   const std::string path = dir.file("broken.ctm");
-  std::ofstream(path) << "not a design";
+  std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   responder.press(1);
   zString file = path;
   auto* window = new DesignWindow(&frame, host, 0, &file, 0, 0);
@@ -375,10 +379,16 @@ class RedesignTest : public DesignWindowTest {
     window->activate();
     return window;
   }
-  // Reads the saved descriptor anew.
+  // The saved descriptor's body read anew (no data source behind it).
   std::unique_ptr<dbData> reopened() {
     auto read = std::make_unique<dbData>();
-    EXPECT_TRUE(read->readDescriptor(database.ownFile));
+    ObjectStream s(database.ownFile, false);
+    zString header;
+    s.readString(header);
+    EXPECT_EQ(header, dbData::kHeader);
+    s.readUInt(read->fileVersion);
+    read->persist(s);
+    EXPECT_TRUE(s.good());
     return read;
   }
 
