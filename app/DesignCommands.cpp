@@ -232,12 +232,9 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(116, [&frame, host] { editTemplate(frame); });
   frame.setOperation(313, [&frame, host] { reviseLayout(frame, -1); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame); });
-  // Closing the database closes its design windows; each asks about its
-  // changes first. A window whose user keeps it no longer belongs to the
-  // database: its design stays open as a new one.
-  frame.database().notifications.closeDesignWindow = [](int32_t, Card& design) {
-    DesignWindow* window = design.designWindow;
-    if (!window) return;
-    if (!window->closeWindow()) window->detachFromDatabase();
-  };
+}
+
+void closeDesignWindowOf(Card& design) {
+  DesignWindow* window = design.designWindow;
+  if (window && !window->closeWindow()) window->detachFromDatabase();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class Card;
 class DesignWindow;
 class MainFrame;
 
@@ -25,3 +26,8 @@ void reviseLayout(MainFrame& frame, int32_t design);
 void toggleDoubleSided(MainFrame& frame);
 // The card type of a new-design command, or -1.
 int32_t cardTypeOfCommand(int command, bool& addToDatabase);
+
+// Closes the design window of a design of the database: a changed design
+// asks first. A window whose user keeps it no longer belongs to the
+// database; its design stays open as a new one.
+void closeDesignWindowOf(Card& design);

@@ -46,6 +46,7 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
     return edited ? 1 : 0;
   };
   notify.refreshView = [&frame] { frame.refreshDatabaseView(); };
+  notify.closeDesignWindow = [](int32_t, Card& design) { closeDesignWindowOf(design); };
 
   OdbcNotifications& odbc = database.connection.notifications;
   odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {

@@ -12,6 +12,7 @@
 #include "design/Card.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignWindow.h"
+#include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
 #include "tests/app/AppTestSupport.h"
@@ -106,11 +107,13 @@ TEST_F(DesignCommandsTest, ATemplateAlreadyOpenIsMatchedByItsFullPath) {
 }
 
 TEST_F(DesignCommandsTest, AnUnreadableTemplateOpensNoWindow) {
+  const std::string whole = readFileBytes(templateFile("whole.ctm"));
   const std::string path = dir.file("broken.ctm");
-  std::ofstream(path) << "broken";
+  std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
   responder.choose(zString(path)).press(1);
   frame->dispatchCommand(116);
   EXPECT_TRUE(designWindows(*frame).empty());
+  ASSERT_FALSE(responder.messages().empty());
   EXPECT_EQ(responder.messages().back().headerId, 26012);
 }
 
