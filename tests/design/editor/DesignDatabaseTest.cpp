@@ -32,6 +32,7 @@ class DatabaseHost : public DesignWindowHost {
 class DesignIntoDatabase : public RecordFixture {
  protected:
   void SetUp() override {
+    db.driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
     createAndBind();
     addRow(1, "Ann");
     ASSERT_EQ(db.selectAll(), 1);
