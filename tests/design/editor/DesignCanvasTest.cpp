@@ -131,6 +131,54 @@ TEST_F(CanvasTest, GesturesMoveAndResizeWithinTheirLimits) {
   }
 }
 
+TEST_F(CanvasTest, DividersOfALineShapeMoveAlongTheirOwnAxisOnly) {
+  bool active = false;
+  services.isActive = [&] { return active; };
+  makeCanvas();
+  DataRectangle& grid = add(kKindShape, {100, 50, 200, 150});
+  grid.shape = 8;
+  grid.columnCount = 1, grid.columns[0] = 40;
+  grid.rowCount = 1, grid.rows[0] = 30;
+  drag({140, 100}, {{160, 120}});
+  EXPECT_TRUE(canvas->selection().empty()) << "the window is not the active one";
+
+  active = true;
+  drag({140, 100}, {{160, 120}});
+  EXPECT_EQ(grid.columns.at(0), 60);
+  EXPECT_EQ(grid.rows.at(0), 30);
+  drag({120, 80}, {{130, 95}});
+  EXPECT_EQ(grid.rows.at(0), 45);
+  EXPECT_EQ(grid.columns.at(0), 60);
+  EXPECT_EQ(boxOf(grid), (Box{100, 50, 200, 150}));
+}
+
+// Rulers with a horizontal step of 0.25 inch and no vertical step.
+class QuarterInchSnap : public SnapControl {
+ public:
+  StreamPoint mousePoint(DisplayPoint p) override { return {p.x, p.y}; }  // 100 dpi, full size
+  void scrolled(int32_t, int32_t) override {}
+  int32_t snapX(int32_t x) const override { return x / 25 * 25; }
+  int32_t snapY(int32_t y) const override { return y; }
+  void toggleSnap() override {}
+  void setSnap() override {}
+  bool hasSnapSteps() const override { return true; }
+};
+
+TEST_F(CanvasTest, SnappingPutsMovedAndResizedEdgesOnTheGrid) {
+  services.makeSnapControl = [](QWidget*, QWidget*, int thickness) {
+    EXPECT_EQ(thickness, 38);
+    return std::make_unique<QuarterInchSnap>();
+  };
+  makeCanvas();
+  canvas->createSnapControl(nullptr, nullptr);
+  ASSERT_TRUE(canvas->hasSnapSteps());
+  DataRectangle& r = add(kKindText, {103, 50, 203, 100});
+  drag({150, 75}, {{172, 80}});
+  EXPECT_EQ(boxOf(r), (Box{125, 55, 225, 105})) << "left on a multiple of 25, the same shift at the right";
+  drag({225, 75}, {{262, 75}});
+  EXPECT_EQ(boxOf(r), (Box{125, 55, 250, 105}));
+}
+
 TEST_F(CanvasTest, ToolInsertsTwentyByTwentyOnAClickAndAtLeastTwoByTwoOnADrag) {
   makeCanvas();
   palette.clickButton(2001);
