@@ -105,22 +105,14 @@ class FrameDesignHost : public DesignWindowHost {
   dbBadgeRecord record_;
 };
 
-std::map<MainFrame*, std::weak_ptr<FrameDesignHost>>& hosts() {
-  static std::map<MainFrame*, std::weak_ptr<FrameDesignHost>> all;
-  return all;
-}
-
-FrameDesignHost* hostOf(MainFrame& frame) {
-  auto it = hosts().find(&frame);
-  if (it == hosts().end()) return nullptr;
-  return it->second.lock().get();
-}
-
 // The same file, however the two paths are written.
 bool sameFile(const zString& a, const zString& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+  const fs::path first = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path second = fs::weakly_canonical(b, ec);
+  return !ec && first == second;
 }
 
 }  // namespace
@@ -142,19 +134,19 @@ int32_t cardTypeOfCommand(int command, bool& addToDatabase) {
 }
 
 std::vector<DesignWindow*> designWindows(MainFrame& frame) {
-  FrameDesignHost* host = hostOf(frame);
-  return host ? host->windows : std::vector<DesignWindow*>{};
+  std::vector<DesignWindow*> windows;
+  for (fw::MdiChild* child : frame.children())
+    if (auto* window = dynamic_cast<DesignWindow*>(child)) windows.push_back(window);
+  return windows;
 }
 
-DesignWindow* newTemplate(MainFrame& frame, int32_t cardType, bool addToDatabase) {
-  FrameDesignHost* host = hostOf(frame);
-  if (!host) return nullptr;
-  return host->adopt(new DesignWindow(&frame, *host, cardType, nullptr, 0, addToDatabase ? 1 : 0));
+namespace {
+
+void newTemplate(MainFrame& frame, FrameDesignHost* host, int32_t cardType, bool addToDatabase) {
+  host->adopt(new DesignWindow(&frame, *host, cardType, nullptr, 0, addToDatabase ? 1 : 0));
 }
 
-void editTemplate(MainFrame& frame) {
-  FrameDesignHost* host = hostOf(frame);
-  if (!host) return;
+void editTemplate(MainFrame& frame, FrameDesignHost* host) {
   zString folder = host->lastTemplateFolder;
   if (folder.empty()) {
     Filename databases;
@@ -185,9 +177,8 @@ void editTemplate(MainFrame& frame) {
   host->adopt(new DesignWindow(&frame, *host, 0, &path, 0, 0));
 }
 
-void reviseLayout(MainFrame& frame, int32_t design) {
-  FrameDesignHost* host = hostOf(frame);
-  dbData* database = host ? host->openDatabase() : nullptr;
+void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
+  dbData* database = host->openDatabase();
   if (!database) return;
   if (design == -1) design = database->currentDesignIndex();
   Card* card = database->designByIndex(design);
@@ -200,9 +191,7 @@ void reviseLayout(MainFrame& frame, int32_t design) {
   host->adopt(new DesignWindow(&frame, *host, *card, design, 0, database->doubleSided, card->showBack));
 }
 
-void toggleDoubleSided(MainFrame& frame) {
-  FrameDesignHost* host = hostOf(frame);
-  if (!host) return;
+void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
   host->doubleSided = !host->doubleSided;
   for (DesignWindow* window : host->windows) {
     window->setDoubleSided(host->doubleSided);
@@ -216,22 +205,23 @@ void toggleDoubleSided(MainFrame& frame) {
   }
 }
 
+}  // namespace
+
 void installDesignCommands(MainFrame& frame) {
-  auto host = std::make_shared<FrameDesignHost>(frame);
-  hosts()[&frame] = host;
   // The frame's operations keep the host as long as the frame lives.
+  auto host = std::make_shared<FrameDesignHost>(frame);
   for (int command : MainFrame::commandIds()) {
     bool addToDatabase = false;
     const int32_t cardType = cardTypeOfCommand(command, addToDatabase);
     // A custom size waits for its size dialog.
     if (cardType < 0 || cardType == kUserSizeBadge) continue;
     frame.setOperation(command, [&frame, host, cardType, addToDatabase] {
-      newTemplate(frame, cardType, addToDatabase);
+      newTemplate(frame, host.get(), cardType, addToDatabase);
     });
   }
-  frame.setOperation(116, [&frame, host] { editTemplate(frame); });
-  frame.setOperation(313, [&frame, host] { reviseLayout(frame, -1); });
-  frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame); });
+  frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
+  frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
+  frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }
 
 void closeDesignWindowOf(Card& design) {

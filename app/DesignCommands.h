@@ -18,12 +18,6 @@ void installDesignCommands(MainFrame& frame);
 
 // The open design windows of the frame, in the order they were made.
 std::vector<DesignWindow*> designWindows(MainFrame& frame);
-
-// The operations behind the commands (for the frame's other groups).
-DesignWindow* newTemplate(MainFrame& frame, int32_t cardType, bool addToDatabase);
-void editTemplate(MainFrame& frame);
-void reviseLayout(MainFrame& frame, int32_t design);
-void toggleDoubleSided(MainFrame& frame);
 // The card type of a new-design command, or -1.
 int32_t cardTypeOfCommand(int command, bool& addToDatabase);
 

@@ -282,9 +282,11 @@ int DesignWindow::onCommand(int command) {
     case kCmdZoomNormal:
       break;
     case kCmdReverseSide:
-      if (!canvas_ || !doubleSided_) return 0;
-      flipSide();
-      refreshSide();
+      // Only a double-sided design has a back to show.
+      if (canvas_ && doubleSided_) {
+        flipSide();
+        refreshSide();
+      }
       return 1;
     default:
       if (command >= 4900 && command <= 4909) {

@@ -327,6 +327,30 @@ TEST_F(DesignWindowTest, TheSharedToolBarsLiveWhileADesignWindowIsOpen) {
   EXPECT_EQ(host.gone.size(), 2u);
 }
 
+// The shared edit bar serves the active window: its zoom buttons follow
+// that window's zoom and its commands reach that window's canvas.
+TEST_F(DesignWindowTest, ActivationHandsTheSharedBarsToTheActiveWindow) {
+  DesignWindow* zoomed = newWindow(kVerticalCreditCard);
+  for (int i = 0; i < 4; ++i) zoomed->onCommand(130);
+  DesignWindow* plain = newWindow(kHorizontalCreditCard);
+  EditToolBar* bar = DesignWindow::editToolBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isButtonEnabled(130));
+  EXPECT_EQ(host.zoomShown, 1.0f);
+
+  zoomed->activate();
+  EXPECT_FALSE(bar->isButtonEnabled(130));
+  EXPECT_EQ(host.zoomShown, 16.0f);
+  bar->clickButton(131);
+  EXPECT_EQ(zoomed->zoom(), 8.0f);
+  EXPECT_EQ(plain->zoom(), 1.0f);
+
+  plain->activate();
+  EXPECT_EQ(host.zoomShown, 1.0f);
+  EXPECT_TRUE(bar->isButtonEnabled(130));
+  EXPECT_TRUE(bar->hasCanvasHandler());
+}
+
 // The background's parameters widen a 338 x 213 card to 400: the content
 // moves right by half the growth and is centred vertically, the card
 // becomes a custom-size card and the window lays itself out again.
