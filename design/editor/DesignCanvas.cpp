@@ -397,13 +397,11 @@ void DesignCanvas::resetSelection() {
 
 void DesignCanvas::attachToolBarHandlers() {
   if (!services_.editBar) return;
-  services_.editBar->setCanvasHandler([this](int id) { return command(id); });
-  handlersAttached_ = true;
+  services_.editBar->setCanvasHandler(this, [this](int id) { return command(id); });
 }
 
 void DesignCanvas::detachToolBarHandlers() {
-  if (services_.editBar && handlersAttached_) services_.editBar->setCanvasHandler({});
-  handlersAttached_ = false;
+  if (services_.editBar) services_.editBar->releaseCanvasHandler(this);
 }
 
 void DesignCanvas::updateToolBar() {

@@ -207,5 +207,4 @@ class DesignCanvas : public QAbstractScrollArea {
   bool actualDisplay_ = false;
   bool zoomChanging_ = false;
   int pendingScrollX_ = 0, pendingScrollY_ = 0;
-  bool handlersAttached_ = false;
 };

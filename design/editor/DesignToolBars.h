@@ -36,13 +36,24 @@ class EditToolBar : public DesignToolBar {
   void enableSendToBack(bool flag);
   bool isAssignmentMode() const { return isButtonChecked(3948); }
 
-  // The active canvas's handler for its ten commands (none: detached).
-  void setCanvasHandler(std::function<bool(int command)> handler) { canvasHandler_ = std::move(handler); }
+  // The active canvas's handler for its ten commands. A canvas takes away
+  // only its own handler: the next window may have attached before the last
+  // one detached.
+  void setCanvasHandler(const void* canvas, std::function<bool(int command)> handler) {
+    handlerOwner_ = canvas;
+    canvasHandler_ = std::move(handler);
+  }
+  void releaseCanvasHandler(const void* canvas) {
+    if (handlerOwner_ != canvas) return;
+    handlerOwner_ = nullptr;
+    canvasHandler_ = {};
+  }
   bool hasCanvasHandler() const { return static_cast<bool>(canvasHandler_); }
 
  private:
   void send(int command);
   std::function<bool(int)> canvasHandler_;
+  const void* handlerOwner_ = nullptr;
   std::function<void(int)> windowCommand_;
 };
 

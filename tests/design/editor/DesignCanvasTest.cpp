@@ -557,9 +557,15 @@ TEST_F(CanvasTest, TheEditBarFollowsTheSelectionAndTheDisplayModes) {
   EXPECT_FALSE(canvas->actualDisplay());
   EXPECT_TRUE(editBar.isButtonEnabled(kCmdAssignmentMode));
 
+  // Another window's canvas attaches before this one detaches.
+  DesignCanvas other(nullptr, kHorizontalCreditCard, 0, services);
+  other.attachToolBarHandlers();
   canvas->detachToolBarHandlers();
   editBar.clickButton(kCmdActualDisplay);
   EXPECT_FALSE(canvas->actualDisplay()) << "a detached canvas hears nothing";
+  EXPECT_TRUE(other.actualDisplay());
+  other.detachToolBarHandlers();
+  EXPECT_FALSE(editBar.hasCanvasHandler());
 
   editBar.enable(false);
   for (int id : {2501, 2500, 2502, 130, 131, 132, 2506, 2507, 2508, 3946, 3951, 3948, 3950})
