@@ -2,6 +2,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
+#include "app/DesignCommands.h"
 #include "app/ShellCommands.h"
 #include "app/UserCommands.h"
 #include "app/UserInformation.h"
@@ -25,6 +26,7 @@ std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
 void wireProgram(MainFrame& frame) {
   installShellCommands(frame);
   installUserCommands(frame);
+  installDesignCommands(frame);
   // New command groups go here, before the commands still without work.
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());
@@ -44,6 +46,7 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
     return edited ? 1 : 0;
   };
   notify.refreshView = [&frame] { frame.refreshDatabaseView(); };
+  notify.closeDesignWindow = [](int32_t, Card& design) { closeDesignWindowOf(design); };
 
   OdbcNotifications& odbc = database.connection.notifications;
   odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {

@@ -3,6 +3,7 @@
 // or says that this version cannot do it; and the notifications of the open
 // database reach the user.
 #include "app/ActivityLog.h"
+#include "app/DesignCommands.h"
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
 #include "app/Settings.h"
@@ -10,6 +11,7 @@
 #include "app/UserList.h"
 #include "database/dbConnection.h"
 #include "database/dbData.h"
+#include "design/editor/DesignWindow.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBar.h"
@@ -57,7 +59,11 @@ class ProgramPathTest : public FrameTestBase {
 };
 
 // What a command visibly does when it is chosen from the menu.
-enum class Shows { NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn };
+enum class Shows {
+  NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn, DesignWindow, TemplateChooser,
+  // Needs an open badge database, which the frame has not.
+  NothingWithoutDatabase
+};
 
 struct Expected {
   Shows shows;
@@ -69,7 +75,10 @@ const std::map<int, Expected>& workingCommands() {
       {311, {Shows::Dialog, 3030}},  {561, {Shows::Dialog, 3076}},  {134, {Shows::Dialog, 38090}},
       {114, {Shows::Dialog, 3004}},  {119, {Shows::SourceChooser}}, {104, {Shows::Quit}},
       {560, {Shows::Help}},          {133, {Shows::AutoFillIn}},          {3300, {Shows::WindowArrangement}}, {3301, {Shows::WindowArrangement}},
-      {3302, {Shows::WindowArrangement}}};
+      {3302, {Shows::WindowArrangement}}, {110, {Shows::DesignWindow}}, {111, {Shows::DesignWindow}},
+      {112, {Shows::DesignWindow}}, {113, {Shows::DesignWindow}}, {314, {Shows::DesignWindow}},
+      {315, {Shows::DesignWindow}}, {40012, {Shows::DesignWindow}}, {40013, {Shows::DesignWindow}},
+      {116, {Shows::TemplateChooser}}, {313, {Shows::NothingWithoutDatabase}}};
   return table;
 }
 
@@ -104,7 +113,7 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
         reached.insert(command);
         auto it = workingCommands().find(command);
         const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
-        if (expected.shows == Shows::SourceChooser)
+        if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser)
           responder.choose(std::nullopt);
         else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable)
           responder.drive(cancelOrOk);
@@ -129,6 +138,21 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].kind, "source");
+            break;
+          case Shows::TemplateChooser:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "file-open");
+            EXPECT_EQ(asked[0].message, "Badge Templates (*.ctm)");
+            break;
+          case Shows::DesignWindow: {
+            EXPECT_TRUE(asked.empty());
+            ASSERT_EQ(designWindows(*frame).size(), 1u);
+            delete designWindows(*frame).front();
+            if (view) view->activate();
+            break;
+          }
+          case Shows::NothingWithoutDatabase:
+            EXPECT_TRUE(asked.empty());
             break;
           case Shows::Quit:
             EXPECT_TRUE(asked.empty());

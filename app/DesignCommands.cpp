@@ -1,0 +1,230 @@
+#include "app/DesignCommands.h"
+
+#include "app/ActivityLog.h"
+#include "app/ActivityLogDatabase.h"
+#include "app/MainFrame.h"
+#include "app/MainToolBar.h"
+#include "app/UserList.h"
+#include "database/dbBadgeRecord.h"
+#include "database/dbData.h"
+#include "design/Card.h"
+#include "design/editor/DesignWindow.h"
+#include "foundation/Filename.h"
+#include "foundation/ResourceString.h"
+#include "platform/framework/CommonDialogs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frame's design windows and what they ask of the frame. One per frame,
+// kept alive by the frame's operations.
+class FrameDesignHost : public DesignWindowHost {
+ public:
+  explicit FrameDesignHost(MainFrame& frame) : frame_(frame), record_(frame.database()) {}
+
+  std::vector<DesignWindow*> windows;
+  zString lastTemplateFolder;
+  int doubleSided = 0;
+
+  dbData* openDatabase() override {
+    dbData& database = frame_.database();
+    return database.ownFile.empty() ? nullptr : &database;
+  }
+  int userLevel() const override { return frame_.users().currentLevel(); }
+  bool databaseViewOpen() const override { return frame_.databaseView() != nullptr; }
+  BadgeRecord* currentRecord() override { return openDatabase() ? &record_ : nullptr; }
+  void showZoom(float factor) override { frame_.showZoom(factor); }
+  void showPosition(double x, double y) override {
+    frame_.showPosition(static_cast<float>(x), static_cast<float>(y));
+  }
+  void clearPosition() override { frame_.clearPosition(); }
+  void clearStatusFields() override {
+    frame_.clearStatusText();
+    frame_.clearRecordField();
+  }
+  void setReverseSideState(bool checked, bool enabled) override { frame_.setReverseSideState(checked, enabled); }
+  void updateCommandStates() override { frame_.updateCommandStates(); }
+  int topBarHeight() const override { return frame_.toolBar() ? frame_.toolBar()->height() : 0; }
+  void refreshView() override { frame_.refreshDatabaseView(); }
+  void snapshotBadge() override {
+    withLog([](ActivityLog& log) { log.snapshotBadge(false); });
+  }
+  void logChangeBadge() override {
+    withLog([](ActivityLog& log) { log.logChangeBadge(); });
+  }
+  void logReviseTemplate(int32_t design) override {
+    withLog([design](ActivityLog& log) { log.logReviseTemplate(design); });
+  }
+
+  void designWindowGone(DesignWindow* window) override {
+    std::erase(windows, window);
+    frame_.changeCardWindows(-1);
+    if (fw::MdiChild* view = frame_.databaseView()) view->activate();
+    frame_.updateCommandStates();
+    if (windows.empty()) {
+      frame_.raise();
+      frame_.activateWindow();
+    }
+  }
+
+  // Shows a window just made, or deletes it when its design could not be
+  // read.
+  DesignWindow* adopt(DesignWindow* window) {
+    windows.push_back(window);
+    frame_.changeCardWindows(1);
+    if (!window->canvas()) {
+      delete window;
+      return nullptr;
+    }
+    window->subWindow()->show();
+    window->activate();
+    window->update();
+    return window;
+  }
+
+ private:
+  // The log's database is the frame's open one while the entry is written.
+  void withLog(const std::function<void(ActivityLog&)>& write) {
+    ActivityLog* log = frame_.activityLog();
+    if (!log) return;
+    DbDataLogSource source(frame_.database());
+    const ActivityLogDatabase* before = log->database();
+    if (!before) log->setDatabase(&source);
+    write(*log);
+    if (!before) log->setDatabase(nullptr);
+  }
+
+  MainFrame& frame_;
+  dbBadgeRecord record_;
+};
+
+// The same file, however the two paths are written.
+bool sameFile(const zString& a, const zString& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path first = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path second = fs::weakly_canonical(b, ec);
+  return !ec && first == second;
+}
+
+}  // namespace
+
+int32_t cardTypeOfCommand(int command, bool& addToDatabase) {
+  static const std::map<int, int32_t> templates = {{110, 0}, {111, 1}, {112, 2},     {113, 3},    {315, 4},
+                                                   {314, 5}, {124, 6}, {40013, 7}, {40012, 8}};
+  static const std::map<int, int32_t> databaseDesigns = {{910, 0}, {911, 1}, {912, 2},     {913, 3},    {915, 4},
+                                                         {914, 5}, {924, 6}, {40014, 7}, {40015, 8}};
+  if (auto it = templates.find(command); it != templates.end()) {
+    addToDatabase = false;
+    return it->second;
+  }
+  if (auto it = databaseDesigns.find(command); it != databaseDesigns.end()) {
+    addToDatabase = true;
+    return it->second;
+  }
+  return -1;
+}
+
+std::vector<DesignWindow*> designWindows(MainFrame& frame) {
+  std::vector<DesignWindow*> windows;
+  for (fw::MdiChild* child : frame.children())
+    if (auto* window = dynamic_cast<DesignWindow*>(child)) windows.push_back(window);
+  return windows;
+}
+
+namespace {
+
+void newTemplate(MainFrame& frame, FrameDesignHost* host, int32_t cardType, bool addToDatabase) {
+  host->adopt(new DesignWindow(&frame, *host, cardType, nullptr, 0, addToDatabase ? 1 : 0));
+}
+
+void editTemplate(MainFrame& frame, FrameDesignHost* host) {
+  zString folder = host->lastTemplateFolder;
+  if (folder.empty()) {
+    Filename databases;
+    databases.toDatabaseFolder();
+    folder = databases.folder();
+  }
+  zString path;
+  bool chosen;
+  {
+    ResourceStringCache::Scope scope;
+    chosen = fw::getOpenFileName(&frame, ResourceStringCache::text(25084), ResourceStringCache::text(25026), folder,
+                                 path);
+  }
+  if (!chosen || path.empty()) {
+    if (fw::MdiChild* view = frame.databaseView()) view->activate();
+    return;
+  }
+  host->lastTemplateFolder = fs::path(path).parent_path().string();
+  for (DesignWindow* window : host->windows) {
+    const Filename& file = window->templateFile();
+    if (!file.name().empty() && sameFile(file.fullPath(), path)) {
+      window->subWindow()->showNormal();
+      window->activate();
+      return;
+    }
+  }
+  frame.update();
+  host->adopt(new DesignWindow(&frame, *host, 0, &path, 0, 0));
+}
+
+void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
+  dbData* database = host->openDatabase();
+  if (!database) return;
+  if (design == -1) design = database->currentDesignIndex();
+  Card* card = database->designByIndex(design);
+  if (!card) return;
+  if (card->designWindow) {
+    card->designWindow->subWindow()->showNormal();
+    card->designWindow->activate();
+    return;
+  }
+  host->adopt(new DesignWindow(&frame, *host, *card, design, 0, database->doubleSided, card->showBack));
+}
+
+void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
+  host->doubleSided = !host->doubleSided;
+  for (DesignWindow* window : host->windows) {
+    window->setDoubleSided(host->doubleSided);
+    window->refreshSide();
+  }
+  if (frame.databaseView()) {
+    frame.refreshDatabaseView();
+    dbData& database = frame.database();
+    database.currentDoubleSided = host->doubleSided;
+    database.save({}, true);
+  }
+}
+
+}  // namespace
+
+void installDesignCommands(MainFrame& frame) {
+  // The frame's operations keep the host as long as the frame lives.
+  auto host = std::make_shared<FrameDesignHost>(frame);
+  for (int command : MainFrame::commandIds()) {
+    bool addToDatabase = false;
+    const int32_t cardType = cardTypeOfCommand(command, addToDatabase);
+    // A custom size waits for its size dialog.
+    if (cardType < 0 || cardType == kUserSizeBadge) continue;
+    frame.setOperation(command, [&frame, host, cardType, addToDatabase] {
+      newTemplate(frame, host.get(), cardType, addToDatabase);
+    });
+  }
+  frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
+  frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
+  frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
+}
+
+void closeDesignWindowOf(Card& design) {
+  DesignWindow* window = design.designWindow;
+  if (window && !window->closeWindow()) window->detachFromDatabase();
+}

@@ -1,0 +1,27 @@
+// The frame's design commands: new templates of every card type (110-113,
+// 314, 315, 40012, 40013) and new designs of the open database (910-915,
+// 40014, 40015), Edit Existing Badge Template (116), Revise Current Badge
+// Layout (313) and Double-Sided Badges (136); the frame's list of design
+// windows, and the closing of the database's design windows.
+#pragma once
+
+#include "platform/framework/zString.h"
+
+#include <cstdint>
+#include <vector>
+
+class Card;
+class DesignWindow;
+class MainFrame;
+
+void installDesignCommands(MainFrame& frame);
+
+// The open design windows of the frame, in the order they were made.
+std::vector<DesignWindow*> designWindows(MainFrame& frame);
+// The card type of a new-design command, or -1.
+int32_t cardTypeOfCommand(int command, bool& addToDatabase);
+
+// Closes the design window of a design of the database: a changed design
+// asks first. A window whose user keeps it no longer belongs to the
+// database; its design stays open as a new one.
+void closeDesignWindowOf(Card& design);

@@ -1,0 +1,56 @@
+#include "design/editor/DesignDialogs.h"
+
+#include "platform/framework/Application.h"
+
+#include <QAbstractButton>
+
+namespace {
+constexpr int kHelpContext = 10132;
+constexpr int kSetCurrent = 105;
+}  // namespace
+
+SaveDesignChangesDialog::SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords)
+    : fw::Dialog(parent, 3982), hasRecords_(databaseHasRecords) {
+  bindRadio({kOverwrite, kDiscard, kAddNew}, &choice_);
+  bindCheck(kSetCurrent, &setCurrent_);
+  for (int id : {kOverwrite, kDiscard, kAddNew})
+    if (auto* radio = controlAs<QAbstractButton>(id))
+      connect(radio, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on) choiceChanged();
+      });
+}
+
+void SaveDesignChangesDialog::choiceChanged() {
+  auto* add = controlAs<QAbstractButton>(kAddNew);
+  auto* check = controlAs<QAbstractButton>(kSetCurrent);
+  if (!add || !check) return;
+  if (add->isChecked()) {
+    check->setEnabled(hasRecords_);
+  } else {
+    check->setChecked(false);
+    check->setEnabled(false);
+  }
+}
+
+int SaveDesignChangesDialog::choose() {
+  if (run() != 1) return 0;
+  return kOverwrite + choice_;
+}
+
+void SaveDesignChangesDialog::onButton(int id) {
+  if (id == 9) {
+    fw::showHelp(kHelpContext);
+    return;
+  }
+  fw::Dialog::onButton(id);
+}
+
+TemplateNameDialog::TemplateNameDialog(QWidget* parent, const zString& initialName)
+    : fw::Dialog(parent, 3052), name_(initialName) {
+  bindText(107, &name_);
+}
+
+zString TemplateNameDialog::ask() {
+  run();
+  return name_;
+}

@@ -1,0 +1,34 @@
+// The small dialogs of the design window: the choice made when a changed
+// design of the database is closed, and the name of a design.
+#pragma once
+
+#include "platform/framework/Dialog.h"
+
+// Save Badge Design Changes (dialog 3982).
+class SaveDesignChangesDialog : public fw::Dialog {
+ public:
+  enum Choice { kOverwrite = 102, kDiscard = 103, kAddNew = 104 };
+  SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords);
+  // Runs the dialog: the chosen button id (102-104), or 0 for Cancel.
+  int choose();
+  // Whether the current badge is to take the new design (choice 104 only).
+  bool setCurrentBadge() const { return setCurrent_ != 0; }
+  void onButton(int id) override;
+
+ private:
+  void choiceChanged();
+  bool hasRecords_;
+  int choice_ = 0;  // position in 102, 103, 104
+  int setCurrent_ = 0;
+};
+
+// Give a Name to this Template (dialog 3052): OK only, any text accepted.
+class TemplateNameDialog : public fw::Dialog {
+ public:
+  TemplateNameDialog(QWidget* parent, const zString& initialName = {});
+  // Runs the dialog and answers the entered name.
+  zString ask();
+
+ private:
+  zString name_;
+};

@@ -1,0 +1,211 @@
+// The design commands on the main window as the program builds it: new
+// designs, template files matched by their full path, redesigns of the open
+// database, and the questions a changed design asks when the program, the
+// main window or the database closes.
+#include "app/DesignCommands.h"
+
+#include "app/MainFrame.h"
+#include "app/ProgramWiring.h"
+#include "app/UserInfo.h"
+#include "app/UserList.h"
+#include "database/dbData.h"
+#include "design/Card.h"
+#include "design/editor/DesignCanvas.h"
+#include "design/editor/DesignWindow.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Menu.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/QtApp.h"
+
+#include <QMenuBar>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesignCommandsTest : public FrameTestBase {
+ protected:
+  void SetUp() override {
+    FrameTestBase::SetUp();
+    frame = buildProgramFrame(options);
+    user = std::make_unique<UserInfo>("SUPER", "SECRET", kSupervisory);
+    frame->users().logIn(user.get());
+    frame->updateCommandStates();
+  }
+  void TearDown() override {
+    for (DesignWindow* window : designWindows(*frame)) delete window;
+    frame.reset();
+  }
+
+  void change(DesignWindow& window) {
+    window.canvas()->card().addRectangle(
+        new DataRectangle(kKindText, StreamPoint{10, 10}, StreamPoint{60, 40}, 0, 10));
+    window.canvas()->card().modified = 1;
+  }
+  std::string templateFile(const std::string& relative) {
+    const std::string path = dir.file(relative);
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_TRUE(Card(kHorizontalCreditCard).saveDesignFile(path));
+    return path;
+  }
+  void editTemplateFile(const std::string& path) {
+    responder.choose(zString(path));
+    frame->dispatchCommand(116);
+  }
+
+  std::unique_ptr<UserInfo> user;
+  std::unique_ptr<MainFrame> frame;
+};
+
+TEST_F(DesignCommandsTest, NewTemplateCommandsOpenADesignWindowOfTheirCardType) {
+  const std::pair<int, int32_t> cases[] = {{110, kVerticalCreditCard},  {111, kHorizontalCreditCard},
+                                           {112, kVerticalIbmCard},     {113, kHorizontalIbmCard},
+                                           {315, kAllPhotoVertical},    {314, kAllPhotoHorizontal},
+                                           {40013, kVerticalCr100Card}, {40012, kHorizontalCr100Card}};
+  for (const auto& [command, cardType] : cases) {
+    SCOPED_TRACE(command);
+    frame->dispatchCommand(command);
+    ASSERT_FALSE(designWindows(*frame).empty());
+    DesignWindow* window = designWindows(*frame).back();
+    EXPECT_EQ(window->canvas()->card().cardType, cardType);
+    EXPECT_FALSE(window->addsToDatabase());
+    EXPECT_EQ(frame->activeChild(), window);
+    EXPECT_EQ(window->caption(), Card(cardType).cardTypeName());
+  }
+  EXPECT_EQ(designWindows(*frame).size(), std::size(cases));
+  EXPECT_EQ(frame->shownMenu(), designWindows(*frame).back()->ownMenu()) << "the Design menu shows";
+  EXPECT_TRUE(responder.asked().empty());
+
+  // The Design menu's zoom item reaches the active window.
+  ASSERT_TRUE(fw::chooseMenuItem(frame->shownMenu(), 130));
+  EXPECT_EQ(designWindows(*frame).back()->zoom(), 2.0f);
+
+  // Closing a window takes it off the frame's list.
+  delete designWindows(*frame).front();
+  EXPECT_EQ(designWindows(*frame).size(), std::size(cases) - 1);
+}
+
+TEST_F(DesignCommandsTest, ATemplateAlreadyOpenIsMatchedByItsFullPath) {
+  const std::string a = templateFile("a.ctm");
+  const std::string ba = templateFile("ba.ctm");
+  const std::string otherA = templateFile("other/a.ctm");
+
+  editTemplateFile(ba);
+  editTemplateFile(a);  // "ba.ctm" holds "a.ctm", yet it is another file
+  editTemplateFile(otherA);
+  ASSERT_EQ(designWindows(*frame).size(), 3u);
+
+  editTemplateFile(dir.file("other/../a.ctm"));
+  EXPECT_EQ(designWindows(*frame).size(), 3u) << "the open file comes to the front";
+  EXPECT_EQ(frame->activeChild(), designWindows(*frame)[1]);
+}
+
+TEST_F(DesignCommandsTest, AnUnreadableTemplateOpensNoWindow) {
+  const std::string whole = readFileBytes(templateFile("whole.ctm"));
+  const std::string path = dir.file("broken.ctm");
+  std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  responder.choose(zString(path)).press(1);
+  frame->dispatchCommand(116);
+  EXPECT_TRUE(designWindows(*frame).empty());
+  ASSERT_FALSE(responder.messages().empty());
+  EXPECT_EQ(responder.messages().back().headerId, 26012);
+}
+
+TEST_F(DesignCommandsTest, ExitAndTheMainWindowsCloseBoxAskAboutAChangedDesign) {
+  frame->dispatchCommand(111);
+  QPointer<DesignWindow> window = designWindows(*frame).front();
+  change(*window);
+  frame->dispatchCommand(110);  // another window is active now
+
+  const int quits = fw::Application::quitRequests();
+  const std::size_t before = responder.messages().size();
+  responder.press(IDCANCEL);
+  frame->dispatchCommand(104);
+  EXPECT_EQ(fw::Application::quitRequests(), quits) << "Cancel keeps the program running";
+  EXPECT_EQ(frame->activeChild(), window.data());
+  ASSERT_EQ(responder.messages().size(), before + 1);
+  EXPECT_EQ(responder.messages().back().message, "This badge design has changed, do you wish to save it?");
+
+  responder.press(IDCANCEL);
+  EXPECT_FALSE(frame->close()) << "the close box asks as Exit does";
+  EXPECT_EQ(responder.messages().size(), before + 2);
+  EXPECT_FALSE(window.isNull());
+
+  responder.press(IDNO);
+  frame->dispatchCommand(104);
+  EXPECT_EQ(fw::Application::quitRequests(), quits + 1);
+}
+
+class DatabaseDesignCommandsTest : public DesignCommandsTest {
+ protected:
+  void SetUp() override {
+    DesignCommandsTest::SetUp();
+    dbData& database = frame->database();
+    database.ownFile = dir.file("Staff.idc");
+    database.setDesign(0, Card(kVerticalCreditCard));
+    database.setDesignName("Staff", 0);
+    database.setDesign(1, Card(kHorizontalCreditCard));
+    database.setDesignName("Visitors", 1);
+    ASSERT_TRUE(database.save());
+  }
+};
+
+TEST_F(DatabaseDesignCommandsTest, ReviseLayoutOpensTheCurrentDesignOnceAndClosingTheDatabaseAsks) {
+  frame->database().currentTemplateNumber = 1;
+  frame->dispatchCommand(313);
+  ASSERT_EQ(designWindows(*frame).size(), 1u);
+  QPointer<DesignWindow> window = designWindows(*frame).front();
+  EXPECT_EQ(window->caption(), "Redesign [1 - Visitors]");
+  frame->dispatchCommand(110);
+  frame->dispatchCommand(313);
+  EXPECT_EQ(designWindows(*frame).size(), 2u) << "the open redesign comes to the front";
+  EXPECT_EQ(frame->activeChild(), window.data());
+
+  // Closing the database: the changed redesign asks. Cancel keeps the
+  // window, no longer tied to the database.
+  change(*window);
+  responder.press(IDCANCEL);
+  frame->database().closeDesignWindows();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(responder.asked().back().templateId, 3982);
+  EXPECT_EQ(frame->database().designByIndex(1)->designWindow, nullptr);
+  EXPECT_EQ(window->databaseDesign(), nullptr);
+  EXPECT_EQ(window->caption(), "Horizontal Credit Card");
+
+  // Discard closes it.
+  frame->dispatchCommand(313);
+  QPointer<DesignWindow> again = frame->database().designByIndex(1)->designWindow;
+  ASSERT_FALSE(again.isNull());
+  change(*again);
+  responder.drive([](fw::Dialog& d) {
+    fw::setChecked(&d, 103, true);
+    fw::pressButton(&d, 1);
+  });
+  frame->database().closeDesignWindows();
+  EXPECT_TRUE(again.isNull());
+}
+
+TEST_F(DatabaseDesignCommandsTest, DoubleSidedBadgesReachEveryDesignWindow) {
+  frame->dispatchCommand(110);
+  frame->database().currentTemplateNumber = 0;
+  frame->dispatchCommand(313);
+  frame->dispatchCommand(136);
+  for (DesignWindow* window : designWindows(*frame)) {
+    EXPECT_TRUE(window->doubleSided());
+    EXPECT_EQ(window->caption().substr(window->caption().size() - 8), " (Front)");
+  }
+  frame->dispatchCommand(135);
+  DesignWindow* active = designWindows(*frame).back();
+  EXPECT_TRUE(active->backShown());
+  EXPECT_EQ(active->canvas()->card().showBack, 1);
+  frame->dispatchCommand(136);
+  EXPECT_FALSE(active->backShown()) << "single-sided returns to the front";
+}
+
+}  // namespace
