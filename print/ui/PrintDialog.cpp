@@ -117,7 +117,7 @@ PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSiz
   for (int i = 0; i < 4; ++i) {
     const bool margin = i < 2;
     auto edit = std::make_unique<MeasureEdit>(layoutPage_, measured[i].first, measured[i].second,
-                                              margin ? "-###.###" : "###.###", margin ? "-###.##" : "###.##");
+                                              margin ? "####.###" : "###.###", margin ? "####.##" : "###.##");
     margins_[i] = edit.get();
     layoutPage_->replaceEdit(measured[i].first, std::move(edit));
   }
@@ -485,8 +485,8 @@ bool PrintDialog::checkBadgeSizes() {
   designsExamined_ = 0;
   sizesVary_ = false;
   std::vector<int32_t> named;
-  for (int32_t i = 0; i < database_.designCount(); ++i)
-    if (!database_.designNames.at(i).empty()) named.push_back(i);
+  for (uint32_t i = 0; i < database_.designNames.count(); ++i)
+    if (!database_.designNames.at(i).empty()) named.push_back(static_cast<int32_t>(i));
   if (fixedDesign_ || named.size() <= 1) return false;
 
   const std::string where = database_.lastWhere;

@@ -12,6 +12,12 @@
 #include <memory>
 #include <string>
 
+class BadgePagePane;
+class dbData;
+class PrintDialog;
+struct PageLayout;
+struct StreamSize;
+
 // "Printing Badges . . . ." with the page number and Cancel.
 class PrintProgressDialog : public fw::Dialog {
  public:
@@ -68,3 +74,28 @@ class BadgePrintJob {
   int page_ = 0;
   bool cancelled_ = false;
 };
+
+// The dialog's layout in device units of its printer, as the pane prints it.
+void toPageLayout(const PrintDialog& dialog, PageLayout& out);
+
+// What the print command of the view hands to a run besides the pane.
+struct PrintCommandHooks {
+  // Activity-log events (44 Print Badge, 45 Print Selected Badges, 47, 48).
+  std::function<void(int event)> log;
+  // The view's "print job running" flag: true from the start of a run to
+  // its end, while the view and the record commands must leave the pane
+  // and the current record alone.
+  std::function<void(bool running)> jobRunning;
+  // Whether the user may replace an existing layout file.
+  std::function<bool()> supervisor;
+  // The PDF file printer's page and unprintable edges.
+  PrinterSettings pdfPrinter{.name = kPdfPrinterName};
+  // The document name (the program's name).
+  std::string documentName = "vellacard";
+};
+
+// The print command: runs the "Badge Printing" dialog for `pane` with the
+// current design's size and, when the user presses Print, starts the run.
+// True when a run started (it goes on in idle steps).
+bool startBadgePrinting(QWidget* parent, BadgePagePane& pane, StreamSize designSize, dbData& database,
+                        const PrintCommandHooks& hooks);
