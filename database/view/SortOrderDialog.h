@@ -68,8 +68,8 @@ class SortOrderDialog : public fw::Dialog {
   void scrollTo(int offset);
 
   dbData& db_;
+  std::vector<zString> labels_;  // made with the model
   SortOrderModel model_;
-  std::vector<zString> labels_;
   std::size_t rows_ = 0;
   std::size_t offset_ = 0;
   QScrollBar* scroll_ = nullptr;
