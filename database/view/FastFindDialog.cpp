@@ -128,10 +128,14 @@ void FastFindDialog::selectField(int field) {
 }
 
 FastFindChoice::Option FastFindDialog::option() const {
-  if (fw::isChecked(const_cast<FastFindDialog*>(this), kSelectAll)) return FastFindChoice::kSelectAll;
-  if (fw::isChecked(const_cast<FastFindDialog*>(this), kSelectChanged)) return FastFindChoice::kSelectChanged;
-  if (fw::isChecked(const_cast<FastFindDialog*>(this), kSelectUnchanged)) return FastFindChoice::kSelectUnchanged;
-  if (fw::isChecked(const_cast<FastFindDialog*>(this), kByTemplate)) return FastFindChoice::kByTemplate;
+  const auto checked = [this](int id) {
+    auto* radio = controlAs<QRadioButton>(id);
+    return radio && radio->isChecked();
+  };
+  if (checked(kSelectAll)) return FastFindChoice::kSelectAll;
+  if (checked(kSelectChanged)) return FastFindChoice::kSelectChanged;
+  if (checked(kSelectUnchanged)) return FastFindChoice::kSelectUnchanged;
+  if (checked(kByTemplate)) return FastFindChoice::kByTemplate;
   return FastFindChoice::kSearch;
 }
 
@@ -148,13 +152,14 @@ void FastFindDialog::enableForOption() {
 }
 
 FastFindChoice FastFindDialog::choice() const {
-  auto* self = const_cast<FastFindDialog*>(this);
   FastFindChoice choice;
   choice.option = option();
   choice.field = fastFindMemory().field;
   if (auto* edit = controlAs<fw::FormattedEdit>(kSearchEdit)) choice.searchText = edit->entry();
   if (auto* logical = controlAs<QComboBox>(kLogicalValue)) choice.logicalTrue = logical->currentIndex() == 1;
-  choice.design = static_cast<int16_t>(std::atoi(fw::controlText(self, kTemplateList).c_str()));
+  // The design number begins the chosen item ("%2d - name").
+  if (auto* designs = controlAs<QComboBox>(kTemplateList))
+    choice.design = static_cast<int16_t>(std::atoi(fw::fromQt(designs->currentText()).c_str()));
   return choice;
 }
 
