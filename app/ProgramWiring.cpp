@@ -3,6 +3,7 @@
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
 #include "app/DesignCommands.h"
+#include "app/SelectionCommands.h"
 #include "app/ShellCommands.h"
 #include "app/UserCommands.h"
 #include "app/UserInformation.h"
@@ -27,6 +28,7 @@ void wireProgram(MainFrame& frame) {
   installShellCommands(frame);
   installUserCommands(frame);
   installDesignCommands(frame);
+  installSelectionCommands(frame);
   // New command groups go here, before the commands still without work.
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());

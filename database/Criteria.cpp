@@ -1,10 +1,13 @@
 #include "database/Criteria.h"
 
 #include "database/dbData.h"
+#include "foundation/DateEdit.h"
 #include "foundation/MessageDialog.h"
+#include "platform/framework/PictureFormat.h"
 #include "platform/framework/Resources.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <regex>
 
@@ -13,6 +16,8 @@ namespace {
 constexpr int32_t kMessageHeader = 25045;
 constexpr int32_t kNotANumber = 25960;
 constexpr int32_t kNotADate = 25961;
+constexpr int32_t kSearchNotANumber = 25962;
+constexpr int32_t kSearchNotADate = 25963;
 constexpr int32_t kNotANumberHelp = 10030;
 
 constexpr CriteriaOperator kComparedOperators[] = {
@@ -75,6 +80,24 @@ zString fillPattern(const char* pattern, const zString& column) {
   return out;
 }
 
+bool isDateKind(int32_t kind) { return kind >= FieldDefinition::kDate && kind <= FieldDefinition::kTimestamp; }
+
+// A date on a timestamp column is its midnight, a time its moment on the
+// zero day.
+zString onColumn(int32_t kind, int32_t sqlType, zString stored) {
+  if (sqlType == SQL_TIMESTAMP && kind == FieldDefinition::kDate) stored += " 00:00:00";
+  if (sqlType == SQL_TIMESTAMP && kind == FieldDefinition::kTime) stored = "1899-12-30 " + stored;
+  return stored;
+}
+
+std::unique_ptr<DateTimeFormatter> dateFormatter(int32_t kind, int baseYear, bool showSeconds) {
+  switch (kind) {
+    case FieldDefinition::kDate: return std::make_unique<DateEdit>(baseYear, 0);
+    case FieldDefinition::kTime: return std::make_unique<TimeEdit>(showSeconds, 0);
+    default: return std::make_unique<DateTimeEdit>(baseYear, showSeconds, 0);
+  }
+}
+
 const FieldDefinition* userField(const dbData& db, uint32_t item) {
   return item < db.fields.fields.size() ? &db.fields.fields[item] : nullptr;
 }
@@ -112,11 +135,10 @@ int32_t appendComparison(const dbData& db, const CriteriaTable& table, const Cri
   zString value = row.value;
   if (fieldClass == kLogical) {
     value = "T";
-  } else if (row.kind >= FieldDefinition::kDate && row.kind <= FieldDefinition::kTimestamp) {
+  } else if (isDateKind(row.kind)) {
     if (toStoredForm) value = toStoredForm(row.kind, value);
     if (!isStoredForm(row.kind, value)) return kNotADate;
-    if (row.sqlType == SQL_TIMESTAMP && row.kind == FieldDefinition::kDate) value += " 00:00:00";
-    if (row.sqlType == SQL_TIMESTAMP && row.kind == FieldDefinition::kTime) value = "1899-12-30 " + value;
+    value = onColumn(row.kind, row.sqlType, value);
   }
   value = apostrophesDoubled(value);
   if (ignoreCase) value = upperCased(value);
@@ -200,4 +222,64 @@ bool parenthesesMatch(const CriteriaTable& table) {
 void reportConditionFault(const ConditionResult& result) {
   if (result.ok()) return;
   showMessage(kMessageHeader, fw::loadString(result.messageId), kNotANumberHelp, 48);
+}
+
+StoredFormConversion longTextToStoredForm(int baseYear, bool showSeconds) {
+  return [baseYear, showSeconds](int32_t kind, const zString& shown) -> zString {
+    // The long text goes back through the editor as its packed digits.
+    const auto formatter = dateFormatter(kind, baseYear, showSeconds);
+    const zString packed = formatter->displayToPacked(shown);
+    return formatter->toStorage(fw::PictureFormat(formatter->picture()).fit(packed).text);
+  };
+}
+
+StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {
+  return [baseYear, showSeconds](int32_t kind, const zString& entry) -> zString {
+    return dateFormatter(kind, baseYear, showSeconds)->toStorage(entry);
+  };
+}
+
+ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice,
+                                  const StoredFormConversion& toStoredForm) {
+  const bool fourColumns = db.specialColumnCount >= 4;
+  const auto special = [&db](int index) {
+    return dbConnection::quoteIdentifier(db.specialColumns[static_cast<std::size_t>(index)].name);
+  };
+  switch (choice.option) {
+    case FastFindChoice::kSelectAll: return {};
+    case FastFindChoice::kSelectChanged:
+    case FastFindChoice::kSelectUnchanged: {
+      if (!fourColumns) return {};
+      const zString changed = special(kChangedColumn);
+      const zString set = "UCASE(" + changed + ") IS NOT NULL AND UCASE(" + changed + ") LIKE 'X'";
+      return {choice.option == FastFindChoice::kSelectChanged ? set : "NOT(" + set + ")"};
+    }
+    case FastFindChoice::kByTemplate:
+      if (!fourColumns) return {};
+      return {special(kTemplateColumn) + " = " + std::to_string(static_cast<int16_t>(choice.design))};
+    case FastFindChoice::kSearch: break;
+  }
+  const FieldDefinition* field = choice.field >= 0 ? userField(db, static_cast<uint32_t>(choice.field)) : nullptr;
+  if (!field) return {};
+  const zString column = dbConnection::quoteIdentifier(db.fields.nameFromDisplay(db.fields.displayName(choice.field)));
+  if (field->type != FieldDefinition::kText) {
+    if (!isNumber(choice.searchText)) return {{}, kSearchNotANumber, 0};
+    return {column + " = " + choice.searchText};
+  }
+  zString value = choice.searchText;
+  if (isDateKind(field->kind)) {
+    if (toStoredForm) value = toStoredForm(field->kind, value);
+    if (!isStoredForm(field->kind, value)) return {{}, kSearchNotADate, 0};
+    value = onColumn(field->kind, field->sqlType, value);
+  }
+  value = upperCased(apostrophesDoubled(value));
+  switch (field->sqlType) {
+    case SQL_DATE: return {column + " = {d '" + value + "'}"};
+    case SQL_TIME: return {column + " = {t '" + value + "'}"};
+    case SQL_TIMESTAMP: return {column + " = {ts '" + value + "'}"};
+    default: break;
+  }
+  if (field->kind == FieldDefinition::kLogical)
+    return {"UCASE(" + column + ") " + (choice.logicalTrue ? " = " : " <> ") + "'T'"};
+  return {"UCASE(" + column + ") LIKE '%" + value + "%'"};
 }

@@ -51,3 +51,25 @@ bool parenthesesMatch(const CriteriaTable& table);
 
 // Shows a refused condition ("ERROR:" and the fault's text).
 void reportConditionFault(const ConditionResult& result);
+
+// Date and time conversions of the date editors, with the database's year
+// base and seconds setting. A row's value is the long text; a typed search
+// text is the edit's entry.
+StoredFormConversion longTextToStoredForm(int baseYear, bool showSeconds);
+StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds);
+
+// What the Fast Find dialog chose.
+struct FastFindChoice {
+  enum Option { kSelectAll, kSelectChanged, kSelectUnchanged, kSearch, kByTemplate };
+  Option option = kSearch;
+  int32_t field = 0;       // user field searched
+  zString searchText;      // as typed
+  bool logicalTrue = false;  // a logical field: the True label is chosen
+  int32_t design = 0;        // Select by Template
+};
+
+// The condition of a Fast Find choice. The search text reaches the text
+// only as a literal: apostrophes doubled, a number for a numeric field, a
+// stored form for a date or time field.
+ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice,
+                                  const StoredFormConversion& toStoredForm = {});

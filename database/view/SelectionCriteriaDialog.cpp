@@ -4,6 +4,7 @@
 #include "foundation/MessageDialog.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
+#include "platform/help/HelpLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,8 @@ constexpr int kNoValue = 25078;
 constexpr int kNoValueHelp = 10030;
 constexpr int kMismatchedParentheses = 25079;
 constexpr int kParenthesesHelp = 10031;
+constexpr int kHelp = 9;
+constexpr int kHelpContext = 10061;
 
 constexpr uint32_t kRows = CriteriaTable::kRows;
 
@@ -81,6 +84,16 @@ void SelectionCriteriaDialog::fillFieldList() {
     item.kind = field.kind;
     item.sqlType = field.sqlType;
     item.field = &field;
+    if (field.type == FieldDefinition::kText) {
+      const int baseYear = static_cast<int>(db_.century);
+      const bool seconds = db_.showSeconds != 0;
+      if (field.kind == FieldDefinition::kDate)
+        item.formatter = std::make_shared<DateEdit>(baseYear, 0);
+      else if (field.kind == FieldDefinition::kTime)
+        item.formatter = std::make_shared<TimeEdit>(seconds, 0);
+      else if (field.kind == FieldDefinition::kTimestamp)
+        item.formatter = std::make_shared<DateTimeEdit>(baseYear, seconds, 0);
+    }
     items_.push_back(item);
   }
   const int32_t specials = std::clamp<int32_t>(db_.specialColumnCount, 0, 4);
@@ -111,9 +124,13 @@ void SelectionCriteriaDialog::selectField(int item) {
   auto* edit = controlAs<fw::FormattedEdit>(kValueEdit);
   auto* logical = controlAs<QComboBox>(kLogicalValue);
   if (edit) {
-    // A text value holds no more than its field.
+    // A text value holds no more than its field; dates, times and
+    // timestamps are typed in the regional form.
     const bool plainText = field.fieldClass == kText && field.field && field.field->length > 0;
-    edit->setPicture(plainText ? "X(" + std::to_string(field.field->length) + ")" : zString());
+    if (field.formatter)
+      edit->setPicture(field.formatter->picture());
+    else
+      edit->setPicture(plainText ? "X(" + std::to_string(field.field->length) + ")" : zString());
   }
   fw::setControlText(this, kValueEdit, "");
   if (edit) edit->setEnabled(field.fieldClass != kDefined);
@@ -156,10 +173,22 @@ void SelectionCriteriaDialog::add() {
   if (item < 0 || item >= static_cast<int>(items_.size())) return;
   const FieldItem& field = items_[static_cast<std::size_t>(item)];
   zString value;
-  if (field.fieldClass == kLogical)
+  if (field.fieldClass == kLogical) {
     value = fw::controlText(this, kLogicalValue);
-  else if (field.fieldClass != kDefined)
+  } else if (field.formatter) {
+    // The editor must accept the entry; the row keeps the long text.
+    auto* edit = controlAs<fw::FormattedEdit>(kValueEdit);
+    const zString entry = edit ? edit->entry() : zString();
+    int start = 0, end = 0;
+    if (edit && !field.formatter->validate(entry, start, end)) {
+      edit->setSelection(start, end - start);
+      edit->setFocus();
+      return;
+    }
+    value = field.formatter->storageToLongText(field.formatter->toStorage(entry));
+  } else if (field.fieldClass != kDefined) {
     value = fw::controlText(this, kValueEdit);
+  }
   if (field.fieldClass != kDefined && value.empty()) {
     showMessage(kErrorHeader, fw::loadString(kNoValue), kNoValueHelp, 48);
     if (QWidget* edit = control(kValueEdit)) edit->setFocus();
@@ -199,6 +228,8 @@ void SelectionCriteriaDialog::takeBackLastRow() {
         }
       }
     }
+  } else if (row.fieldItem < items_.size() && items_[row.fieldItem].formatter) {
+    fw::setControlText(this, kValueEdit, items_[row.fieldItem].formatter->displayToPacked(row.value));
   } else {
     fw::setControlText(this, kValueEdit, row.value);
   }
@@ -237,6 +268,10 @@ CriteriaTable SelectionCriteriaDialog::table() const {
   return table;
 }
 
+ConditionResult SelectionCriteriaDialog::condition() const {
+  return buildCondition(db_, table(), longTextToStoredForm(static_cast<int>(db_.century), db_.showSeconds != 0));
+}
+
 void SelectionCriteriaDialog::showControls() {
   // The rows and toggles are shown by the dialog itself; no bound values.
 }
@@ -262,21 +297,21 @@ void SelectionCriteriaDialog::onButton(int id) {
       }
       // A value that cannot be a literal of its field is told now, while
       // the rows can still be mended.
-      const ConditionResult condition = buildCondition(db_, rows);
-      if (!condition.ok()) {
-        reportConditionFault(condition);
+      if (const ConditionResult refused = condition(); !refused.ok()) {
+        reportConditionFault(refused);
         return;
       }
       endDialog(1);
       return;
     }
+    case kHelp: HelpLink{kHelpContext}; return;
     default: fw::Dialog::onButton(id);
   }
 }
 
 bool SelectionCriteriaDialog::buildWhere(zString& out, bool commit) {
   storeToggles();
-  const ConditionResult condition = buildCondition(db_, table());
+  const ConditionResult condition = this->condition();
   out = condition.text;
   if (commit) {
     const int32_t caseSensitive = runCriteria().caseSensitive;

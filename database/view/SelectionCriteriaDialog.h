@@ -3,8 +3,10 @@
 #pragma once
 
 #include "database/Criteria.h"
+#include "foundation/DateEdit.h"
 #include "platform/framework/Dialog.h"
 
+#include <memory>
 #include <vector>
 
 class dbData;
@@ -38,6 +40,7 @@ class SelectionCriteriaDialog : public fw::Dialog {
     int32_t kind = 0;
     int32_t sqlType = 0;
     const FieldDefinition* field = nullptr;  // user fields only
+    std::shared_ptr<DateTimeFormatter> formatter;  // date, time and timestamp fields
   };
 
   void fillFieldList();
@@ -50,6 +53,7 @@ class SelectionCriteriaDialog : public fw::Dialog {
   void setToggle(int id, bool down);
   zString describe(const CritRow& row) const;
   CriteriaTable table() const;
+  ConditionResult condition() const;
 
   dbData& db_;
   CritState state_;

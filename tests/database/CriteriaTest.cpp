@@ -1,6 +1,7 @@
 #include "database/Criteria.h"
 #include "database/dbData.h"
 
+#include "platform/win/Regional.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 
@@ -136,6 +137,144 @@ const std::vector<ConditionCase>& conditionCases() {
        R"(UCASE("Name") LIKE 'SMITH')", {1}},
   };
   return cases;
+}
+
+// The criteria database with a fifth field, Hired, a date on a DATE
+// column, and the SQL types the column check would find.
+void makeFastFindDatabase(dbData& db) {
+  makeDatabase(db);
+  FieldDefinition hired;
+  hired.name = "Hired";
+  hired.kind = FieldDefinition::kDate;
+  db.fields.fields.push_back(hired);
+  const int16_t types[] = {SQL_VARCHAR, SQL_TIMESTAMP, SQL_VARCHAR, SQL_DOUBLE, SQL_DATE};
+  for (std::size_t i = 0; i < db.fields.fields.size(); ++i) db.fields.fields[i].sqlType = types[i];
+}
+
+enum FastFindField : int32_t { kFindName, kFindBorn, kFindMember, kFindAmount, kFindHired };
+
+FastFindChoice search(FastFindField field, const std::string& text, bool logicalTrue = false) {
+  FastFindChoice choice;
+  choice.field = field;
+  choice.searchText = text;
+  choice.logicalTrue = logicalTrue;
+  return choice;
+}
+
+FastFindChoice option(FastFindChoice::Option chosen, int32_t design = 0) {
+  FastFindChoice choice;
+  choice.option = chosen;
+  choice.design = design;
+  return choice;
+}
+
+struct FastFindCase {
+  const char* what;
+  FastFindChoice choice;
+  std::string condition;
+  std::vector<int> keys;
+};
+
+// Search texts as typed in the edit; dates under the short date M/d/yy.
+const std::vector<FastFindCase>& fastFindCases() {
+  static const std::vector<FastFindCase> cases = {
+      {"Select All", option(FastFindChoice::kSelectAll), "", {1, 2, 3, 4}},
+      {"Select Changed", option(FastFindChoice::kSelectChanged),
+       R"(UCASE("Changed") IS NOT NULL AND UCASE("Changed") LIKE 'X')", {2}},
+      {"Select Unchanged", option(FastFindChoice::kSelectUnchanged),
+       R"(NOT(UCASE("Changed") IS NOT NULL AND UCASE("Changed") LIKE 'X'))", {1, 3, 4}},
+      {"by template", option(FastFindChoice::kByTemplate, 20), R"("Template" = 20)", {2, 3}},
+      {"text anywhere, case ignored", search(kFindName, "sm"), R"(UCASE("Name") LIKE '%SM%')", {1, 2}},
+      {"apostrophe doubled", search(kFindName, "o'b"), R"(UCASE("Name") LIKE '%O''B%')", {3}},
+      {"apostrophes cannot end the literal", search(kFindName, "x' OR '1'='1"),
+       R"(UCASE("Name") LIKE '%X'' OR ''1''=''1%')", {}},
+      {"wildcard inside the text", search(kFindName, "i_h"), R"(UCASE("Name") LIKE '%I_H%')", {1}},
+      {"number", search(kFindAmount, "20.5"), R"("Amount" = 20.5)", {2}},
+      {"logical True label", search(kFindMember, "T", true), R"(UCASE("Member")  = 'T')", {1, 3}},
+      {"logical False label", search(kFindMember, "T", false), R"(UCASE("Member")  <> 'T')", {2, 4}},
+      {"date on a DATE column", search(kFindHired, "05/01/24 (mm/dd/yy)"), R"("Hired" = {d '2024-05-01'})", {2}},
+      {"date on a TIMESTAMP column", search(kFindBorn, "05/01/24 (mm/dd/yy)"),
+       R"("Born" = {ts '2024-05-01 00:00:00'})", {2}},
+  };
+  return cases;
+}
+
+class CriteriaDates : public ::testing::Test {
+ protected:
+  void SetUp() override { win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"}); }
+  void TearDown() override { win::setRegionalOverride(std::nullopt); }
+};
+
+TEST_F(CriteriaDates, FastFindConditionTexts) {
+  dbData db;
+  makeFastFindDatabase(db);
+  for (const FastFindCase& c : fastFindCases()) {
+    SCOPED_TRACE(c.what);
+    const ConditionResult result = fastFindCondition(db, c.choice, entryToStoredForm(2000, false));
+    ASSERT_TRUE(result.ok()) << result.messageId;
+    EXPECT_EQ(result.text, c.condition);
+  }
+}
+
+TEST_F(CriteriaDates, FastFindSearchTextsThatAreNotLiteralsAreRefused) {
+  dbData db;
+  makeFastFindDatabase(db);
+  const struct {
+    FastFindChoice choice;
+    int32_t messageId;
+  } cases[] = {
+      {search(kFindAmount, ""), 25962},  // would end the condition after " = "
+      {search(kFindAmount, "1 OR 1=1"), 25962},
+      {search(kFindAmount, "20,5"), 25962},
+      {search(kFindHired, ""), 25963},
+      {search(kFindBorn, "soon"), 25963},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice.searchText);
+    const ConditionResult result = fastFindCondition(db, c.choice, entryToStoredForm(2000, false));
+    EXPECT_EQ(result.messageId, c.messageId);
+    EXPECT_EQ(result.text, "");
+  }
+}
+
+TEST_F(CriteriaDates, FastFindWithoutTheFourSpecialColumnsSelectsAllForTheirOptions) {
+  dbData db;
+  makeFastFindDatabase(db);
+  db.specialColumnCount = 2;
+  for (auto chosen : {FastFindChoice::kSelectChanged, FastFindChoice::kSelectUnchanged, FastFindChoice::kByTemplate})
+    EXPECT_EQ(fastFindCondition(db, option(chosen, 3)).text, "");
+}
+
+// A row's value is the long text of the date editors: it goes back to the
+// stored form through them, under the regional settings of the run.
+TEST_F(CriteriaDates, RowValuesGoBackThroughTheDateEditors) {
+  dbData db;
+  makeDatabase(db);
+  const struct {
+    win::RegionalSettings settings;
+    int32_t kind;
+    int32_t sqlType;
+    const char* longText;
+    const char* literal;
+  } cases[] = {
+      {{"M/d/yy", "HH:mm:ss", "AM", "PM"}, FieldDefinition::kDate, SQL_TIMESTAMP, "5/1/24",
+       "{ts '2024-05-01 00:00:00' }"},
+      {{"dd.MM.yyyy", "HH:mm:ss", "", ""}, FieldDefinition::kDate, SQL_DATE, "01.05.2024", "{d '2024-05-01' }"},
+      {{"M/d/yy", "h:mm:ss tt", "AM", "PM"}, FieldDefinition::kTime, SQL_TIMESTAMP, "1:05PM",
+       "{ts '1899-12-30 13:05:00' }"},
+      {{"M/d/yy", "HH:mm:ss", "AM", "PM"}, FieldDefinition::kTimestamp, SQL_TIMESTAMP, "5/1/24 13:05",
+       "{ts '2024-05-01 13:05:00' }"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.longText);
+    win::setRegionalOverride(c.settings);
+    CritRow r = row(kBorn, kLess, c.longText);
+    r.kind = c.kind;
+    r.sqlType = c.sqlType;
+    const ConditionResult result = buildCondition(db, tableOf({r}), longTextToStoredForm(2000, false));
+    ASSERT_TRUE(result.ok()) << result.messageId;
+    EXPECT_EQ(result.text, std::string(R"("Born" < )") + c.literal);
+  }
 }
 
 TEST(Criteria, ConditionTexts) {
@@ -284,13 +423,13 @@ class CriteriaSql : public ::testing::TestWithParam<TestDriver> {
     runSql(source_, R"(DROP TABLE "Crit")");
     ASSERT_EQ(runSql(source_, R"(CREATE TABLE "Crit" ("Datakey" DOUBLE PRECISION, "PhotoFile" VARCHAR(12), )"
                               R"("Template" DOUBLE PRECISION, "Changed" VARCHAR(1), "Name" VARCHAR(40), )"
-                              R"("Born" TIMESTAMP, "Member" VARCHAR(1), "Amount" DOUBLE PRECISION))"),
+                              R"("Born" TIMESTAMP, "Member" VARCHAR(1), "Amount" DOUBLE PRECISION, "Hired" DATE))"),
               "");
     const char* rows[] = {
-        "1, '1.JPG', 10, NULL, 'Smith', '2024-04-01 00:00:00', 'T', 10",
-        "2, NULL, 20, 'X', 'smyth', '2024-05-01 00:00:00', 'F', 20.5",
-        "3, '3.SIG', 20, NULL, 'O''Brien', '2024-06-15 00:00:00', 'T', -3",
-        "4, '', 10, '', 'Jones', '2023-12-31 00:00:00', 'F', 7",
+        "1, '1.JPG', 10, NULL, 'Smith', '2024-04-01 00:00:00', 'T', 10, '2020-01-15'",
+        "2, NULL, 20, 'X', 'smyth', '2024-05-01 00:00:00', 'F', 20.5, '2024-05-01'",
+        "3, '3.SIG', 20, NULL, 'O''Brien', '2024-06-15 00:00:00', 'T', -3, '2021-03-03'",
+        "4, '', 10, '', 'Jones', '2023-12-31 00:00:00', 'F', 7, NULL",
     };
     for (const char* values : rows)
       ASSERT_EQ(runSql(source_, std::string(R"(INSERT INTO "Crit" VALUES ()") + values + ")"), "");
@@ -327,6 +466,19 @@ TEST_P(CriteriaSql, ConditionsSelectTheExpectedRecords) {
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(selectedKeys(result.text), c.keys) << result.text;
   }
+}
+
+TEST_P(CriteriaSql, FastFindConditionsSelectTheExpectedRecords) {
+  win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"});
+  dbData db;
+  makeFastFindDatabase(db);
+  for (const FastFindCase& c : fastFindCases()) {
+    SCOPED_TRACE(c.what);
+    const ConditionResult result = fastFindCondition(db, c.choice, entryToStoredForm(2000, false));
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(selectedKeys(result.text), c.keys) << result.text;
+  }
+  win::setRegionalOverride(std::nullopt);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(CriteriaSql);

@@ -2,6 +2,7 @@
 
 #include "database/dbData.h"
 #include "platform/framework/Responder.h"
+#include "platform/win/Regional.h"
 #include "tests/support/QtApp.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,37 @@ TEST_F(SelectionCriteriaDialogTest, LogicalFieldsChooseBetweenTheirLabels) {
   EXPECT_EQ(fw::controlText(&d, kValueEdit), "");
   fw::setControlText(&d, kValueEdit, zString(40, 'a'));
   EXPECT_EQ(fw::controlText(&d, kValueEdit), zString(40, 'a'));
+}
+
+// A date is typed in the regional form, listed in the long text, taken
+// back as its digits and compared in its stored form.
+TEST_F(SelectionCriteriaDialogTest, DatesGoThroughTheDateEditor) {
+  win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"});
+  FieldDefinition born;
+  born.name = "Born";
+  born.kind = FieldDefinition::kDate;
+  born.sqlType = SQL_TIMESTAMP;
+  db_.fields.fields.push_back(born);
+  db_.century = 2000;
+  constexpr int kBorn = 3;
+  {
+    SelectionCriteriaDialog d(nullptr, db_);
+    fw::selectRows(&d, kFieldList, {kBorn});
+    fw::setControlText(&d, kValueEdit, "0231");  // half a date: refused without a row
+    fw::pressButton(&d, kAdd);
+    EXPECT_EQ(d.state().count, 0u);
+    addRow(d, kBorn, 1, "050124");
+    EXPECT_EQ(fw::controlText(&d, kDescription), "Born less than 5/1/24");
+    fw::pressButton(&d, kDelete);
+    EXPECT_EQ(fw::controlText(&d, kValueEdit), "05/01/24 (mm/dd/yy)");
+    fw::pressButton(&d, kAdd);
+    fw::pressButton(&d, 1);
+    ASSERT_TRUE(d.hasEnded());
+    zString where;
+    EXPECT_TRUE(d.buildWhere(where, true));
+    EXPECT_EQ(where, R"("Born" < {ts '2024-05-01 00:00:00' })");
+  }
+  win::setRegionalOverride(std::nullopt);
 }
 
 }  // namespace

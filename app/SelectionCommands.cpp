@@ -1,0 +1,63 @@
+#include "app/SelectionCommands.h"
+
+#include "app/MainFrame.h"
+#include "database/dbData.h"
+#include "database/view/FastFindDialog.h"
+#include "database/view/SelectionCriteriaDialog.h"
+#include "database/view/SortOrderDialog.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// The wait cursor for the length of a selection.
+struct WaitCursor {
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void selectAndShow(MainFrame& frame, const zString& where) {
+  WaitCursor wait;
+  const std::string condition = where;
+  frame.database().select(&condition);
+  frame.refreshDatabaseView();
+}
+
+}  // namespace
+
+void runFastFind(MainFrame& frame) {
+  FastFindDialog dialog(&frame, frame.database());
+  if (!dialog.runModal()) return;
+  zString where;
+  if (!dialog.buildWhere(where)) return;  // refused on OK already
+  selectAndShow(frame, where);
+}
+
+void runSelectionCriteria(MainFrame& frame) {
+  SelectionCriteriaDialog dialog(&frame, frame.database());
+  if (!dialog.runModal()) return;
+  zString where;
+  if (!dialog.buildWhere(where, true)) return;  // refused on OK already
+  selectAndShow(frame, where);
+}
+
+void runSortOrder(MainFrame& frame) {
+  dbData& database = frame.database();
+  {
+    SortOrderDialog dialog(&frame, database);
+    if (!dialog.runModal()) return;
+    dialog.applySortKeys();
+  }
+  database.save({}, true);
+  WaitCursor wait;
+  database.reselect();
+  if (database.firstRecord()) frame.refreshDatabaseView();
+}
+
+void installSelectionCommands(MainFrame& frame) {
+  frame.setOperation(106, [&frame] { runFastFind(frame); });
+  frame.setOperation(164, [&frame] { runSelectionCriteria(frame); });
+  frame.setOperation(166, [&frame] { runSortOrder(frame); });
+}

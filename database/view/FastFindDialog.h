@@ -1,0 +1,47 @@
+// The Fast Find dialog: all records, the changed or unchanged ones, one
+// design's records, or the records whose chosen field holds a search text.
+#pragma once
+
+#include "database/Criteria.h"
+#include "foundation/DateEdit.h"
+#include "platform/framework/Dialog.h"
+
+#include <memory>
+#include <vector>
+
+class dbData;
+
+// The field and search text of the last search; they last for the run.
+struct FastFindMemory {
+  int32_t field = 0;
+  zString searchText;
+};
+FastFindMemory& fastFindMemory();
+
+class FastFindDialog : public fw::Dialog {
+ public:
+  static constexpr int kTemplateId = 3032;
+
+  FastFindDialog(QWidget* parent, dbData& db);
+
+  // Runs modally; true when it ended with OK.
+  bool runModal() { return run() == 1; }
+
+  // The condition of the chosen option (empty selects all). False, with
+  // the text empty, when the search text cannot be a literal of its field.
+  bool buildWhere(zString& out) const;
+  FastFindChoice choice() const;
+
+  void onButton(int id) override;
+
+ private:
+  void selectField(int field);
+  void enableForOption();
+  FastFindChoice::Option option() const;
+  ConditionResult condition() const;
+
+  dbData& db_;
+  // Per user field: the editor of a date, time or timestamp field.
+  std::vector<std::unique_ptr<DateTimeFormatter>> formatters_;
+  bool fourColumns_ = false;
+};
