@@ -199,6 +199,11 @@ void DataEntryGrid::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+bool DataEntryGrid::focusNextPrevChild(bool next) {
+  dialog_.moveToRow(next ? 1 : -1);
+  return true;
+}
+
 void DataEntryGrid::scrollContentsBy(int dx, int dy) {
   dialog_.endCellEdit();
   QTableWidget::scrollContentsBy(dx, dy);
@@ -338,7 +343,8 @@ void BadgeRecordDialog::fillDesigns() {
   else if (db_.specialColumnCount == 4)
     wanted = static_cast<int32_t>(db_.record.templateNumber());
   int select = 0;
-  for (int32_t j = 0; j < db_.designCount(); ++j) {
+  // Every numbered slot: the named designs need not be the first ones.
+  for (int32_t j = 0; j < static_cast<int32_t>(db_.designNames.count()); ++j) {
     const zString* name = db_.designName(j);
     if (!name || name->empty()) continue;
     char number[16];
@@ -586,7 +592,9 @@ void BadgeRecordDialog::enableNow() {
 void BadgeRecordDialog::selectCell(int row) {
   if (row < 0 || row >= rowCount()) return;
   endCellEdit();
-  if (row == currentRow()) {
+  if (row == grid_->currentRow()) {
+    // The current cell again: no change is signalled.
+    grid_->setCurrentCell(row, 1);
     onCurrentCellChanged(row);
     return;
   }

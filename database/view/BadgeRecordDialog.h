@@ -30,6 +30,8 @@ class DataEntryGrid : public QTableWidget {
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Tab and Shift+Tab move between rows, never out of the grid.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   BadgeRecordDialog& dialog_;
