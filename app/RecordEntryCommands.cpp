@@ -32,8 +32,6 @@ void logWith(ActivityLog& log, const ActivityLogDatabase& source, Write write) {
 
 void enterRecord(MainFrame& frame, bool isNew) {
   dbData& database = frame.database();
-  // Only on an open table, and a revision only on a record.
-  if (!database.connection.isConnected() || (!isNew && database.currentRecord <= 0)) return;
   BadgeRecordDialog::Options options;
   options.supervisor = frame.users().isSupervisor();
   options.autoFillIn = frame.autoFillIn();

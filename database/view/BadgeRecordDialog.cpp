@@ -378,8 +378,8 @@ void BadgeRecordDialog::buildRows() {
     const FieldDefinition& f = fieldOf(row);
     const bool guarded = !options_.supervisor;
     row.hidden = guarded && f.hidden != 0 && !(isCounter(f) && newRecord_);
-    row.list = !row.hidden && (isLogical(f) || hasValueList(f));
     row.locked = isCounter(f) || row.hidden || (guarded && f.fieldLock != 0);
+    row.list = !row.locked && (isLogical(f) || hasValueList(f));
     if (isNumeric(f)) {
       const int digits = f.precision - 1 > 1 ? f.precision - 1 : 15;
       row.picture = "#9(" + std::to_string(digits) + ")";

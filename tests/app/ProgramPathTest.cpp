@@ -69,7 +69,8 @@ const std::map<int, Expected>& workingCommands() {
       {311, {Shows::Dialog, 3030}},  {561, {Shows::Dialog, 3076}},  {134, {Shows::Dialog, 38090}},
       {114, {Shows::Dialog, 3004}},  {119, {Shows::SourceChooser}}, {104, {Shows::Quit}},
       {560, {Shows::Help}},          {133, {Shows::AutoFillIn}},          {3300, {Shows::WindowArrangement}}, {3301, {Shows::WindowArrangement}},
-      {3302, {Shows::WindowArrangement}}};
+      {3302, {Shows::WindowArrangement}},
+      {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}}};
   return table;
 }
 
