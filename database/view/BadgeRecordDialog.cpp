@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QValidator>
@@ -224,6 +225,16 @@ QWidget* DataEntryCellEditor::createEditor(QWidget* parent, const QStyleOptionVi
   editor->setFrame(false);
   editor->setValidator(new CellValidator(editor, dialog_.rowPicture(row)));
   editor->installEventFilter(const_cast<DataEntryCellEditor*>(this));
+  // The menu's Paste trims the clipboard text as the keys do.
+  editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor, &QWidget::customContextMenuRequested, editor, [this, editor](const QPoint& at) {
+    std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+    if (QAction* paste = menu->findChild<QAction*>("edit-paste")) {
+      QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+      connect(paste, &QAction::triggered, editor, [this, editor] { dialog_.pasteInto(editor); });
+    }
+    menu->exec(editor->mapToGlobal(at));
+  });
   openEditor = editor;
   return editor;
 }
