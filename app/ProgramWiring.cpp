@@ -4,6 +4,7 @@
 #include "app/ActivityLogDatabase.h"
 #include "app/DesignCommands.h"
 #include "app/SelectionCommands.h"
+#include "app/RecordEntryCommands.h"
 #include "app/ShellCommands.h"
 #include "app/UserCommands.h"
 #include "app/UserInformation.h"
@@ -29,6 +30,7 @@ void wireProgram(MainFrame& frame) {
   installUserCommands(frame);
   installDesignCommands(frame);
   installSelectionCommands(frame);
+  installRecordEntryCommands(frame);
   // New command groups go here, before the commands still without work.
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());

@@ -1,0 +1,29 @@
+#include "database/view/CounterRollOverDialog.h"
+
+#include "platform/framework/Application.h"
+
+namespace {
+constexpr int kMessage = 145;
+constexpr int kHelpContext = 10113;
+}  // namespace
+
+CounterRollOverDialog::CounterRollOverDialog(QWidget* parent, const zString& message)
+    : fw::Dialog(parent, kTemplateId) {
+  fw::setControlText(this, kMessage, message);
+  bindRadio({102, 103, 104, 105}, &choice_);
+}
+
+CounterRollOverDialog::Choice CounterRollOverDialog::ask() {
+  run();
+  // There is no Cancel: any end counts with the choice as it stands.
+  if (result() != 1) storeControls();
+  return static_cast<Choice>(choice_);
+}
+
+void CounterRollOverDialog::onButton(int id) {
+  if (id == 9) {
+    fw::showHelp(kHelpContext);
+    return;
+  }
+  fw::Dialog::onButton(id);
+}

@@ -1,0 +1,125 @@
+// New Badge and Revise Current Badge on the main frame as the program
+// builds it, on a real SQLite data source: the record stored, the view
+// refreshed and the activity log written only for what was stored.
+#include "app/ActivityLog.h"
+#include "app/MainFrame.h"
+#include "app/ProgramWiring.h"
+#include "app/RecordEntryCommands.h"
+#include "database/view/BadgeRecordDialog.h"
+#include "platform/framework/MdiFrame.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/database/RecordFixture.h"
+
+namespace {
+
+constexpr const char* kTable = "Entry Commands";
+
+class RecordEntryCommandsTest : public FrameTestBase {
+ protected:
+  void SetUp() override {
+    FrameTestBase::SetUp();
+    options.commandLine = "/LOG";
+    frame = buildProgramFrame(options);
+    view = new fw::MdiChild(frame.get(), "view");
+    frame->setDatabaseView(view);
+    frame->refreshViewOperation = [this] { ++refreshed; };
+
+    dbData& db = frame->database();
+    addStaffFields(db);
+    db.fields.fields[3].counterValue = 100;
+    db.fields.fields[3].counterIncrement = 1;
+    db.table = kTable;
+    db.dataSource = source();
+    db.ownFile = dir.file("Staff.idc");
+    db.connection.dropTable(kTable, source());
+    const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };
+    // The table refuses the first name "Refused".
+    ASSERT_EQ(runSql(source(), "CREATE TABLE " + q(kTable) + " (" + q("Datakey") + " float8," + q("PhotoFile") +
+                                   " varchar(12)," + q("Template") + " float8," + q("Changed") + " varchar(1)," +
+                                   q("First Name") + " varchar(20)," + q("LastName") + " varchar(20)," +
+                                   q("Salary") + " float8," + q("Badge") + " float8," + q("Hired") + " date," +
+                                   q("Start") + " time," + q("Issued") + " timestamp," + q("Active") +
+                                   " varchar(1), CHECK (" + q("First Name") + " <> 'Refused'))"),
+              "");
+    ASSERT_EQ(db.connectTable(), 1);
+    ASSERT_EQ(db.selectAll(), 1);
+  }
+  void TearDown() override {
+    frame->database().closeTable();
+    dbConnection cleanup;
+    cleanup.dropTable(kTable, source());
+    frame->setDatabaseView(nullptr);
+  }
+
+  static SQLDataSourceName source() { return DatabaseTestEnvironment::instance().source(TestDriver::kSqlite); }
+  int64_t rows(const std::string& condition) {
+    dbConnection raw;
+    if (raw.connect(source(), kErrorsReported) != 0) return -2;
+    return raw.countRecords(kTable, "Datakey", &condition);
+  }
+  // The log's badge lines (events 41 and 43), whole.
+  std::vector<std::string> badgeLines() const {
+    std::vector<std::string> lines;
+    const std::string text = readFileBytes(frame->activityLog()->path());
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      const std::string line = text.substr(at, end - at);
+      if (line.rfind("41\t", 0) == 0 || line.rfind("43\t", 0) == 0) lines.push_back(line);
+      if (end == std::string::npos) break;
+      at = end + 2;
+    }
+    return lines;
+  }
+  // The next data entry dialog: type into rows, then OK.
+  void enter(std::vector<std::pair<int, zString>> typed, zString* firstCellSeen = nullptr) {
+    responder.drive([typed, firstCellSeen](fw::Dialog& d) {
+      auto& entry = dynamic_cast<BadgeRecordDialog&>(d);
+      if (firstCellSeen) *firstCellSeen = entry.cellText(0);
+      for (const auto& [row, text] : typed) entry.typeIntoCell(row, text);
+      fw::pressButton(&d, 1);
+    });
+  }
+
+  std::unique_ptr<MainFrame> frame;
+  fw::MdiChild* view = nullptr;
+  int refreshed = 0;
+};
+
+TEST_F(RecordEntryCommandsTest, RefusedRecordKeepsTheDialogAndLogsOnlyWhatWasStored) {
+  enter({{0, "Refused"}, {1, "Lee"}});
+  responder.press(1);  // the driver's message
+  zString kept;
+  enter({{0, "Bo"}}, &kept);
+  newBadge(*frame);
+  EXPECT_EQ(kept, "Refused") << "the dialog came back with what was typed";
+  EXPECT_EQ(responder.unanswered(), 0);
+  ASSERT_EQ(responder.messages().size(), 1u);
+  EXPECT_NE(responder.messages()[0].header.find("CHECK"), zString::npos) << responder.messages()[0].header;
+  EXPECT_EQ(rows(""), 1);
+  EXPECT_EQ(rows(dbConnection::quoteIdentifier("First Name") + " = 'Bo' AND " +
+                 dbConnection::quoteIdentifier("Badge") + " = 100"),
+            1);
+  EXPECT_EQ(frame->database().fields.fields[3].counterValue, 101u) << "one stored record, one step";
+  EXPECT_EQ(refreshed, 1);
+  std::vector<std::string> lines = badgeLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\tBo\tLee\t"), std::string::npos) << lines[0];
+
+  // Revise: only the change is logged; Cancel changes nothing.
+  enter({{1, "Moss"}});
+  reviseBadge(*frame);
+  EXPECT_EQ(rows(dbConnection::quoteIdentifier("LastName") + " = 'Moss'"), 1);
+  EXPECT_EQ(refreshed, 2);
+  lines = badgeLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("43\t", 0), 0u);
+  EXPECT_NE(lines[1].find("\t\tMoss\t"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("\tBo\t"), std::string::npos) << "unchanged fields stay empty";
+
+  responder.press(2);
+  reviseBadge(*frame);
+  EXPECT_EQ(refreshed, 2);
+  EXPECT_EQ(badgeLines().size(), 2u);
+}
+
+}  // namespace
