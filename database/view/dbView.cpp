@@ -7,7 +7,7 @@
 #include <QMenuBar>
 
 #include "database/dbData.h"
-#include "database/view/BadgePagePane.h"
+#include "print/ui/BadgePagePane.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Resources.h"
 
@@ -87,9 +87,17 @@ void dbView::layoutPages() {
   // The pane a print job works with stays; it is only drawn anew.
   if (!pane_ || !printJobRunning()) {
     pane_.reset();
-    pane_ = std::make_unique<BadgePagePane>(this, database_);
+    pane_ = std::make_unique<BadgePagePane>(this, database_, kNoZoom);
+    pane_->setShowStatus([this] { host_.showRecordCounter(); });
+    // The pane asks for a refresh at the end of a print run, from inside
+    // itself: unless a job's hold keeps it, the new pane comes afterwards.
+    pane_->setRefreshView([this] {
+      if (printJobRunning())
+        refresh();
+      else
+        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
   }
-  pane_->setZoom(kNoZoom);
   const QSize paneSize = pane_->windowSize();
   pane_->setGeometry(0, 0, paneSize.width(), paneSize.height());
   QMdiSubWindow* sub = subWindow();

@@ -11,7 +11,7 @@
 #include "app/UserInfo.h"
 #include "app/UserList.h"
 #include "database/dbData.h"
-#include "database/view/BadgePagePane.h"
+#include "print/ui/BadgePagePane.h"
 #include "database/view/dbView.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Idle.h"
@@ -230,12 +230,26 @@ TEST_F(DatabaseCommandsTest, AFailedOpenShowsNoView) {
   EXPECT_FALSE(frame->database().connection.isConnected());
 }
 
-// Captions follow the sides: plain, front, back after the refresh, plain.
-TEST_F(DatabaseCommandsTest, CaptionFollowsTheShownSide) {
+// Pixels of the pane's badge in the colour of the photo's shoulders.
+int shoulderPixels(const BadgePagePane& pane) {
+  const QImage& image = pane.windowDisplay().image();
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(40, 60, 90);
+  return count;
+}
+
+// The view shows the badge with its photo, sized to the badge; its caption
+// follows the sides: plain, front, back after the refresh, plain.
+TEST_F(DatabaseCommandsTest, ViewShowsTheBadgeAndItsSideInTheCaption) {
   const std::string path = makeDatabase(TestDriver::kSqlite, 2);
   build();
   frame->openDatabase(&path);
   ASSERT_NE(view(), nullptr);
+  QApplication::processEvents();  // the pane paints
+  EXPECT_GT(shoulderPixels(*view()->pane()), 100);
+  EXPECT_EQ(view()->size(), view()->pane()->windowSize());
+  EXPECT_EQ(frame->statusBarFields()->field(10), "3.38x2.13");
   std::vector<std::string> captions;
   auto caption = [&] { captions.push_back(view()->subWindow()->windowTitle().toStdString()); };
   caption();

@@ -24,8 +24,11 @@ enum Field { kFirstName, kLastName, kBadgeNumber, kDepartment, kFieldCount };
 
 zString marker(const char* name) { return zString("\xAB") + name + "\xBB"; }
 
+constexpr DisplayColor kCardColour{232, 240, 250, 0};
+
 DataRectangle* addRectangle(Card& card, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   auto* rect = new DataRectangle(kind, StreamPoint{left, top}, StreamPoint{right, bottom}, 0, 10);
+  rect->backgroundColour = kCardColour;
   card.addRectangle(rect);
   return rect;
 }
@@ -40,14 +43,14 @@ void addText(Card& card, int32_t top, int32_t bottom, const zString& text, int32
 // and badge number beside it, the badge number again as a Code 128.
 Card staffBadge() {
   Card card(kHorizontalCreditCard);
-  card.front->backgroundColour = {232, 240, 250, 0};
+  card.front->backgroundColour = kCardColour;
   DataRectangle* photo = addRectangle(card, kKindPhoto, 15, 20, 115, 150);
   photo->hasBorder = 1;
   addText(card, 20, 60, marker("First Name") + " " + marker("Last Name"), 140, 700);
   addText(card, 62, 92, marker("Department"), 100, 400);
   addText(card, 94, 122, "No. " + marker("Badge Number"), 100, 400);
   DataRectangle* code = addRectangle(card, kKindBarcode, 125, 132, 328, 198);
-  code->barcode = BarcodeData(kCode128, 0, 1, 1);
+  code->barcode = BarcodeData(kCode128, 0, 2, 1);
   code->mergeText = marker("Badge Number");
   return card;
 }
