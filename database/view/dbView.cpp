@@ -74,8 +74,9 @@ dbView::~dbView() {
 
 bool dbView::notReady() {
   if (!host_.barsBuilt() || printJobRunning()) return true;
+  // The frame forgets the view only when it goes: an Exit that another
+  // window stops keeps the view, and the frame's end still deletes it.
   database_.closeDesignWindows();
-  host_.forgetView(*this);
   return false;
 }
 

@@ -23,7 +23,7 @@ class dbViewHost {
   virtual bool barsBuilt() const = 0;
   // The frame points to the view and counts it among its badge windows.
   virtual void adoptView(dbView& view) = 0;
-  // The frame forgets the view (its close request goes on).
+  // The frame forgets the view (it is going).
   virtual void forgetView(dbView& view) = 0;
   virtual void changeBadgeWindows(int delta) = 0;
   virtual void updateCommandStates(QWidget* menu) = 0;

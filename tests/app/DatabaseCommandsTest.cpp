@@ -14,6 +14,7 @@
 #include "print/ui/BadgePagePane.h"
 #include "database/view/dbView.h"
 #include "foundation/MessageDialog.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/Idle.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBar.h"
@@ -300,6 +301,28 @@ TEST_F(DatabaseCommandsTest, APrintJobKeepsThePaneAndStopsTheRecordCommands) {
   EXPECT_FALSE(pane.isNull());
   hold.reset();
   EXPECT_TRUE(pane.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// Exit runs the view's close request only: the view stays the frame's (no
+// second Open over it) until the frame goes, which closes it and logs so.
+TEST_F(DatabaseCommandsTest, ExitLeavesTheViewToTheFramesEnd) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const int quits = fw::Application::quitRequests();
+  choose(104);
+  EXPECT_EQ(fw::Application::quitRequests(), quits + 1);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_FALSE(frame->toolBar()->isButtonEnabled(102));
+  frame.reset();
+  std::vector<int> events = logged();
+  events.resize(2);
+  EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kCloseDatabase}));
 }
 
 }  // namespace
