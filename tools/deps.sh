@@ -8,7 +8,7 @@ MARQ_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libturbojpeg0-dev clang libclang-rt-14-dev
   locales fonts-liberation2 fonts-dejavu-core poppler-utils libjpeg-turbo-progs
-  pngcheck imagemagick xvfb xauth openssl
+  pngcheck imagemagick xvfb xauth openssl cups-daemon cups-client
 )
 
 marq_install_packages() {

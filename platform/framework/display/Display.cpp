@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QWidget>
 
@@ -840,6 +841,89 @@ PrinterDisplay::PrinterDisplay(const std::string& pdfPath, int dpi, double pageW
   passthrough_.emplace_back();
 }
 
+PrinterDisplay::PrinterDisplay(const PrinterSettings& settings)
+    : zDisplay(300, 300), settings_(settings), path_(settings.outputFile) {
+  const bool pdf = settings.name == kPdfPrinterName;
+  if (pdf) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(settings.dpi > 0 ? settings.dpi : 600);
+  } else {
+    printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(settings.name)),
+                                          QPrinter::HighResolution);
+    if (settings.dpi > 0) printer_->setResolution(settings.dpi);
+  }
+  applySettings();
+  passthrough_.emplace_back();
+}
+
+void PrinterDisplay::applySettings() {
+  const bool pdf = settings_.name == kPdfPrinterName;
+  printer_->setFullPage(false);
+  if (settings_.pageWidthInches > 0 && settings_.pageHeightInches > 0)
+    printer_->setPageSize(QPageSize(QSizeF(settings_.pageWidthInches, settings_.pageHeightInches), QPageSize::Inch));
+  else if (pdf)
+    printer_->setPageSize(QPageSize(QPageSize::Letter));
+  printer_->setPageOrientation(settings_.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  if (pdf) {
+    // Margins turn with the page, as a printer's unprintable edges do.
+    printer_->setPageMargins(QMarginsF(settings_.margins[0], settings_.margins[1], settings_.margins[2],
+                                       settings_.margins[3]),
+                             QPageLayout::Inch);
+    printer_->setOutputFileName(QString::fromStdString(settings_.outputFile));
+  }
+  printer_->setCopyCount(std::max(1, settings_.copies));
+  dpiX_ = dpiY_ = printer_->resolution();
+}
+
+std::string PrinterDisplay::deviceName() const { return settings_.name; }
+
+bool PrinterDisplay::isValid() const {
+  return settings_.name == kPdfPrinterName || (printer_->isValid() && !printer_->printerName().isEmpty());
+}
+
+DisplayPoint PrinterDisplay::printingOffset() const {
+  if (printer_->fullPage()) return {};
+  const QRect paint = printer_->pageLayout().paintRectPixels(printer_->resolution());
+  return {paint.left(), paint.top()};
+}
+
+DisplaySize PrinterDisplay::physicalPageSize() const {
+  const QRect full = printer_->pageLayout().fullRectPixels(printer_->resolution());
+  return {full.width(), full.height()};
+}
+
+void PrinterDisplay::setOrientation(int orientation) {
+  settings_.orientation = orientation;
+  applySettings();
+}
+
+void PrinterDisplay::setCopies(int copies) {
+  settings_.copies = copies;
+  printer_->setCopyCount(std::max(1, copies));
+}
+
+void PrinterDisplay::setOutputFile(const std::string& path) {
+  settings_.outputFile = path;
+  path_ = path;
+  if (settings_.name == kPdfPrinterName) printer_->setOutputFileName(QString::fromStdString(path));
+}
+
+bool PrinterDisplay::startDocument(const std::string& documentName) {
+  printer_->setDocName(QString::fromStdString(documentName));
+  lock();
+  if (painting()) return true;
+  endPainter();
+  return false;
+}
+
+void PrinterDisplay::abortDocument() {
+  printer_->abort();
+  endPainter();
+  passthrough_.clear();
+  passthrough_.emplace_back();
+}
+
 PrinterDisplay::~PrinterDisplay() { endDocument(); }
 
 QPaintDevice* PrinterDisplay::device() { return printer_.get(); }
@@ -860,7 +944,7 @@ bool PrinterDisplay::endDocument() {
   ok = endPainter();
   bool any = false;
   for (const auto& page : passthrough_) any = any || !page.empty();
-  if (any) {
+  if (any && !path_.empty()) {
     std::ofstream out(path_ + ".passthrough", std::ios::binary);
     for (const auto& page : passthrough_) out.write(page.data(), static_cast<std::streamsize>(page.size()));
     ok = ok && static_cast<bool>(out);

@@ -346,12 +346,51 @@ class WindowDisplay : public MemoryDisplay {
   QWidget* window_;
 };
 
+// The name of the printer that writes PDF files: always there, so that
+// printing never depends on an installed printer.
+inline constexpr const char* kPdfPrinterName = "PDF File";
+
+// The printer a print run uses: a CUPS queue by name, or the PDF file
+// printer (which writes `outputFile`). Sizes of 0 take the printer's own.
+struct PrinterSettings {
+  std::string name;
+  std::string outputFile;  // the PDF file printer only
+  int orientation = 1;     // 1 portrait, 2 landscape
+  int copies = 1;
+  int dpi = 0;
+  double pageWidthInches = 0, pageHeightInches = 0;  // portrait measures
+  // The unprintable edges of the PDF file printer, in inches (left, top,
+  // right, bottom); a queue reports its own.
+  double margins[4] = {0, 0, 0, 0};
+};
+
 // A printer, through QPrinter; with an output file name it writes PDF.
 class PrinterDisplay : public zDisplay {
  public:
+  // The whole page is the drawing surface; logical (0, 0) is its corner.
   PrinterDisplay(const std::string& pdfPath, int dpi, double pageWidthInches, double pageHeightInches);
+  // As Windows printers are: the surface is the printable area, and
+  // logical (0, 0) its top-left corner.
+  explicit PrinterDisplay(const PrinterSettings& settings);
   ~PrinterDisplay() override;
   Kind kind() const override { return kPrinter; }
+  const PrinterSettings& settings() const { return settings_; }
+  // The queue's name, or the PDF file printer's.
+  std::string deviceName() const;
+  // Whether the printer can take a job (the queue exists).
+  bool isValid() const;
+  // The printable area's corner on the physical page, and the page, in
+  // device pixels (GETPRINTINGOFFSET and GETPHYSPAGESIZE).
+  DisplayPoint printingOffset() const;
+  DisplaySize physicalPageSize() const;
+  void setOrientation(int orientation);
+  void setCopies(int copies);
+  void setOutputFile(const std::string& path);
+  // Starts the document (StartDoc): false when the printer refuses it.
+  bool startDocument(const std::string& documentName);
+  // Ends the document without sending it where the printer allows
+  // (ABORTDOC); a PDF file keeps the pages made so far.
+  void abortDocument();
   bool startPage();
   bool endDocument();
   // Raw bytes for the printer (magnetic-stripe data), kept per page and
@@ -364,7 +403,9 @@ class PrinterDisplay : public zDisplay {
   bool keepsPainter() const override { return true; }
 
  private:
+  void applySettings();
   std::unique_ptr<QPrinter> printer_;
+  PrinterSettings settings_;
   std::string path_;
   std::vector<std::string> passthrough_;
   bool pageOpen_ = false;

@@ -1,0 +1,101 @@
+// The print run: one page each time the message loop is idle, with a
+// progress window whose Cancel ends the run. Nothing waits for it; the
+// user goes on working while pages print. The run tells how it ended: only
+// a completed run clears the Changed flags and is logged as completed.
+#pragma once
+
+#include "platform/framework/Dialog.h"
+#include "platform/framework/Idle.h"
+#include "platform/framework/display/Display.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class BadgePagePane;
+class dbData;
+class PrintDialog;
+struct PageLayout;
+struct StreamSize;
+
+// "Printing Badges . . . ." with the page number and Cancel.
+class PrintProgressDialog : public fw::Dialog {
+ public:
+  static constexpr int kTemplate = 3015, kPageText = 102, kBandText = 103;
+  explicit PrintProgressDialog(QWidget* owner);
+  void showPageNumber(int n);
+  void showBandNumber(int n);
+  void onButton(int id) override;
+  std::function<void()> cancel;
+};
+
+// What the run asks of the page pane and of the program around it.
+struct PrintRunHooks {
+  // One page on the printer display (band all zero: the whole page).
+  std::function<void(zDisplay& printer, const DisplayRect& band)> printPage;
+  // After each page: whether another follows.
+  std::function<bool()> morePages;
+  // After the last page: whether the run stopped on an error (a magnetic
+  // stripe that could not be encoded) rather than completing.
+  std::function<bool()> stoppedByError;
+  // The end: `completed` clears the Changed flags.
+  std::function<void(bool completed)> afterPrinting;
+  // Activity-log events.
+  std::function<void(int event)> log;
+  // Told true when the run starts and false when it has ended.
+  std::function<void(bool running)> running;
+};
+
+class BadgePrintJob {
+ public:
+  enum class End { kCompleted, kCanceled, kFailed };
+  static constexpr int kPrintCanceled = 47, kPrintCompleted = 48;
+
+  // The job owns the printer display and deletes itself when it ends.
+  static BadgePrintJob* start(std::unique_ptr<PrinterDisplay> printer, PrintRunHooks hooks,
+                              const std::string& documentName, QWidget* owner);
+  // Cancel: the run ends at the next idle step.
+  void abort() { cancelled_ = true; }
+  PrintProgressDialog& progress() const { return *progress_; }
+  int pageNumber() const { return page_; }
+
+ private:
+  BadgePrintJob(std::unique_ptr<PrinterDisplay> printer, PrintRunHooks hooks, QWidget* owner);
+  ~BadgePrintJob();
+  bool begin(const std::string& documentName);
+  void step();
+  void finish(End end);
+  void spoolerError();
+
+  std::unique_ptr<PrinterDisplay> printer_;
+  PrintRunHooks hooks_;
+  std::unique_ptr<PrintProgressDialog> progress_;
+  fw::IdleId idle_ = 0;
+  int page_ = 0;
+  bool cancelled_ = false;
+};
+
+// The dialog's layout in device units of its printer, as the pane prints it.
+void toPageLayout(const PrintDialog& dialog, PageLayout& out);
+
+// What the print command of the view hands to a run besides the pane.
+struct PrintCommandHooks {
+  // Activity-log events (44 Print Badge, 45 Print Selected Badges, 47, 48).
+  std::function<void(int event)> log;
+  // The view's "print job running" flag: true from the start of a run to
+  // its end, while the view and the record commands must leave the pane
+  // and the current record alone.
+  std::function<void(bool running)> jobRunning;
+  // Whether the user may replace an existing layout file.
+  std::function<bool()> supervisor;
+  // The PDF file printer's page and unprintable edges.
+  PrinterSettings pdfPrinter{.name = kPdfPrinterName};
+  // The document name (the program's name).
+  std::string documentName = "vellacard";
+};
+
+// The print command: runs the "Badge Printing" dialog for `pane` with the
+// current design's size and, when the user presses Print, starts the run.
+// True when a run started (it goes on in idle steps).
+bool startBadgePrinting(QWidget* parent, BadgePagePane& pane, StreamSize designSize, dbData& database,
+                        const PrintCommandHooks& hooks);

@@ -1,0 +1,158 @@
+// Printing through a real CUPS queue: the test starts its own cupsd on a
+// private socket and configuration folder, with a queue whose backend writes
+// each job to a file, prints two badges from the Badge Printing dialog and
+// checks the job and its pages.
+#include "print/ui/BadgePagePane.h"
+#include "print/ui/PrintDialog.h"
+#include "print/ui/PrintRun.h"
+
+#include "platform/framework/Printers.h"
+#include "platform/framework/Responder.h"
+#include "tests/platform/framework/display/GuiTestApp.h"
+#include "tests/print/PrintTestDatabase.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kQueue = "BadgeQueue";
+
+// A cupsd of the test's own, stopped by the destructor.
+class PrivateCups {
+ public:
+  explicit PrivateCups(const TempDir& dir) : root_(dir.file("cups")) {
+    for (const char* sub : {"conf", "spool", "cache", "state", "tmp", "log", "out", "bin/backend"})
+      fs::create_directories(fs::path(root_) / sub);
+    fs::permissions(root_ + "/out", fs::perms::all);
+    fs::permissions(root_ + "/tmp", fs::perms::all);
+    for (std::string parent = root_; parent != "/" && parent.size() > 1;
+         parent = fs::path(parent).parent_path().string())
+      fs::permissions(parent, fs::perms::others_exec, fs::perm_options::add);
+    for (const char* shared : {"daemon", "notifier"}) fs::create_symlink(fs::path("/usr/lib/cups") / shared,
+                                                                        fs::path(root_) / "bin" / shared);
+    std::ofstream(root_ + "/bin/backend/tofile")
+        << "#!/bin/sh\n"
+           "# Writes the job to the file its device URI names.\n"
+           "[ $# -eq 0 ] && exit 0\n"
+           "umask 022\n"
+           "out=\"${DEVICE_URI#tofile:}\"\n"
+           "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n";
+    fs::permissions(root_ + "/bin/backend/tofile", fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec | fs::perms::others_read |
+                                                       fs::perms::others_exec);
+    std::ofstream(root_ + "/conf/cupsd.conf") << "Listen " << socket() << "\n"
+                                              << "LogLevel warn\nWebInterface No\nBrowsing No\n"
+                                                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                                                 "  </Limit>\n</Policy>\n";
+    std::ofstream(root_ + "/conf/cups-files.conf")
+        << "ServerRoot " << root_ << "/conf\nRequestRoot " << root_ << "/spool\nCacheDir " << root_
+        << "/cache\nStateDir " << root_ << "/state\nTempDir " << root_ << "/tmp\nAccessLog " << root_
+        << "/log/access_log\nErrorLog " << root_ << "/log/error_log\nPageLog " << root_
+        << "/log/page_log\nServerBin " << root_ << "/bin\nDataDir /usr/share/cups\nSystemGroup root\n";
+    env_.set("CUPS_SERVER", socket().c_str());
+    daemon_.start("/usr/sbin/cupsd",
+                  {"-f", "-c", QString::fromStdString(root_ + "/conf/cupsd.conf"), "-s",
+                   QString::fromStdString(root_ + "/conf/cups-files.conf")});
+    started_ = daemon_.waitForStarted(10000);
+    for (int i = 0; started_ && i < 100 && !fs::exists(socket()); ++i) QThread::msleep(50);
+  }
+  ~PrivateCups() {
+    if (daemon_.state() != QProcess::NotRunning) {
+      daemon_.terminate();
+      if (!daemon_.waitForFinished(10000)) daemon_.kill();
+    }
+  }
+
+  bool running() const { return started_ && fs::exists(socket()); }
+  std::string socket() const { return root_ + "/cups.sock"; }
+  std::string output() const { return root_ + "/out/job.out"; }
+
+  // Runs a CUPS client command against this daemon; answers its output.
+  std::string run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    if (exitCode) *exitCode = p.exitCode();
+    return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+  }
+
+ private:
+  std::string root_;
+  ScopedEnv env_;
+  QProcess daemon_;
+  bool started_ = false;
+};
+
+int pdfPages(const std::string& pdf) {
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(pdf)});
+  if (!info.waitForFinished(60000)) return -1;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
+  if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
+  PrintTestDatabase data;
+  PrivateCups cups(data.dir);
+  ASSERT_TRUE(cups.running());
+  int status = -1;
+  const std::string added =
+      cups.run("lpadmin", {"-p", kQueue, "-E", "-v", QString::fromStdString("tofile:" + cups.output())}, &status);
+  ASSERT_EQ(status, 0) << added;
+  const auto names = fw::printerNames();
+  ASSERT_NE(std::find(names.begin(), names.end(), kQueue), names.end());
+  EXPECT_EQ(names.front(), kPdfPrinterName);
+
+  data.create(2);
+  BadgePagePane pane(nullptr, data.db);
+  fw::ScriptedResponder responder;
+  responder.drive([](fw::Dialog& d) {
+    auto& dialog = dynamic_cast<PrintDialog&>(d);
+    fw::pressButton(dialog.page(0), 111);  // Printer Setup: the queue
+    EXPECT_EQ(dialog.printer().deviceName(), kQueue);
+    fw::pressButton(dialog.page(1), 117);  // the default layout of the queue's page
+    fw::pressButton(dialog.page(0), 106);
+    fw::setControlText(dialog.page(1), 105, "1");
+    fw::setControlText(dialog.page(1), 109, "1");
+    fw::pressButton(&dialog, PrintDialog::kPrint);
+  });
+  responder.choose(zString(kQueue));
+  std::vector<int> logged;
+  bool running = false;
+  PrintCommandHooks hooks;
+  hooks.log = [&](int event) { logged.push_back(event); };
+  hooks.jobRunning = [&](bool on) { running = on; };
+  const bool started = startBadgePrinting(nullptr, pane, pane.designSize(), data.db, hooks);
+  for (const auto& a : responder.asked())
+    if (!started) ADD_FAILURE() << a.kind << " " << a.header << " / " << a.message;
+  ASSERT_TRUE(started);
+  QElapsedTimer clock;
+  clock.start();
+  while (running && clock.elapsed() < 60000) QCoreApplication::processEvents();
+  ASSERT_FALSE(running);
+  EXPECT_EQ(logged, (std::vector<int>{45, 48}));
+
+  // The spooler finishes the job on its own time.
+  std::string completed;
+  for (clock.restart(); clock.elapsed() < 30000; QThread::msleep(100)) {
+    completed = cups.run("lpstat", {"-W", "completed", "-o", kQueue});
+    if (completed.find(std::string(kQueue) + "-") != std::string::npos && fs::exists(cups.output())) break;
+  }
+  EXPECT_NE(completed.find(std::string(kQueue) + "-1"), std::string::npos) << completed;
+  EXPECT_EQ(pdfPages(cups.output()), 2);
+  EXPECT_EQ(data.changedRows(), 0);
+}
+
+}  // namespace

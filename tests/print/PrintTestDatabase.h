@@ -1,0 +1,96 @@
+// A badge database for print tests: a private SQLite3 data source with
+// `count` records (Name, BadgeNo), every Changed flag set, one fixed design,
+// and the program's folders in a temporary home.
+#pragma once
+
+#include "database/dbData.h"
+#include "design/Card.h"
+#include "foundation/Filename.h"
+#include "tests/database/OdbcTestSources.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+class PrintTestDatabase {
+ public:
+  static constexpr const char* kSource = "PrintRuns";
+  static constexpr const char* kTable = "Badges";
+
+  PrintTestDatabase() {
+    env.set("HOME", dir.file("home"))
+        .set("XDG_CONFIG_HOME", dir.file("config"))
+        .set("XDG_DATA_HOME", dir.file("data"))
+        .set("XDG_DOCUMENTS_DIR", dir.file("docs"));
+    std::filesystem::create_directories(dir.path() / "home");
+    Filename::forgetFolderSetting();
+    std::ifstream system("/etc/odbcinst.ini");
+    std::stringstream drivers;
+    drivers << system.rdbuf();
+    std::ofstream(dir.file("odbcinst.ini")) << drivers.str();
+    std::ofstream(dir.file("odbc.ini")).flush();
+    env.set("ODBCSYSINI", dir.path().c_str()).set("ODBCINI", dir.file("odbc.ini").c_str());
+    dbConnection::addDataSource(kSource, "SQLite3", dir.file("badges.db"));
+  }
+  ~PrintTestDatabase() {
+    db.closeTable();
+    Filename::forgetFolderSetting();
+  }
+
+  SQLDataSourceName source() const { return SQLDataSourceName(kSource, SQLDataSourceName::kOdbcIni); }
+
+  // `count` records with Changed set; `badgeNumbers` gives record i its
+  // BadgeNo (default: 1000 + i).
+  void create(int count, const std::vector<std::string>& badgeNumbers = {}) {
+    db.closeTable();
+    db.connection.dropTable(kTable, source());
+    db.reset(2);
+    auto& f = db.fields.fields;
+    f[0] = {};
+    f[0].name = "Name";
+    f[0].length = 20;
+    f[1] = {};
+    f[1].name = "BadgeNo";
+    f[1].length = 10;
+    db.fields.sortEntries.assign(6, 0);
+    db.table = kTable;
+    db.dataSource = source();
+    db.ownFile = dir.file("Badges.idc");
+    db.randomId = 77;
+    db.layoutsRoot = dir.file("windows");
+    db.photoFolder.setPath(dir.file("Badges.~~~") + "/");
+    std::filesystem::create_directories(dir.file("Badges.~~~"));
+    db.designs.clear();
+    db.designs.push_back(std::make_unique<Card>(1));
+    db.designNames[0] = "Badge";
+    db.selectedDesign = 0;
+    ASSERT_TRUE(db.createTable());
+    ASSERT_EQ(db.connectTable(), 1);
+    for (int i = 1; i <= count; ++i) {
+      const std::string number =
+          i - 1 < static_cast<int>(badgeNumbers.size()) ? badgeNumbers[i - 1] : std::to_string(1000 + i);
+      ASSERT_EQ(runSql(source(), "INSERT INTO \"Badges\" (\"Datakey\",\"PhotoFile\",\"Template\",\"Changed\","
+                                 "\"Name\",\"BadgeNo\") VALUES (" +
+                                     std::to_string(i) + ",'',0,'X','Holder " + std::to_string(i) + "','" + number +
+                                     "')"),
+                "");
+    }
+    ASSERT_EQ(db.selectAll(), 1);
+    ASSERT_EQ(db.selectionCount, count);
+  }
+
+  int64_t changedRows() {
+    dbConnection raw;
+    if (raw.connect(source(), kErrorsReported) != 0) return -2;
+    const std::string condition = "\"Changed\" = 'X'";
+    return raw.countRecords(kTable, "Datakey", &condition);
+  }
+
+  TempDir dir;
+  ScopedEnv env;
+  dbData db;
+};
