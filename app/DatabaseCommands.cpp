@@ -9,7 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
 #include "app/Settings.h"
-#include "app/ShellCommands.h"
+#include "app/UserList.h"
 #include "database/dbData.h"
 #include "database/view/dbView.h"
 #include "foundation/MessageDialog.h"
@@ -18,6 +18,8 @@
 #include "foundation/TextFill.h"
 #include "photo/PhotoCodec.h"
 #include "print/MagneticConfigDialog.h"
+#include "print/ui/BadgePagePane.h"
+#include "print/ui/PrintRun.h"
 
 namespace {
 
@@ -216,11 +218,38 @@ void deleteSelectedBadges(MainFrame& frame) {
 
 void print(MainFrame& frame) {
   frame.activateWindow();
-  if (!frame.printFromView) {
-    tellNotAvailable(&frame);
-    return;
-  }
   if (dbView* view = databaseViewOf(frame)) view->print();
+}
+
+void logPrintEvent(MainFrame& frame, int event) {
+  ActivityLog* log = frame.activityLog();
+  if (!log) return;
+  switch (event) {
+    case ActivityLog::kPrintBadge: log->logPrintBadge(); break;
+    case ActivityLog::kPrintSelected: log->logPrintSelected(); break;
+    case ActivityLog::kPrintCanceled: log->logPrintCanceled(); break;
+    case ActivityLog::kPrintCompleted: log->logPrintCompleted(); break;
+    default: break;
+  }
+}
+
+// The print dialog for the view's pane and the run it starts; the run holds
+// the view's pane while it goes.
+int printFromView(MainFrame& frame, dbView& view) {
+  BadgePagePane* pane = view.pane();
+  if (!pane) return 0;
+  PrintCommandHooks hooks;
+  hooks.log = [&frame](int event) { logPrintEvent(frame, event); };
+  auto hold = std::make_shared<std::shared_ptr<dbView::PrintJobHold>>();
+  hooks.jobRunning = [&view, hold](bool running) {
+    if (running)
+      *hold = view.holdForPrintJob();
+    else
+      hold->reset();
+  };
+  hooks.supervisor = [&frame] { return frame.users().isSupervisor(); };
+  hooks.documentName = frame.programName();
+  return startBadgePrinting(&frame, *pane, pane->designSize(), frame.database(), hooks) ? 1 : 0;
 }
 
 void magneticSettings(MainFrame& frame) {
@@ -271,6 +300,7 @@ void installDatabaseCommands(MainFrame& frame) {
     if (dbView* view = databaseViewOf(frame)) view->refresh();
   };
   frame.databaseTerms = [&frame] { return termsOf(frame); };
+  frame.printFromView = [&frame](dbView& view) { return printFromView(frame, view); };
   frame.database().commandStatesChanged = [&frame] { frame.updateCommandStates(); };
 
   frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });

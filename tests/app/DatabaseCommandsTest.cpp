@@ -12,6 +12,7 @@
 #include "app/UserList.h"
 #include "database/dbData.h"
 #include "print/ui/BadgePagePane.h"
+#include "print/ui/PrintDialog.h"
 #include "database/view/dbView.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
@@ -23,7 +24,9 @@
 #include "tests/support/QtApp.h"
 #include "tools/demo/DemoDatabase.h"
 
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -323,6 +326,49 @@ TEST_F(DatabaseCommandsTest, ExitLeavesTheViewToTheFramesEnd) {
   std::vector<int> events = logged();
   events.resize(2);
   EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kCloseDatabase}));
+}
+
+}  // namespace
+
+namespace {
+
+int pdfPages(const std::string& pdf) {
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(pdf)});
+  if (!info.waitForFinished(60000)) return -1;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+// Print from the view's menu: the current badge to a PDF file; while the
+// run goes the record commands wait, and the view is drawn anew after it.
+TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 3);
+  build(kNormal);
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::string pdf = dir.file("badge.pdf");
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, PrintDialog::kPrint); });
+  responder.choose(zString(pdf));
+  choose(105);
+  ASSERT_TRUE(view()->printJobRunning());
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 162));
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 109));
+  QElapsedTimer clock;
+  clock.start();
+  while (view() && view()->printJobRunning() && clock.elapsed() < 60000) QCoreApplication::processEvents();
+  ASSERT_NE(view(), nullptr);
+  EXPECT_FALSE(view()->printJobRunning());
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 162));
+  EXPECT_EQ(pdfPages(pdf), 1);
+  choose(162);
+  EXPECT_EQ(counter(), "2:3:3");
+  frame.reset();
+  std::vector<int> events = logged();
+  events.resize(4);
+  EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kPrintBadge,
+                                      ActivityLog::kPrintCompleted, ActivityLog::kCloseDatabase}));
 }
 
 }  // namespace

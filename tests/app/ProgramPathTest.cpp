@@ -93,7 +93,7 @@ const std::map<int, Expected>& workingCommands() {
       {560, {Shows::Help}},          {133, {Shows::AutoFillIn}},          {3300, {Shows::WindowArrangement}}, {3301, {Shows::WindowArrangement}},
       {3302, {Shows::WindowArrangement}},
       // The database's own commands (a No keeps the badges).
-      {102, {Shows::FileOpen}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
+      {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
       {160, {Shows::Nothing}}, {161, {Shows::Nothing}}, {162, {Shows::Nothing}}, {163, {Shows::Nothing}},
       {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}}};
   return table;
