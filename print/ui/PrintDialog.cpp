@@ -95,6 +95,11 @@ int32_t toThousandths(int32_t pixels, int32_t dpi) { return dpi > 0 ? mulDiv(pix
 
 zString decimal(int64_t n) { return std::to_string(n); }
 
+// Shows a value in an edit without moving the focus or counting as typing.
+void showText(fw::Dialog* page, int id, const zString& text) {
+  if (auto* edit = page->controlAs<QLineEdit>(id)) edit->setText(QString::fromStdString(cp1252::toUtf8(text)));
+}
+
 }  // namespace
 
 PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSize, PrintDialogOptions options)
@@ -220,8 +225,8 @@ void PrintDialog::computeGeometry(bool reset, bool noRepaint) {
     margins_[0]->showValue();
     margins_[1]->showValue();
   }
-  fw::setControlText(layoutPage_, kRows, decimal(geometry_.layout.rows));
-  fw::setControlText(layoutPage_, kColumns, decimal(geometry_.layout.columns));
+  showText(layoutPage_, kRows, decimal(geometry_.layout.rows));
+  showText(layoutPage_, kColumns, decimal(geometry_.layout.columns));
   refreshFirstPositionList();
   geometry_.layout.printerName = printer_->deviceName();
   if (QWidget* name = general_->control(kPrinterName)) name->setProperty("text", QString::fromStdString(geometry_.layout.printerName));
@@ -263,18 +268,18 @@ void PrintDialog::loadControls() {
   busy_ = true;
   const PrintLayout& l = geometry_.layout;
   for (MeasureEdit* edit : margins_) edit->showValue();
-  fw::setControlText(layoutPage_, kRows, decimal(l.rows));
-  fw::setControlText(layoutPage_, kColumns, decimal(l.columns));
+  showText(layoutPage_, kRows, decimal(l.rows));
+  showText(layoutPage_, kColumns, decimal(l.columns));
   fw::setChecked(layoutPage_, kCropMarks, l.cropMarks != 0);
   fw::setChecked(layoutPage_, kPageOneOnly, l.firstPositionOnPageOneOnly != 0);
   for (int id : {kFrontsOnly, kBacksOnly, kAlternate}) fw::setChecked(layoutPage_, id, l.backArrangement == id);
   fw::setChecked(layoutPage_, kMirrorBacks, l.mirrorBacks != 0);
   if (QWidget* mirror = layoutPage_->control(kMirrorBacks)) mirror->setEnabled(l.backArrangement != kFrontsOnly);
   for (int id = kNoEncoding; id <= kEncodeOnly; ++id) fw::setChecked(general_, id, l.magneticMode == id);
-  fw::setControlText(general_, kCopies, decimal(l.copies));
+  showText(general_, kCopies, decimal(l.copies));
   if (QWidget* copies = general_->control(kCopies)) copies->setEnabled(l.sidesMode == kFirstSidesMode);
-  fw::setControlText(general_, kHeaderText, l.headerText);
-  fw::setControlText(general_, kFooterText, l.footerText);
+  showText(general_, kHeaderText, l.headerText);
+  showText(general_, kFooterText, l.footerText);
   fw::setChecked(general_, kPortrait, false);
   if (auto* portrait = general_->controlAs<QAbstractButton>(kPortrait)) portrait->setDown(l.orientation != 2);
   if (auto* landscape = general_->controlAs<QAbstractButton>(kLandscape)) landscape->setDown(l.orientation == 2);
@@ -314,7 +319,7 @@ void PrintDialog::editChanged(int id) {
     case kCopies:
       if (text == "0") {
         busy_ = true;
-        fw::setControlText(general_, kCopies, "1");
+        showText(general_, kCopies, "1");
         busy_ = false;
       }
       l.copies = std::max(1l, std::atol(fw::controlText(general_, kCopies).c_str()));
@@ -458,7 +463,7 @@ void PrintDialog::setSidesMode(int id) {
   QWidget* copies = general_->control(kCopies);
   if (copies) copies->setEnabled(id == kFirstSidesMode);
   if (id != kFirstSidesMode) {
-    fw::setControlText(general_, kCopies, "1");
+    showText(general_, kCopies, "1");
     l.copies = 1;
     l.magneticMode = kNoEncoding;
   }

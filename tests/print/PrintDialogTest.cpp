@@ -77,6 +77,13 @@ TEST_F(PrintDialogTest, WithoutADefaultLayoutTheLargestGridIsCentred) {
   setMetricFlag(1);
   d->computeGeometry(false);
   EXPECT_EQ(text(d->page(2), 500), "6.35");
+
+  // Two header lines of 12-point Arial measured on the printer: about a
+  // third of an inch, which centring keeps clear of the badges.
+  fw::setControlText(d->page(0), 130, "Staff|Page # of ^");
+  EXPECT_NEAR(d->geometry().headerHeight, 2 * 12 * 1.15 / 72, 0.08);
+  fw::pressButton(d->page(1), 122);
+  EXPECT_GE(d->layout().topMargin, d->geometry().headerHeight + 0.25f);
 }
 
 TEST_F(PrintDialogTest, NoRowsNeverPassEvenAfterAYesToAMarginQuestion) {

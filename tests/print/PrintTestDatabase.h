@@ -1,6 +1,6 @@
 // A badge database for print tests: a private SQLite3 data source with
 // `count` records (Name, BadgeNo), every Changed flag set, one fixed design,
-// and the program's folders in a temporary home.
+// the program's folders in a temporary home, and no printer installed.
 #pragma once
 
 #include "database/dbData.h"
@@ -25,7 +25,9 @@ class PrintTestDatabase {
     env.set("HOME", dir.file("home"))
         .set("XDG_CONFIG_HOME", dir.file("config"))
         .set("XDG_DATA_HOME", dir.file("data"))
-        .set("XDG_DOCUMENTS_DIR", dir.file("docs"));
+        .set("XDG_DOCUMENTS_DIR", dir.file("docs"))
+        // No printer installed: no CUPS server answers.
+        .set("CUPS_SERVER", dir.file("no-cups.sock").c_str());
     std::filesystem::create_directories(dir.path() / "home");
     Filename::forgetFolderSetting();
     std::ifstream system("/etc/odbcinst.ini");

@@ -1,0 +1,448 @@
+// The badge page pane on real badge databases: the badge on the screen,
+// pages of badges printed to PDF (pages counted by pdfinfo, cells and crop
+// marks found on pages rasterised by pdftoppm, header lines by pdftotext),
+// magnetic data per printed card, the expiry warnings and the clearing of
+// the Changed flags after a run.
+#include "print/ui/BadgePagePane.h"
+
+#include "design/BadgeDrawing.h"
+#include "foundation/ZoomDisplay.h"
+#include "tests/database/RecordFixture.h"
+#include "tests/design/DrawingSupport.h"
+#include "tests/platform/framework/display/GuiTestApp.h"
+#include "tests/support/ByteBuilder.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+constexpr int kDpi = 50;
+const DisplayColor kFront{0, 160, 0, 0};
+const DisplayColor kBack{200, 0, 0, 0};
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const std::string& pdf) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(R"(Pages:\s+(\d+))").match(run("pdfinfo", {QString::fromStdString(pdf)}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+std::string pageText(const std::string& pdf, int page) {
+  const QString n = QString::number(page);
+  return run("pdftotext", {"-layout", "-f", n, "-l", n, QString::fromStdString(pdf), "-"}).toStdString();
+}
+
+QImage pageImage(const std::string& pdf, int page, const TempDir& dir) {
+  const QString n = QString::number(page);
+  const std::string stem = dir.file("page" + n.toStdString());
+  run("pdftoppm", {"-r", QString::number(kDpi), "-aa", "no", "-aaVector", "no", "-png", "-singlefile", "-f", n, "-l",
+                   n, QString::fromStdString(pdf), QString::fromStdString(stem)});
+  return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QRgb pixel, DisplayColor c) {
+  return std::abs(qRed(pixel) - c.red) < 40 && std::abs(qGreen(pixel) - c.green) < 40 &&
+         std::abs(qBlue(pixel) - c.blue) < 40;
+}
+
+// Dark pixels within a rectangle of the page.
+int inkIn(const QImage& page, DisplayRect r) {
+  int ink = 0;
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, page.height()); ++y)
+    for (int x = std::max(r.left, 0); x < std::min(r.right, page.width()); ++x)
+      if (qGray(page.pixel(x, y)) < 80) ++ink;
+  return ink;
+}
+
+class PagePane : public RecordFixture {
+ protected:
+  PagePane() {
+    Card card = plainCard(338, 213);
+    card.cardType = kHorizontalCreditCard;
+    card.sizes[kHorizontalCreditCard] = {338, 213};
+    card.front->backgroundColour = kFront;
+    card.back->backgroundColour = kBack;
+    DataRectangle& name = addRectangle(card, kKindText, {20, 120, 330, 200});
+    name.mergeText = field("First Name");
+    name.font = std::make_unique<myFontSpec>(kTestFontFace, 0, 200, nullptr);
+    name.backgroundColour = {255, 255, 255, 0};
+    DataRectangle& backName = addRectangle(card, kKindText, {20, 120, 330, 200});
+    *static_cast<cRect*>(&backName) = *static_cast<cRect*>(&name);
+    backName.mergeText = "B-" + field("First Name");
+    backName.font = std::make_unique<myFontSpec>(kTestFontFace, 0, 200, nullptr);
+    backName.backgroundColour = {255, 255, 255, 0};
+    backName.side = 1;
+    db.setDesign(0, card);
+  }
+
+  // `count` records named R01, R02 ..., selected.
+  void addRecords(int count, bool changed = false) {
+    createAndBind();
+    for (int i = 1; i <= count; ++i) addRow(i, QString::asprintf("R%02d", i).toStdString());
+    // Before the selection: SQLite lets no other connection write under a cursor.
+    if (changed) sql("UPDATE " + quoted(kTable) + " SET " + quoted("Changed") + " = 'X'");
+    ASSERT_EQ(db.selectAll(), 1);
+  }
+
+  // A page of `columns` x `rows` badges with crop marks, fronts only.
+  PageLayout layout(int columns, int rows) const {
+    PageLayout l;
+    l.originX = kDpi;
+    l.originY = kDpi / 2;
+    l.badgeWidth = 338 * kDpi / 100;
+    l.badgeHeight = 213 * kDpi / 100;
+    l.horizontalGap = kDpi / 2;
+    l.verticalGap = kDpi / 10;
+    l.pageWidth = 17 * kDpi / 2;
+    l.pageHeight = 11 * kDpi;
+    l.columns = columns;
+    l.rows = rows;
+    l.firstPosition = 1;
+    l.cropMarks = 1;
+    l.setCropMarkMeasures(kDpi, kDpi);
+    l.printFronts = 1;
+    l.headerY = kDpi / 5;
+    l.footerY = l.pageHeight - kDpi / 2;
+    l.headerFont = l.footerFont = myFontSpec(kTestFontFace, 0, 100, nullptr);
+    return l;
+  }
+
+  // The print state of a run over the selection from record 1.
+  static void startRun(BadgePagePane& pane, int count, int pageCount = 0) {
+    const PageLayout& l = pane.pageLayout();
+    PrintState& s = pane.printState();
+    s.fetchMode = 1;
+    s.remainingCount = count;
+    s.pageCount = pageCount;
+    s.savedRecordNumber = 1;
+    s.positionCounter = s.pageStartPosition = 1;
+    s.printSide = l.printFronts ? 0 : 1;
+    s.pageNumber = 1;
+    s.firstPosition = l.firstPosition;
+    s.firstPageCapacity = l.columns * l.rows - l.firstPosition + 1;
+    s.laterPageCapacity = l.firstPositionOnPageOneOnly ? l.columns * l.rows : s.firstPageCapacity;
+  }
+
+  // Prints pages until the pane says the run is complete; answers the
+  // passthrough bytes of each page.
+  std::vector<std::string> print(BadgePagePane& pane, const std::string& pdf) {
+    PrinterDisplay printer(pdf, kDpi, 8.5, 11);
+    std::vector<std::string> passthrough;
+    {
+      DisplayLock lock(printer);
+      int pages = 0;
+      do {
+        printer.startPage();
+        pane.printPage(printer);
+      } while (pane.morePages() && ++pages < 40);
+      passthrough = printer.passthroughPages();
+    }
+    EXPECT_TRUE(printer.endDocument());
+    return passthrough;
+  }
+
+  DisplayRect cell(const BadgePagePane& pane, int row, int column, int side = 0) const {
+    return page::cellRect(pane.pageLayout(), row, column, side);
+  }
+  bool holdsBadge(const QImage& page, const DisplayRect& c, DisplayColor colour = kFront) const {
+    return near(page.pixel(c.left + 8, c.top + 8), colour) && near(page.pixel(c.right - 8, c.top + 8), colour);
+  }
+  bool isEmpty(const QImage& page, const DisplayRect& c) const {
+    return inkIn(page, {c.left + 2, c.top + 2, c.right - 2, c.bottom - 2}) == 0 &&
+           near(page.pixel(c.left + 8, c.top + 8), kWhite);
+  }
+  // Ink of the crop mark drawn `toward` one side of a cell's corner.
+  int markInk(const QImage& page, const DisplayRect& c, char side, bool farCorner) const {
+    const PageLayout& l = layout(1, 1);
+    const int reach = l.cropOffsetX + l.cropLengthX;
+    switch (side) {
+      case 'L': {
+        const int y = farCorner ? c.bottom : c.top;
+        return inkIn(page, {c.left - reach, y - 1, c.left - l.cropOffsetX, y + 2});
+      }
+      case 'R': {
+        const int y = farCorner ? c.bottom : c.top;
+        return inkIn(page, {c.right + l.cropOffsetX, y - 1, c.right + reach, y + 2});
+      }
+      case 'T': {
+        const int x = farCorner ? c.right : c.left;
+        return inkIn(page, {x - 1, c.top - reach, x + 2, c.top - l.cropOffsetY});
+      }
+      default: {
+        const int x = farCorner ? c.right : c.left;
+        return inkIn(page, {x - 1, c.bottom + l.cropOffsetY, x + 2, c.bottom + reach});
+      }
+    }
+  }
+
+  QWidget view;
+};
+
+TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
+  addRecords(2);
+  BadgePagePane pane(&view, db, 500);
+  EXPECT_EQ(pane.designSize(), (StreamSize{338, 213}));
+  const int dpi = pane.windowDisplay().pixelsPerInchX();
+  // Scaled to half first (338 x 213 -> 169 x 106), then to pixels.
+  EXPECT_EQ(pane.windowSize(),
+            QSize(ZoomDisplay::unitsToPixels(169, dpi, 100), ZoomDisplay::unitsToPixels(106, dpi, 100)));
+  pane.reloadBadge();
+  QImage shown = pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(near(shown.pixel(3, 3), kFront));
+  pane.setReverseSide(1);
+  pane.reloadBadge();
+  shown = pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(near(shown.pixel(3, 3), kBack));
+  EXPECT_EQ(pane.designAt(-2), db.designByIndex(0));
+  EXPECT_EQ(pane.currentDesignNumber(), 0);
+}
+
+TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
+  addRecords(3);
+  ASSERT_EQ(db.gotoRecord(2), 1);
+  BadgePagePane pane(&view, db);
+  pane.pageLayout() = layout(2, 3);
+  pane.pageLayout().firstPosition = 5;
+  PrintState& s = pane.printState();
+  s.fetchMode = 0;
+  s.remainingCount = -1;
+  s.firstPosition = 5;
+  s.savedRecordNumber = 2;
+
+  const std::string pdf = dir.file("current.pdf");
+  print(pane, pdf);
+  EXPECT_EQ(pdfPages(pdf), 1);
+  EXPECT_NE(pageText(pdf, 1).find("R02"), std::string::npos);
+  const QImage page = pageImage(pdf, 1, dir);
+  ASSERT_FALSE(page.isNull());
+  for (int n = 1; n <= 6; ++n) {
+    const DisplayRect c = cell(pane, (n - 1) / 2, (n - 1) % 2);
+    if (n == 5)
+      EXPECT_TRUE(holdsBadge(page, c)) << n;
+    else
+      EXPECT_TRUE(isEmpty(page, c)) << n;
+  }
+  // Marks for cells 1 to 5; the page was done before cell 6.
+  EXPECT_GT(markInk(page, cell(pane, 0, 0), 'T', false), 0);
+  EXPECT_GT(markInk(page, cell(pane, 1, 1), 'R', false), 0);
+  EXPECT_GT(markInk(page, cell(pane, 2, 0), 'B', false), 0);
+  EXPECT_GT(markInk(page, cell(pane, 2, 0), 'L', true), 0);
+  EXPECT_EQ(markInk(page, cell(pane, 2, 1), 'R', false), 0);
+  EXPECT_EQ(markInk(page, cell(pane, 2, 1), 'B', true), 0);
+}
+
+TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
+  addRecords(3);
+  BadgePagePane pane(&view, db);
+  pane.pageLayout() = layout(2, 4);
+  startRun(pane, 3);
+
+  const std::string pdf = dir.file("three.pdf");
+  print(pane, pdf);
+  EXPECT_EQ(pdfPages(pdf), 1);
+  const QImage page = pageImage(pdf, 1, dir);
+  ASSERT_FALSE(page.isNull());
+  for (int n = 1; n <= 8; ++n) {
+    const DisplayRect c = cell(pane, (n - 1) / 2, (n - 1) % 2);
+    EXPECT_EQ(holdsBadge(page, c), n <= 3) << n;
+  }
+  const std::string text = pageText(pdf, 1);
+  for (const char* name : {"R01", "R02", "R03"}) EXPECT_NE(text.find(name), std::string::npos) << name;
+
+  // Every outer corner has its marks; the gaps between badges have no ink.
+  const PageLayout& l = pane.pageLayout();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GT(markInk(page, cell(pane, i, 0), 'L', false), 0) << i;
+    EXPECT_GT(markInk(page, cell(pane, i, 1), 'R', true), 0) << i;
+  }
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_GT(markInk(page, cell(pane, 0, j), 'T', true), 0) << j;
+    EXPECT_GT(markInk(page, cell(pane, 3, j), 'B', false), 0) << j;
+  }
+  const DisplayRect first = cell(pane, 0, 0), last = cell(pane, 3, 1);
+  EXPECT_EQ(inkIn(page, {first.right + 1, first.top - 1, first.right + l.horizontalGap - 1, last.bottom + 1}), 0);
+  for (int i = 0; i < 3; ++i) {
+    const DisplayRect c = cell(pane, i, 0);
+    EXPECT_EQ(inkIn(page, {first.left - 1, c.bottom + 1, last.right + 1, c.bottom + l.verticalGap - 1}), 0) << i;
+  }
+}
+
+TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
+  addRecords(10);
+  db.magnetic.applyProfile(magneticProfileAt(3));  // passthrough, one buffer per card
+  db.magnetic.tracks[0].assignedText = field("First Name");
+  db.magnetic.tracks[0].fillCharacter.clear();
+  BadgePagePane pane(&view, db);
+  pane.pageLayout() = layout(2, 2);
+  pane.pageLayout().printBacks = 1;
+  pane.pageLayout().mirrorBacks = 1;
+  pane.pageLayout().magneticEncoding = 1;
+  pane.pageLayout().headerText = "Page #";
+  startRun(pane, 10);
+
+  const std::string pdf = dir.file("sides.pdf");
+  const std::vector<std::string> passthrough = print(pane, pdf);
+  ASSERT_EQ(pdfPages(pdf), 6);
+  const char* names[][4] = {{"R01", "R02", "R03", "R04"}, {"R05", "R06", "R07", "R08"}, {"R09", "R10"}};
+  for (int sheet = 0; sheet < 3; ++sheet) {
+    const std::string front = pageText(pdf, 2 * sheet + 1), back = pageText(pdf, 2 * sheet + 2);
+    EXPECT_NE(front.find("Page " + std::to_string(2 * sheet + 1)), std::string::npos) << front;
+    EXPECT_NE(back.find("Page " + std::to_string(2 * sheet + 2)), std::string::npos) << back;
+    for (const char* name : names[sheet]) {
+      if (!name) continue;
+      EXPECT_NE(front.find(name), std::string::npos) << name;
+      EXPECT_NE(back.find(std::string("B-") + name), std::string::npos) << name;
+    }
+  }
+  // The back of the first card stands behind its front: at the right.
+  const QImage back = pageImage(pdf, 2, dir);
+  EXPECT_TRUE(holdsBadge(back, cell(pane, 0, 0, 1), kBack));
+  EXPECT_GT(cell(pane, 0, 0, 1).left, cell(pane, 0, 1, 1).left);
+  const QImage lastBack = pageImage(pdf, 6, dir);
+  EXPECT_TRUE(holdsBadge(lastBack, cell(pane, 0, 1, 1), kBack));
+  EXPECT_TRUE(isEmpty(lastBack, cell(pane, 1, 0, 1)));
+
+  // Stripe data goes with the fronts only, one buffer per card.
+  ASSERT_EQ(passthrough.size(), 6u);
+  auto cards = [](std::initializer_list<const char*> list) {
+    ByteBuilder b;
+    for (const char* name : list) {
+      const std::string text = std::string("[ (#1") + name + ") 2 option [ 0 3 option ";
+      b.i16(static_cast<int16_t>(text.size())).raw(text);
+    }
+    return b.bytes();
+  };
+  EXPECT_EQ(passthrough[0], cards({"R01", "R02", "R03", "R04"}));
+  EXPECT_EQ(passthrough[1], "");
+  EXPECT_EQ(passthrough[2], cards({"R05", "R06", "R07", "R08"}));
+  EXPECT_EQ(passthrough[4], cards({"R09", "R10"}));
+  EXPECT_EQ(passthrough[5], "");
+}
+
+TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
+  addRecords(7);
+  BadgePagePane pane(&view, db);
+  pane.pageLayout() = layout(1, 1);
+  pane.pageLayout().headerText = "Page # of ^|\\#@";
+  pane.pageLayout().footerText = "Footer";
+  startRun(pane, 7, 7);
+
+  const std::string pdf = dir.file("header.pdf");
+  print(pane, pdf);
+  ASSERT_EQ(pdfPages(pdf), 7);
+  const std::string text = pageText(pdf, 3);
+  EXPECT_NE(text.find("Page 3 of 7"), std::string::npos) << text;
+  EXPECT_NE(text.find("#" + QDate::currentDate().toString("MM/dd/yy").toStdString()), std::string::npos) << text;
+  EXPECT_NE(text.find("Footer"), std::string::npos) << text;
+  EXPECT_NE(text.find("R03"), std::string::npos) << text;
+}
+
+TEST_P(PagePane, ARunThatRunsOutOfRecordsStopsInsteadOfPrintingBlankSheets) {
+  addRecords(5);
+  BadgePagePane pane(&view, db);
+  pane.pageLayout() = layout(2, 2);
+  startRun(pane, 12);  // the selection holds 5: another program deleted rows
+
+  const std::string pdf = dir.file("short.pdf");
+  print(pane, pdf);
+  EXPECT_EQ(pdfPages(pdf), 2);
+  EXPECT_NE(pageText(pdf, 2).find("R05"), std::string::npos);
+  EXPECT_EQ(pane.printState().pageNumber, 1);
+}
+
+TEST_P(PagePane, ExpiredDatesAndTimesAreWarnedAbout) {
+  createAndBind();
+  for (int f : {4, 5, 6}) db.fields.fields[static_cast<size_t>(f)].alarm = 1;
+  const QDateTime now = QDateTime::currentDateTime();
+  const std::string today = now.date().toString("yyyy-MM-dd").toStdString();
+  const std::string yesterday = now.date().addDays(-1).toString("yyyy-MM-dd").toStdString();
+  const std::string later = now.addSecs(3600).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+  const struct {
+    std::string hired, start, issued;
+    std::vector<zString> warnings;
+  } cases[] = {
+      // A date holding today lasts until midnight; a time of 00:00:00 has passed.
+      {today, "00:00:00", later, {"The time of day has passed in field 'Start' for the record about to be displayed."}},
+      {yesterday, "", "2001-02-03 04:05:06",
+       {"The date in field 'Hired' has expired for the record about to be displayed.",
+        "The date and time in field 'Issued' has passed for this record about to be displayed."}},
+      {"", "", "", {}},
+  };
+  int key = 0;
+  for (const auto& c : cases) {
+    ++key;
+    auto literal = [](const std::string& v, const char* type) {
+      return v.empty() ? std::string("NULL") : std::string("{") + type + " '" + v + "'}";
+    };
+    sql("INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("Hired") + "," + quoted("Start") +
+        "," + quoted("Issued") + ") VALUES (" + std::to_string(key) + "," + literal(c.hired, "d") + "," +
+        literal(c.start, "t") + "," + literal(c.issued, "ts") + ")");
+  }
+  ASSERT_EQ(db.selectAll(), 1);
+  BadgePagePane pane(&view, db);
+  for (int n = 1; n <= key; ++n) {
+    ASSERT_EQ(db.gotoRecord(n), 1);
+    ui.clear();
+    pane.warnExpiredDates();
+    std::vector<zString> shown;
+    for (const auto& asked : ui.asked()) {
+      EXPECT_EQ(asked.header, "WARNING:");
+      EXPECT_EQ(asked.style, 32);
+      shown.push_back(asked.secondText);
+    }
+    EXPECT_EQ(shown, cases[n - 1].warnings) << "record " << n;
+  }
+}
+
+TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
+  // The current record only: a cancelled run keeps its flag.
+  addRecords(7, true);
+  ASSERT_EQ(db.gotoRecord(3), 1);
+  {
+    BadgePagePane pane(&view, db);
+    pane.printState().fetchMode = 0;
+    pane.afterPrinting(false);
+    EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 7);
+    pane.afterPrinting(true);
+    EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 6);
+  }
+
+  // A run over the selection clears every flag, with a progress box above 6.
+  for (int count : {6, 7}) {
+    SCOPED_TRACE(count);
+    db.closeTable();
+    db.connection.dropTable(kTable, source());
+    addRecords(count, true);
+    ASSERT_EQ(db.gotoRecord(count), 1);
+    int refreshed = 0;
+    BadgePagePane pane(&view, db, 1000, [&] { ++refreshed; });
+    startRun(pane, count);
+    pane.printState().savedRecordNumber = 3;
+    auto boxes = [&] {
+      int n = 0;
+      for (const auto& asked : ui.responder.messages()) n += asked.kind == "modeless";
+      return n;
+    };
+    const int boxesBefore = boxes();
+    pane.afterPrinting(true);
+    EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 0);
+    EXPECT_EQ(db.currentRecord, 3);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(boxes() - boxesBefore, count == 7 ? 1 : 0);
+  }
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(PagePane);
+
+}  // namespace
