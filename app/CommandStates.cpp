@@ -62,10 +62,24 @@ std::vector<CommandState> computeCommandStates(const CommandTerms& t, bool menuG
   tb(311, true);
   given(311, true);
   if (menuGiven) out.push_back({133, StateTarget::GivenMenu, autoFillIn, true});
+  if (t.printJob)
+    for (CommandState& s : out)
+      if (!s.check && waitsForPrintJob(s.id)) s.enabled = false;
   return out;
 }
 
+bool waitsForPrintJob(int command) {
+  switch (command) {
+    case 105: case 106: case 109: case 141: case 150: case 151: case 152: case 153: case 160: case 161:
+    case 162: case 163: case 164: case 165: case 166: case 171: case 172:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool commandAllowedNow(int command, const CommandTerms& t) {
+  if (t.printJob && waitsForPrintJob(command)) return false;
   switch (command) {
     case 107:  // logging is switched by supervisors (as in Program Set Up)
       return t.supervisor();

@@ -20,6 +20,7 @@ struct CommandTerms {
   bool dossier = false;     // a dossier design is set
   bool dossierSupervisorOnly = false;
   bool printAndCaptureForAll = false;
+  bool printJob = false;  // a print job holds the view's pane
   int cardWindows = 0;  // open windows that show a badge
   zString lastName;     // file name of the last database, without folder and extension
 
@@ -42,6 +43,10 @@ struct CommandState {
 
 // The rules in their order. Given-menu rules only when a menu is given.
 std::vector<CommandState> computeCommandStates(const CommandTerms& t, bool menuGiven, bool autoFillIn);
+
+// The commands that change or move the records, or close the view: they
+// wait while a print job walks the selection.
+bool waitsForPrintJob(int command);
 
 // Commands that no state rule covers but that need a level (or the view)
 // when they run: logging, the second print command and the new-design

@@ -380,6 +380,7 @@ CommandTerms MainFrame::currentTerms() const {
     t.dossier = d.dossier;
     t.dossierSupervisorOnly = d.dossierSupervisorOnly;
     t.printAndCaptureForAll = d.printAndCaptureForAll;
+    t.printJob = d.printJob;
   }
   t.cardWindows = cardWindows_;
   t.lastName = fileTitle(lastDatabase_);

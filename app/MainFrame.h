@@ -22,6 +22,7 @@ class MessageDialog;
 class Twain;
 class UserList;
 class dbData;
+class dbView;
 namespace fw {
 class StatusBar;
 class Timer;
@@ -42,6 +43,7 @@ struct DatabaseTerms {
   long n = 0, c = 0, total = 0;
   bool deleted = false, fields = false, photo = false, revisable = false, fourColumns = false,
        dossier = false, dossierSupervisorOnly = false, printAndCaptureForAll = false;
+  bool printJob = false;  // a print job holds the view's pane
 };
 
 class MainFrame : public fw::MdiFrame {
@@ -72,6 +74,9 @@ class MainFrame : public fw::MdiFrame {
   // Shows the open database's records anew when it has a view.
   void refreshDatabaseView();
   std::function<void()> refreshViewOperation;
+  // The print dialog and the start of a run from the database view; 1 when
+  // printing was started.
+  std::function<int(dbView& view)> printFromView;
   void toggleAutoFillIn();
 
   // Status bar.
@@ -109,6 +114,7 @@ class MainFrame : public fw::MdiFrame {
   fw::StatusBar* statusBarFields() { return statusBar_; }
   const zString& programName() const { return programName_; }
   const zString& lastDatabase() const { return lastDatabase_; }
+  void setLastDatabase(const zString& path) { lastDatabase_ = path; }
   bool autoFillIn() const { return autoFillIn_; }
   bool fancyCursors() const { return fancyCursors_; }
   bool useVideoForWindows() const { return useVideoForWindows_; }

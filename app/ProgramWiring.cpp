@@ -2,6 +2,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
+#include "app/DatabaseCommands.h"
 #include "app/DesignCommands.h"
 #include "app/SelectionCommands.h"
 #include "app/RecordEntryCommands.h"
@@ -28,6 +29,7 @@ std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
 void wireProgram(MainFrame& frame) {
   installShellCommands(frame);
   installUserCommands(frame);
+  installDatabaseCommands(frame);
   installDesignCommands(frame);
   installSelectionCommands(frame);
   installRecordEntryCommands(frame);

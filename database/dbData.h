@@ -59,6 +59,8 @@ class dbData : public zStorable {
     std::function<void(int32_t index, Card& design)> closeDesignWindow;
     // Shows the database's records anew.
     std::function<void()> refreshView;
+    // Open has its file and starts reading it (the please-wait box).
+    std::function<void()> openingFile;
   };
 
   dbData();

@@ -39,6 +39,7 @@ bool dbData::openFile(const std::string& path) {
     if (!fw::getOpenFileName(nullptr, fw::loadString(kOpenTitle), fw::loadString(kDatabaseFilter), databaseFolder(), chosen))
       return false;
   }
+  if (notifications.openingFile) notifications.openingFile();
   return readDescriptor(chosen);
 }
 

@@ -4,6 +4,7 @@
 // database reach the user.
 #include "app/ActivityLog.h"
 #include "app/DesignCommands.h"
+#include "app/DatabaseCommands.h"
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
 #include "app/Settings.h"
@@ -11,12 +12,16 @@
 #include "app/UserList.h"
 #include "database/dbConnection.h"
 #include "database/dbData.h"
+#include "database/view/dbView.h"
 #include "design/editor/DesignWindow.h"
+#include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBar.h"
 #include "platform/help/HelpLink.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/database/DbTestSupport.h"
+#include "tools/demo/DemoDatabase.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ScopedEnv.h"
@@ -58,16 +63,32 @@ class ProgramPathTest : public FrameTestBase {
   std::vector<std::unique_ptr<UserInfo>> users;
 };
 
+class ProgramPathWithDatabaseTest : public ProgramPathTest {
+ protected:
+  void SetUp() override {
+    ProgramPathTest::SetUp();
+    DemoDatabase demo;
+    demo.descriptorPath = database = dir.file("Staff.idc");
+    demo.dataSource = DatabaseTestEnvironment::instance().source(TestDriver::kSqlite);
+    demo.records = 3;
+    ASSERT_EQ(makeDemoDatabase(demo), "");
+  }
+  void TearDown() override {
+    dbConnection cleanup;
+    cleanup.dropTable("Badges", DatabaseTestEnvironment::instance().source(TestDriver::kSqlite));
+  }
+  zString database;
+};
+
 // What a command visibly does when it is chosen from the menu.
 enum class Shows {
-  NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn, DesignWindow, TemplateChooser,
-  // Needs an open badge database, which the frame has not.
-  NothingWithoutDatabase
+  NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn, Question, Nothing, ClosesView,
+  FileOpen, DesignWindow, TemplateChooser
 };
 
 struct Expected {
   Shows shows;
-  int templateId = 0;
+  int templateId = 0;  // or the question's message id
 };
 
 const std::map<int, Expected>& workingCommands() {
@@ -78,47 +99,52 @@ const std::map<int, Expected>& workingCommands() {
       {3302, {Shows::WindowArrangement}}, {110, {Shows::DesignWindow}}, {111, {Shows::DesignWindow}},
       {112, {Shows::DesignWindow}}, {113, {Shows::DesignWindow}}, {314, {Shows::DesignWindow}},
       {315, {Shows::DesignWindow}}, {40012, {Shows::DesignWindow}}, {40013, {Shows::DesignWindow}},
-      {116, {Shows::TemplateChooser}}, {313, {Shows::NothingWithoutDatabase}},
+      {116, {Shows::TemplateChooser}}, {313, {Shows::DesignWindow}},
       {106, {Shows::Dialog, 3032}},  {164, {Shows::Dialog, 3025}},  {166, {Shows::Dialog, 166}},
-      {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}}};
+      {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}},
+      // The database's own commands (a No keeps the badges).
+      {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
+      {160, {Shows::Nothing}}, {161, {Shows::Nothing}}, {162, {Shows::Nothing}}, {163, {Shows::Nothing}},
+      {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}}};
   return table;
 }
 
-TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
+TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
   std::set<int> reached;
   for (bool withView : {false, true}) {
     for (int level : {kBrowse, kNormal, kSupervisory, kMaster}) {
       SCOPED_TRACE(std::string(withView ? "view, level " : "no view, level ") + std::to_string(level));
       std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
-      fw::MdiChild* view = nullptr;
       if (withView) {
-        view = new fw::MdiChild(frame.get(), "Staff");
-        view->useOwnMenu(3010);
-        frame->databaseTerms = [] {
-          DatabaseTerms d;
-          d.n = 3;
-          d.c = 2;
-          d.fields = d.photo = d.revisable = d.fourColumns = true;
-          return d;
-        };
-        view->activate();
-        frame->setDatabaseView(view);
+        // Three badges with photos, the second one current.
+        frame->openDatabase(&database);
+        ASSERT_NE(databaseViewOf(*frame), nullptr);
+        frame->dispatchCommand(162);
       }
       logInAs(*frame, level);
       QWidget* menu = frame->shownMenu();
       std::vector<int> commands = commandsOf(menu);
       std::sort(commands.begin(), commands.end());
       commands.erase(std::unique(commands.begin(), commands.end()), commands.end());
+      // Close comes last: the view's menu goes with it.
+      if (auto close = std::find(commands.begin(), commands.end(), 109); close != commands.end()) {
+        commands.erase(close);
+        commands.push_back(109);
+      }
       for (int command : commands) {
         if (!fw::isMenuItemEnabled(menu, command)) continue;
         SCOPED_TRACE("command " + std::to_string(command));
         reached.insert(command);
         auto it = workingCommands().find(command);
         const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
-        if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser)
+        if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser ||
+            expected.shows == Shows::FileOpen)
           responder.choose(std::nullopt);
         else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable)
           responder.drive(cancelOrOk);
+        else if (expected.shows == Shows::Question)
+          responder.press(IDNO);
+        const int64_t badgesBefore = frame->database().tableCount;
         const std::size_t askedBefore = responder.asked().size();
         const int quitsBefore = fw::Application::quitRequests();
         const bool autoFillInBefore = frame->autoFillIn();
@@ -150,12 +176,9 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
             EXPECT_TRUE(asked.empty());
             ASSERT_EQ(designWindows(*frame).size(), 1u);
             delete designWindows(*frame).front();
-            if (view) view->activate();
+            if (dbView* view = databaseViewOf(*frame)) view->activate();
             break;
           }
-          case Shows::NothingWithoutDatabase:
-            EXPECT_TRUE(asked.empty());
-            break;
           case Shows::Quit:
             EXPECT_TRUE(asked.empty());
             EXPECT_EQ(fw::Application::quitRequests(), quitsBefore + 1);
@@ -165,7 +188,22 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
             EXPECT_NE(HelpLink::shownPage(), "");
             break;
           case Shows::WindowArrangement:
+          case Shows::Nothing:
             EXPECT_TRUE(asked.empty());
+            break;
+          case Shows::FileOpen:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "file-open");
+            EXPECT_EQ(databaseViewOf(*frame), nullptr);
+            break;
+          case Shows::Question:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].messageId, expected.templateId);
+            EXPECT_EQ(frame->database().tableCount, badgesBefore);
+            break;
+          case Shows::ClosesView:
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(databaseViewOf(*frame), nullptr);
             break;
           case Shows::AutoFillIn:
             EXPECT_TRUE(asked.empty());
@@ -176,7 +214,6 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
         EXPECT_EQ(responder.unanswered(), 0);
         EXPECT_TRUE(responder.allUsed());
       }
-      if (view) frame->setDatabaseView(nullptr);
     }
   }
   // The menus reach the commands of every group.

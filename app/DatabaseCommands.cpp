@@ -1,0 +1,323 @@
+#include "app/DatabaseCommands.h"
+
+#include <memory>
+
+#include <QApplication>
+
+#include "app/ActivityLog.h"
+#include "app/ActivityLogDatabase.h"
+#include "app/MainFrame.h"
+#include "app/ProgramWiring.h"
+#include "app/Settings.h"
+#include "app/UserList.h"
+#include "database/dbData.h"
+#include "database/view/dbView.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ProgressBox.h"
+#include "foundation/ResourceString.h"
+#include "foundation/TextFill.h"
+#include "photo/PhotoCodec.h"
+#include "print/MagneticConfigDialog.h"
+#include "print/ui/BadgePagePane.h"
+#include "print/ui/PrintRun.h"
+
+namespace {
+
+constexpr int kOpeningDatabase = 25071;
+constexpr int kOpenFailedHeader = 25315;
+constexpr int kOpenFailedText = 25316;
+constexpr int kOpenFailedHelp = 10007;
+constexpr int kOpenFailedStyle = 0x20;
+constexpr int kWarningHeader = 25123;
+constexpr int kDeleteSelectedQuestion = 25114;
+constexpr int kDeleteSelectedFinal = 25340;
+constexpr int kDeleteSelectedHelp = 10011;
+constexpr int kYesNoQuestion = 0x24;
+constexpr int kDeletingSelected = 25035;
+
+// The main window's cursor becomes the wait cursor while the work runs.
+class WaitCursor {
+ public:
+  explicit WaitCursor(QWidget& window) : window_(window), saved_(window.cursor()) {
+    window_.setCursor(Qt::WaitCursor);
+  }
+  ~WaitCursor() { window_.setCursor(saved_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  QWidget& window_;
+  QCursor saved_;
+};
+
+// The main window as the database view sees it.
+class FrameViewHost : public dbViewHost {
+ public:
+  explicit FrameViewHost(MainFrame& frame) : frame_(frame), logSource_(frame.database()) {}
+
+  fw::MdiFrame& frame() override { return frame_; }
+  bool barsBuilt() const override { return frame_.barsBuilt(); }
+  void adoptView(dbView& view) override { frame_.setDatabaseView(&view); }
+  void forgetView(dbView& view) override {
+    if (frame_.databaseView() == &view) frame_.setDatabaseView(nullptr);
+  }
+  void changeBadgeWindows(int delta) override { frame_.changeCardWindows(delta); }
+  void updateCommandStates(QWidget* menu) override { frame_.updateCommandStates(menu); }
+  void setReverseSideState(bool checked, bool enabled) override { frame_.setReverseSideState(checked, enabled); }
+  void showRecordCounter() override {
+    dbData& db = frame_.database();
+    frame_.showRecordCounter(db.currentRecord, db.record.changed(), static_cast<long>(db.selectionCount),
+                             static_cast<long>(db.tableCount));
+  }
+  void clearRecordField() override { frame_.clearRecordField(); }
+  void showSize(int width, int height) override { frame_.showSize(width, height); }
+  void clearPosition() override { frame_.clearPosition(); }
+  void clearStatusText() override { frame_.clearStatusText(); }
+  void logCloseDatabase() override {
+    if (ActivityLog* log = frame_.activityLog()) {
+      log->logCloseDatabase();
+      if (log->database() == &logSource_) log->setDatabase(nullptr);
+    }
+  }
+
+  // The log describes the open database from its opening on.
+  void logOpenDatabase() {
+    if (ActivityLog* log = frame_.activityLog()) {
+      log->setDatabase(&logSource_);
+      log->logOpenDatabase();
+    }
+  }
+
+ private:
+  MainFrame& frame_;
+  DbDataLogSource logSource_;
+};
+
+void showOpenFailure(MainFrame& frame, int helpId) {
+  ResourceStringCache::Scope scope;
+  MessageDialog box(&frame, ResourceStringCache::text(kOpenFailedHeader), ResourceStringCache::text(kOpenFailedText),
+                    helpId, kOpenFailedStyle);
+}
+
+void showView(MainFrame& frame, FrameViewHost& host) {
+  auto* view = new dbView(host, frame.database());
+  view->printRun = [&frame](dbView& shown) { return frame.printFromView ? frame.printFromView(shown) : 0; };
+  view->refresh();
+  view->subWindow()->show();
+  view->activate();
+  view->update();
+}
+
+// Binds the table, makes the first selection and shows the view; on a
+// failure tells so, and nothing stays open.
+bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId) {
+  dbData& db = frame.database();
+  const bool selected =
+      db.connectTable() == 1 && (frame.noInitialSelection() ? db.selectNone() : db.selectAll()) != 0;
+  if (!selected) {
+    db.closeTable();
+    showOpenFailure(frame, failureHelpId);
+    frame.hidePleaseWait();
+    return false;
+  }
+  db.firstRecord();
+  frame.hidePleaseWait();
+  showView(frame, host);
+  return true;
+}
+
+void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path) {
+  if (frame.databaseView()) return;  // never a second database over the first
+  dbData& db = frame.database();
+  db.notifications.openingFile = [&frame] {
+    ResourceStringCache::Scope scope;
+    frame.showPleaseWait(ResourceStringCache::text(kOpeningDatabase), &frame);
+  };
+  const bool read = db.openFile(path ? *path : zString());
+  db.notifications.openingFile = nullptr;
+  if (!read) {
+    frame.hidePleaseWait();
+    return;
+  }
+  host.logOpenDatabase();
+  db.clearRecord();
+  writeIniString("Info", "LASTFILEOPENED", db.ownFile.c_str());
+  frame.setLastDatabase(db.ownFile);
+  if (!showOpenedDatabase(frame, host, kOpenFailedHelp)) return;
+  db.checkIntegrity();
+  if (frame.noInitialSelection()) frame.onCommand(106);
+}
+
+void closeDatabaseView(MainFrame& frame) {
+  dbView* view = databaseViewOf(frame);
+  if (!view || view->printJobRunning()) return;
+  // The close request closes the database's design windows; the view goes
+  // whatever it answers.
+  view->notReady();
+  delete view;
+}
+
+void moveAndShow(MainFrame& frame, int (dbData::*move)()) {
+  if ((frame.database().*move)()) frame.refreshDatabaseView();
+}
+
+void selectAll(MainFrame& frame) {
+  WaitCursor wait(frame);
+  frame.database().selectAll();
+  frame.refreshDatabaseView();
+}
+
+void deleteBadge(MainFrame& frame) {
+  ActivityLog* log = frame.activityLog();
+  if (log) log->queueDeleteBadge();
+  if (frame.database().deleteRecord(true)) {
+    if (log) log->flushQueued();
+    frame.refreshDatabaseView();
+  } else if (log) {
+    log->dropQueued();
+  }
+}
+
+// One record of Delete Selected: 0 ends the run.
+int deleteSelectedStep(MainFrame& frame) {
+  dbData& db = frame.database();
+  if (!db.firstRecord()) return 0;
+  ActivityLog* log = frame.activityLog();
+  if (log) log->queueDeleteBadge();
+  if (!db.deleteRecord(false)) {
+    if (log) log->dropQueued();
+    return 0;
+  }
+  if (log) log->flushQueued();
+  return 1;
+}
+
+void deleteSelectedBadges(MainFrame& frame) {
+  const long n = static_cast<long>(frame.database().selectionCount);
+  ResourceStringCache::Scope scope;
+  const zString count = std::to_string(n);
+  {
+    const zString question = fillText(ResourceStringCache::text(kDeleteSelectedQuestion), {count});
+    MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(), kDeleteSelectedHelp,
+                      kYesNoQuestion);
+    if (box.result() != IDYES) return;
+  }
+  QApplication::beep();
+  {
+    const zString question = fillText(ResourceStringCache::text(kDeleteSelectedFinal), {count});
+    MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(), kDeleteSelectedHelp,
+                      kYesNoQuestion);
+    if (box.result() == IDYES) return;
+  }
+  {
+    ProgressBox box(&frame, [&frame](QWidget*) { return deleteSelectedStep(frame); }, static_cast<int32_t>(n),
+                    ResourceStringCache::text(kDeletingSelected), nullptr);
+  }
+  frame.refreshDatabaseView();
+}
+
+void print(MainFrame& frame) {
+  frame.activateWindow();
+  if (dbView* view = databaseViewOf(frame)) view->print();
+}
+
+void logPrintEvent(MainFrame& frame, int event) {
+  ActivityLog* log = frame.activityLog();
+  if (!log) return;
+  switch (event) {
+    case ActivityLog::kPrintBadge: log->logPrintBadge(); break;
+    case ActivityLog::kPrintSelected: log->logPrintSelected(); break;
+    case ActivityLog::kPrintCanceled: log->logPrintCanceled(); break;
+    case ActivityLog::kPrintCompleted: log->logPrintCompleted(); break;
+    default: break;
+  }
+}
+
+// The print dialog for the view's pane and the run it starts; the run holds
+// the view's pane while it goes.
+int printFromView(MainFrame& frame, dbView& view) {
+  BadgePagePane* pane = view.pane();
+  if (!pane) return 0;
+  PrintCommandHooks hooks;
+  hooks.log = [&frame](int event) { logPrintEvent(frame, event); };
+  auto hold = std::make_shared<std::shared_ptr<dbView::PrintJobHold>>();
+  hooks.jobRunning = [&view, hold](bool running) {
+    if (running)
+      *hold = view.holdForPrintJob();
+    else
+      hold->reset();
+  };
+  hooks.supervisor = [&frame] { return frame.users().isSupervisor(); };
+  hooks.documentName = frame.programName();
+  return startBadgePrinting(&frame, *pane, pane->designSize(), frame.database(), hooks) ? 1 : 0;
+}
+
+void magneticSettings(MainFrame& frame) {
+  dbData& db = frame.database();
+  MagneticConfigDialog dialog(&frame, db.magnetic, {});
+  if (dialog.run() != IDOK) return;
+  db.magnetic = dialog.settings();
+  db.save({}, true);
+}
+
+void changeCompression(MainFrame& frame) {
+  dbData& db = frame.database();
+  PhotoCodec codec(false);
+  int newType = db.compressionType;
+  const std::string folder = db.photoFolder.folder();
+  if (codec.convertAllPhotos(folder, db.compressionType, newType, photoConversionStatus(frame)) != 0) return;
+  db.compressionType = newType;
+  db.save({}, true);
+}
+
+DatabaseTerms termsOf(MainFrame& frame) {
+  dbData& db = frame.database();
+  DatabaseTerms d;
+  d.n = static_cast<long>(db.selectionCount);
+  d.c = db.currentRecord;
+  d.total = static_cast<long>(db.tableCount);
+  d.deleted = db.record.rowDeleted() != 0;
+  d.fields = db.fields.count() > 0;
+  d.photo = db.currentDesignHasPhoto();
+  d.revisable = db.canReviseFields();
+  d.fourColumns = db.specialColumnCount == 4;
+  d.dossier = db.dossierDesign != -1;
+  d.dossierSupervisorOnly = db.dossierSupervisorOnly != 0;
+  d.printAndCaptureForAll = db.printAndCaptureForAll != 0;
+  if (dbView* view = databaseViewOf(frame)) d.printJob = view->printJobRunning();
+  return d;
+}
+
+}  // namespace
+
+dbView* databaseViewOf(MainFrame& frame) { return dynamic_cast<dbView*>(frame.databaseView()); }
+
+void installDatabaseCommands(MainFrame& frame) {
+  // The view's link to the frame lives as long as the frame's operations.
+  auto host = std::make_shared<FrameViewHost>(frame);
+  frame.openDatabaseOperation = [&frame, host](const zString* path) { openDatabase(frame, *host, path); };
+  frame.refreshViewOperation = [&frame] {
+    if (dbView* view = databaseViewOf(frame)) view->refresh();
+  };
+  frame.databaseTerms = [&frame] { return termsOf(frame); };
+  frame.printFromView = [&frame](dbView& view) { return printFromView(frame, view); };
+  frame.database().commandStatesChanged = [&frame] { frame.updateCommandStates(); };
+
+  frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });
+  frame.setOperation(142, [&frame] {
+    const zString last = frame.lastDatabase();
+    if (!last.empty()) frame.openDatabase(&last);
+  });
+  frame.setOperation(109, [&frame] { closeDatabaseView(frame); });
+  frame.setOperation(105, [&frame] { print(frame); });
+  frame.setOperation(141, [&frame] { print(frame); });
+  frame.setOperation(165, [&frame] { selectAll(frame); });
+  frame.setOperation(160, [&frame] { moveAndShow(frame, &dbData::firstRecord); });
+  frame.setOperation(161, [&frame] { moveAndShow(frame, &dbData::lastRecord); });
+  frame.setOperation(162, [&frame] { moveAndShow(frame, &dbData::nextRecord); });
+  frame.setOperation(163, [&frame] { moveAndShow(frame, &dbData::previousRecord); });
+  frame.setOperation(152, [&frame] { deleteBadge(frame); });
+  frame.setOperation(153, [&frame] { deleteSelectedBadges(frame); });
+  frame.setOperation(121, [&frame] { magneticSettings(frame); });
+  frame.setOperation(317, [&frame] { changeCompression(frame); });
+}

@@ -1,0 +1,374 @@
+// The program's main road, driven offscreen on the frame the program builds:
+// a badge database made through ODBC is opened (command line, Open, Reopen),
+// browsed, its badges deleted one and many at a time, and closed; with the
+// log lines, the view's captions and the end of the database session.
+#include "app/ActivityLog.h"
+#include "app/DatabaseCommands.h"
+#include "app/MainFrame.h"
+#include "app/MainToolBar.h"
+#include "app/ProgramWiring.h"
+#include "app/Settings.h"
+#include "app/UserInfo.h"
+#include "app/UserList.h"
+#include "database/dbData.h"
+#include "print/ui/BadgePagePane.h"
+#include "print/ui/PrintDialog.h"
+#include "database/view/dbView.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Idle.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/StatusBar.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/database/DbTestSupport.h"
+#include "tests/support/QtApp.h"
+#include "tools/demo/DemoDatabase.h"
+
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kRecords = 50;
+
+class DatabaseCommandsTest : public FrameTestBase {
+ protected:
+  void SetUp() override {
+    FrameTestBase::SetUp();
+    setInstallationSettings(InstallationSettings{});
+    options.commandLine = "/LOG";
+  }
+  void TearDown() override {
+    frame.reset();
+    dbConnection cleanup;
+    cleanup.dropTable("Badges", source(TestDriver::kSqlite));
+    cleanup.dropTable("Badges", source(TestDriver::kPostgres));
+  }
+
+  static SQLDataSourceName source(TestDriver driver) { return DatabaseTestEnvironment::instance().source(driver); }
+
+  // A database of `records` badges (the first three with photos).
+  std::string makeDatabase(TestDriver driver, int records = kRecords) {
+    DemoDatabase demo;
+    demo.descriptorPath = dir.file("Staff Badges.idc");
+    demo.dataSource = source(driver);
+    demo.driver = driver == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL ANSI";
+    demo.records = records;
+    demo.photos = 3;
+    const std::string error = makeDemoDatabase(demo);
+    EXPECT_EQ(error, "");
+    return demo.descriptorPath;
+  }
+
+  void build(int level = kSupervisory) {
+    frame = buildProgramFrame(options);
+    user = std::make_unique<UserInfo>("CHIEF", "SECRET", level);
+    frame->users().logIn(user.get());
+    frame->updateCommandStates();
+  }
+
+  dbView* view() { return databaseViewOf(*frame); }
+  QWidget* menu() { return frame->shownMenu(); }
+  std::string counter() { return frame->statusBarFields()->field(11); }
+  std::string firstName() { return frame->database().record.fieldText(0); }
+  std::string fullName() { return firstName() + " " + frame->database().record.fieldText(1); }
+  std::vector<int> logged() { return loggedEventsAfterStart(data + "vellacard.TXT"); }
+  void choose(int command) { ASSERT_TRUE(fw::chooseMenuItem(menu(), command)) << command; }
+
+  std::unique_ptr<MainFrame> frame;
+  std::unique_ptr<UserInfo> user;
+};
+
+TEST_F(DatabaseCommandsTest, OpenBrowseDeleteAndCloseFiftyBadges) {
+  const std::string path = makeDatabase(TestDriver::kSqlite);
+  options.commandLine = "\"" + path + "\" /LOG";
+  build();
+  frame->finishStartup();  // opens the database of the command line
+
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(frame->activeChild(), view());
+  EXPECT_EQ(view()->subWindow()->windowTitle(), "Staff Badges");
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  const std::vector<fw::AskedItem> boxes = responder.messages();
+  ASSERT_EQ(boxes.size(), 1u);  // the please-wait box, gone again
+  EXPECT_EQ(boxes[0].headerId, 25075);
+  EXPECT_EQ(boxes[0].messageId, 25071);
+  EXPECT_TRUE(boxes[0].closed);
+  EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), path);
+  // Sorted by last name, then first name.
+  EXPECT_EQ(counter(), "1:50:50");
+  EXPECT_EQ(fullName(), "Frances Allen");
+  EXPECT_FALSE(frame->toolBar()->isButtonEnabled(102)) << "no second database over the first";
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 160));
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 162));
+
+  // Navigation from the view's menu.
+  struct Step {
+    int command;
+    const char* counter;
+  };
+  for (const Step& s : {Step{162, "2:50:50"}, Step{161, "50:50:50"}, Step{163, "49:50:50"}, Step{160, "1:50:50"}}) {
+    SCOPED_TRACE(s.command);
+    choose(s.command);
+    EXPECT_EQ(counter(), s.counter);
+  }
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 163)) << "on the first record";
+  choose(161);
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 162)) << "on the last record";
+  choose(160);
+
+  // Delete Current: No keeps the badge, Yes deletes it and logs it.
+  responder.press(IDNO);
+  choose(152);
+  EXPECT_EQ(frame->database().tableCount, 50);
+  responder.press(IDYES);
+  choose(152);
+  EXPECT_EQ(frame->database().tableCount, 49);
+  EXPECT_EQ(fullName(), "Frances Allen 2");
+  EXPECT_EQ(counter(), "1:49:49");
+
+  // Delete Selected on a selection of the Security department (12 of the 49
+  // left): Yes on the final warning deletes nothing; No there deletes them
+  // one per idle step.
+  std::string where = "\"Department\" = 'Security'";
+  ASSERT_EQ(frame->database().select(&where), 1);
+  frame->refreshDatabaseView();
+  EXPECT_EQ(counter(), "1:12:49");
+  responder.press(IDYES).press(IDYES);
+  choose(153);
+  EXPECT_EQ(frame->database().tableCount, 49);
+  const std::size_t askedBefore = responder.asked().size();
+  const long idleBefore = fw::idleCalls();
+  responder.press(IDYES).press(IDNO);
+  choose(153);
+  EXPECT_EQ(frame->database().tableCount, 37);
+  EXPECT_EQ(frame->database().selectionCount, 0);
+  EXPECT_GE(fw::idleCalls() - idleBefore, 12);
+  const std::vector<fw::AskedItem> asked(responder.asked().begin() + askedBefore, responder.asked().end());
+  ASSERT_GE(asked.size(), 3u);
+  EXPECT_EQ(asked[0].messageId, 25114);
+  EXPECT_EQ(asked[0].message, "This will delete 12 badge(s). Are you sure you want to continue?");
+  EXPECT_EQ(asked[0].helpId, 10011);
+  EXPECT_EQ(asked[0].style, 0x24);
+  EXPECT_EQ(asked[1].messageId, 25340);
+  EXPECT_EQ(asked[2].headerId, 25035);
+  EXPECT_EQ(counter(), "0:0:37");
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 152)) << "an empty selection";
+
+  choose(165);  // Select All
+  EXPECT_EQ(counter(), "1:37:37");
+
+  // Close, then Reopen the last database.
+  choose(109);
+  EXPECT_EQ(view(), nullptr);
+  EXPECT_EQ(frame->children().size(), 0u);
+  EXPECT_EQ(counter(), "");
+  EXPECT_TRUE(frame->toolBar()->isButtonEnabled(102));
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 142));
+  choose(142);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(counter(), "1:37:37");
+  frame.reset();  // closes the view
+
+  std::vector<int> expected = {ActivityLog::kOpenDatabase, ActivityLog::kDeleteBadge};
+  expected.insert(expected.end(), 12, ActivityLog::kDeleteBadge);
+  for (int e : {ActivityLog::kCloseDatabase, ActivityLog::kOpenDatabase, ActivityLog::kCloseDatabase})
+    expected.push_back(e);
+  std::vector<int> events = logged();
+  events.resize(expected.size());  // the program's end lines follow
+  EXPECT_EQ(events, expected);
+}
+
+// Open from the File menu on PostgreSQL: the database's session lives as
+// long as the view.
+TEST_F(DatabaseCommandsTest, ClosingTheViewEndsThePostgresSession) {
+  const std::string path = makeDatabase(TestDriver::kPostgres, 5);
+  build();
+  const std::string where = "datname = current_database()";
+  auto sessions = [&] {
+    dbConnection probe;
+    if (probe.connect(source(TestDriver::kPostgres), kErrorsReported) != 0) return int64_t{-1};
+    return probe.countRecords("pg_stat_activity", "pid", &where);  // the probe's own session counts
+  };
+  const int64_t before = sessions();
+  responder.choose(path);
+  choose(102);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(counter(), "1:5:5");
+  EXPECT_EQ(sessions(), before + 1);
+  choose(109);
+  EXPECT_EQ(view(), nullptr);
+  EXPECT_EQ(sessions(), before);
+}
+
+// Open cancelled in the file dialog, and a table that lacks a column: no
+// view, no please-wait box left, Open stays available.
+TEST_F(DatabaseCommandsTest, AFailedOpenShowsNoView) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 3);
+  build();
+  responder.choose(std::nullopt);
+  choose(102);
+  EXPECT_EQ(view(), nullptr);
+  EXPECT_TRUE(responder.messages().empty());
+
+  ASSERT_EQ(runSql(source(TestDriver::kSqlite), "ALTER TABLE \"Badges\" DROP COLUMN \"Department\""), "");
+  responder.choose(path).press(IDOK).press(IDOK);
+  choose(102);
+  EXPECT_EQ(view(), nullptr);
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  const std::vector<fw::AskedItem> boxes = responder.messages();
+  ASSERT_EQ(boxes.size(), 3u);  // please wait, the missing column, the open failure
+  EXPECT_TRUE(boxes[0].closed);
+  EXPECT_EQ(boxes[2].headerId, 25315);
+  EXPECT_EQ(boxes[2].messageId, 25316);
+  EXPECT_EQ(boxes[2].helpId, 10007);
+  EXPECT_EQ(boxes[2].style, 0x20);
+  EXPECT_TRUE(frame->toolBar()->isButtonEnabled(102));
+  EXPECT_FALSE(frame->database().connection.isConnected());
+}
+
+// Pixels of the pane's badge in the colour of the photo's shoulders.
+int shoulderPixels(const BadgePagePane& pane) {
+  const QImage& image = pane.windowDisplay().image();
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(40, 60, 90);
+  return count;
+}
+
+// The view shows the badge with its photo, sized to the badge; its caption
+// follows the sides: plain, front, back after the refresh, plain.
+TEST_F(DatabaseCommandsTest, ViewShowsTheBadgeAndItsSideInTheCaption) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  QApplication::processEvents();  // the pane paints
+  EXPECT_GT(shoulderPixels(*view()->pane()), 100);
+  EXPECT_EQ(view()->size(), view()->pane()->windowSize());
+  EXPECT_EQ(frame->statusBarFields()->field(10), "3.38x2.13");
+  std::vector<std::string> captions;
+  auto caption = [&] { captions.push_back(view()->subWindow()->windowTitle().toStdString()); };
+  caption();
+  view()->setDoubleSided(true);
+  frame->refreshDatabaseView();
+  caption();
+  view()->toggleReverseSide();
+  caption();  // not before the refresh
+  frame->refreshDatabaseView();
+  caption();
+  view()->setDoubleSided(false);
+  frame->refreshDatabaseView();
+  caption();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Staff Badges", "Staff Badges (Front)", "Staff Badges (Front)",
+                                                "Staff Badges (Back)", "Staff Badges"}));
+}
+
+// A print job holds the view's pane: record commands wait (grayed and
+// refused), the view keeps its pane and does not close; a view that goes
+// anyway leaves the pane to the job until it ends.
+TEST_F(DatabaseCommandsTest, APrintJobKeepsThePaneAndStopsTheRecordCommands) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 4);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  QPointer<BadgePagePane> pane = view()->pane();
+  auto hold = view()->holdForPrintJob();
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 162));
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 109));
+  frame->dispatchCommand(162);  // a key still sends it
+  EXPECT_EQ(counter(), "1:4:4");
+  frame->dispatchCommand(109);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_FALSE(view()->closeWindow()) << "the close box waits too";
+  frame->refreshDatabaseView();
+  EXPECT_EQ(pane.data(), view()->pane()) << "drawn anew, not replaced";
+  hold.reset();
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 162));
+  choose(162);
+  EXPECT_EQ(counter(), "2:4:4");
+  frame->refreshDatabaseView();
+  EXPECT_TRUE(pane.isNull()) << "replaced once the job is over";
+
+  // The frame goes while a job holds the pane.
+  hold = view()->holdForPrintJob();
+  pane = view()->pane();
+  frame.reset();
+  EXPECT_FALSE(pane.isNull());
+  hold.reset();
+  EXPECT_TRUE(pane.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// Exit runs the view's close request only: the view stays the frame's (no
+// second Open over it) until the frame goes, which closes it and logs so.
+TEST_F(DatabaseCommandsTest, ExitLeavesTheViewToTheFramesEnd) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const int quits = fw::Application::quitRequests();
+  choose(104);
+  EXPECT_EQ(fw::Application::quitRequests(), quits + 1);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_FALSE(frame->toolBar()->isButtonEnabled(102));
+  frame.reset();
+  std::vector<int> events = logged();
+  events.resize(2);
+  EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kCloseDatabase}));
+}
+
+}  // namespace
+
+namespace {
+
+int pdfPages(const std::string& pdf) {
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(pdf)});
+  if (!info.waitForFinished(60000)) return -1;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+// Print from the view's menu: the current badge to a PDF file; while the
+// run goes the record commands wait, and the view is drawn anew after it.
+TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 3);
+  build(kNormal);
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::string pdf = dir.file("badge.pdf");
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, PrintDialog::kPrint); });
+  responder.choose(zString(pdf));
+  choose(105);
+  ASSERT_TRUE(view()->printJobRunning());
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 162));
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 109));
+  QElapsedTimer clock;
+  clock.start();
+  while (view() && view()->printJobRunning() && clock.elapsed() < 60000) QCoreApplication::processEvents();
+  ASSERT_NE(view(), nullptr);
+  EXPECT_FALSE(view()->printJobRunning());
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 162));
+  EXPECT_EQ(pdfPages(pdf), 1);
+  choose(162);
+  EXPECT_EQ(counter(), "2:3:3");
+  frame.reset();
+  std::vector<int> events = logged();
+  events.resize(4);
+  EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kPrintBadge,
+                                      ActivityLog::kPrintCompleted, ActivityLog::kCloseDatabase}));
+}
+
+}  // namespace
