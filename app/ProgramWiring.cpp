@@ -2,6 +2,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
+#include "app/PhotoCommands.h"
 #include "app/ShellCommands.h"
 #include "app/UserCommands.h"
 #include "app/UserInformation.h"
@@ -25,6 +26,7 @@ std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
 void wireProgram(MainFrame& frame) {
   installShellCommands(frame);
   installUserCommands(frame);
+  installPhotoCommands(frame);
   // New command groups go here, before the commands still without work.
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());
