@@ -137,7 +137,6 @@ void CaptureDialog::enableButtons(bool enabled) {
 
 void CaptureDialog::start() {
   show();
-  raise();
   activateWindow();
   takePicture();
   run();
@@ -145,7 +144,8 @@ void CaptureDialog::start() {
 
 void CaptureDialog::save() {
   const zString folder = target_.folder(false);
-  if (!folder.empty() && !win::fileAttributes(folder) && !win::createFolders(folder)) {
+  const auto attributes = win::fileAttributes(folder);
+  if (!folder.empty() && !(attributes && attributes->folder) && !win::createFolders(folder)) {
     tellError(this, kCannotMakeFolder, folder);
     accepted_ = false;
     return;
