@@ -306,13 +306,15 @@ int PhotoPane::saveCroppedPhoto(Filename& target, bool& cancelled) {
   const auto inX = [&](int x) { return std::clamp(toInt(x * scaleX), 0, size.width); };
   const auto inY = [&](int y) { return std::clamp(toInt(y * scaleY), 0, size.height); };
   const cRect crop(inX(frame_.left), inY(frame_.top), inX(frame_.right), inY(frame_.bottom));
+  // The picture is cropped where it is (the window ends after a save): a
+  // copy of a large scan would cost as much as the crop.
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int answer = savePhoto(*picture_, target, crop, cancelled);
   QApplication::restoreOverrideCursor();
   return answer;
 }
 
-int PhotoPane::savePhoto(const DibImage& picture, Filename& target, const cRect& crop, bool& cancelled) {
+int PhotoPane::savePhoto(DibImage& picture, Filename& target, const cRect& crop, bool& cancelled) {
   cancelled = false;
   const SaveKind kind = saveKindFor(compressionType_, target.extension());
   if (kind.extension) target.setExtension(kind.extension);
@@ -326,8 +328,7 @@ int PhotoPane::savePhoto(const DibImage& picture, Filename& target, const cRect&
       return 1;
     }
   }
-  DibImage part = picture;
-  if (part.cropTo(crop.left, crop.top, crop.right, crop.bottom) != 0) return 1;
+  if (picture.cropTo(crop.left, crop.top, crop.right, crop.bottom) != 0) return 1;
 
   // The new file is written beside the target and put in its place only
   // when complete, so that a failed save keeps the old photo.
@@ -338,12 +339,12 @@ int PhotoPane::savePhoto(const DibImage& picture, Filename& target, const cRect&
   int answer = 1;
   if (kind.type == kTypeByExtension) {
     if (kind.grey) {
-      part.greyWash(100);
-      part.stretchContrast();
+      picture.greyWash(100);
+      picture.stretchContrast();
     }
-    answer = part.saveBmp(tempPath, kind.bmpBits, kind.grey) == 1 ? 0 : 1;
+    answer = picture.saveBmp(tempPath, kind.bmpBits, kind.grey) == 1 ? 0 : 1;
   } else if (kind.type != PhotoCodec::kFractal) {
-    answer = PhotoCodec(true).savePhoto(part, tempBase, kind.type);
+    answer = PhotoCodec(true).savePhoto(picture, tempBase, kind.type);
   }
   if (answer != 0) {
     removeProgramFile(tempPath);

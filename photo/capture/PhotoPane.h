@@ -35,13 +35,14 @@ class PhotoPane : public QWidget {
   bool dragging() const { return dragging_; }
 
   // Writes the picture under the crop frame as `target`; 0 when saved, 1
-  // when not (`cancelled` set when the user declined the overwrite).
+  // when not (`cancelled` set when the user declined the overwrite). Unless the
+  // user declined, the pane's picture is then the cropped one.
   int saveCroppedPhoto(Filename& target, bool& cancelled);
-  // Writes `crop` (picture pixels, right and bottom excluded) of the
-  // picture as `target` in the pane's compression type; the extension of
-  // the target follows the type. An existing file is replaced only once the
-  // new one is complete.
-  int savePhoto(const DibImage& picture, Filename& target, const cRect& crop, bool& cancelled);
+  // Crops the picture to `crop` (picture pixels, right and bottom
+  // excluded) and writes it as `target` in the pane's compression type; the
+  // extension of the target follows the type. An existing file is replaced
+  // only once the new one is complete.
+  int savePhoto(DibImage& picture, Filename& target, const cRect& crop, bool& cancelled);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
