@@ -3,6 +3,7 @@
 // log line and the view's redraw.
 #include "app/PhotoCommands.h"
 #include "app/ProgramWiring.h"
+#include "photo/capture/CaptureDialog.h"
 #include "database/dbData.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
@@ -171,6 +172,51 @@ TEST_P(PhotoCommandsTest, CancelChangesNothing) {
   EXPECT_EQ(refreshed, 0);
 }
 
+TEST_P(PhotoCommandsTest, AHolderOfTheDesignKeepsItsPhotoInItsSubFolder) {
+  dbData& db = frame->database();
+  db.photoNames.setName(2, "Back");
+  auto design = std::make_unique<Card>();
+  auto* main = new DataRectangle(3, StreamPoint{0, 0}, StreamPoint{300, 375}, 0, 10);
+  auto* back = new DataRectangle(3, StreamPoint{400, 0}, StreamPoint{560, 200}, 0, 10);
+  back->photoKey = 2;
+  design->addRectangle(main);
+  design->addRectangle(back);
+  db.designs.push_back(std::move(design));
+  addRow(1, "");
+  makeCurrent(1);
+  responder.drive([](fw::Dialog& d) {
+    fw::selectRows(&d, 101, {1});  // "Back"
+    fw::pressButton(&d, 1);
+  });
+  float frameAspect = 0;
+  responder.choose(zString(picture)).drive([&](fw::Dialog& d) {
+    const cRect& f = dynamic_cast<CaptureDialog&>(d).pane()->cropFrame();
+    frameAspect = static_cast<float>(f.width()) / static_cast<float>(f.height());
+    fw::pressButton(&d, 501);
+  });
+  frame->onCommand(172);
+  EXPECT_NEAR(frameAspect, 160.f / 200.f, 0.01f);  // the holder's rectangle
+  EXPECT_TRUE(photoFiles() == std::vector<std::string>{"2"});
+  ASSERT_TRUE(std::filesystem::is_directory(photos + "/2"));
+  const auto stored = std::filesystem::directory_iterator(photos + "/2")->path().filename().string();
+  EXPECT_EQ(rows(photoIs(stored, true)), 1);
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(PhotoCommandsTest);
+
+TEST(PhotoAreaTest, TheRectangleLessItsBorderOrTheDefault) {
+  dbData db;
+  EXPECT_EQ(photoArea(db, 0), QSize(300, 375));  // no design
+  auto design = std::make_unique<Card>();
+  auto* framed = new DataRectangle(3, StreamPoint{0, 0}, StreamPoint{100, 400}, 0, 10);
+  framed->hasBorder = 1;
+  framed->borderWidth = 60;
+  design->addRectangle(framed);
+  db.designs.push_back(std::move(design));
+  EXPECT_EQ(photoArea(db, 0), QSize(0, 280));  // 100 - 120 is held at 0
+  EXPECT_EQ(photoArea(db, 1), QSize(300, 375));  // no rectangle of that holder
+  framed->hasBorder = 0;
+  EXPECT_EQ(photoArea(db, 0), QSize(100, 400));
+}
 
 }  // namespace
