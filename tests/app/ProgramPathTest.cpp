@@ -57,11 +57,11 @@ class ProgramPathTest : public FrameTestBase {
 };
 
 // What a command visibly does when it is chosen from the menu.
-enum class Shows { NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn };
+enum class Shows { NotAvailable, Dialog, Message, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn };
 
 struct Expected {
   Shows shows;
-  int templateId = 0;
+  int templateId = 0;  // of the dialog, or the message's string id
 };
 
 const std::map<int, Expected>& workingCommands() {
@@ -69,7 +69,9 @@ const std::map<int, Expected>& workingCommands() {
       {311, {Shows::Dialog, 3030}},  {561, {Shows::Dialog, 3076}},  {134, {Shows::Dialog, 38090}},
       {114, {Shows::Dialog, 3004}},  {119, {Shows::SourceChooser}}, {104, {Shows::Quit}},
       {560, {Shows::Help}},          {133, {Shows::AutoFillIn}},          {3300, {Shows::WindowArrangement}}, {3301, {Shows::WindowArrangement}},
-      {3302, {Shows::WindowArrangement}}};
+      {3302, {Shows::WindowArrangement}},
+      // A photo capture without an open badge table: no new photo name can be made.
+      {171, {Shows::Message, 25991}}, {172, {Shows::Message, 25991}}};
   return table;
 }
 
@@ -106,7 +108,8 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
         const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
         if (expected.shows == Shows::SourceChooser)
           responder.choose(std::nullopt);
-        else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable)
+        else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
+                 expected.shows == Shows::Message)
           responder.drive(cancelOrOk);
         const std::size_t askedBefore = responder.asked().size();
         const int quitsBefore = fw::Application::quitRequests();
@@ -125,6 +128,11 @@ TEST_F(ProgramPathTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvailable) {
           case Shows::Dialog:
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].templateId, expected.templateId);
+            break;
+          case Shows::Message:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "message");
+            EXPECT_EQ(asked[0].messageId, expected.templateId);
             break;
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);
