@@ -6,6 +6,7 @@
 #include "app/DesignCommands.h"
 #include "app/SelectionCommands.h"
 #include "app/RecordEntryCommands.h"
+#include "app/PhotoCommands.h"
 #include "app/ShellCommands.h"
 #include "app/UserCommands.h"
 #include "app/UserInformation.h"
@@ -33,6 +34,7 @@ void wireProgram(MainFrame& frame) {
   installDesignCommands(frame);
   installSelectionCommands(frame);
   installRecordEntryCommands(frame);
+  installPhotoCommands(frame);
   // New command groups go here, before the commands still without work.
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());

@@ -2,6 +2,7 @@
 #include "photo/DibImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -57,11 +58,28 @@ int DibImage::cropTo(int left, int top, int right, int bottom) {
   DibHeader header = view.header();
   header.width = width;
   header.height = height;
+  const std::size_t pixelBytes = view.bits() / 8;
+  if (header.size == DibHeader::kSize) {
+    // In place: rows are stored bottom up and never get longer, so each kept
+    // row moves to an earlier place of the block than any row still to come.
+    // A large scan needs no second block.
+    const std::size_t rowSize = dibRowSize(width, view.bits());
+    const std::size_t start = view.pixelOffset();
+    for (int r = 0; r < height; ++r) {
+      uint8_t* to = block_.data() + start + rowSize * static_cast<std::size_t>(r);
+      std::memmove(to, block_.data() + view.rowOffset(bottom - 1 - r) + pixelBytes * static_cast<std::size_t>(left),
+                   pixelBytes * static_cast<std::size_t>(width));
+      std::fill(to + pixelBytes * static_cast<std::size_t>(width), to + rowSize, uint8_t{0});
+    }
+    header.imageSize = static_cast<uint32_t>(rowSize * static_cast<std::size_t>(height));
+    header.writeTo(block_.data());
+    block_.resize(start + header.imageSize);
+    return 0;
+  }
   DibBlock out = makeDib(header, view.colourCount());
   std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(view.tableOffset()), 4 * view.colourCount(),
               out.begin() + static_cast<std::ptrdiff_t>(view.tableOffset()));
   DibView cropped(out);
-  const std::size_t pixelBytes = view.bits() / 8;
   for (int y = 0; y < height; ++y)
     std::copy_n(block_.data() + view.rowOffset(top + y) + pixelBytes * static_cast<std::size_t>(left),
                 pixelBytes * static_cast<std::size_t>(width), out.data() + cropped.rowOffset(y));

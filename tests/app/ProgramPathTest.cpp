@@ -83,12 +83,12 @@ class ProgramPathWithDatabaseTest : public ProgramPathTest {
 // What a command visibly does when it is chosen from the menu.
 enum class Shows {
   NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn, Question, Nothing, ClosesView,
-  FileOpen, DesignWindow, TemplateChooser
+  FileOpen, DesignWindow, TemplateChooser, Message
 };
 
 struct Expected {
   Shows shows;
-  int templateId = 0;  // or the question's message id
+  int templateId = 0;  // of the dialog, or the question's or message's string id
 };
 
 const std::map<int, Expected>& workingCommands() {
@@ -105,7 +105,8 @@ const std::map<int, Expected>& workingCommands() {
       // The database's own commands (a No keeps the badges).
       {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
       {160, {Shows::Nothing}}, {161, {Shows::Nothing}}, {162, {Shows::Nothing}}, {163, {Shows::Nothing}},
-      {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}}};
+      {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}},
+      {171, {Shows::Message, 25991}}, {172, {Shows::Message, 25991}}};
   return table;
 }
 
@@ -140,7 +141,8 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
         if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser ||
             expected.shows == Shows::FileOpen)
           responder.choose(std::nullopt);
-        else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable)
+        else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
+                 expected.shows == Shows::Message)
           responder.drive(cancelOrOk);
         else if (expected.shows == Shows::Question)
           responder.press(IDNO);
@@ -162,6 +164,11 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
           case Shows::Dialog:
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].templateId, expected.templateId);
+            break;
+          case Shows::Message:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "message");
+            EXPECT_EQ(asked[0].messageId, expected.templateId);
             break;
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);

@@ -5,6 +5,7 @@
 #include "platform/framework/Responder.h"
 #include "platform/win/Ini.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,29 +62,6 @@ Pnm readPnm(const std::string& bytes) {
   return pnm;
 }
 
-// SANE's test backend cancels its reader thread when a scan ends; a thread
-// cancelled at the wrong moment can leave a lock of the C library or of
-// AddressSanitizer held, and the process then hangs (scanimage too, at its
-// exit). Scans therefore run in a child process that is ended when it hangs,
-// and are tried again. The child leaves by _exit, with SANE still loaded.
-int runInChild(const std::function<int()>& body) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) _exit(body());
-    for (int waited = 0; waited < 300; ++waited) {
-      int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) {
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        break;
-      }
-      usleep(100 * 1000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
-  return -2;
-}
 
 class TwainTest : public ::testing::Test {
  protected:

@@ -1,0 +1,195 @@
+#include "app/PhotoCommands.h"
+
+#include "app/ActivityLog.h"
+#include "app/ActivityLogDatabase.h"
+#include "app/MainFrame.h"
+#include "app/ShellCommands.h"
+#include "database/dbData.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+#include "foundation/TextFill.h"
+#include "photo/capture/BitmapFileCaptureDialog.h"
+#include "photo/capture/PhotoNamesDialog.h"
+#include "photo/capture/TwainCaptureDialog.h"
+#include "platform/win/FileSystem.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+namespace {
+constexpr int kErrorHeader = 25045;       // "ERROR:"
+constexpr int kNameWithFolder = 25990;    // the stored name reaches outside the photo folder
+constexpr int kNameNotCounted = 25991;    // no unique name: the table cannot be counted
+constexpr int kExclamation = 48;
+constexpr int kAcquire = 171, kBitmapFile = 172;
+const QSize kCaptureLayout(640, 480);
+const QSize kDefaultPhotoArea(300, 375);
+
+zString upper(zString text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void tellError(int messageId, const zString& filling = {}) {
+  ResourceStringCache::Scope scope;
+  zString message = ResourceStringCache::text(messageId);
+  if (!filling.empty()) message = fillText(message, {filling});
+  showMessageText(ResourceStringCache::text(kErrorHeader), message, 0, kExclamation);
+}
+
+bool hasParentStep(const zString& value) {
+  const std::filesystem::path path(win::nativePath(value));
+  return std::any_of(path.begin(), path.end(), [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+// Whether a stored long photo name names a file in the photo folder or one
+// of its holder sub-folders.
+bool insideFolder(const zString& file, const Filename& folder) {
+  const std::filesystem::path root = std::filesystem::path(win::nativePath(folder.folder(false))).lexically_normal();
+  const std::filesystem::path place = std::filesystem::path(win::nativePath(file)).parent_path().lexically_normal();
+  const std::filesystem::path relative = place.lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..") return false;
+  return relative == "." || std::distance(relative.begin(), relative.end()) == 1;
+}
+
+struct WaitCursor {
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The log reads the record from the open database while it is told of the
+// change.
+struct LogOfDatabase {
+  LogOfDatabase(ActivityLog* log, const dbData& database) : log(log), source(database) {
+    if (log) {
+      before = log->database();
+      log->setDatabase(&source);
+    }
+  }
+  ~LogOfDatabase() {
+    if (log) log->setDatabase(before);
+  }
+  ActivityLog* log;
+  DbDataLogSource source;
+  const ActivityLogDatabase* before = nullptr;
+};
+
+enum class Source { kScanner, kPictureFile };
+
+void capturePhoto(MainFrame& frame, Source source) {
+  dbData& database = frame.database();
+  PhotoCapture capture;
+  if (!preparePhotoName(database, capture)) return;
+
+  zString twainSource;
+  int32_t key = 0;
+  {
+    PhotoHolderDialog holders(&frame, database);
+    if (!holders.accepted()) return;
+    key = std::max(0, holders.selectedKey());
+    twainSource = holders.selectedSource().value_or(zString());
+  }
+  capture.target.setFolder(photoKeyFolder(capture.target, key));
+  const QSize area = photoArea(database, key);
+
+  std::unique_ptr<CaptureDialog> dialog;
+  if (source == Source::kScanner) {
+    Twain* twain = frame.twain();
+    if (!twain) return;
+    dialog = std::make_unique<TwainCaptureDialog>(&frame, kCaptureLayout, capture.target, database.compressionType,
+                                                  area, *twain, twainSource, true);
+  } else {
+    dialog = std::make_unique<BitmapFileCaptureDialog>(&frame, kCaptureLayout, capture.target,
+                                                       database.compressionType, area, true);
+  }
+  if (!dialog->accepted()) return;
+  capture.target = dialog->target();
+  dialog.reset();
+
+  {
+    LogOfDatabase log(frame.activityLog(), database);
+    if (log.log) log.log->snapshotBadge(true);
+    storePhotoName(database, capture);
+    if (log.log) log.log->logChangeBadge();
+  }
+  if (frame.databaseView()) {
+    for (const auto& design : database.designs)
+      if (design) design->clearPhotoPaths();
+    frame.refreshDatabaseView();
+  }
+}
+}  // namespace
+
+bool preparePhotoName(dbData& database, PhotoCapture& capture) {
+  capture.newNameMade = false;
+  const zString stored = database.record.photo();
+  const zString extension = database.photoFileExtension();
+  if (!stored.empty()) {
+    const bool hasFolder = stored.find_first_of("/\\") != zString::npos;
+    // A stored name is only ever a name in the photo folder; with long photo
+    // names the folder must be the photo folder or a holder's.
+    const bool outside = hasParentStep(stored) ||
+                         (hasFolder && (!database.longPhotoNames || !insideFolder(stored, database.photoFolder)));
+    if (outside) {
+      tellError(kNameWithFolder, stored);
+      return false;
+    }
+    capture.target.setPath(database.photoFilePath());
+    if (database.longPhotoNames) return true;
+    if (stored.find(extension) == zString::npos) {
+      capture.target.setExtension(extension);
+      capture.newNameMade = true;
+    }
+    return true;
+  }
+
+  WaitCursor wait;
+  capture.target = database.photoFolder;
+  capture.target.setName("XXXXXXXX");
+  capture.target.setExtension(extension);
+  for (;;) {
+    capture.target.makeUniqueName();
+    const int64_t users = database.countPhotoName(capture.target.nameExt());
+    if (users == 0) break;
+    if (users < 0) {
+      tellError(kNameNotCounted);
+      return false;
+    }
+  }
+  capture.newNameMade = true;
+  return true;
+}
+
+void storePhotoName(dbData& database, const PhotoCapture& capture) {
+  if (!capture.newNameMade) return;
+  const zString name = upper(capture.target.nameExt());
+  // The folder keeps its spelling: folders of this system tell case apart.
+  database.record.setPhoto(database.longPhotoNames ? capture.target.folder() + name : name);
+  database.record.setChanged("X");
+  database.updatePhotoFile();
+}
+
+QSize photoArea(const dbData& database, int32_t key) {
+  const Card* design = database.designByIndex(-1);
+  const DataRectangle* rectangle = design ? design->findPhotoRectangle(static_cast<uint32_t>(key)) : nullptr;
+  if (!rectangle) return kDefaultPhotoArea;
+  const int64_t border = rectangle->hasBorder ? 2 * int64_t{rectangle->borderWidth} : 0;
+  const auto side = [border](int64_t length) { return static_cast<int>(std::clamp<int64_t>(length - border, 0, INT32_MAX)); };
+  return {side(rectangle->width()), side(rectangle->height())};
+}
+
+void installPhotoCommands(MainFrame& frame) {
+  frame.setOperation(kAcquire, [&frame] {
+    // Video sources are not offered in this version.
+    if (frame.useVideoForWindows()) {
+      tellNotAvailable(&frame);
+      return;
+    }
+    capturePhoto(frame, Source::kScanner);
+  });
+  frame.setOperation(kBitmapFile, [&frame] { capturePhoto(frame, Source::kPictureFile); });
+}

@@ -1,0 +1,98 @@
+#include "photo/capture/BitmapFileCaptureDialog.h"
+
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+#include "photo/PhotoCodec.h"
+#include "platform/framework/CommonDialogs.h"
+#include "platform/framework/QtText.h"
+#include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
+
+#include <cctype>
+
+namespace {
+constexpr int kCaption = 25318;        // "Bitmap Capture Window"
+constexpr int kBitmapCaption = 25319;  // "&Bitmap"
+constexpr int kDialogTitle = 25085;    // "Select the Bitmap File"
+constexpr int kNoSuchFile = 25095;     // "The given bitmap file does not exist."
+constexpr int kSelectExisting = 25126;
+constexpr int kNoSuchFileHelp = 10035;
+constexpr int kExclamation = 32;
+
+zString filters() {
+  struct Filter {
+    int textId;
+    const char* patterns;
+  };
+  static const Filter kFilters[] = {{25021, "*.bmp *.dib *.pcx *.jpg *.png"}, {25261, "*.bmp"}, {25262, "*.dib"},
+                                    {25263, "*.pcx"}, {25264, "*.jpg"}, {25412, "*.png"}};
+  zString text;
+  for (const Filter& f : kFilters) {
+    if (!text.empty()) text += ";;";
+    text += fw::loadString(f.textId) + " (" + f.patterns + ")";
+  }
+  return text;
+}
+
+zString upper(zString text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
+
+zString& BitmapFilePhotoPane::rememberedFolder() {
+  static zString folder;
+  return folder;
+}
+
+void BitmapFilePhotoPane::loadFile(const zString& path) {
+  // The extension alone decides: a folder named like "OLD.PCX" says nothing
+  // about the files in it.
+  const zString extension = upper(Filename(path).extension());
+  std::unique_ptr<DibImage> picture;
+  if (extension == ".BMP" || extension == ".DIB") {
+    picture = std::make_unique<DibImage>(path, DibImage::kBmp);
+  } else if (extension == ".PCX") {
+    picture = std::make_unique<DibImage>(path, DibImage::kPcx);
+  } else if (extension == ".JPG") {
+    PhotoCodec(true).loadPhoto(path, PhotoCodec::kJpeg, picture);
+  } else if (extension == ".PNG") {
+    PhotoCodec(true).loadPhoto(path, PhotoCodec::kPng, picture);
+  }
+  setPicture(std::move(picture));
+}
+
+bool BitmapFilePhotoPane::chooseFile() {
+  ResourceStringCache::Scope scope;
+  zString chosen;
+  const zString& folder = rememberedFolder();
+  if (!fw::getOpenFileName(window(), ResourceStringCache::text(kDialogTitle), filters(),
+                           folder.empty() ? zString() : win::nativePath(folder), chosen))
+    return false;
+  if (!win::fileAttributes(chosen)) {
+    MessageDialog box(window(), ResourceStringCache::text(kNoSuchFile), ResourceStringCache::text(kSelectExisting),
+                      kNoSuchFileHelp, kExclamation);
+    return false;
+  }
+  rememberedFolder() = Filename(chosen).folder(false);
+  loadFile(chosen);
+  return true;
+}
+
+BitmapFileCaptureDialog::BitmapFileCaptureDialog(QWidget* parent, QSize layoutSize, const Filename& target,
+                                                 int compressionType, QSize targetSize, bool fit)
+    : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit) {
+  if (!build(kCaption, kBitmapCaption, {25002, kBitmapCaption, 25004, 25005})) return;
+  start();
+}
+
+PhotoPane* BitmapFileCaptureDialog::makePane(QWidget* panel, QSize displaySize, int compressionType, float aspect) {
+  filePane_ = new BitmapFilePhotoPane(panel, displaySize, compressionType, aspect);
+  return filePane_;
+}
+
+void BitmapFileCaptureDialog::takePicture() {
+  enableButtons(false);
+  if (filePane_->chooseFile()) afterPicture();
+  enableButtons(true);
+}

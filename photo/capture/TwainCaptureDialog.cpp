@@ -1,0 +1,65 @@
+#include "photo/capture/TwainCaptureDialog.h"
+
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
+#include "platform/twain/Twain.h"
+
+#include <QApplication>
+
+namespace {
+constexpr int kCaption = 25240;         // "TWAIN Capture Window"
+constexpr int kAcquireCaption = 25239;  // "&Acquire"
+constexpr int kErrorHeader = 25045;     // "ERROR:"
+constexpr int kFirstTwainMessage = 28000;
+constexpr int kExclamation = 32;
+}  // namespace
+
+TwainPhotoPane::TwainPhotoPane(QWidget* parent, QSize displaySize, int compressionType, float aspect, Twain& twain,
+                               zString sourceName)
+    : PhotoPane(parent, displaySize, compressionType, aspect), twain_(twain), sourceName_(std::move(sourceName)) {}
+
+bool TwainPhotoPane::scan() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool named = !sourceName_.empty();
+  if (named) twain_.SetSource(0, sourceName_.c_str());
+  std::vector<uint8_t> dib;
+  const int scanned = twain_.ScanImage(0, dib, 1);
+  // The default source is in force between scans.
+  if (named) twain_.SetSource(0, "");
+  QApplication::restoreOverrideCursor();
+  if (!scanned) {
+    const int code = twain_.errorCode();
+    if (code != Twain::kNoDetail) {
+      ResourceStringCache::Scope scope;
+      MessageDialog box(window(), ResourceStringCache::text(kErrorHeader),
+                        ResourceStringCache::text(kFirstTwainMessage + code), 0, kExclamation);
+      return false;
+    }
+  }
+  if (dib.empty()) return false;
+  auto picture = std::make_unique<DibImage>(DibBlock(std::move(dib)));
+  if (picture->isNull()) return false;
+  setPicture(std::move(picture));
+  return true;
+}
+
+TwainCaptureDialog::TwainCaptureDialog(QWidget* parent, QSize layoutSize, const Filename& target,
+                                       int compressionType, QSize targetSize, Twain& twain,
+                                       const zString& sourceName, bool fit)
+    : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit),
+      twain_(twain),
+      sourceName_(sourceName) {
+  if (!build(kCaption, kAcquireCaption, {25002, kAcquireCaption, 25004, 25005})) return;
+  start();
+}
+
+PhotoPane* TwainCaptureDialog::makePane(QWidget* panel, QSize displaySize, int compressionType, float aspect) {
+  scanPane_ = new TwainPhotoPane(panel, displaySize, compressionType, aspect, twain_, sourceName_);
+  return scanPane_;
+}
+
+void TwainCaptureDialog::takePicture() {
+  enableButtons(false);
+  if (scanPane_->scan()) afterPicture();
+  enableButtons(true);
+}
