@@ -83,7 +83,7 @@ class ProgramPathWithDatabaseTest : public ProgramPathTest {
 // What a command visibly does when it is chosen from the menu.
 enum class Shows {
   NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn, Question, Nothing, ClosesView,
-  FileOpen, DesignWindow, TemplateChooser, Message
+  FileOpen, DesignWindow, TemplateChooser, Message, CaptureWindow, PictureChooser
 };
 
 struct Expected {
@@ -106,7 +106,8 @@ const std::map<int, Expected>& workingCommands() {
       {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
       {160, {Shows::Nothing}}, {161, {Shows::Nothing}}, {162, {Shows::Nothing}}, {163, {Shows::Nothing}},
       {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}},
-      {171, {Shows::Message, 25991}}, {172, {Shows::Message, 25991}}};
+      // The capture windows of the current badge (Cancel keeps its photo).
+      {171, {Shows::CaptureWindow}}, {172, {Shows::PictureChooser}}};
   return table;
 }
 
@@ -139,10 +140,11 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
         auto it = workingCommands().find(command);
         const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
         if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser ||
-            expected.shows == Shows::FileOpen)
+            expected.shows == Shows::FileOpen || expected.shows == Shows::PictureChooser)
           responder.choose(std::nullopt);
-        else if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
-                 expected.shows == Shows::Message)
+        if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
+            expected.shows == Shows::Message || expected.shows == Shows::CaptureWindow ||
+            expected.shows == Shows::PictureChooser)
           responder.drive(cancelOrOk);
         else if (expected.shows == Shows::Question)
           responder.press(IDNO);
@@ -169,6 +171,16 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].kind, "message");
             EXPECT_EQ(asked[0].messageId, expected.templateId);
+            break;
+          case Shows::CaptureWindow:
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked[0].kind, "dialog");
+            break;
+          case Shows::PictureChooser:
+            // The capture window asks for its picture first; no picture, no capture.
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_EQ(asked[0].kind, "file-open");
+            EXPECT_EQ(asked[1].kind, "dialog");
             break;
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);
