@@ -6,12 +6,17 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
+#include "app/DesignCommands.h"
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
 #include "app/Settings.h"
 #include "app/UserList.h"
+#include "database/CritState.h"
 #include "database/dbData.h"
 #include "database/view/dbView.h"
+#include "design/editor/DesignCanvas.h"
+#include "design/editor/DesignToolBars.h"
+#include "design/editor/DesignWindow.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "foundation/ResourceString.h"
@@ -73,6 +78,14 @@ class FrameViewHost : public dbViewHost {
   void showSize(int width, int height) override { frame_.showSize(width, height); }
   void clearPosition() override { frame_.clearPosition(); }
   void clearStatusText() override { frame_.clearStatusText(); }
+  void afterViewClosed() override {
+    clearRunCriteria();
+    const std::vector<DesignWindow*> windows = designWindows(frame_);
+    if (windows.empty()) return;
+    if (ToolPalette* palette = DesignWindow::toolPalette()) palette->enableTools(true);
+    for (DesignWindow* window : windows)
+      if (DesignCanvas* canvas = window->canvas(); canvas && canvas->assignmentMode()) canvas->toggleAssignmentMode();
+  }
   void logCloseDatabase() override {
     if (ActivityLog* log = frame_.activityLog()) {
       log->logCloseDatabase();

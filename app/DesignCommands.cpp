@@ -2,11 +2,13 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
+#include "app/DatabaseCommands.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
 #include "app/UserList.h"
 #include "database/dbBadgeRecord.h"
 #include "database/dbData.h"
+#include "database/view/dbView.h"
 #include "design/Card.h"
 #include "design/editor/DesignWindow.h"
 #include "foundation/Filename.h"
@@ -192,16 +194,32 @@ void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
 }
 
 void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
+  dbView* view = databaseViewOf(frame);
+  // The visible state always changes: an active view's own state comes first.
+  if (view && frame.activeChild() == view && view->doubleSided() != (host->doubleSided != 0))
+    host->doubleSided = view->doubleSided() ? 1 : 0;
   host->doubleSided = !host->doubleSided;
   for (DesignWindow* window : host->windows) {
     window->setDoubleSided(host->doubleSided);
     window->refreshSide();
   }
-  if (frame.databaseView()) {
+  if (view) {
+    view->setDoubleSided(host->doubleSided != 0);
     frame.refreshDatabaseView();
     dbData& database = frame.database();
     database.currentDoubleSided = host->doubleSided;
     database.save({}, true);
+  }
+}
+
+void toggleReverseSide(MainFrame& frame, FrameDesignHost* host) {
+  fw::MdiChild* active = frame.activeChild();
+  const auto window = std::find(host->windows.begin(), host->windows.end(), active);
+  if (window != host->windows.end()) {
+    (*window)->onCommand(135);
+  } else if (dbView* view = databaseViewOf(frame)) {
+    view->toggleReverseSide();
+    frame.refreshDatabaseView();
   }
 }
 
@@ -221,6 +239,7 @@ void installDesignCommands(MainFrame& frame) {
   }
   frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
   frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
+  frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }
 

@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "app/UserInfo.h"
 #include "app/UserList.h"
+#include "database/CritState.h"
 #include "database/dbData.h"
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
@@ -257,18 +258,34 @@ TEST_F(DatabaseCommandsTest, ViewShowsTheBadgeAndItsSideInTheCaption) {
   std::vector<std::string> captions;
   auto caption = [&] { captions.push_back(view()->subWindow()->windowTitle().toStdString()); };
   caption();
-  view()->setDoubleSided(true);
-  frame->refreshDatabaseView();
+  frame->dispatchCommand(136);  // Double-Sided Badges
   caption();
   view()->toggleReverseSide();
   caption();  // not before the refresh
-  frame->refreshDatabaseView();
+  view()->toggleReverseSide();
+  frame->dispatchCommand(135);  // Reverse Side: toggles and refreshes
   caption();
-  view()->setDoubleSided(false);
-  frame->refreshDatabaseView();
+  EXPECT_TRUE(view()->reverseSide());
+  frame->dispatchCommand(136);  // off again: the front
   caption();
+  EXPECT_FALSE(view()->reverseSide());
   EXPECT_EQ(captions, (std::vector<std::string>{"Staff Badges", "Staff Badges (Front)", "Staff Badges (Front)",
                                                 "Staff Badges (Back)", "Staff Badges"}));
+}
+
+// The criteria of the run are forgotten when the database closes.
+TEST_F(DatabaseCommandsTest, ClosingTheDatabaseForgetsTheSelectionCriteria) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  CritRow row;
+  row.fieldName = "Last Name";
+  row.value = "Smith";
+  ASSERT_TRUE(runCriteria().add(row));
+  frame->dispatchCommand(109);
+  EXPECT_EQ(view(), nullptr);
+  EXPECT_EQ(runCriteria().count, 0u);
 }
 
 // A print job holds the view's pane: record commands wait (grayed and
