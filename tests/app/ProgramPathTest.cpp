@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,6 +52,11 @@ class ProgramPathTest : public FrameTestBase {
     std::ofstream(dir.file("dll.conf")) << "test\n";
     std::ofstream(dir.file("test.conf")) << "number_of_devices 1\n";
     env.set("SANE_CONFIG_DIR", dir.path().string());
+    // The backend's dropped read buffers are known (tests/lsan.supp); kept
+    // loaded, they can still be named when the leak check runs at exit.
+    static void* const keepTestBackend =
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    (void)keepTestBackend;
   }
 
   void logInAs(MainFrame& frame, int level) {
