@@ -2,9 +2,10 @@
 //   Makes "Bench Badges.idc" in the folder: the demonstration design (a
 //   photo, texts, a Code 128 of the badge number) and <records> records,
 //   each with its own photo, on the ODBC data source "Print Bench".
-// marq_print_badges print <folder> <pdf>
+// marq_print_badges print <folder> <pdf> [dpi]
 //   Opens that database, selects every badge and prints them all through
-//   the Badge Printing dialog and the print run to the PDF file printer.
+//   the Badge Printing dialog and the print run to the PDF file printer
+//   (at its own resolution unless `dpi` is given).
 //   Writes the columns and rows of a page to standard output.
 #include "database/dbConnection.h"
 #include "database/dbData.h"
@@ -47,7 +48,7 @@ int make(const fs::path& folder, int records, const fw::ScriptedResponder& respo
   return 0;
 }
 
-int print(const fs::path& folder, const std::string& pdf, fw::ScriptedResponder& responder) {
+int print(const fs::path& folder, const std::string& pdf, int dpi, fw::ScriptedResponder& responder) {
   dbData db;
   if (!db.openFile((folder / "Bench Badges.idc").string()) || db.connectTable() != 1 || db.selectAll() == 0)
     return fail("cannot open the badge database", responder);
@@ -66,7 +67,7 @@ int print(const fs::path& folder, const std::string& pdf, fw::ScriptedResponder&
   bool running = false;
   PrintCommandHooks hooks;
   hooks.jobRunning = [&running](bool on) { running = on; };
-  hooks.pdfPrinter.dpi = 300;
+  hooks.pdfPrinter.dpi = dpi;
   if (!startBadgePrinting(nullptr, pane, pane.designSize(), db, hooks)) return fail("the print run did not start", responder);
   while (running) QCoreApplication::processEvents();
   db.closeTable();
@@ -78,8 +79,8 @@ int print(const fs::path& folder, const std::string& pdf, fw::ScriptedResponder&
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (argc != 4) {
-    std::cerr << "usage: marq_print_badges make <folder> <records> | print <folder> <pdf>\n";
+  if (argc != 4 && !(argc == 5 && std::string(argv[1]) == "print")) {
+    std::cerr << "usage: marq_print_badges make <folder> <records> | print <folder> <pdf> [dpi]\n";
     return 2;
   }
   fw::Application app(argc, argv);
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const fs::path folder = fs::absolute(argv[2]);
   if (mode == "make") return make(folder, std::atoi(argv[3]), responder);
-  if (mode == "print") return print(folder, fs::absolute(argv[3]).string(), responder);
+  if (mode == "print") return print(folder, fs::absolute(argv[3]).string(), argc == 5 ? std::atoi(argv[4]) : 0, responder);
   std::cerr << "unknown mode " << mode << "\n";
   return 2;
 }
