@@ -358,9 +358,9 @@ inline constexpr const char* kPdfPrinterName = "PDF File";
 // The printer a print run uses: a CUPS queue by name, or the PDF file
 // printer (which writes `outputFile`). Sizes of 0 take the printer's own.
 struct PrinterSettings {
-  std::string name;
-  std::string outputFile;  // the PDF file printer only
-  int orientation = 1;     // 1 portrait, 2 landscape
+  std::string name{};
+  std::string outputFile{};  // the PDF file printer only
+  int orientation = 1;       // 1 portrait, 2 landscape
   int copies = 1;
   int dpi = 0;
   double pageWidthInches = 0, pageHeightInches = 0;  // portrait measures
