@@ -107,3 +107,16 @@ class Card : public zStorable {
   void deleteContents();
   bool shownSide(const DataRectangle* r) const { return r && r->side == showBack; }
 };
+
+// Shows one side of a card for a scope.
+class CardSideScope {
+ public:
+  CardSideScope(Card& card, int32_t side) : card_(card), saved_(card.showBack) { card_.showBack = side ? 1 : 0; }
+  ~CardSideScope() { card_.showBack = saved_; }
+  CardSideScope(const CardSideScope&) = delete;
+  CardSideScope& operator=(const CardSideScope&) = delete;
+
+ private:
+  Card& card_;
+  int32_t saved_;
+};

@@ -25,19 +25,6 @@ class ZoomScope {
   int32_t saved_;
 };
 
-// Shows one side of a card for a scope.
-class SideScope {
- public:
-  SideScope(Card& card, int32_t side) : card_(card), saved_(card.showBack) { card_.showBack = side ? 1 : 0; }
-  ~SideScope() { card_.showBack = saved_; }
-  SideScope(const SideScope&) = delete;
-  SideScope& operator=(const SideScope&) = delete;
-
- private:
-  Card& card_;
-  int32_t saved_;
-};
-
 }  // namespace
 
 int32_t currentDisplayKind() { return lastDisplayKind; }
@@ -137,13 +124,13 @@ void Card::loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeReco
 // ---- the one entry ---------------------------------------------------------
 
 void drawBadge(Card& card, zDisplay& display, const BadgeView& view) {
-  SideScope side(card, view.side);
+  CardSideScope side(card, view.side);
   DisplayStateScope state(display);
   display.setOrigin(view.topLeft);
   card.draw(display, view.mode, view.flag, view.record);
 }
 
 void loadBadge(Card& card, zDisplay& display, const BadgeView& view) {
-  SideScope side(card, view.side);
+  CardSideScope side(card, view.side);
   card.loadRecordData(display, nullptr, view.record);
 }

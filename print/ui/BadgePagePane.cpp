@@ -30,19 +30,6 @@ constexpr int32_t kDesignToDraw = -2;
 // More records than this show a progress box while their flags are cleared.
 constexpr int64_t kQuietClearLimit = 6;
 
-// The card drawn with a side and a display made current for one badge.
-class SideScope {
- public:
-  SideScope(Card& card, int32_t side) : card_(card), saved_(card.showBack) { card_.showBack = side; }
-  ~SideScope() { card_.showBack = saved_; }
-  SideScope(const SideScope&) = delete;
-  SideScope& operator=(const SideScope&) = delete;
-
- private:
-  Card& card_;
-  int32_t saved_;
-};
-
 std::unique_ptr<DisplayFont> printerFont(zDisplay& display, const myFontSpec& spec) {
   LogFont lf = static_cast<const LogFont&>(spec);
   lf.height = spec.heightForDisplay(display.pixelsPerInchY());
@@ -260,7 +247,7 @@ bool BadgePagePane::printCell(zDisplay& printer) {
   if (pageGoesOn && !layout_.encodeOnly && !layout_.noPrint) {
     designToDraw_ = currentDesignNumber();
     if (Card* card = designAt(kDesignToDraw)) {
-      SideScope side(*card, state_.printSide);
+      CardSideScope side(*card, state_.printSide);
       card->loadRecordData(printer, window_.get(), record_.get());
       BadgeView view;
       view.side = state_.printSide;
