@@ -123,6 +123,8 @@ class DataRectangle : public cRect {
   // Reads the picture file and draws it into `q` (device pixels): 1 when drawn.
   int drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap, BadgeRecord* record);
   void blitPicture(zDisplay& display, const DisplayRect& q);
+  // The device rectangle a picture fills: inside the border, never negative.
+  DisplayRect insideBorder(zDisplay& display, const DisplayRect& q) const;
   // The rectangle fitted to the loaded picture's aspect.
   cRect photoAspectRect(bool centre) const;
   void drawShape(zDisplay& display, const DisplayRect& q);

@@ -197,16 +197,7 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
       } else if (assignment) {
         drawPlaceholder(display, clip, kPhotoField, area);
       } else if (picture) {
-        DisplayRect q = device;
-        if (hasBorder) {
-          ZoomDisplay zoom(zoomDeviceOf(display));
-          const int32_t bx = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
-          const int32_t by = zoom.toDeviceY(static_cast<int32_t>(borderWidth));
-          q = insetBy(q, bx, by);
-          q.right = std::max(q.left, q.right);
-          q.bottom = std::max(q.top, q.bottom);
-        }
-        blitPicture(display, q);
+        blitPicture(display, insideBorder(display, device));
       }
       break;
     case kKindSignature:
@@ -261,21 +252,23 @@ bool DataRectangle::loadPictureFile(const zString& file, const zDisplay& display
   return true;
 }
 
+DisplayRect DataRectangle::insideBorder(zDisplay& display, const DisplayRect& q) const {
+  if (!hasBorder) return q;
+  ZoomDisplay zoom(zoomDeviceOf(display));
+  DisplayRect inside = insetBy(q, zoom.toDeviceX(static_cast<int32_t>(borderWidth)),
+                               zoom.toDeviceY(static_cast<int32_t>(borderWidth)));
+  // A border wider than the picture leaves nothing to draw.
+  inside.right = std::max(inside.left, inside.right);
+  inside.bottom = std::max(inside.top, inside.bottom);
+  return inside;
+}
+
 int DataRectangle::drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap,
                                BadgeRecord* record) {
   // The stored path stays as it is: a file that is missing for a moment
   // must not cost the design its picture.
   if (!loadPictureFile(pictureFile(selector, multiBitmap, record), display)) return 0;
-  DisplayRect target = q;
-  if (hasBorder) {
-    ZoomDisplay zoom(zoomDeviceOf(display));
-    const int32_t bx = zoom.toDeviceX(static_cast<int32_t>(borderWidth));
-    const int32_t by = zoom.toDeviceY(static_cast<int32_t>(borderWidth));
-    target = insetBy(q, bx, by);
-    target.left = std::min(target.left, target.right);
-    target.top = std::min(target.top, target.bottom);
-  }
-  blitPicture(display, target);
+  blitPicture(display, insideBorder(display, q));
   return 1;
 }
 
