@@ -4,6 +4,7 @@
 // to the first record of 10,000 and 1,000,000 records.
 #include "database/dbData.h"
 #include "tests/database/OdbcTestSources.h"
+#include "tests/database/PlainOdbc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,31 +119,13 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
   std::vector<ColumnBinding> columns = db.bindings;
   db.closeTable();
 
-  SQLHENV env;
-  SQLHDBC dbc;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  std::string text = dbConnection::connectionText(BenchData::instance().sources().source(driver));
-  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
-                                      nullptr, SQL_DRIVER_NOPROMPT)))
-    fail("plain connect failed");
-  // The scroll options the layer takes from the driver's answers (the
-  // SQLite driver's scrolling cursor here, where the layer keeps its own).
-  SQLUINTEGER concurrencies = 0, cursorTypes = 0;
-  SQLGetInfo(dbc, SQL_SCROLL_CONCURRENCY, &concurrencies, 4, nullptr);
-  SQLGetInfo(dbc, SQL_SCROLL_OPTIONS, &cursorTypes, 4, nullptr);
-  const SQLULEN concurrency = (concurrencies & SQL_SCCO_OPT_VALUES)   ? SQL_CONCUR_VALUES
-                              : (concurrencies & SQL_SCCO_READ_ONLY)  ? SQL_CONCUR_READ_ONLY
-                              : (concurrencies & SQL_SCCO_OPT_ROWVER) ? SQL_CONCUR_ROWVER
-                                                                      : SQL_CONCUR_LOCK;
-  const SQLULEN cursorType = (cursorTypes & SQL_SO_KEYSET_DRIVEN) ? SQL_CURSOR_KEYSET_DRIVEN : SQL_CURSOR_STATIC;
+  PlainOdbc plain(dbConnection::connectionText(BenchData::instance().sources().source(driver)));
+  if (!plain.connected()) fail("plain connect failed");
   dbRecord record(2);
-  SQLHSTMT stmt;
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  for (ColumnBinding& c : columns)
-    SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c.column), c.cType, record.data() + c.offset,
-               c.cType == kCText ? c.bufferLength : 0, &c.indicator);
+  plain.bind(columns, record);
+  SQLHDBC dbc = plain.dbc;
+  SQLHSTMT stmt = plain.stmt;
+  const SQLULEN concurrency = plain.concurrency, cursorType = plain.cursorType;
   for (auto _ : state) {
     SQLHSTMT counter;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &counter);
@@ -170,10 +153,6 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
       fail("plain: " + std::to_string(count) + " counted, " + std::to_string(walked) + " walked");
   }
   state.counters["MB"] = residentMb();
-  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  SQLDisconnect(dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 // Select all in key order (the key has its unique index) up to the first

@@ -5,6 +5,7 @@
 #include "database/Criteria.h"
 #include "database/dbData.h"
 #include "tests/database/OdbcTestSources.h"
+#include "tests/database/PlainOdbc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,29 +148,13 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
   db.closeTable();
   const int64_t expected = expectedCount();
 
-  SQLHENV env;
-  SQLHDBC dbc;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  std::string text = dbConnection::connectionText(BenchData::instance().sources().source(driver));
-  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
-                                      nullptr, SQL_DRIVER_NOPROMPT)))
-    fail("plain connect failed");
-  SQLUINTEGER concurrencies = 0, cursorTypes = 0;
-  SQLGetInfo(dbc, SQL_SCROLL_CONCURRENCY, &concurrencies, 4, nullptr);
-  SQLGetInfo(dbc, SQL_SCROLL_OPTIONS, &cursorTypes, 4, nullptr);
-  const SQLULEN concurrency = (concurrencies & SQL_SCCO_OPT_VALUES)   ? SQL_CONCUR_VALUES
-                              : (concurrencies & SQL_SCCO_READ_ONLY)  ? SQL_CONCUR_READ_ONLY
-                              : (concurrencies & SQL_SCCO_OPT_ROWVER) ? SQL_CONCUR_ROWVER
-                                                                      : SQL_CONCUR_LOCK;
-  const SQLULEN cursorType = (cursorTypes & SQL_SO_KEYSET_DRIVEN) ? SQL_CURSOR_KEYSET_DRIVEN : SQL_CURSOR_STATIC;
+  PlainOdbc plain(dbConnection::connectionText(BenchData::instance().sources().source(driver)));
+  if (!plain.connected()) fail("plain connect failed");
   dbRecord record(2);
-  SQLHSTMT stmt;
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  for (ColumnBinding& c : columns)
-    SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c.column), c.cType, record.data() + c.offset,
-               c.cType == kCText ? c.bufferLength : 0, &c.indicator);
+  plain.bind(columns, record);
+  SQLHDBC dbc = plain.dbc;
+  SQLHSTMT stmt = plain.stmt;
+  const SQLULEN concurrency = plain.concurrency, cursorType = plain.cursorType;
   for (auto _ : state) {
     plainCount(dbc, tableCountSql);
     const int64_t count = plainCount(dbc, selectionCountSql);
@@ -183,10 +168,6 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
     if (count != expected || walked != expected)
       fail("plain: " + std::to_string(count) + " counted, " + std::to_string(walked) + " walked");
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  SQLDisconnect(dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 BENCHMARK_CAPTURE(plainFastFind, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
