@@ -109,36 +109,52 @@ TEST(BadgePrint, APrinterPageMatchesTheMemoryDrawingPixelForPixel) {
   keepImage(memory.image(), "badge-memory-300.png");
   keepImage(page, "badge-printer-300.png");
 
-  // Glyphs are rasterised by two font engines: pixels may differ only along
-  // glyph edges (a pixel whose memory neighbourhood holds both text ink and
-  // paper). Everything else - fills, borders, shapes, bars, the photo - is
-  // the same.
+  // Glyphs are rasterised by two font engines, and a printer scales a photo
+  // on the device, which may blend its colours where they meet. Pixels may
+  // differ only along glyph edges (a pixel whose memory neighbourhood holds
+  // both text ink and paper) and along colour edges inside the photo's place.
+  // Everything else - fills, borders, shapes, bars, the photo's own colour
+  // areas - is the same.
   const QImage& mem = memory.image();
+  auto neighbourhood = [&](int x, int y, int radius, auto&& visit) {
+    for (int dy = -radius; dy <= radius; ++dy)
+      for (int dx = -radius; dx <= radius; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < mem.width() && ny < mem.height()) visit(mem.pixel(nx, ny) & 0xFFFFFF);
+      }
+  };
   auto isGlyphEdge = [&](int x, int y) {
     bool dark = false, light = false;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= mem.width() || ny >= mem.height()) continue;
-        const QRgb p = mem.pixel(nx, ny);
-        if (qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60) dark = true;
-        else light = true;
-      }
+    neighbourhood(x, y, 1, [&](QRgb p) { (qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60 ? dark : light) = true; });
     return dark && light;
   };
-  int edgeDifferences = 0, otherDifferences = 0, ink = 0;
+  const QRect photoPlace(240 * 3, 60 * 3, 80 * 3, 85 * 3);  // its rectangle in units of 0.01 in at 300 dpi
+  auto isPhotoColourEdge = [&](int x, int y) {
+    if (!photoPlace.contains(x, y)) return false;
+    const QRgb own = mem.pixel(x, y) & 0xFFFFFF;
+    bool mixed = false;
+    // Within one picture pixel (about 3 device pixels here) of another colour.
+    neighbourhood(x, y, 4, [&](QRgb p) { mixed = mixed || p != own; });
+    return mixed;
+  };
+  int edgeDifferences = 0, photoEdgeDifferences = 0, otherDifferences = 0, ink = 0;
   for (int y = 0; y < mem.height(); ++y)
     for (int x = 0; x < mem.width(); ++x) {
       if (qGray(mem.pixel(x, y)) < 60) ++ink;
       if ((mem.pixel(x, y) & 0xFFFFFF) == (page.pixel(x, y) & 0xFFFFFF)) continue;
       if (isGlyphEdge(x, y)) ++edgeDifferences;
+      else if (isPhotoColourEdge(x, y)) ++photoEdgeDifferences;
       else ++otherDifferences;
     }
   RecordProperty("glyph_edge_differences", edgeDifferences);
-  std::printf("memory vs printer at 300 dpi: %d of %d pixels differ, all at glyph edges (%d dark pixels)\n",
-              edgeDifferences + otherDifferences, mem.width() * mem.height(), ink);
+  std::printf("memory vs printer at 300 dpi: %d of %d pixels differ, %d at glyph edges (%d dark pixels), %d at the "
+              "photo's colour edges\n",
+              edgeDifferences + photoEdgeDifferences + otherDifferences, mem.width() * mem.height(), edgeDifferences,
+              ink, photoEdgeDifferences);
   EXPECT_EQ(otherDifferences, 0);
   EXPECT_LT(edgeDifferences, ink / 4);
+  // The photo's one colour edge (a column) blends over about one picture pixel.
+  EXPECT_LE(photoEdgeDifferences, 4 * photoPlace.height());
 }
 
 TEST(BadgePrint, APrintedBadgeCarriesItsTextBarCodeAndPhoto) {

@@ -798,19 +798,24 @@ void zDisplay::stretchBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst
   drawScaled(bitmap.image(), dst, src);
 }
 
-// Scaled here (nearest neighbour) and placed pixel for pixel, so that every
-// display, a printer's PDF too, gets the same pixels; without lossy coding.
+// Screens and memory displays get the picture scaled here (nearest
+// neighbour), so that each of them shows the same pixels. A printer gets it
+// at its own size and scales it on the device, as a printer driver does: a
+// photo scaled to 600 dpi first would be many times the data to compress.
 void zDisplay::drawScaled(const QImage& image, const DisplayRect& dst, const DisplayRect& src) {
   const QRect target = toQRect(dst), source = toQRect(src);
   if (target.width() <= 0 || target.height() <= 0 || source.width() <= 0 || source.height() <= 0) {
     painter().drawImage(target, image, source);
     return;
   }
-  const QImage scaled = scaledCache().scaled(image, source, target.size());
-  // A printer covers every pixel an image's edge touches: a quarter pixel
-  // inside keeps the picture on its own pixels.
-  const double inset = kind() == kPrinter ? 0.25 : 0;
-  painter().drawImage(QRectF(target).adjusted(inset, inset, -inset, -inset), scaled, QRectF(scaled.rect()));
+  if (kind() == kPrinter) {
+    // A printer covers every pixel an image's edge touches: a quarter pixel
+    // inside keeps the picture on its own pixels.
+    constexpr double kInset = 0.25;
+    painter().drawImage(QRectF(target).adjusted(kInset, kInset, -kInset, -kInset), image, QRectF(source));
+    return;
+  }
+  painter().drawImage(target.topLeft(), scaledCache().scaled(image, source, target.size()));
 }
 
 void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
