@@ -93,24 +93,31 @@ RgbColor DibImage::pixel(int x, int y) const {
   }
 }
 
-std::vector<uint32_t> DibImage::toArgb32(std::optional<RgbColor> key) const {
+bool DibImage::toArgb32(uint32_t* out, std::size_t rowPixels, std::optional<RgbColor> key) const {
   DibBlock wide;
   const DibBlock* data = &block_;
   DibView probe(block_);
-  if (!probe.valid()) return {};
+  if (!probe.valid()) return false;
   if (probe.bits() != 24) {
     wide = convertTo24(block_);
     data = &wide;
   }
   DibView view(*data);
-  std::vector<uint32_t> out;
-  out.reserve(static_cast<std::size_t>(view.width()) * static_cast<std::size_t>(view.height()));
+  if (!view.valid()) return false;
   for (int y = 0; y < view.height(); ++y) {
     const uint8_t* p = data->data() + view.rowOffset(y);
+    uint32_t* row = out + static_cast<std::size_t>(y) * rowPixels;
     for (int x = 0; x < view.width(); ++x, p += 3) {
-      bool transparent = key && key->red == p[2] && key->green == p[1] && key->blue == p[0];
-      out.push_back(transparent ? 0u : 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+      const bool transparent = key && key->red == p[2] && key->green == p[1] && key->blue == p[0];
+      row[x] = transparent ? 0u : 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
     }
   }
+  return true;
+}
+
+std::vector<uint32_t> DibImage::toArgb32(std::optional<RgbColor> key) const {
+  const auto rowPixels = static_cast<std::size_t>(std::max(width(), 0));
+  std::vector<uint32_t> out(rowPixels * static_cast<std::size_t>(std::max(height(), 0)));
+  if (out.empty() || !toArgb32(out.data(), rowPixels, key)) return {};
   return out;
 }

@@ -61,6 +61,9 @@ class DibImage {
   // The pixels as 0xAARRGGBB from the top row down, for drawing; pixels of
   // the key colour are transparent (0).
   std::vector<uint32_t> toArgb32(std::optional<RgbColor> key = std::nullopt) const;
+  // The same into rows of `rowPixels` pixels at `out`, which holds the
+  // picture; false for a picture that is not sound.
+  bool toArgb32(uint32_t* out, std::size_t rowPixels, std::optional<RgbColor> key = std::nullopt) const;
 
  private:
   DibBlock block_;

@@ -1,15 +1,16 @@
 #include "photo/DrawImage.h"
 
+#include <QImage>
+
+
 DisplayBitmap toDisplayBitmap(const DibImage& picture) {
   if (picture.isNull()) return {};
-  const int width = picture.width(), height = picture.height();
-  DisplayBitmap bitmap(width, height);
-  std::vector<uint32_t> argb = picture.toArgb32();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-      bitmap.setPixel(x, y, {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 0});
-    }
+  DisplayBitmap bitmap(picture.width(), picture.height());
+  // Straight into the bitmap's rows: every photo of every printed badge
+  // passes through here.
+  QImage& image = bitmap.image();
+  if (!picture.toArgb32(reinterpret_cast<uint32_t*>(image.bits()), static_cast<std::size_t>(image.bytesPerLine()) / 4))
+    return {};
   return bitmap;
 }
 
