@@ -86,6 +86,8 @@ class Card : public zStorable {
 
   // Prepares the shown side for the current record (none: design mode).
   void loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeRecord* record);
+  // Starts reading the photos the shown side will load for the record.
+  void readAheadPhotos(PhotoReadAhead& readAhead, BadgeRecord* record) const;
   // Draws the shown side on the display in a drawing mode; the flag goes to
   // the listed rectangles.
   void draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* record);

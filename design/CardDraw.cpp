@@ -121,6 +121,10 @@ void Card::loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeReco
   for (DataRectangle* r : rectangles) r->loadRecordData(display, pictureDisplay, showBack, record);
 }
 
+void Card::readAheadPhotos(PhotoReadAhead& readAhead, BadgeRecord* record) const {
+  for (const DataRectangle* r : rectangles) r->readAheadPhoto(readAhead, showBack, record);
+}
+
 // ---- the one entry ---------------------------------------------------------
 
 void drawBadge(Card& card, zDisplay& display, const BadgeView& view) {

@@ -13,6 +13,7 @@
 
 class BadgeRecord;
 class ClipState;
+class PhotoReadAhead;
 
 // Drawing modes of a design.
 enum DrawMode : int32_t {
@@ -114,6 +115,8 @@ class DataRectangle : public cRect {
   // ---- record data and drawing ----
   // Prepares the rectangle for the current record (none: design mode).
   void loadRecordData(zDisplay& display, zDisplay* pictureDisplay, int32_t shownSide, BadgeRecord* record);
+  // Starts reading the record's photo, when this rectangle shows one.
+  void readAheadPhoto(PhotoReadAhead& readAhead, int32_t shownSide, BadgeRecord* record) const;
   void draw(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, int32_t shownSide,
             BadgeRecord* record);
   // The merge text for the record (as it stands without one).
@@ -157,6 +160,8 @@ class DataRectangle : public cRect {
   bool loadPictureFile(const zString& file, const zDisplay& display);
   void loadBarcode(zDisplay& display, BadgeRecord* record, bool messages);
   void loadPhoto(zDisplay& display, BadgeRecord* record, bool messages);
+  // The record's photo file without its extension; empty when it has none.
+  zString photoBase(BadgeRecord* record) const;
   // The loaded picture as a display bitmap, made once per picture.
   const DisplayBitmap& pictureBitmap();
   void setPicture(std::unique_ptr<DibImage> loaded);

@@ -11,6 +11,7 @@
 #include "design/DisplayZoom.h"
 #include "foundation/Filename.h"
 #include "photo/PhotoCodec.h"
+#include "photo/PhotoReadAhead.h"
 #include "platform/win/FileSystem.h"
 
 #include <cctype>
@@ -146,13 +147,11 @@ void DataRectangle::loadBarcode(zDisplay& display, BadgeRecord* record, bool mes
   barcodePainter->translate(&display, zString(), *this);
 }
 
-void DataRectangle::loadPhoto(zDisplay& display, BadgeRecord* record, bool messages) {
-  setPicture(nullptr);
-  picturePath.clear();
-  if (!record || !record->hasCurrentRecord()) return;
+zString DataRectangle::photoBase(BadgeRecord* record) const {
+  if (!record || !record->hasCurrentRecord()) return {};
   const zString stored = record->photoBaseName();
   // A signature name names no photograph.
-  if (stored.empty() || upperCase(stored).find(".SIG") != zString::npos) return;
+  if (stored.empty() || upperCase(stored).find(".SIG") != zString::npos) return {};
 
   // Long photo names keep their own folder for the first holder.
   const Filename storedName(stored);
@@ -162,7 +161,22 @@ void DataRectangle::loadPhoto(zDisplay& display, BadgeRecord* record, bool messa
   else
     photo.setFolder(record->photoKeyFolder(static_cast<int>(photoKey)));
   photo.setName(storedName.name());
-  const zString base = photo.folder() + photo.name();
+  return photo.folder() + photo.name();
+}
+
+void DataRectangle::readAheadPhoto(PhotoReadAhead& readAhead, int32_t shownSide, BadgeRecord* record) const {
+  if (kind != kKindPhoto || side != shownSide) return;
+  const zString base = photoBase(record);
+  if (base.empty()) return;
+  const int type = record->compressionType();
+  readAhead.start(base + PhotoCodec::extension(type), type);
+}
+
+void DataRectangle::loadPhoto(zDisplay& display, BadgeRecord* record, bool messages) {
+  setPicture(nullptr);
+  picturePath.clear();
+  const zString base = photoBase(record);
+  if (base.empty()) return;
   auto pathFor = [&](const char* extension) { return base + extension; };
 
   const int type = record->compressionType();

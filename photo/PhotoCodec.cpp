@@ -8,6 +8,7 @@
 #include "platform/win/FileSystem.h"
 #include "photo/CompressionDialog.h"
 #include "photo/PhotoFile.h"
+#include "photo/PhotoReadAhead.h"
 #include "photo/SplayCoder.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
     out = std::move(picture);
     return 0;
   };
+  if (std::unique_ptr<DibImage> readAhead = PhotoReadAhead::take(photoFile, type)) return answer(std::move(readAhead));
   switch (type) {
     case kUncompressed:
       if (ext == ".PCX") return answer(std::make_unique<DibImage>(path, DibImage::kPcx));
@@ -120,6 +122,32 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
     default:
       return 1;
   }
+}
+
+DibBlock PhotoCodec::readQuietly(const std::string& photoFile, int type) {
+  const std::optional<std::string> native = win::findExistingPath(photoFile);
+  if (!native) return {};
+  const std::string ext = extensionOf(*native);
+  File file(std::fopen(native->c_str(), "rb"));
+  if (!file) return {};
+  PictureRefusal why;
+  DibBlock block;
+  switch (type) {
+    case kUncompressed:
+      if (ext == ".PCX") block = readPcxFile(file.get(), &why);
+      else if (ext == ".BMP" || ext == ".DIB") block = readBmpFile(file.get(), &why);
+      break;
+    case kJpeg:
+      if (std::string message; ext != ".JPG" || !readJpegFile(file.get(), block, message, false)) block.clear();
+      break;
+    case kPng:
+      if (ext == ".PNG") block = readPngFile(file.get(), &why);
+      break;
+    default:
+      break;
+  }
+  if (why.reason != PictureRefusal::kNone) block.clear();
+  return block;
 }
 
 int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out) {

@@ -31,6 +31,11 @@ class PhotoCodec {
   int loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out,
                 const zDisplay* display = nullptr);
 
+  // The pixels loadPhoto would load for the uncompressed, JPEG and PNG
+  // types, read quietly (no progress, no message) and on any thread; empty
+  // when that is not possible, so that loadPhoto reads the file and says why.
+  static DibBlock readQuietly(const std::string& photoFile, int type);
+
   // Method 1 codes the temporary file with the SplayCoder into the target
   // with the temporary file's extension ending in '_'; method 2 compresses a
   // temporary 24-bit BMP into the target with ".JPG". The temporary file is

@@ -9,6 +9,7 @@
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
 #include "foundation/ZoomDisplay.h"
+#include "photo/PhotoReadAhead.h"
 #include "print/MagneticOutput.h"
 
 #include <QPainter>
@@ -262,6 +263,23 @@ bool BadgePagePane::printCell(zDisplay& printer) {
   return pageGoesOn;
 }
 
+void BadgePagePane::readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect& band) {
+  int32_t badges = 0;
+  for (int32_t i = 0; i < layout_.rows; ++i)
+    for (int32_t j = 0; j < layout_.columns; ++j)
+      if (page::cellWithinRun(state_, i * layout_.columns + j + 1) &&
+          page::cellMeetsBand(page::cellRect(layout_, i, j, state_.printSide), band))
+        ++badges;
+  for (int32_t n = 0; n < badges && fetchNextRecord(); ++n) {
+    if (Card* card = designAt(currentDesignNumber())) {
+      CardSideScope side(*card, state_.printSide);
+      card->readAheadPhotos(readAhead, record_.get());
+    }
+  }
+  // The page fetches its records again as it draws them.
+  state_.positionCounter = state_.pageStartPosition;
+}
+
 int BadgePagePane::printPage(zDisplay& printer, const DisplayRect& band) {
   state_.positionCounter = state_.pageStartPosition;
   state_.magneticResult = 0;
@@ -269,6 +287,8 @@ int BadgePagePane::printPage(zDisplay& printer, const DisplayRect& band) {
     drawHeaderFooter(printer, true);
     drawHeaderFooter(printer, false);
   }
+  PhotoReadAhead readAhead;
+  if (state_.fetchMode == 1 && !layout_.encodeOnly && !layout_.noPrint) readAheadPhotos(readAhead, band);
   bool done = false;
   for (int32_t i = 0; i < layout_.rows && !done; ++i) {
     for (int32_t j = 0; j < layout_.columns && !done; ++j) {

@@ -20,6 +20,7 @@
 class Card;
 class dbData;
 class dbBadgeRecord;
+class PhotoReadAhead;
 class WindowDisplay;
 class ZoomDisplay;
 class zDisplay;
@@ -103,6 +104,8 @@ class BadgePagePane : public QWidget {
   // Encodes and draws the badge of one cell; false when the page is done
   // (a magnetic failure).
   bool printCell(zDisplay& printer);
+  // Starts reading the photos of the badges the page is about to print.
+  void readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect& band);
 
   dbData& database_;
   std::unique_ptr<dbBadgeRecord> record_;

@@ -1,4 +1,5 @@
 #include "photo/PhotoCodec.h"
+#include "photo/PhotoReadAhead.h"
 #include "photo/SplayCoder.h"
 
 #include "platform/framework/Dialog.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -114,6 +116,9 @@ TEST(Jpeg, CutFileShowsTheErrorAndGivesNoPicture) {
   ByteBuilder().raw(bytes.substr(0, 200)).writeTo(dir.file("cut.JPG"));
   RecordingUi ui;
   std::unique_ptr<DibImage> out = std::make_unique<DibImage>(1, 1, 24);
+  // A read-ahead reads quietly: the message comes from loading itself.
+  PhotoReadAhead readAhead;
+  readAhead.start(dir.file("cut.JPG"), PhotoCodec::kJpeg);
   EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
   EXPECT_FALSE(out);
   const auto messages = ui.messages();
@@ -210,12 +215,38 @@ TEST(PhotoFiles, LoadAnswersByTypeAndExtension) {
       {"d.png", 0, 1},     {"a.pcx", 3, 1},    {"a.pcx", 9, 1},   {"missing.PCX", 0, 1},
       {"bad.PCX", 0, 1},   {"bad.PNG", 4, 1},  {"magic.PC_", 1, 1}, {"a.pcx", 2, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " as " + std::to_string(c.type));
-    std::unique_ptr<DibImage> loaded;
-    EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file(c.file), c.type, loaded), c.answer);
-    EXPECT_EQ(loaded != nullptr, c.answer == 0);
+  // Files read ahead (as a print run does) load with the same answers.
+  for (const bool ahead : {false, true}) {
+    std::optional<PhotoReadAhead> readAhead;
+    if (ahead) {
+      readAhead.emplace();
+      for (const Case& c : cases) readAhead->start(dir.file(c.file), c.type);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " as " + std::to_string(c.type) + (ahead ? ", read ahead" : ""));
+      std::unique_ptr<DibImage> loaded;
+      EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file(c.file), c.type, loaded), c.answer);
+      EXPECT_EQ(loaded != nullptr, c.answer == 0);
+      if (loaded) EXPECT_EQ(ourPixels(*loaded), ourPixels(picture));
+    }
   }
+}
+
+TEST(PhotoFiles, AReadAheadHandsEachPictureOverOnceWhileItLives) {
+  TempDir dir;
+  DibImage picture = gridPicture(6, 4);
+  ASSERT_EQ(picture.savePng(dir.file("d.PNG")), 1);
+  {
+    PhotoReadAhead readAhead;
+    readAhead.start(dir.file("d.PNG"), PhotoCodec::kPng);
+    EXPECT_EQ(PhotoReadAhead::take(dir.file("d.PNG"), PhotoCodec::kJpeg), nullptr);
+    const std::unique_ptr<DibImage> taken = PhotoReadAhead::take(dir.file("d.PNG"), PhotoCodec::kPng);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(ourPixels(*taken), ourPixels(picture));
+    EXPECT_EQ(PhotoReadAhead::take(dir.file("d.PNG"), PhotoCodec::kPng), nullptr);
+    readAhead.start(dir.file("d.PNG"), PhotoCodec::kPng);
+  }
+  EXPECT_EQ(PhotoReadAhead::take(dir.file("d.PNG"), PhotoCodec::kPng), nullptr);
 }
 
 TEST(PhotoFiles, WindowsSpelledNamesReachTheFiles) {

@@ -5,12 +5,15 @@
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
 
+#include "photo/PhotoCodec.h"
 #include "platform/framework/Responder.h"
+#include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/print/PrintTestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 
@@ -28,6 +31,33 @@ int pdfPages(const std::string& pdf) {
   for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
     if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
   return -1;
+}
+
+// Where each colour lies on a page of the PDF rasterised at `dpi`: the
+// centre of its pixels, or none.
+std::vector<std::optional<QPointF>> colourCentres(const std::string& pdf, int page, int dpi,
+                                                  const std::vector<RgbColor>& colours, const TempDir& dir) {
+  QProcess raster;
+  const QString out = QString::fromStdString(dir.file("page"));
+  raster.start("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+                            "-png", "-singlefile", QString::fromStdString(pdf), out});
+  if (!raster.waitForFinished(60000) || raster.exitCode() != 0) return {};
+  const QImage image = QImage(out + ".png").convertToFormat(QImage::Format_RGB32);
+  std::vector<std::optional<QPointF>> centres;
+  for (const RgbColor& c : colours) {
+    const QRgb wanted = qRgb(c.red, c.green, c.blue);
+    double x = 0, y = 0;
+    int count = 0;
+    for (int row = 0; row < image.height(); ++row)
+      for (int column = 0; column < image.width(); ++column)
+        if ((image.pixel(column, row) & 0xFFFFFF) == (wanted & 0xFFFFFF)) {
+          x += column;
+          y += row;
+          ++count;
+        }
+    centres.push_back(count > 20 ? std::optional<QPointF>(QPointF(x / count, y / count)) : std::nullopt);
+  }
+  return centres;
 }
 
 PrintProgressDialog* progressWindow() {
@@ -135,6 +165,35 @@ TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   EXPECT_EQ(logged, (std::vector<int>{45, 47}));  // never "Print Completed"
   EXPECT_EQ(data.changedRows(), 10);
   EXPECT_EQ(pdfPages(pdf), 1);
+}
+
+TEST_F(PrintRun, EveryBadgeCarriesItsOwnRecordsPhoto) {
+  // Six records, each with a photo of its own colour, 2 x 2 from position 3.
+  const std::vector<RgbColor> colours = {{200, 0, 0}, {0, 160, 0},   {0, 0, 200},
+                                         {200, 200, 0}, {0, 200, 200}, {200, 0, 200}};
+  std::vector<std::string> photos;
+  for (std::size_t i = 0; i < colours.size(); ++i) photos.push_back("P" + std::to_string(i + 1));
+  data.create(6, {}, photos);
+  data.db.compressionType = PhotoCodec::kPng;
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    ASSERT_EQ(solidPicture(30, 40, colours[i]).savePng(data.dir.file("Badges.~~~") + "/" + photos[i] + ".PNG"), 1);
+  addRectangle(*data.db.designs[0], kKindPhoto, {10, 10, 160, 190});
+  ASSERT_TRUE(print({}));
+  ASSERT_EQ(pdfPages(pdf), 2);
+
+  // Page 1: records 1 and 2 in cells 3 and 4; page 2: records 3 to 6 in cells 1 to 4.
+  const auto first = colourCentres(pdf, 1, 40, colours, data.dir);
+  const auto second = colourCentres(pdf, 2, 40, colours, data.dir);
+  ASSERT_EQ(first.size(), colours.size());
+  ASSERT_EQ(second.size(), colours.size());
+  for (int i : {0, 1}) EXPECT_TRUE(first[i] && !second[i]) << "record " << i + 1;
+  for (int i : {2, 3, 4, 5}) EXPECT_TRUE(second[i] && !first[i]) << "record " << i + 1;
+  if (HasFailure()) return;
+  auto near = [](const QPointF& a, const QPointF& b) { return (a - b).manhattanLength() < 3; };
+  EXPECT_TRUE(near(*first[0], *second[4]));  // cell 3 on both pages
+  EXPECT_TRUE(near(*first[1], *second[5]));  // cell 4
+  EXPECT_LT(second[2]->x(), second[3]->x());  // cells 1 and 2 side by side
+  EXPECT_LT(second[2]->y(), second[4]->y());  // cell 1 above cell 3
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ class PrintTestDatabase {
   SQLDataSourceName source() const { return SQLDataSourceName(kSource, SQLDataSourceName::kOdbcIni); }
 
   // `count` records with Changed set; `badgeNumbers` gives record i its
-  // BadgeNo (default: 1000 + i).
-  void create(int count, const std::vector<std::string>& badgeNumbers = {}) {
+  // BadgeNo (default: 1000 + i), `photoFiles` its PhotoFile (default: none).
+  void create(int count, const std::vector<std::string>& badgeNumbers = {},
+              const std::vector<std::string>& photoFiles = {}) {
     db.closeTable();
     db.connection.dropTable(kTable, source());
     db.reset(2);
@@ -75,10 +76,11 @@ class PrintTestDatabase {
     for (int i = 1; i <= count; ++i) {
       const std::string number =
           i - 1 < static_cast<int>(badgeNumbers.size()) ? badgeNumbers[i - 1] : std::to_string(1000 + i);
+      const std::string photo = i - 1 < static_cast<int>(photoFiles.size()) ? photoFiles[i - 1] : "";
       ASSERT_EQ(runSql(source(), "INSERT INTO \"Badges\" (\"Datakey\",\"PhotoFile\",\"Template\",\"Changed\","
                                  "\"Name\",\"BadgeNo\") VALUES (" +
-                                     std::to_string(i) + ",'',0,'X','Holder " + std::to_string(i) + "','" + number +
-                                     "')"),
+                                     std::to_string(i) + ",'" + photo + "',0,'X','Holder " + std::to_string(i) +
+                                     "','" + number + "')"),
                 "");
     }
     ASSERT_EQ(db.selectAll(), 1);
