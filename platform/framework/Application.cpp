@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -27,6 +28,11 @@ std::function<uint32_t()>& tickSlot() {
 
 Application::Application(int& argc, char** argv) : app_(new QApplication(argc, argv)) {
   std::setlocale(LC_NUMERIC, "C");
+  // Each printed badge allocates and frees the same large buffers (picture
+  // rows, PDF image streams): a few megabytes of them are kept for reuse
+  // rather than handed back to the system and faulted in again page by page.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
   QStringList args = QCoreApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (!commandLine_.empty()) commandLine_ += ' ';
