@@ -22,12 +22,12 @@
 #include "platform/framework/StatusBar.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -349,15 +349,6 @@ TEST_F(DatabaseCommandsTest, ExitLeavesTheViewToTheFramesEnd) {
 
 namespace {
 
-int pdfPages(const std::string& pdf) {
-  QProcess info;
-  info.start("pdfinfo", {QString::fromStdString(pdf)});
-  if (!info.waitForFinished(60000)) return -1;
-  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
-    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-  return -1;
-}
-
 // Print from the view's menu: the current badge to a PDF file; while the
 // run goes the record commands wait, and the view is drawn anew after it.
 TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
@@ -378,7 +369,7 @@ TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
   ASSERT_NE(view(), nullptr);
   EXPECT_FALSE(view()->printJobRunning());
   EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 162));
-  EXPECT_EQ(pdfPages(pdf), 1);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
   choose(162);
   EXPECT_EQ(counter(), "2:3:3");
   frame.reset();

@@ -5,35 +5,19 @@
 #include "photo/PhotoCodec.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/TempDir.h"
 
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include <QImage>
-#include <QProcess>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-// The page of a one-page PDF at `dpi`, without antialiasing.
-QImage rasterise(const std::string& pdf, int dpi, const TempDir& dir) {
-  QProcess raster;
-  raster.start("pdftoppm", {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
-                            QString::fromStdString(pdf), QString::fromStdString(dir.file("page"))});
-  if (!raster.waitForFinished(120000) || raster.exitCode() != 0) return {};
-  return QImage(QString::fromStdString(dir.file("page.png"))).convertToFormat(QImage::Format_RGB32);
-}
-
-std::string pdfText(const std::string& pdf) {
-  QProcess text;
-  text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-  if (!text.waitForFinished(60000)) return {};
-  return text.readAllStandardOutput().toStdString();
-}
 
 void keepImage(const QImage& image, const std::string& name) {
   const char* build = std::getenv("MARQ_BUILD_DIR");
@@ -104,7 +88,7 @@ TEST(BadgePrint, APrinterPageMatchesTheMemoryDrawingPixelForPixel) {
 
   SampleBadge printed(dir.path() / "photos");
   ASSERT_TRUE(printTo(printed, dir.file("badge.pdf"), 300));
-  const QImage page = rasterise(dir.file("badge.pdf"), 300, dir);
+  const QImage page = pdfPageImage(dir.file("badge.pdf"), 1, 300, dir.file("page"));
   ASSERT_EQ(page.size(), memory.image().size());
   keepImage(memory.image(), "badge-memory-300.png");
   keepImage(page, "badge-printer-300.png");
@@ -162,11 +146,11 @@ TEST(BadgePrint, APrintedBadgeCarriesItsTextBarCodeAndPhoto) {
   SampleBadge badge(dir.path() / "photos");
   ASSERT_TRUE(printTo(badge, dir.file("badge.pdf"), 600));
 
-  const std::string text = pdfText(dir.file("badge.pdf"));
+  const std::string text = pdfPageText(dir.file("badge.pdf"), 1);
   EXPECT_NE(text.find("Ada Lovelace"), std::string::npos) << text;
   EXPECT_NE(text.find("Engineer"), std::string::npos) << text;
 
-  const QImage page = rasterise(dir.file("badge.pdf"), 600, dir);
+  const QImage page = pdfPageImage(dir.file("badge.pdf"), 1, 600, dir.file("page"));
   ASSERT_EQ(page.size(), QSize(2100, 1500));
   keepImage(page, "badge-printer-600.png");
   ZXing::ImageView view(page.constBits(), page.width(), page.height(), ZXing::ImageFormat::XRGB,

@@ -10,6 +10,7 @@
 #include "platform/framework/Responder.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/print/PrintTestDatabase.h"
+#include "tests/support/PdfPages.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -93,15 +94,6 @@ class PrivateCups {
   bool started_ = false;
 };
 
-int pdfPages(const std::string& pdf) {
-  QProcess info;
-  info.start("pdfinfo", {QString::fromStdString(pdf)});
-  if (!info.waitForFinished(60000)) return -1;
-  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
-    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-  return -1;
-}
-
 TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
   if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
   PrintTestDatabase data;
@@ -151,7 +143,7 @@ TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
     if (completed.find(std::string(kQueue) + "-") != std::string::npos && fs::exists(cups.output())) break;
   }
   EXPECT_NE(completed.find(std::string(kQueue) + "-1"), std::string::npos) << completed;
-  EXPECT_EQ(pdfPages(cups.output()), 2);
+  EXPECT_EQ(pdfPageCount(cups.output()), 2);
   EXPECT_EQ(data.changedRows(), 0);
 }
 

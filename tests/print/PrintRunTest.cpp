@@ -10,12 +10,12 @@
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/print/PrintTestDatabase.h"
+#include "tests/support/PdfPages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -24,25 +24,12 @@ namespace {
 constexpr int kAllSelected = 106, kRows = 105, kColumns = 109, kFirstPosition = 116, kPageOneOnly = 120;
 constexpr int kEncodeAndPrint = 151;
 
-int pdfPages(const std::string& pdf) {
-  QProcess info;
-  info.start("pdfinfo", {QString::fromStdString(pdf)});
-  if (!info.waitForFinished(60000)) return -1;
-  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
-    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-  return -1;
-}
-
 // Where each colour lies on a page of the PDF rasterised at `dpi`: the
 // centre of its pixels, or none.
 std::vector<std::optional<QPointF>> colourCentres(const std::string& pdf, int page, int dpi,
                                                   const std::vector<RgbColor>& colours, const TempDir& dir) {
-  QProcess raster;
-  const QString out = QString::fromStdString(dir.file("page"));
-  raster.start("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
-                            "-png", "-singlefile", QString::fromStdString(pdf), out});
-  if (!raster.waitForFinished(60000) || raster.exitCode() != 0) return {};
-  const QImage image = QImage(out + ".png").convertToFormat(QImage::Format_RGB32);
+  const QImage image = pdfPageImage(pdf, page, dpi, dir.file("page"));
+  if (image.isNull()) return {};
   std::vector<std::optional<QPointF>> centres;
   for (const RgbColor& c : colours) {
     const QRgb wanted = qRgb(c.red, c.green, c.blue);
@@ -123,14 +110,14 @@ class PrintRun : public ::testing::Test {
 TEST_F(PrintRun, PagesFollowTheFirstPositionAndItsPageOneOnlyFlag) {
   data.create(10);
   ASSERT_TRUE(print({.pageOneOnly = true}));
-  EXPECT_EQ(pdfPages(pdf), 3);  // 2 + 4 + 4
+  EXPECT_EQ(pdfPageCount(pdf), 3);  // 2 + 4 + 4
   EXPECT_EQ(logged, (std::vector<int>{45, 48}));
   EXPECT_EQ(data.changedRows(), 0);
 
   data.create(10);
   logged.clear();
   ASSERT_TRUE(print({.pageOneOnly = false}));
-  EXPECT_EQ(pdfPages(pdf), 5);  // every page starts at cell 3
+  EXPECT_EQ(pdfPageCount(pdf), 5);  // every page starts at cell 3
   EXPECT_EQ(logged, (std::vector<int>{45, 48}));
   EXPECT_EQ(runs, 2);
 }
@@ -164,7 +151,7 @@ TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   EXPECT_EQ(responder.messages().back().headerId, 25123);
   EXPECT_EQ(logged, (std::vector<int>{45, 47}));  // never "Print Completed"
   EXPECT_EQ(data.changedRows(), 10);
-  EXPECT_EQ(pdfPages(pdf), 1);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
 }
 
 TEST_F(PrintRun, EveryBadgeCarriesItsOwnRecordsPhoto) {
@@ -179,7 +166,7 @@ TEST_F(PrintRun, EveryBadgeCarriesItsOwnRecordsPhoto) {
     ASSERT_EQ(solidPicture(30, 40, colours[i]).savePng(data.dir.file("Badges.~~~") + "/" + photos[i] + ".PNG"), 1);
   addRectangle(*data.db.designs[0], kKindPhoto, {10, 10, 160, 190});
   ASSERT_TRUE(print({}));
-  ASSERT_EQ(pdfPages(pdf), 2);
+  ASSERT_EQ(pdfPageCount(pdf), 2);
 
   // Page 1: records 1 and 2 in cells 3 and 4; page 2: records 3 to 6 in cells 1 to 4.
   const auto first = colourCentres(pdf, 1, 40, colours, data.dir);

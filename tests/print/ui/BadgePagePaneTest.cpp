@@ -11,11 +11,10 @@
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/PdfPages.h"
 
 #include <QDateTime>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <functional>
 
@@ -25,30 +24,8 @@ constexpr int kDpi = 50;
 const DisplayColor kFront{0, 160, 0, 0};
 const DisplayColor kBack{200, 0, 0, 0};
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(120000) || process.exitCode() != 0) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const std::string& pdf) {
-  const QRegularExpressionMatch m =
-      QRegularExpression(R"(Pages:\s+(\d+))").match(run("pdfinfo", {QString::fromStdString(pdf)}));
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-std::string pageText(const std::string& pdf, int page) {
-  const QString n = QString::number(page);
-  return run("pdftotext", {"-layout", "-f", n, "-l", n, QString::fromStdString(pdf), "-"}).toStdString();
-}
-
 QImage pageImage(const std::string& pdf, int page, const TempDir& dir) {
-  const QString n = QString::number(page);
-  const std::string stem = dir.file("page" + n.toStdString());
-  run("pdftoppm", {"-r", QString::number(kDpi), "-aa", "no", "-aaVector", "no", "-png", "-singlefile", "-f", n, "-l",
-                   n, QString::fromStdString(pdf), QString::fromStdString(stem)});
-  return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+  return pdfPageImage(pdf, page, kDpi, dir.file("page" + std::to_string(page)));
 }
 
 bool near(QRgb pixel, DisplayColor c) {
@@ -222,8 +199,8 @@ TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
 
   const std::string pdf = dir.file("current.pdf");
   print(pane, pdf);
-  EXPECT_EQ(pdfPages(pdf), 1);
-  EXPECT_NE(pageText(pdf, 1).find("R02"), std::string::npos);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
+  EXPECT_NE(pdfPageText(pdf, 1).find("R02"), std::string::npos);
   const QImage page = pageImage(pdf, 1, dir);
   ASSERT_FALSE(page.isNull());
   for (int n = 1; n <= 6; ++n) {
@@ -250,14 +227,14 @@ TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
 
   const std::string pdf = dir.file("three.pdf");
   print(pane, pdf);
-  EXPECT_EQ(pdfPages(pdf), 1);
+  EXPECT_EQ(pdfPageCount(pdf), 1);
   const QImage page = pageImage(pdf, 1, dir);
   ASSERT_FALSE(page.isNull());
   for (int n = 1; n <= 8; ++n) {
     const DisplayRect c = cell(pane, (n - 1) / 2, (n - 1) % 2);
     EXPECT_EQ(holdsBadge(page, c), n <= 3) << n;
   }
-  const std::string text = pageText(pdf, 1);
+  const std::string text = pdfPageText(pdf, 1);
   for (const char* name : {"R01", "R02", "R03"}) EXPECT_NE(text.find(name), std::string::npos) << name;
 
   // Every outer corner has its marks; the gaps between badges have no ink.
@@ -293,10 +270,10 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
 
   const std::string pdf = dir.file("sides.pdf");
   const std::vector<std::string> passthrough = print(pane, pdf);
-  ASSERT_EQ(pdfPages(pdf), 6);
+  ASSERT_EQ(pdfPageCount(pdf), 6);
   const char* names[][4] = {{"R01", "R02", "R03", "R04"}, {"R05", "R06", "R07", "R08"}, {"R09", "R10"}};
   for (int sheet = 0; sheet < 3; ++sheet) {
-    const std::string front = pageText(pdf, 2 * sheet + 1), back = pageText(pdf, 2 * sheet + 2);
+    const std::string front = pdfPageText(pdf, 2 * sheet + 1), back = pdfPageText(pdf, 2 * sheet + 2);
     EXPECT_NE(front.find("Page " + std::to_string(2 * sheet + 1)), std::string::npos) << front;
     EXPECT_NE(back.find("Page " + std::to_string(2 * sheet + 2)), std::string::npos) << back;
     for (const char* name : names[sheet]) {
@@ -334,8 +311,8 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   pane.pageLayout().printFronts = 0;
   startRun(pane, 6);
   const std::vector<std::string> backsOnly = print(pane, dir.file("backs.pdf"));
-  ASSERT_EQ(pdfPages(dir.file("backs.pdf")), 2);
-  EXPECT_NE(pageText(dir.file("backs.pdf"), 2).find("B-R06"), std::string::npos);
+  ASSERT_EQ(pdfPageCount(dir.file("backs.pdf")), 2);
+  EXPECT_NE(pdfPageText(dir.file("backs.pdf"), 2).find("B-R06"), std::string::npos);
   ASSERT_EQ(backsOnly.size(), 2u);
   EXPECT_EQ(backsOnly[0], cards({"R01", "R02", "R03", "R04"}));
   EXPECT_EQ(backsOnly[1], cards({"R05", "R06"}));
@@ -351,8 +328,8 @@ TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
 
   const std::string pdf = dir.file("header.pdf");
   print(pane, pdf);
-  ASSERT_EQ(pdfPages(pdf), 7);
-  const std::string text = pageText(pdf, 3);
+  ASSERT_EQ(pdfPageCount(pdf), 7);
+  const std::string text = pdfPageText(pdf, 3);
   EXPECT_NE(text.find("Page 3 of 7"), std::string::npos) << text;
   EXPECT_NE(text.find("#" + QDate::currentDate().toString("MM/dd/yy").toStdString()), std::string::npos) << text;
   EXPECT_NE(text.find("Footer"), std::string::npos) << text;
@@ -367,8 +344,8 @@ TEST_P(PagePane, ARunThatRunsOutOfRecordsStopsInsteadOfPrintingBlankSheets) {
 
   const std::string pdf = dir.file("short.pdf");
   print(pane, pdf);
-  EXPECT_EQ(pdfPages(pdf), 2);
-  EXPECT_NE(pageText(pdf, 2).find("R05"), std::string::npos);
+  EXPECT_EQ(pdfPageCount(pdf), 2);
+  EXPECT_NE(pdfPageText(pdf, 2).find("R05"), std::string::npos);
   EXPECT_EQ(pane.printState().pageNumber, 1);
 }
 

@@ -1,10 +1,10 @@
 #include "platform/framework/display/Display.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
-#include <QProcess>
 
 #include <cstring>
 #include <fstream>
@@ -334,11 +334,8 @@ TEST(Printer, WritesPdfPagesAndPassthroughBytes) {
     EXPECT_TRUE(p.endDocument());
   }
   EXPECT_EQ(readFileBytes(pdf + ".passthrough"), "%T1%T2");
-  QProcess raster;
-  raster.start("pdftoppm", {"-r", "100", "-png", QString::fromStdString(pdf), QString::fromStdString(dir.file("page"))});
-  ASSERT_TRUE(raster.waitForFinished(60000));
-  const QImage page1(QString::fromStdString(dir.file("page-1.png")));
-  const QImage page2(QString::fromStdString(dir.file("page-2.png")));
+  const QImage page1 = pdfPageImage(pdf, 1, 100, dir.file("page-1"));
+  const QImage page2 = pdfPageImage(pdf, 2, 100, dir.file("page-2"));
   ASSERT_EQ(page1.size(), QSize(100, 100));
   ASSERT_EQ(page2.size(), QSize(100, 100));
   EXPECT_EQ(qGray(page1.pixel(10, 50)), 0);
