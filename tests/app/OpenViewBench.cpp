@@ -15,6 +15,7 @@
 #include "print/ui/BadgePagePane.h"
 #include "tests/database/OdbcTestSources.h"
 #include "tools/demo/DemoDatabase.h"
+#include "tests/support/BenchApp.h"
 
 #include <QApplication>
 #include <QFont>
@@ -37,14 +38,6 @@ constexpr int kRecords = 100000;
   std::exit(1);
 }
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
-
 // The database, made once: six demonstration badges with photos, then the
 // rest of the rows in one statement, their photos taken in turn from the six.
 class BenchDatabase {
@@ -59,7 +52,7 @@ class BenchDatabase {
 
  private:
   BenchDatabase() {
-    app();
+    benchApp();
     if (std::string error = sources_.start(); !error.empty()) fail(error);
     DemoDatabase demo;
     demo.descriptorPath = descriptor();

@@ -3,6 +3,7 @@
 // plainest form of the same work in the same process.
 #include "design/Card.h"
 #include "platform/framework/display/Display.h"
+#include "tests/support/BenchApp.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,18 +18,10 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
-
 const cRect kBarcodeRect(0, 0, 400, 60);
 
 void BM_DrawBarcode(benchmark::State& state) {
-  app();
+  benchApp();
   MemoryDisplay display(1300, 300, 300);
   BarcodeData settings(kCode128, 0, 2, 1);
   BarcodePainter painter(&settings, &display);
@@ -39,7 +32,7 @@ BENCHMARK(BM_DrawBarcode);
 
 // The same bars as plain QPainter rectangles on a QImage of the same size.
 void BM_DrawBarcodeReference(benchmark::State& state) {
-  app();
+  benchApp();
   MemoryDisplay display(1300, 300, 300);
   BarcodeData settings(kCode128, 0, 2, 1);
   BarcodePainter painter(&settings, &display);

@@ -5,6 +5,7 @@
 #include "design/BadgeDrawing.h"
 #include "photo/PhotoCodec.h"
 #include "tests/design/DrawingSupport.h"
+#include "tests/support/BenchApp.h"
 
 #include <QApplication>
 #include <QFont>
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kDpi = 300;
 constexpr int kWidth = 1050, kHeight = 750;  // 3.5 x 2.5 inches
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
 
 struct Rect {
   int32_t left, top, right, bottom;
@@ -101,7 +94,7 @@ struct Badge {
 };
 
 void drawBadgeOf(benchmark::State& state, int parts) {
-  app();
+  benchApp();
   Badge badge(parts);
   MemoryDisplay display(kWidth, kHeight, kDpi);
   for (auto _ : state) {
@@ -122,7 +115,7 @@ QRect device(const Rect& r) { return QRect(r.left * 3, r.top * 3, (r.right - r.l
 // The same content as plain QPainter calls: the texts, the bars the badge
 // drew (found in its pixels), the decoded photo and logo scaled into place.
 void BM_ReferenceBadge(benchmark::State& state) {
-  app();
+  benchApp();
   Badge badge(kAll);
   MemoryDisplay drawn(kWidth, kHeight, kDpi);
   drawBadge(badge.card, drawn, badge.view);

@@ -2,6 +2,7 @@
 // canvas at full size (the changed area redrawn and shown), beside a full
 // repaint of the same design in the same process.
 #include "design/editor/DesignCanvas.h"
+#include "tests/support/BenchApp.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -11,14 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
 
 // The clipboard file of the canvas goes to a folder of the run.
 struct Folder {
@@ -33,7 +26,7 @@ struct Folder {
 // Ten columns of five rows: texts with a font and merge text, bar codes,
 // photos, bitmaps and shapes, shown on a 96-dpi window.
 std::unique_ptr<DesignCanvas> fiftyRectangles() {
-  app();
+  benchApp();
   static Folder folder;
   CanvasServices services;
   services.dpi = 96;
