@@ -6,14 +6,10 @@
 // PCX and the coded type are our own formats and have no reference.
 #include "photo/PhotoCodec.h"
 
+#include "tests/photo/ReferenceCodecs.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
-
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -131,29 +127,9 @@ void loadReference(benchmark::State& state, int type, bool (*read)(const char*, 
 // ---- PNG through libpng: 8-bit RGB, no interlace, the default filters and
 // compression level, rows given as blue, green, red.
 
-void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-bool writePngReference(const char* path, const uint8_t* bitmap) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep> rows(kHeight);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (std::size_t y = 0; y < kHeight; ++y) rows[y] = rowOf(const_cast<uint8_t*>(bitmap), y);
-  png_write_image(png, rows.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+bool writePngBitmap(const char* path, const uint8_t* bitmap) {
+  return writePngReference(path, kWidth, kHeight,
+                           [bitmap](int y) { return rowOf(const_cast<uint8_t*>(bitmap), static_cast<std::size_t>(y)); });
 }
 
 bool readPngReference(const char* path, std::vector<uint8_t>& bitmap) {
@@ -164,7 +140,7 @@ bool readPngReference(const char* path, std::vector<uint8_t>& bitmap) {
     std::fclose(file);
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, referencePngFailed, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows(kHeight);
   if (setjmp(png_jmpbuf(png))) {
@@ -192,49 +168,18 @@ bool readPngReference(const char* path, std::vector<uint8_t>& bitmap) {
 // ---- JPEG through libjpeg: the library's defaults, rows given and taken as
 // blue, green, red one at a time, through its stdio source and destination.
 
-struct JpegFailure {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
-
-bool writeJpegReference(const char* path, const uint8_t* bitmap) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  jpeg_compress_struct info{};
-  JpegFailure failure;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = jpegFailed;
-  if (setjmp(failure.jump)) {
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-    return false;
-  }
-  jpeg_create_compress(&info);
-  info.in_color_space = JCS_EXT_BGR;
-  info.input_components = 3;
-  jpeg_set_defaults(&info);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  jpeg_stdio_dest(&info, file);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = rowOf(const_cast<uint8_t*>(bitmap), info.next_scanline);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+bool writeJpegBitmap(const char* path, const uint8_t* bitmap) {
+  return writeJpegReference(path, kWidth, kHeight,
+                            [bitmap](int y) { return rowOf(const_cast<uint8_t*>(bitmap), static_cast<std::size_t>(y)); });
 }
 
 bool readJpegReference(const char* path, std::vector<uint8_t>& bitmap) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   jpeg_decompress_struct info{};
-  JpegFailure failure;
+  ReferenceJpegFailure failure;
   info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = jpegFailed;
+  failure.manager.error_exit = referenceJpegFailed;
   if (setjmp(failure.jump)) {
     jpeg_destroy_decompress(&info);
     std::fclose(file);
@@ -247,7 +192,7 @@ bool readJpegReference(const char* path, std::vector<uint8_t>& bitmap) {
   jpeg_start_decompress(&info);
   if (info.output_width != JDIMENSION{kWidth} || info.output_height != JDIMENSION{kHeight} ||
       info.output_components != 3)
-    jpegFailed(reinterpret_cast<j_common_ptr>(&info));
+    referenceJpegFailed(reinterpret_cast<j_common_ptr>(&info));
   bitmap = newBitmap();
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = rowOf(bitmap.data(), info.output_scanline);
@@ -259,9 +204,9 @@ bool readJpegReference(const char* path, std::vector<uint8_t>& bitmap) {
   return true;
 }
 
-void BM_SavePngReference(benchmark::State& s) { saveReference(s, "ref.PNG", writePngReference); }
+void BM_SavePngReference(benchmark::State& s) { saveReference(s, "ref.PNG", writePngBitmap); }
 void BM_LoadPngReference(benchmark::State& s) { loadReference(s, 4, readPngReference); }
-void BM_SaveJpegReference(benchmark::State& s) { saveReference(s, "ref.JPG", writeJpegReference); }
+void BM_SaveJpegReference(benchmark::State& s) { saveReference(s, "ref.JPG", writeJpegBitmap); }
 void BM_LoadJpegReference(benchmark::State& s) { loadReference(s, 2, readJpegReference); }
 
 }  // namespace

@@ -5,32 +5,20 @@
 // its move into place, the progress display.
 #include "photo/PhotoCodec.h"
 #include "photo/capture/PhotoPane.h"
+#include "tests/photo/ReferenceCodecs.h"
+#include "tests/support/BenchApp.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <png.h>
-
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <random>
 
 namespace {
 
 constexpr int kWidth = 2400, kHeight = 3000;
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
 
 // A photograph-like scan: smooth shading with some grain.
 std::unique_ptr<DibImage> makeScan() {
@@ -52,7 +40,7 @@ std::unique_ptr<DibImage> makeScan() {
 
 struct Fixture {
   Fixture() {
-    app();
+    benchApp();
     pane = std::make_unique<PhotoPane>(nullptr, QSize(480, 600), PhotoCodec::kJpeg, 300.f / 375.f);
     pane->setPicture(makeScan());
     // The pixels under the frame, for the references: the pane's scale is 5.
@@ -106,73 +94,18 @@ uint8_t* rowOf(const DibImage& picture, int y) {
   return const_cast<uint8_t*>(picture.block().data()) + view.rowOffset(y);
 }
 
-void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-
-// 8-bit RGB, no interlace, the default filters and compression level.
-bool writePngReference(const char* path, const DibImage& picture) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height()));
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width()), static_cast<png_uint_32>(picture.height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < picture.height(); ++y) rows[static_cast<std::size_t>(y)] = rowOf(picture, y);
-  png_write_image(png, rows.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+bool writePngPicture(const char* path, const DibImage& picture) {
+  return writePngReference(path, picture.width(), picture.height(), [&](int y) { return rowOf(picture, y); });
 }
 
-struct JpegFailure {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
-
-// The library's defaults (quality 75), rows given one at a time.
-bool writeJpegReference(const char* path, const DibImage& picture) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  jpeg_compress_struct info{};
-  JpegFailure failure;
-  info.err = jpeg_std_error(&failure.manager);
-  failure.manager.error_exit = jpegFailed;
-  if (setjmp(failure.jump)) {
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-    return false;
-  }
-  jpeg_create_compress(&info);
-  info.in_color_space = JCS_EXT_BGR;
-  info.input_components = 3;
-  jpeg_set_defaults(&info);
-  info.image_width = static_cast<JDIMENSION>(picture.width());
-  info.image_height = static_cast<JDIMENSION>(picture.height());
-  jpeg_stdio_dest(&info, file);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = rowOf(picture, static_cast<int>(info.next_scanline));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+bool writeJpegPicture(const char* path, const DibImage& picture) {
+  return writeJpegReference(path, picture.width(), picture.height(), [&](int y) { return rowOf(picture, y); });
 }
 
 void BM_CropAndStoreJpeg(benchmark::State& s) { cropAndStore(s, PhotoCodec::kJpeg); }
-void BM_JpegReference(benchmark::State& s) { reference(s, "ref.JPG", writeJpegReference); }
+void BM_JpegReference(benchmark::State& s) { reference(s, "ref.JPG", writeJpegPicture); }
 void BM_CropAndStorePng(benchmark::State& s) { cropAndStore(s, PhotoCodec::kPng); }
-void BM_PngReference(benchmark::State& s) { reference(s, "ref.PNG", writePngReference); }
+void BM_PngReference(benchmark::State& s) { reference(s, "ref.PNG", writePngPicture); }
 
 }  // namespace
 
