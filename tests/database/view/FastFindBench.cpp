@@ -4,72 +4,15 @@
 // plain unixODBC loop on the same data source in the same run.
 #include "database/Criteria.h"
 #include "database/dbData.h"
+#include "tests/database/BenchBadgeTable.h"
 #include "tests/database/OdbcTestSources.h"
 #include "tests/database/PlainOdbc.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <iostream>
-#include <map>
-
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr const char* kTable = "Fast Find 100000";
-
-[[noreturn]] void fail(const std::string& what) {
-  std::cerr << what << "\n";
-  std::exit(1);
-}
-
-// Two text fields; sorted on the last name, then on the key descending.
-void describe(dbData& db, TestDriver driver, const OdbcTestSources& sources) {
-  db.reset(2);
-  db.fields.fields[0].name = "First Name";
-  db.fields.fields[0].length = 40;
-  db.fields.fields[1].name = "Last Name";
-  db.fields.fields[1].length = 40;
-  db.fields.sortEntries.assign(6, 0);
-  db.fields.sortEntries[0] = 2;
-  db.fields.sortEntries[1] = ~2;
-  db.table = kTable;
-  db.dataSource = sources.source(driver);
-}
-
-class BenchData {
- public:
-  static BenchData& instance() {
-    static BenchData data;
-    return data;
-  }
-  const OdbcTestSources& sources() const { return sources_; }
-  void ensure(TestDriver driver) {
-    if (filled_[driver]) return;
-    dbData db;
-    describe(db, driver, sources_);
-    db.connection.dropTable(db.table, db.dataSource);
-    if (!db.createTable()) fail("cannot create the table");
-    const std::string t = db.connection.quoteIdentifier(db.table);
-    const std::string n = std::to_string(kRecords);
-    // Last names repeat (997 of them), so that both sort keys matter.
-    const std::string sql =
-        driver == TestDriver::kSqlite
-            ? "INSERT INTO " + t + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                  ") SELECT i, printf('%08d', i), 0, '', 'First' || i, 'Last' || (i % 997) FROM n"
-            : "INSERT INTO " + t + " SELECT i, lpad(i::text, 8, '0'), 0, '', 'First' || i, 'Last' || (i % 997)"
-                                   " FROM generate_series(1, " + n + ") AS i";
-    if (std::string error = runSql(sources_.source(driver), sql); !error.empty()) fail(error);
-    filled_[driver] = true;
-  }
-
- private:
-  BenchData() {
-    if (std::string error = sources_.start(); !error.empty()) fail(error);
-  }
-  OdbcTestSources sources_;
-  std::map<TestDriver, bool> filled_;
-};
 
 // The search: "last1" anywhere in the last name (Last1, Last10-19,
 // Last100-199: 111 of the 997 names).
@@ -81,10 +24,13 @@ FastFindChoice lastNameSearch() {
 }
 
 void open(dbData& db, TestDriver driver) {
-  BenchData& data = BenchData::instance();
-  data.ensure(driver);
-  describe(db, driver, data.sources());
-  if (db.connectTable() != 1) fail("cannot bind the table");
+  BenchBadgeTables& data = BenchBadgeTables::instance();
+  data.ensure(driver, kRecords);
+  describeBenchTable(db, driver, data.sources(), kRecords);
+  // Sorted on the last name, then on the key descending.
+  db.fields.sortEntries[0] = 2;
+  db.fields.sortEntries[1] = ~2;
+  if (db.connectTable() != 1) benchFail("cannot bind the table");
 }
 
 int64_t expectedCount() {
@@ -103,11 +49,11 @@ void layerFastFind(benchmark::State& state, TestDriver driver) {
   for (auto _ : state) {
     const ConditionResult condition = fastFindCondition(db, lastNameSearch());
     const std::string where = condition.text;
-    if (!db.select(&where)) fail("select failed");
+    if (!db.select(&where)) benchFail("select failed");
     int64_t walked = db.currentRecord == 1 ? 1 : 0;
     while (db.nextRecord()) ++walked;
     if (walked != expected || db.selectionCount != expected)
-      fail("layer: " + std::to_string(db.selectionCount) + " selected, " + std::to_string(walked) + " walked");
+      benchFail("layer: " + std::to_string(db.selectionCount) + " selected, " + std::to_string(walked) + " walked");
   }
 }
 
@@ -123,7 +69,7 @@ int64_t plainCount(SQLHDBC dbc, std::string& sql) {
   SQLHSTMT counter;
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &counter);
   if (!SQL_SUCCEEDED(SQLExecDirect(counter, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)))
-    fail("plain count: " + diagnostic(SQL_HANDLE_STMT, counter));
+    benchFail("plain count: " + diagnostic(SQL_HANDLE_STMT, counter));
   SQLFetch(counter);
   SQLBIGINT count = 0;
   SQLGetData(counter, 1, SQL_C_SBIGINT, &count, 0, nullptr);
@@ -142,14 +88,14 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
   db.connection.countRecords(db.table, keyName, &where);
   std::string selectionCountSql = db.connection.lastSql();
   std::string tableCountSql = "SELECT COUNT(*) FROM " + db.connection.quoteIdentifier(db.table);
-  if (!db.select(&where)) fail("select failed");
+  if (!db.select(&where)) benchFail("select failed");
   std::string selectSql = db.connection.lastSql();
   std::vector<ColumnBinding> columns = db.bindings;
   db.closeTable();
   const int64_t expected = expectedCount();
 
-  PlainOdbc plain(dbConnection::connectionText(BenchData::instance().sources().source(driver)));
-  if (!plain.connected()) fail("plain connect failed");
+  PlainOdbc plain(dbConnection::connectionText(BenchBadgeTables::instance().sources().source(driver)));
+  if (!plain.connected()) benchFail("plain connect failed");
   dbRecord record(2);
   plain.bind(columns, record);
   SQLHDBC dbc = plain.dbc;
@@ -162,11 +108,11 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
     SQLSetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(concurrency), 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0);
     if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(selectSql.data()), SQL_NTS)))
-      fail("plain select: " + diagnostic(SQL_HANDLE_STMT, stmt));
+      benchFail("plain select: " + diagnostic(SQL_HANDLE_STMT, stmt));
     int64_t walked = 0;
     while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) ++walked;
     if (count != expected || walked != expected)
-      fail("plain: " + std::to_string(count) + " counted, " + std::to_string(walked) + " walked");
+      benchFail("plain: " + std::to_string(count) + " counted, " + std::to_string(walked) + " walked");
   }
 }
 

@@ -1,0 +1,67 @@
+// The badge table of the record benchmarks: two text fields (First Name,
+// Last Name) and `records` rows, filled once per run on each data source of
+// the database tests. Last names repeat (997 of them), so that a second sort
+// key matters.
+#pragma once
+
+#include "database/dbData.h"
+#include "tests/database/OdbcTestSources.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+
+[[noreturn]] inline void benchFail(const std::string& what) {
+  std::cerr << what << "\n";
+  std::exit(1);
+}
+
+// The descriptor of the table of `records` rows, unsorted.
+inline void describeBenchTable(dbData& db, TestDriver driver, const OdbcTestSources& sources, int records) {
+  db.reset(2);
+  db.fields.fields[0].name = "First Name";
+  db.fields.fields[0].length = 40;
+  db.fields.fields[1].name = "Last Name";
+  db.fields.fields[1].length = 40;
+  db.fields.sortEntries.assign(6, 0);
+  db.table = "Badges " + std::to_string(records);
+  db.dataSource = sources.source(driver);
+}
+
+class BenchBadgeTables {
+ public:
+  static BenchBadgeTables& instance() {
+    static BenchBadgeTables tables;
+    return tables;
+  }
+  const OdbcTestSources& sources() const { return sources_; }
+  // Fills the table of `records` rows once per run.
+  void ensure(TestDriver driver, int records) {
+    if (filled_[{driver, records}]) return;
+    dbData db;
+    describeBenchTable(db, driver, sources_, records);
+    db.connection.dropTable(db.table, db.dataSource);
+    if (!db.createTable()) benchFail("cannot create the table");
+    const std::string t = db.connection.quoteIdentifier(db.table);
+    const std::string n = std::to_string(records);
+    const std::string sql =
+        driver == TestDriver::kSqlite
+            // INSERT first: the driver in step mode runs a statement that
+            // begins with WITH only as its rows are fetched.
+            ? "INSERT INTO " + t + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                  ") SELECT i, printf('%08d', i), 0, '', 'First' || i, 'Last' || (i % 997) FROM n"
+            : "INSERT INTO " + t + " SELECT i, lpad(i::text, 8, '0'), 0, '', 'First' || i, 'Last' || (i % 997)"
+                                   " FROM generate_series(1, " + n + ") AS i";
+    if (std::string error = runSql(sources_.source(driver), sql); !error.empty()) benchFail(error);
+    filled_[{driver, records}] = true;
+  }
+
+ private:
+  BenchBadgeTables() {
+    if (std::string error = sources_.start(); !error.empty()) benchFail(error);
+  }
+  OdbcTestSources sources_;
+  std::map<std::pair<TestDriver, int>, bool> filled_;
+};
