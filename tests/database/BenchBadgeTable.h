@@ -6,6 +6,7 @@
 
 #include "database/dbData.h"
 #include "tests/database/OdbcTestSources.h"
+#include "tests/database/PlainOdbc.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +17,14 @@
 [[noreturn]] inline void benchFail(const std::string& what) {
   std::cerr << what << "\n";
   std::exit(1);
+}
+
+// A COUNT through the plain connection; the run fails when it does.
+inline int64_t plainCount(PlainOdbc& plain, std::string& sql) {
+  std::string error;
+  const int64_t count = plain.count(sql, error);
+  if (count < 0) benchFail("plain count: " + error);
+  return count;
 }
 
 // The descriptor of the table of `records` rows, unsorted.

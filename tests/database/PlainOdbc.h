@@ -9,6 +9,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,38 @@ class PlainOdbc {
   PlainOdbc& operator=(const PlainOdbc&) = delete;
 
   bool connected() const { return connected_; }
+
+  // The driver's first diagnostic message for a handle.
+  static std::string diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR sqlState[6] = {}, message[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLGetDiagRec(type, handle, 1, sqlState, &native, message, sizeof message, &length);
+    return reinterpret_cast<char*>(message);
+  }
+  // The number a COUNT statement answers, on a statement of its own; -1
+  // when it fails, with `error` telling why.
+  int64_t count(std::string& sql, std::string& error) {
+    SQLHSTMT counter;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &counter);
+    SQLBIGINT answer = -1;
+    if (SQL_SUCCEEDED(SQLExecDirect(counter, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
+      SQLFetch(counter);
+      SQLGetData(counter, 1, SQL_C_SBIGINT, &answer, 0, nullptr);
+    } else {
+      error = diagnostic(SQL_HANDLE_STMT, counter);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, counter);
+    return answer;
+  }
+  // Runs the statement on the browse statement, with the layer's scroll
+  // options; false when it fails.
+  bool execute(std::string& sql) {
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLSetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(concurrency), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0);
+    return SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS));
+  }
   // Binds the statement's columns into the record as the layer does.
   void bind(std::vector<ColumnBinding>& columns, dbRecord& record) {
     for (ColumnBinding& c : columns)

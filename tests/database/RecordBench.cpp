@@ -66,28 +66,10 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
   if (!plain.connected()) benchFail("plain connect failed");
   dbRecord record(2);
   plain.bind(columns, record);
-  SQLHDBC dbc = plain.dbc;
   SQLHSTMT stmt = plain.stmt;
-  const SQLULEN concurrency = plain.concurrency, cursorType = plain.cursorType;
   for (auto _ : state) {
-    SQLHSTMT counter;
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &counter);
-    if (!SQL_SUCCEEDED(SQLExecDirect(counter, reinterpret_cast<SQLCHAR*>(countSql.data()), SQL_NTS))) {
-      SQLCHAR state[6] = {}, message[512] = {};
-      SQLINTEGER native = 0;
-      SQLSMALLINT length = 0;
-      SQLGetDiagRec(SQL_HANDLE_STMT, counter, 1, state, &native, message, sizeof message, &length);
-      benchFail("plain count: " + std::string(reinterpret_cast<char*>(message)));
-    }
-    SQLFetch(counter);
-    SQLBIGINT count = 0;
-    SQLGetData(counter, 1, SQL_C_SBIGINT, &count, 0, nullptr);
-    SQLFreeHandle(SQL_HANDLE_STMT, counter);
-    SQLFreeStmt(stmt, SQL_CLOSE);
-    SQLSetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(concurrency), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0);
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(selectSql.data()), SQL_NTS)))
-      benchFail("plain select failed");
+    const int64_t count = plainCount(plain, countSql);
+    if (!plain.execute(selectSql)) benchFail("plain select: " + PlainOdbc::diagnostic(SQL_HANDLE_STMT, stmt));
     int64_t walked = 0;
     while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) ++walked;
     SQLFetchScroll(stmt, SQL_FETCH_LAST, 0);

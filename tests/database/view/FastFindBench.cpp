@@ -57,26 +57,6 @@ void layerFastFind(benchmark::State& state, TestDriver driver) {
   }
 }
 
-std::string diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
-  SQLCHAR sqlState[6] = {}, message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, sqlState, &native, message, sizeof message, &length);
-  return reinterpret_cast<char*>(message);
-}
-
-int64_t plainCount(SQLHDBC dbc, std::string& sql) {
-  SQLHSTMT counter;
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &counter);
-  if (!SQL_SUCCEEDED(SQLExecDirect(counter, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)))
-    benchFail("plain count: " + diagnostic(SQL_HANDLE_STMT, counter));
-  SQLFetch(counter);
-  SQLBIGINT count = 0;
-  SQLGetData(counter, 1, SQL_C_SBIGINT, &count, 0, nullptr);
-  SQLFreeHandle(SQL_HANDLE_STMT, counter);
-  return count;
-}
-
 // The statements the layer ran (its two counts and the sorted select, as
 // the driver got them), with the same bindings and scroll options.
 void plainFastFind(benchmark::State& state, TestDriver driver) {
@@ -98,17 +78,11 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
   if (!plain.connected()) benchFail("plain connect failed");
   dbRecord record(2);
   plain.bind(columns, record);
-  SQLHDBC dbc = plain.dbc;
   SQLHSTMT stmt = plain.stmt;
-  const SQLULEN concurrency = plain.concurrency, cursorType = plain.cursorType;
   for (auto _ : state) {
-    plainCount(dbc, tableCountSql);
-    const int64_t count = plainCount(dbc, selectionCountSql);
-    SQLFreeStmt(stmt, SQL_CLOSE);
-    SQLSetStmtAttr(stmt, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(concurrency), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0);
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(selectSql.data()), SQL_NTS)))
-      benchFail("plain select: " + diagnostic(SQL_HANDLE_STMT, stmt));
+    plainCount(plain, tableCountSql);
+    const int64_t count = plainCount(plain, selectionCountSql);
+    if (!plain.execute(selectSql)) benchFail("plain select: " + PlainOdbc::diagnostic(SQL_HANDLE_STMT, stmt));
     int64_t walked = 0;
     while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) ++walked;
     if (count != expected || walked != expected)
