@@ -109,7 +109,10 @@ void SortOrderModel::clear() {
 
 void SortOrderModel::apply(std::vector<int32_t>& entries) const {
   if (entries.size() < size()) entries.resize(size(), 0);
-  for (std::size_t k = 1; k <= size(); ++k) {
+  // Positions past the order numbers offered are not shown, so the dialog
+  // cannot have changed them: they keep their stored keys.
+  const std::size_t shown = std::min(size(), static_cast<std::size_t>(std::max(offered_, 0)));
+  for (std::size_t k = 1; k <= shown; ++k) {
     int32_t entry = 0;
     for (std::size_t i = 0; i < size(); ++i) {
       if (orders_[i] != static_cast<int32_t>(k)) continue;

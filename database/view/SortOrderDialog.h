@@ -25,7 +25,8 @@ class SortOrderModel {
   // Fields in field-number order get 1 .. offered; no descending keys.
   void reset();
   void clear();
-  // Writes positions 1 .. item count of the sort entries.
+  // Writes positions 1 .. item count of the sort entries, up to the
+  // highest order number offered.
   void apply(std::vector<int32_t>& entries) const;
 
   std::size_t size() const { return fieldNumbers_.size(); }

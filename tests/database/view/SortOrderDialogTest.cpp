@@ -183,6 +183,19 @@ TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
   EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{3, 0, 0, 0, 0, 0, 0}));
 }
 
+// A key stored past the positions the driver sorts on cannot be shown, so
+// OK without a change keeps it rather than clearing it.
+TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
+  makeFields(3);
+  db_.maxOrderByColumns = 2;
+  db_.fields.sortEntries = {2, 0, ~0, 0, 0, 0, 0};
+  SortOrderDialog d(nullptr, db_);
+  EXPECT_EQ(d.model().offered(), 2);
+  fw::pressButton(&d, 1);
+  d.applySortKeys();
+  EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{2, 0, ~0, 0, 0, 0, 0}));
+}
+
 TEST_F(SortOrderDialogTest, CancelLeavesTheEntries) {
   makeFields(3);
   db_.fields.sortEntries = {2, 0, 0, 0, 0, 0, 0};
