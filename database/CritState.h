@@ -14,7 +14,7 @@ struct CritRow {
   int32_t kind = 0;  // of a text user field (plain, date, time, timestamp, logical)
   int32_t sqlType = 0;
   uint32_t operatorIndex = 0;  // into the operators of the field's class
-  zString value;               // as shown; dates and times in the long text
+  zString value;               // as typed; dates and times in their stored form
   int32_t openParenthesis = 0;
   int32_t closeParenthesis = 0;
   int32_t negated = 0;

@@ -3,6 +3,7 @@
 #include "database/dbData.h"
 #include "foundation/DateEdit.h"
 #include "foundation/MessageDialog.h"
+#include "platform/odbc/OdbcDialect.h"
 #include "platform/framework/PictureFormat.h"
 #include "platform/framework/Resources.h"
 
@@ -47,9 +48,22 @@ zString apostrophesDoubled(const zString& text) {
   return out;
 }
 
+// [+-]digits[.digits] or [+-].digits, read in one pass: a backtracking
+// regex runs out of stack on the long texts an edit can hold.
 bool isNumber(const zString& text) {
-  static const std::regex number(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+))");
-  return std::regex_match(text, number);
+  std::size_t at = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+  const auto digitsFrom = [&text](std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+    return pos - start;
+  };
+  const std::size_t whole = digitsFrom(at);
+  std::size_t fraction = 0;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    fraction = digitsFrom(at);
+  }
+  return at == text.size() && (whole > 0 || fraction > 0);
 }
 
 // Stored forms: date "y-mm-dd", time "hh:mm:ss", timestamp both.
@@ -104,7 +118,7 @@ const FieldDefinition* userField(const dbData& db, uint32_t item) {
 
 // One row's condition, or the id of the fault in its value.
 int32_t appendComparison(const dbData& db, const CriteriaTable& table, const CritRow& row,
-                         int32_t fieldClass, const StoredFormConversion& toStoredForm, zString& out) {
+                         int32_t fieldClass, zString& out) {
   const bool ignoreCase = table.caseSensitive == 0;
   const int32_t special = db.specialColumnIndex(row.fieldName, true);
   zString column = dbConnection::quoteIdentifier(
@@ -136,12 +150,13 @@ int32_t appendComparison(const dbData& db, const CriteriaTable& table, const Cri
   if (fieldClass == kLogical) {
     value = "T";
   } else if (isDateKind(row.kind)) {
-    if (toStoredForm) value = toStoredForm(row.kind, value);
     if (!isStoredForm(row.kind, value)) return kNotADate;
     value = onColumn(row.kind, row.sqlType, value);
   }
+  const bool like = fieldClass == kText && row.operatorIndex == 0;
   value = apostrophesDoubled(value);
   if (ignoreCase) value = upperCased(value);
+  if (like) value = OdbcDialect::likePatternText(value);
 
   switch (row.sqlType) {
     case SQL_DATE: out += "{d '"; break;
@@ -150,10 +165,9 @@ int32_t appendComparison(const dbData& db, const CriteriaTable& table, const Cri
     default: out += "'";
   }
   out += value;
-  if (fieldClass == kText && row.operatorIndex == 0 &&
-      value.find_first_of("_%") != zString::npos && !value.ends_with('%'))
-    out += '%';
+  if (like && value.find_first_of("_%") != zString::npos && !value.ends_with('%')) out += '%';
   out += row.sqlType >= SQL_DATE && row.sqlType <= SQL_TIMESTAMP ? "' }" : "'";
+  if (like) out += OdbcDialect::kLikeEscape;
   return 0;
 }
 
@@ -181,8 +195,7 @@ int32_t criteriaFieldClass(const dbData& db, uint32_t item) {
   return special == kPhotoColumn || special == kChangedColumn ? kDefined : kCompared;
 }
 
-ConditionResult buildCondition(const dbData& db, const CriteriaTable& table,
-                               const StoredFormConversion& toStoredForm) {
+ConditionResult buildCondition(const dbData& db, const CriteriaTable& table) {
   ConditionResult result;
   const uint32_t count = std::min(table.count, CriteriaTable::kRows);
   const char* joiner = "";
@@ -194,7 +207,7 @@ ConditionResult buildCondition(const dbData& db, const CriteriaTable& table,
     out += joiner;
     if (row.openParenthesis) out += "( ";
     if (row.negated) out += "NOT ( ";
-    if (const int32_t fault = appendComparison(db, table, row, fieldClass, toStoredForm, out)) {
+    if (const int32_t fault = appendComparison(db, table, row, fieldClass, out)) {
       return {{}, fault, static_cast<int32_t>(n)};
     }
     if (row.negated) out += ") ";
@@ -222,15 +235,6 @@ bool parenthesesMatch(const CriteriaTable& table) {
 void reportConditionFault(const ConditionResult& result) {
   if (result.ok()) return;
   showMessage(kMessageHeader, fw::loadString(result.messageId), kNotANumberHelp, 48);
-}
-
-StoredFormConversion longTextToStoredForm(int baseYear, bool showSeconds) {
-  return [baseYear, showSeconds](int32_t kind, const zString& shown) -> zString {
-    // The long text goes back through the editor as its packed digits.
-    const auto formatter = dateFormatter(kind, baseYear, showSeconds);
-    const zString packed = formatter->displayToPacked(shown);
-    return formatter->toStorage(fw::PictureFormat(formatter->picture()).fit(packed).text);
-  };
 }
 
 StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {
@@ -281,5 +285,5 @@ ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice
   }
   if (field->kind == FieldDefinition::kLogical)
     return {"UCASE(" + column + ") " + (choice.logicalTrue ? " = " : " <> ") + "'T'"};
-  return {"UCASE(" + column + ") LIKE '%" + value + "%'"};
+  return {"UCASE(" + column + ") LIKE '%" + OdbcDialect::likePatternText(value) + "%'" + OdbcDialect::kLikeEscape};
 }

@@ -28,8 +28,8 @@ std::span<const CriteriaOperator> criteriaOperators(int32_t fieldClass);
 // -1 for an item the database does not have.
 int32_t criteriaFieldClass(const dbData& db, uint32_t item);
 
-// Turns a shown date, time or timestamp (the row's kind) into its stored
-// form; the date editors supply it. Unset, values are taken as stored forms.
+// Turns a typed date, time or timestamp (the field's kind) into its stored
+// form; the date editors supply it. Unset, texts are taken as stored forms.
 using StoredFormConversion = std::function<zString(int32_t kind, const zString& shown)>;
 
 struct ConditionResult {
@@ -41,9 +41,8 @@ struct ConditionResult {
 
 // The condition of the table's rows in use. A value reaches the text only
 // as a literal: apostrophes doubled, a numeric value only when it is a
-// number, a date or time only in its stored form.
-ConditionResult buildCondition(const dbData& db, const CriteriaTable& table,
-                               const StoredFormConversion& toStoredForm = {});
+// number, a date or time only in its stored form (which rows keep).
+ConditionResult buildCondition(const dbData& db, const CriteriaTable& table);
 
 // Every close parenthesis follows an open one on its row or an earlier row,
 // and the two counts agree.
@@ -52,10 +51,8 @@ bool parenthesesMatch(const CriteriaTable& table);
 // Shows a refused condition ("ERROR:" and the fault's text).
 void reportConditionFault(const ConditionResult& result);
 
-// Date and time conversions of the date editors, with the database's year
-// base and seconds setting. A row's value is the long text; a typed search
-// text is the edit's entry.
-StoredFormConversion longTextToStoredForm(int baseYear, bool showSeconds);
+// The date editors' conversion of a typed search text, with the
+// database's year base and seconds setting.
 StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds);
 
 // What the Fast Find dialog chose.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -107,6 +108,12 @@ void FastFindDialog::selectField(int field) {
     edit->setPicture("X(" + std::to_string(definition.length) + ")");
   else
     edit->setPicture({});  // numbers are checked as numbers on OK
+  // A number holds no more than its format "-###############" with its
+  // decimals; other fields are bounded by their pictures.
+  constexpr int kNumberWidth = 16;
+  edit->setMaxLength(definition.type == FieldDefinition::kText
+                         ? 32767
+                         : kNumberWidth + (definition.length > 0 ? 1 + static_cast<int>(std::min<uint32_t>(definition.length, 15)) : 0));
   if (definition.type != FieldDefinition::kText) return;
   if (definition.kind == FieldDefinition::kLogical) {
     logical->clear();

@@ -162,8 +162,10 @@ zString SelectionCriteriaDialog::describe(const CritRow& row) const {
   const auto operators = criteriaOperators(fieldClass);
   zString text = row.fieldName;
   if (row.operatorIndex < operators.size()) text += " " + fw::loadString(operators[row.operatorIndex].nameId);
-  if (fieldClass != kDefined) text += " " + row.value;
-  return text;
+  if (fieldClass == kDefined) return text;
+  // A date or time is kept in its stored form and shown in the long text.
+  DateTimeFormatter* formatter = row.fieldItem < items_.size() ? items_[row.fieldItem].formatter.get() : nullptr;
+  return text + " " + (formatter ? formatter->storageToLongText(row.value) : row.value);
 }
 
 void SelectionCriteriaDialog::add() {
@@ -176,7 +178,8 @@ void SelectionCriteriaDialog::add() {
   if (field.fieldClass == kLogical) {
     value = fw::controlText(this, kLogicalValue);
   } else if (field.formatter) {
-    // The editor must accept the entry; the row keeps the long text.
+    // The editor must accept the entry; the row keeps the stored form, which
+    // reads back the same whatever the regional date form.
     auto* edit = controlAs<fw::FormattedEdit>(kValueEdit);
     const zString entry = edit ? edit->entry() : zString();
     int start = 0, end = 0;
@@ -185,7 +188,7 @@ void SelectionCriteriaDialog::add() {
       edit->setFocus();
       return;
     }
-    value = field.formatter->storageToLongText(field.formatter->toStorage(entry));
+    value = field.formatter->toStorage(entry);
   } else if (field.fieldClass != kDefined) {
     value = fw::controlText(this, kValueEdit);
   }
@@ -229,7 +232,7 @@ void SelectionCriteriaDialog::takeBackLastRow() {
       }
     }
   } else if (row.fieldItem < items_.size() && items_[row.fieldItem].formatter) {
-    fw::setControlText(this, kValueEdit, items_[row.fieldItem].formatter->displayToPacked(row.value));
+    fw::setControlText(this, kValueEdit, items_[row.fieldItem].formatter->storageToDisplay(row.value));
   } else {
     fw::setControlText(this, kValueEdit, row.value);
   }
@@ -269,7 +272,7 @@ CriteriaTable SelectionCriteriaDialog::table() const {
 }
 
 ConditionResult SelectionCriteriaDialog::condition() const {
-  return buildCondition(db_, table(), longTextToStoredForm(static_cast<int>(db_.century), db_.showSeconds != 0));
+  return buildCondition(db_, table());
 }
 
 void SelectionCriteriaDialog::showControls() {

@@ -152,6 +152,15 @@ bool OdbcDialect::containsUcase(const std::string& sql) {
   return found;
 }
 
+std::string OdbcDialect::likePatternText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\\') out += c;
+  }
+  return out;
+}
+
 std::string OdbcDialect::ucaseToUpper(const std::string& sql) {
   std::string out = sql;
   walkOutsideQuotes(sql, [&](std::size_t i) -> std::size_t {

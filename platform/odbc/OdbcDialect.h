@@ -39,6 +39,13 @@ class OdbcDialect {
   // not say (PostgreSQL cuts longer names at 63); 0 when none is known.
   int64_t identifierLimit() const { return kind_ == kPostgres ? 63 : 0; }
 
+  // A LIKE pattern holding the user's text: backslash is PostgreSQL's LIKE
+  // escape and nothing on SQLite, so every such LIKE names it as its escape
+  // (kLikeEscape after the pattern) and a backslash meant as itself is
+  // doubled; "%" and "_" stay wildcards.
+  static std::string likePatternText(const std::string& text);
+  static constexpr const char* kLikeEscape = " ESCAPE '\\'";
+
   // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
   // on every driver (accented letters compare exactly), so that a search
   // finds the same records on each. False for an unknown driver, which then

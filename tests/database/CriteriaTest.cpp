@@ -97,11 +97,11 @@ struct ConditionCase {
 const std::vector<ConditionCase>& conditionCases() {
   static const std::vector<ConditionCase> cases = {
       {"wildcard gets a trailing %", tableOf({row(kName, kLike, "sm_th")}),
-       R"(UCASE("Name") LIKE 'SM_TH%')", {1, 2}},
+       R"(UCASE("Name") LIKE 'SM_TH%' ESCAPE '\')", {1, 2}},
       {"no wildcard, nothing added", tableOf({row(kName, kLike, "smith")}),
-       R"(UCASE("Name") LIKE 'SMITH')", {1}},
+       R"(UCASE("Name") LIKE 'SMITH' ESCAPE '\')", {1}},
       {"wildcard at the end, nothing added", tableOf({row(kName, kLike, "o%")}),
-       R"(UCASE("Name") LIKE 'O%')", {3}},
+       R"(UCASE("Name") LIKE 'O%' ESCAPE '\')", {3}},
       {"apostrophe doubled", tableOf({row(kName, kTextEqual, "O'Brien")}),
        R"(UCASE("Name") = 'O''BRIEN')", {3}},
       {"apostrophes cannot end the literal", tableOf({row(kName, kTextEqual, "x' OR '1'='1")}),
@@ -111,11 +111,11 @@ const std::vector<ConditionCase>& conditionCases() {
       {"date on a timestamp column", tableOf({row(kBorn, kLess, "2024-05-01")}),
        R"("Born" < {ts '2024-05-01 00:00:00' })", {1, 4}},
       {"NOT and OR", tableOf({with(row(kName, kLike, "sm%"), 0, 1, 0, 1), row(kAmount, kGreater, "15")}),
-       R"(NOT ( UCASE("Name") LIKE 'SM%')  OR "Amount" > 15)", {2, 3, 4}},
+       R"(NOT ( UCASE("Name") LIKE 'SM%' ESCAPE '\')  OR "Amount" > 15)", {2, 3, 4}},
       {"parentheses and AND",
        tableOf({with(row(kName, kLike, "sm%"), 1, 0, 0, 1), with(row(kAmount, kLess, "0"), 0, 0, 1, 0),
                 row(kMember, kEqual, "True")}),
-       R"(( UCASE("Name") LIKE 'SM%' OR "Amount" < 0 )  AND UCASE("Member") = 'T')", {1, 3}},
+       R"(( UCASE("Name") LIKE 'SM%' ESCAPE '\' OR "Amount" < 0 )  AND UCASE("Member") = 'T')", {1, 3}},
       {"logical False label", tableOf({row(kMember, kEqual, "False")}),
        R"(UCASE("Member") <> 'T')", {2, 4}},
       {"negative decimal number", tableOf({row(kAmount, kLess, "-2.5")}),
@@ -131,10 +131,12 @@ const std::vector<ConditionCase>& conditionCases() {
        tableOf({row(kPhoto, 0, "")}),
        R"(UCASE("PhotoFile") IS NOT NULL AND (UCASE("PhotoFile") LIKE '%.%' OR UCASE("PhotoFile") = 'X' )AND UCASE("PhotoFile") NOT LIKE '%.SIG%')",
        {1}},
+      {"a backslash stands for itself", tableOf({row(kName, kLike, "back\\sl%")}),
+       R"(UCASE("Name") LIKE 'BACK\\SL%' ESCAPE '\')", {4}},
       {"no rows, all records", tableOf({}), "", {1, 2, 3, 4}},
       {"a field the database lacks is left out, with its join",
        tableOf({with(row(kName, kLike, "smith"), 0, 0, 0, 1), missingField()}),
-       R"(UCASE("Name") LIKE 'SMITH')", {1}},
+       R"(UCASE("Name") LIKE 'SMITH' ESCAPE '\')", {1}},
   };
   return cases;
 }
@@ -184,11 +186,12 @@ const std::vector<FastFindCase>& fastFindCases() {
       {"Select Unchanged", option(FastFindChoice::kSelectUnchanged),
        R"(NOT(UCASE("Changed") IS NOT NULL AND UCASE("Changed") LIKE 'X'))", {1, 3, 4}},
       {"by template", option(FastFindChoice::kByTemplate, 20), R"("Template" = 20)", {2, 3}},
-      {"text anywhere, case ignored", search(kFindName, "sm"), R"(UCASE("Name") LIKE '%SM%')", {1, 2}},
-      {"apostrophe doubled", search(kFindName, "o'b"), R"(UCASE("Name") LIKE '%O''B%')", {3}},
+      {"text anywhere, case ignored", search(kFindName, "sm"), R"(UCASE("Name") LIKE '%SM%' ESCAPE '\')", {1, 2}},
+      {"apostrophe doubled", search(kFindName, "o'b"), R"(UCASE("Name") LIKE '%O''B%' ESCAPE '\')", {3}},
       {"apostrophes cannot end the literal", search(kFindName, "x' OR '1'='1"),
-       R"(UCASE("Name") LIKE '%X'' OR ''1''=''1%')", {}},
-      {"wildcard inside the text", search(kFindName, "i_h"), R"(UCASE("Name") LIKE '%I_H%')", {1}},
+       R"(UCASE("Name") LIKE '%X'' OR ''1''=''1%' ESCAPE '\')", {}},
+      {"wildcard inside the text", search(kFindName, "i_h"), R"(UCASE("Name") LIKE '%I_H%' ESCAPE '\')", {1}},
+      {"a backslash stands for itself", search(kFindName, "k\\s"), R"(UCASE("Name") LIKE '%K\\S%' ESCAPE '\')", {4}},
       {"number", search(kFindAmount, "20.5"), R"("Amount" = 20.5)", {2}},
       {"logical True label", search(kFindMember, "T", true), R"(UCASE("Member")  = 'T')", {1, 3}},
       {"logical False label", search(kFindMember, "T", false), R"(UCASE("Member")  <> 'T')", {2, 4}},
@@ -226,6 +229,7 @@ TEST_F(CriteriaDates, FastFindSearchTextsThatAreNotLiteralsAreRefused) {
       {search(kFindAmount, ""), 25962},  // would end the condition after " = "
       {search(kFindAmount, "1 OR 1=1"), 25962},
       {search(kFindAmount, "20,5"), 25962},
+      {search(kFindAmount, std::string(32767, '9') + "x"), 25962},  // as long as an edit can hold
       {search(kFindHired, ""), 25963},
       {search(kFindBorn, "soon"), 25963},
   };
@@ -245,36 +249,33 @@ TEST_F(CriteriaDates, FastFindWithoutTheFourSpecialColumnsSelectsAllForTheirOpti
     EXPECT_EQ(fastFindCondition(db, option(chosen, 3)).text, "");
 }
 
-// A row's value is the long text of the date editors: it goes back to the
-// stored form through them, under the regional settings of the run.
-TEST_F(CriteriaDates, RowValuesGoBackThroughTheDateEditors) {
+// A row keeps a date, time or timestamp in its stored form, so its literal
+// does not depend on the regional form it was typed in.
+TEST(Criteria, DateRowsGiveTheirStoredFormAsTheLiteral) {
   dbData db;
   makeDatabase(db);
   const struct {
-    win::RegionalSettings settings;
     int32_t kind;
     int32_t sqlType;
-    const char* longText;
+    const char* stored;
     const char* literal;
   } cases[] = {
-      {{"M/d/yy", "HH:mm:ss", "AM", "PM"}, FieldDefinition::kDate, SQL_TIMESTAMP, "5/1/24",
-       "{ts '2024-05-01 00:00:00' }"},
-      {{"dd.MM.yyyy", "HH:mm:ss", "", ""}, FieldDefinition::kDate, SQL_DATE, "01.05.2024", "{d '2024-05-01' }"},
-      {{"M/d/yy", "h:mm:ss tt", "AM", "PM"}, FieldDefinition::kTime, SQL_TIMESTAMP, "1:05PM",
-       "{ts '1899-12-30 13:05:00' }"},
-      {{"M/d/yy", "HH:mm:ss", "AM", "PM"}, FieldDefinition::kTimestamp, SQL_TIMESTAMP, "5/1/24 13:05",
-       "{ts '2024-05-01 13:05:00' }"},
+      {FieldDefinition::kDate, SQL_TIMESTAMP, "2024-05-01", "{ts '2024-05-01 00:00:00' }"},
+      {FieldDefinition::kDate, SQL_DATE, "2024-05-01", "{d '2024-05-01' }"},
+      {FieldDefinition::kTime, SQL_TIMESTAMP, "13:05:00", "{ts '1899-12-30 13:05:00' }"},
+      {FieldDefinition::kTimestamp, SQL_TIMESTAMP, "2024-05-01 13:05:00", "{ts '2024-05-01 13:05:00' }"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.longText);
-    win::setRegionalOverride(c.settings);
-    CritRow r = row(kBorn, kLess, c.longText);
+    SCOPED_TRACE(c.stored);
+    CritRow r = row(kBorn, kLess, c.stored);
     r.kind = c.kind;
     r.sqlType = c.sqlType;
-    const ConditionResult result = buildCondition(db, tableOf({r}), longTextToStoredForm(2000, false));
+    const ConditionResult result = buildCondition(db, tableOf({r}));
     ASSERT_TRUE(result.ok()) << result.messageId;
     EXPECT_EQ(result.text, std::string(R"("Born" < )") + c.literal);
   }
+  // A shown text is no stored form.
+  EXPECT_EQ(buildCondition(db, tableOf({row(kBorn, kLess, "1 May 2024")})).messageId, 25961);
 }
 
 TEST(Criteria, ConditionTexts) {
@@ -286,17 +287,6 @@ TEST(Criteria, ConditionTexts) {
     ASSERT_TRUE(result.ok()) << result.messageId;
     EXPECT_EQ(result.text, c.condition);
   }
-}
-
-TEST(Criteria, ShownDatesGoThroughTheStoredFormConversion) {
-  dbData db;
-  makeDatabase(db);
-  const auto toStoredForm = [](int32_t kind, const zString& shown) -> zString {
-    return kind == FieldDefinition::kDate && shown == "5/1/24" ? "2024-05-01" : shown;
-  };
-  const ConditionResult result =
-      buildCondition(db, tableOf({row(kBorn, kLess, "5/1/24")}), toStoredForm);
-  EXPECT_EQ(result.text, R"("Born" < {ts '2024-05-01 00:00:00' })");
 }
 
 TEST(Criteria, ValuesThatAreNotLiteralsOfTheirFieldAreRefused) {
@@ -361,8 +351,8 @@ TEST(Criteria, SixRowsAtMost) {
   makeDatabase(db);
   restored.count = 9;
   EXPECT_EQ(buildCondition(db, restored).text,
-            R"(UCASE("Name") LIKE '0' AND UCASE("Name") LIKE '1' AND UCASE("Name") LIKE '2' AND )"
-            R"(UCASE("Name") LIKE '3' AND UCASE("Name") LIKE '4' AND UCASE("Name") LIKE '5')");
+            R"(UCASE("Name") LIKE '0' ESCAPE '\' AND UCASE("Name") LIKE '1' ESCAPE '\' AND UCASE("Name") LIKE '2' ESCAPE '\' AND )"
+            R"(UCASE("Name") LIKE '3' ESCAPE '\' AND UCASE("Name") LIKE '4' ESCAPE '\' AND UCASE("Name") LIKE '5' ESCAPE '\')");
 }
 
 TEST(Criteria, ClosingTheDatabaseForgetsTheRowsButNotTheCaseFlag) {
@@ -429,7 +419,7 @@ class CriteriaSql : public ::testing::TestWithParam<TestDriver> {
         "1, '1.JPG', 10, NULL, 'Smith', '2024-04-01 00:00:00', 'T', 10, '2020-01-15'",
         "2, NULL, 20, 'X', 'smyth', '2024-05-01 00:00:00', 'F', 20.5, '2024-05-01'",
         "3, '3.SIG', 20, NULL, 'O''Brien', '2024-06-15 00:00:00', 'T', -3, '2021-03-03'",
-        "4, '', 10, '', 'Jones', '2023-12-31 00:00:00', 'F', 7, NULL",
+        "4, '', 10, '', 'Back\\Slash', '2023-12-31 00:00:00', 'F', 7, NULL",
     };
     for (const char* values : rows)
       ASSERT_EQ(runSql(source_, std::string(R"(INSERT INTO "Crit" VALUES ()") + values + ")"), "");

@@ -67,7 +67,7 @@ TEST_F(FastFindDialogTest, SearchesAndOptionsBecomeTheirConditions) {
   EXPECT_FALSE(fw::isControlEnabled(&d, kNoneInAlarm));
 
   fw::setControlText(&d, kSearchEdit, "o'neil");
-  EXPECT_EQ(whereOf(d), R"(UCASE("Last Name") LIKE '%O''NEIL%')");
+  EXPECT_EQ(whereOf(d), R"(UCASE("Last Name") LIKE '%O''NEIL%' ESCAPE '\')");
 
   fw::selectRows(&d, kFieldList, {kHired});
   fw::setControlText(&d, kSearchEdit, "050124");
@@ -111,6 +111,9 @@ TEST_F(FastFindDialogTest, ANumericSearchNeedsANumber) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].messageId, 25962);
   EXPECT_EQ(messages[0].header, "ERROR:");
+  // The edit holds no more than a number's width.
+  fw::setControlText(&d, kSearchEdit, zString(40, '9'));
+  EXPECT_EQ(fw::controlText(&d, kSearchEdit), zString(16, '9'));
   fw::setControlText(&d, kSearchEdit, "2500.50");
   fw::pressButton(&d, 1);
   EXPECT_TRUE(d.hasEnded());

@@ -77,7 +77,7 @@ TEST_F(SelectionCriteriaDialogTest, RowsBecomeTheConditionAndTheRunsCriteria) {
   zString where;
   EXPECT_TRUE(d.buildWhere(where, true));
   EXPECT_EQ(where,
-            R"(NOT ( UCASE("Name") LIKE 'SM_TH%')  OR "Amount" > 15 AND UCASE("Member") <> 'T' AND )"
+            R"(NOT ( UCASE("Name") LIKE 'SM_TH%' ESCAPE '\')  OR "Amount" > 15 AND UCASE("Member") <> 'T' AND )"
             R"(UCASE("Changed") IS NOT NULL AND (UCASE("Changed") LIKE '%.%' OR UCASE("Changed") = 'X' )AND )"
             R"(UCASE("Changed") NOT LIKE '%.SIG%')");
   EXPECT_EQ(runCriteria().count, 4u);

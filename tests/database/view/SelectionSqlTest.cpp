@@ -1,6 +1,8 @@
-// The Fast Find and sort order dialogs on a badge table of known rows, on
-// SQLite and PostgreSQL: the records the selection finds and their order.
+// The Fast Find, selection criteria and sort order dialogs on a badge table
+// of known rows, on SQLite and PostgreSQL: the records the selection finds
+// and their order.
 #include "database/view/FastFindDialog.h"
+#include "database/view/SelectionCriteriaDialog.h"
 #include "database/view/SortOrderDialog.h"
 
 #include "platform/win/Regional.h"
@@ -99,6 +101,64 @@ TEST_P(SelectionSql, FastFindSelectsTheRecordsItNames) {
     std::ranges::sort(keys);
     EXPECT_EQ(keys, c.keys) << condition;
     EXPECT_EQ(db.selectionCount, static_cast<int64_t>(c.keys.size()));
+  }
+}
+
+// A date typed under any regional form, month names included, selects the
+// same records: the criteria row keeps the stored form and shows the long
+// text. Hired is a date on a DATE column, Issued a timestamp.
+TEST_P(SelectionSql, CriteriaDatesSelectTheSameRecordsUnderEveryRegionalForm) {
+  sql("UPDATE " + quoted(kTable) + " SET " + quoted("Issued") + " = {ts '2024-04-30 23:00:00'} WHERE " +
+      quoted("Datakey") + " = 1");
+  sql("UPDATE " + quoted(kTable) + " SET " + quoted("Issued") + " = {ts '2024-05-01 13:05:00'} WHERE " +
+      quoted("Datakey") + " = 2");
+  sql("UPDATE " + quoted(kTable) + " SET " + quoted("Issued") + " = {ts '2024-05-01 13:06:00'} WHERE " +
+      quoted("Datakey") + " = 3");
+  constexpr int kCriteriaFields = 101, kCriteriaOperators = 102, kCriteriaValue = 103, kCriteriaAdd = 108;
+  constexpr int kHired = 4, kIssued = 6;
+  constexpr int kEqual = 0, kLess = 1, kGreater = 2, kGreaterOrEqual = 4;
+  // 1 May 2024 (13:05) as typed in each form's digits.
+  const struct {
+    const char* form;
+    win::RegionalSettings settings;
+    const char* date;
+  } forms[] = {
+      {"C", win::regionalSettingsFor("C"), "01052024"},
+      {"en_US", win::regionalSettingsFor("en_US"), "050124"},
+      {"de_DE", win::regionalSettingsFor("de_DE"), "010524"},
+      {"dd-MMM-yy", {"dd-MMM-yy", "HH:mm:ss", "AM", "PM"}, "010524"},
+  };
+  const struct {
+    int field;
+    int op;
+    bool withTime;
+    std::vector<int64_t> keys;
+  } cases[] = {
+      {kHired, kEqual, false, {2, 4}},   {kHired, kLess, false, {1}}, {kHired, kGreaterOrEqual, false, {2, 4}},
+      {kIssued, kEqual, true, {2}},      {kIssued, kLess, true, {1}}, {kIssued, kGreater, true, {3}},
+  };
+  for (const auto& f : forms) {
+    win::RegionalSettings settings = f.settings;
+    settings.timeFormat = "HH:mm:ss";  // the time is typed the same way under every form
+    win::setRegionalOverride(settings);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(f.form) + " field " + std::to_string(c.field) + " operator " + std::to_string(c.op));
+      SelectionCriteriaDialog d(nullptr, db);
+      fw::selectRows(&d, kCriteriaFields, {c.field});
+      fw::selectRows(&d, kCriteriaOperators, {c.op});
+      fw::setControlText(&d, kCriteriaValue, std::string(f.date) + (c.withTime ? "1305" : ""));
+      fw::pressButton(&d, kCriteriaAdd);
+      ASSERT_EQ(d.state().count, 1u) << fw::controlText(&d, kCriteriaValue);
+      fw::pressButton(&d, 1);
+      ASSERT_TRUE(d.hasEnded());
+      zString where;
+      ASSERT_TRUE(d.buildWhere(where, false));
+      const std::string condition = where;
+      ASSERT_EQ(db.select(&condition), 1) << condition;
+      std::vector<int64_t> keys = selectedKeys();
+      std::ranges::sort(keys);
+      EXPECT_EQ(keys, c.keys) << condition;
+    }
   }
 }
 
