@@ -195,8 +195,9 @@ void DataEntryGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       if (dialog_.currentRow() >= 0) dialog_.onCurrentCellChanged(dialog_.currentRow());
       return;
-    case Qt::Key_Escape: clearSelection(); setCurrentItem(nullptr); return;
-    default: QTableWidget::keyPressEvent(event);
+    case Qt::Key_Escape: dialog_.onButton(2); return;  // no cell is being edited: Cancel
+    default:
+      if (!dialog_.typeIntoCurrentCell(event)) QTableWidget::keyPressEvent(event);
   }
 }
 
@@ -330,7 +331,10 @@ BadgeRecordDialog::BadgeRecordDialog(QWidget* parent, dbData& db, bool newRecord
 
   building_ = false;
   if (rowCount() > 0) {
-    grid_->setCurrentCell(0, 1, QItemSelectionModel::NoUpdate);
+    // The first row the user can change takes the first key typed.
+    int first = 0;
+    while (first < rowCount() - 1 && rows_[static_cast<std::size_t>(first)].locked) ++first;
+    grid_->setCurrentCell(first, 1, QItemSelectionModel::NoUpdate);
     grid_->setFocus();
   }
   // No cell stays selected until the user picks one.
@@ -610,6 +614,24 @@ void BadgeRecordDialog::selectCell(int row) {
     return;
   }
   grid_->setCurrentCell(row, 1);
+}
+
+bool BadgeRecordDialog::typeIntoCurrentCell(QKeyEvent* key) {
+  const QString text = key->text();
+  if (text.isEmpty() || !text.at(0).isPrint() || popup_) return false;
+  // The current cell may already be open without holding the focus (the
+  // dialog opens it before it is shown), or current without being open.
+  if (!openEditor) {
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= rowCount() || rows_[static_cast<std::size_t>(row)].locked) return false;
+    selectCell(row);
+  }
+  QWidget* target = openEditor ? static_cast<QWidget*>(openEditor) : popup_ ? popup_->list() : nullptr;
+  if (!target) return false;
+  target->setFocus();
+  QKeyEvent copy(key->type(), key->key(), key->modifiers(), text);
+  QApplication::sendEvent(target, &copy);
+  return true;
 }
 
 void BadgeRecordDialog::typeIntoCell(int row, const zString& text) {

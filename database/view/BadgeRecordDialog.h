@@ -16,6 +16,7 @@
 #include <vector>
 
 class BadgeRecordDialog;
+class QKeyEvent;
 class ValueListPopup;
 class dbData;
 struct FieldDefinition;
@@ -99,6 +100,9 @@ class BadgeRecordDialog : public fw::Dialog {
   // Makes `row` the current cell as a click on it does: a list row opens
   // the popup, another row starts editing.
   void selectCell(int row);
+  // A printable key typed on the grid while no cell is open: opens the
+  // current cell (or its popup) and hands it the key; false when none takes it.
+  bool typeIntoCurrentCell(QKeyEvent* key);
   // Types `text` over the cell of `row` and ends the edit with Enter.
   void typeIntoCell(int row, const zString& text);
   // The open cell editor (null when none) and the list popup.

@@ -424,6 +424,41 @@ TEST_F(DataEntryDialog, ChangedBoxResetClearAndNow) {
   EXPECT_FALSE(fw::isControlEnabled(&d, kNow)) << "the button took the focus from the grid";
 }
 
+// The dialog opens ready for typing: the first key goes into the first row
+// the user can change, also when the first row is locked.
+TEST_F(DataEntryDialog, TheFirstKeyTypedGoesIntoTheFirstChangeableRow) {
+  const struct {
+    bool salaryLocked;
+    int row;
+    const char* shown;  // Salary's picture shows its decimal point
+  } cases[] = {{false, kRowOf[kSalary], "7."}, {true, kRowOf[kFirst], "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.salaryLocked ? "first row locked" : "first row open");
+    db.fields.fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0;
+    BadgeRecordDialog d(nullptr, db, true, normal);
+    EXPECT_EQ(d.currentRow(), -1) << "no cell is selected before a key";
+    QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+    QApplication::sendEvent(d.grid(), &seven);
+    ASSERT_NE(d.cellEditor(), nullptr);
+    pressKey(d.cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(d.cellText(c.row), c.shown);
+  }
+}
+
+// Escape cancels an open cell edit first; with none open it cancels the
+// dialog.
+TEST_F(DataEntryDialog, EscapeCancelsTheEditThenTheDialog) {
+  BadgeRecordDialog d(nullptr, db, true, normal);
+  d.selectCell(kRowOf[kFirst]);
+  d.cellEditor()->insert("Zed");
+  pressKey(d.cellEditor(), Qt::Key_Escape);
+  EXPECT_EQ(d.cellText(kRowOf[kFirst]), "");
+  EXPECT_FALSE(d.hasEnded());
+  pressKey(d.grid(), Qt::Key_Escape);
+  ASSERT_TRUE(d.hasEnded());
+  EXPECT_EQ(d.result(), 2);
+}
+
 TEST_F(DataEntryDialog, KeysMoveAroundTheGridAndPasteLeavesLineBreaksOut) {
   BadgeRecordDialog d(nullptr, db, true, normal);
   const int last = d.rowCount() - 1;
