@@ -49,11 +49,11 @@ set(MARQ_TEST_ENV
     "MARQ_BUILD_DIR=${PROJECT_BINARY_DIR}")
 
 # marq_add_gtest(name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...]
-#                [PROPERTIES prop value ...])
-# One GoogleTest executable; each test case becomes a CTest test. PROPERTIES
-# go to every test case (e.g. FIXTURES_REQUIRED).
+#                [PROPERTIES prop value ...] [PREFIX text])
+# One GoogleTest executable; each test case becomes a CTest test, its name
+# behind PREFIX. PROPERTIES go to every test case (e.g. FIXTURES_REQUIRED).
 function(marq_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENV;LABELS;PROPERTIES" ${ARGN})
   if(NOT MARQ_TESTS)
     return()
   endif()
@@ -71,6 +71,7 @@ function(marq_add_gtest name)
   endif()
   list(APPEND props ${ARG_PROPERTIES})
   gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

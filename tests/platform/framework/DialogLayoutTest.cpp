@@ -5,10 +5,13 @@
 // - a group box, a sunken panel or a tab control may hold other controls,
 //   which must then lie wholly inside it;
 // - no other two controls share a pixel, and every control lies inside the
-//   dialog.
+//   dialog;
+// - static texts, check boxes and radio buttons show their texts whole.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -63,6 +66,37 @@ std::vector<std::string> layoutFaults(fw::Dialog& dialog) {
     }
   }
   return faults;
+}
+
+// A static text, check box or radio button whose text is wider (or, when
+// it wraps, taller) than its control shows cut off.
+std::vector<std::string> cutTexts(fw::Dialog& dialog) {
+  std::vector<std::string> faults;
+  for (const QObject* child : dialog.children()) {
+    auto* w = qobject_cast<const QWidget*>(child);
+    if (!w || !w->isVisible()) continue;
+    if (auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty() && label->pixmap().isNull()) {
+      const QRect room = label->contentsRect();
+      const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextShowMnemonic;
+      const QRect needed = label->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 10000)),
+                                                             flags, label->text());
+      if (needed.width() > room.width() || (label->wordWrap() && needed.height() > room.height()))
+        faults.push_back(describe(w) + " cuts its text");
+    } else if ((qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) &&
+               !qobject_cast<const QAbstractButton*>(w)->text().isEmpty() && w->sizeHint().width() > w->width()) {
+      faults.push_back(describe(w) + " cuts its text");
+    }
+  }
+  return faults;
+}
+
+TEST(DialogLayout, EveryTemplateShowsItsTextsWhole) {
+  for (int id : fw::compiledDialogIds()) {
+    fw::Dialog dialog(nullptr, id);
+    dialog.show();
+    for (const std::string& fault : cutTexts(dialog)) ADD_FAILURE() << "dialog " << id << ": " << fault;
+    dialog.hide();
+  }
 }
 
 TEST(DialogLayout, EveryTemplateKeepsItsControlsApartAndInside) {
