@@ -20,6 +20,7 @@
 #include "platform/framework/Idle.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBar.h"
+#include "platform/odbc/OdbcInstaller.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/support/PdfPages.h"
@@ -377,6 +378,31 @@ TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
   events.resize(4);
   EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kPrintBadge,
                                       ActivityLog::kPrintCompleted, ActivityLog::kCloseDatabase}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each demonstration folder gets a data source of its own: a second one
+// never takes over the first one's source, and making one again in the
+// same folder keeps its source.
+TEST(DemoDataSource, EachFolderKeepsItsOwnSource) {
+  DatabaseTestEnvironment::instance();  // the tests' own ODBC.INI
+  TempDir first, second;
+  const std::string firstFile = first.file("Demo Badges.sqlite");
+  const std::string secondFile = second.file("Demo Badges.sqlite");
+  const std::string firstSource = demoDataSourceName(firstFile);
+  ASSERT_FALSE(firstSource.empty());
+  ASSERT_EQ(dbConnection::addDataSource(firstSource, "SQLite3", firstFile), 1);
+  const std::string secondSource = demoDataSourceName(secondFile);
+  EXPECT_NE(secondSource, firstSource);
+  ASSERT_EQ(dbConnection::addDataSource(secondSource, "SQLite3", secondFile), 1);
+  EXPECT_EQ(demoDataSourceName(firstFile), firstSource);
+  EXPECT_EQ(demoDataSourceName(secondFile), secondSource);
+  EXPECT_EQ(OdbcInstaller::readKey(firstSource, "Database"), firstFile);
+  OdbcInstaller::removeDataSource(firstSource);
+  OdbcInstaller::removeDataSource(secondSource);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "design/myFontSpec.h"
 #include "photo/DibImage.h"
 #include "photo/PhotoCodec.h"
+#include "platform/odbc/OdbcInstaller.h"
 
 #include <array>
 #include <cstdio>
@@ -77,6 +78,15 @@ DibImage portrait(int record) {
 }
 
 }  // namespace
+
+std::string demoDataSourceName(const std::string& databaseFile) {
+  for (int n = 1; n <= 99; ++n) {
+    const std::string name = n == 1 ? std::string("Marquellinor Demo") : "Marquellinor Demo " + std::to_string(n);
+    if (OdbcInstaller::readKey(name, "Driver").empty() || OdbcInstaller::readKey(name, "Database") == databaseFile)
+      return name;
+  }
+  return {};
+}
 
 std::string demoFirstName(int record) { return kFirstNames[static_cast<std::size_t>(record) % kFirstNames.size()]; }
 

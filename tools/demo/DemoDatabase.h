@@ -18,6 +18,13 @@ struct DemoDatabase {
   int photos = 6;
 };
 
+// The user data source for a demonstration database file: "Marquellinor
+// Demo" when that name is free or already names the file, else the first
+// of "Marquellinor Demo 2", "Marquellinor Demo 3", ... that is; empty when
+// none up to 99 is. A second demonstration folder so never takes over the
+// source of the first.
+std::string demoDataSourceName(const std::string& databaseFile);
+
 // Answers an empty text when the database was made, else what failed.
 std::string makeDemoDatabase(const DemoDatabase& demo);
 

@@ -1,8 +1,9 @@
 // vellacard_demo [folder]: makes the demonstration badge database
 // "Demo Badges.idc" in the folder (default: the program's badge-database
-// folder), its SQLite file beside it and the user's ODBC data source
-// "Marquellinor Demo" on that file. An existing demonstration database is
-// made anew. Prints the descriptor's path.
+// folder), its SQLite file beside it and a user ODBC data source of its own
+// on that file ("Marquellinor Demo", or "Marquellinor Demo 2" ... for
+// another folder). An existing demonstration database is made anew. Prints
+// the descriptor's path, and on the error stream the data source's name.
 #include "database/dbConnection.h"
 #include "foundation/Filename.h"
 #include "platform/framework/Application.h"
@@ -37,14 +38,19 @@ int main(int argc, char** argv) {
   const fs::path tableFile = folder / "Demo Badges.sqlite";
   fs::remove(tableFile, ec);
 
-  constexpr const char* kSource = "Marquellinor Demo";
-  if (dbConnection::addDataSource(kSource, "SQLite3", tableFile.string()) != 1) {
-    std::cerr << "Cannot write the ODBC data source \"" << kSource << "\" (is libsqliteodbc installed?)\n";
+  const std::string source = demoDataSourceName(tableFile.string());
+  if (source.empty()) {
+    std::cerr << "Every demonstration data source name up to \"Marquellinor Demo 99\" is taken\n";
     return 1;
   }
+  if (dbConnection::addDataSource(source, "SQLite3", tableFile.string()) != 1) {
+    std::cerr << "Cannot write the ODBC data source \"" << source << "\" (is libsqliteodbc installed?)\n";
+    return 1;
+  }
+  std::cerr << "ODBC data source: " << source << "\n";
   DemoDatabase demo;
   demo.descriptorPath = descriptor.string();
-  demo.dataSource = SQLDataSourceName(kSource, SQLDataSourceName::kOdbcIni);
+  demo.dataSource = SQLDataSourceName(source, SQLDataSourceName::kOdbcIni);
   const std::string error = makeDemoDatabase(demo);
   if (!error.empty()) {
     std::cerr << error << "\n";
