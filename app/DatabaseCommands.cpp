@@ -21,6 +21,7 @@
 #include "foundation/ProgressBox.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
 #include "photo/PhotoCodec.h"
 #include "print/MagneticConfigDialog.h"
 #include "print/ui/BadgePagePane.h"
@@ -39,6 +40,7 @@ constexpr int kDeleteSelectedFinal = 25340;
 constexpr int kDeleteSelectedHelp = 10011;
 constexpr int kYesNoQuestion = 0x24;
 constexpr int kDeletingSelected = 25035;
+constexpr int kBadgeDeletedElsewhere = 25237;
 
 // The main window's cursor becomes the wait cursor while the work runs.
 class WaitCursor {
@@ -73,6 +75,14 @@ class FrameViewHost : public dbViewHost {
     dbData& db = frame_.database();
     frame_.showRecordCounter(db.currentRecord, db.record.changed(), static_cast<long>(db.selectionCount),
                              static_cast<long>(db.tableCount));
+    // A row another workstation deleted says so; the text goes with it, and
+    // only it (other status texts stay).
+    const bool deleted = db.record.rowDeleted() != 0;
+    if (deleted)
+      frame_.showStatusText(fw::loadString(kBadgeDeletedElsewhere));
+    else if (showsDeleted_)
+      frame_.clearStatusText();
+    showsDeleted_ = deleted;
   }
   void clearRecordField() override { frame_.clearRecordField(); }
   void showSize(int width, int height) override { frame_.showSize(width, height); }
@@ -104,6 +114,7 @@ class FrameViewHost : public dbViewHost {
  private:
   MainFrame& frame_;
   DbDataLogSource logSource_;
+  bool showsDeleted_ = false;  // the status text tells of a deleted row
 };
 
 void showOpenFailure(MainFrame& frame, int helpId) {

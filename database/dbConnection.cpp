@@ -101,6 +101,8 @@ int dbConnection::connect(const SQLDataSourceName& source, int16_t mode) {
 
 void dbConnection::disconnect() {
   browse_.reset();
+  browseColumns_ = nullptr;
+  browseColumnCount_ = 0;
   connection_.reset();
   answers_.reset();
   source_ = SQLDataSourceName();
@@ -324,7 +326,26 @@ int dbConnection::openBrowseCursor(const SQLDataSourceName& source, ColumnBindin
   browse_ = connection_->newCursor();
   if (!browse_) return 0;
   browse_->setErrorMode(kErrorsReported);
+  browseColumns_ = columns;
+  browseColumnCount_ = count;
   return browse_->bindColumns(columns, count, record) ? 1 : 0;
+}
+
+int dbConnection::rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
+                            ParamBinding* key, int paramCount, void* record) {
+  if (!connection_ || !browseColumns_) return -1;
+  auto cursor = connection_->newCursor();
+  if (!cursor) return -1;
+  cursor->setErrorMode(errorMode_);
+  if (!cursor->bindColumns(browseColumns_, browseColumnCount_, record)) return -1;
+  if (paramCount > 0 && !cursor->bindParameters(key, paramCount, record)) return -1;
+  std::string sql = "SELECT " + columns + " FROM " + quoteIdentifier(table) + joinClause() + " WHERE " + condition;
+  if (!runFolded(*cursor, sql, false, false)) return -1;
+  // The statement ends here, so it holds no lock of the database between moves.
+  const bool found = cursor->fetch();
+  const bool gone = !found && cursor->foundNoRow();
+  cursor->close();
+  return found ? 1 : gone ? 0 : -1;
 }
 
 int dbConnection::fetchFirst() { return browse_ && browse_->fetchFirst() ? 1 : 0; }

@@ -114,6 +114,15 @@ class dbConnection {
   int deleteByKey(const std::string& table, ParamBinding* key, int paramCount, void* record,
                   const std::string& keyColumn);
 
+  // Reads the browse cursor's current row again by its key into the same
+  // bound record, so that it shows what is stored now, not what the
+  // cursor read earlier: `condition` names the row (its key bound as the
+  // `paramCount` parameters at `key`, or written into the text). 1 when the
+  // row is there, 0 when no row meets the condition any more (another
+  // workstation deleted it), -1 when the statement failed.
+  int rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
+                ParamBinding* key, int paramCount, void* record);
+
   int fetchFirst();
   int fetchLast();
   int fetchNext();
@@ -204,6 +213,9 @@ class dbConnection {
 
   std::unique_ptr<odbcCONNECT> connection_;
   std::unique_ptr<odbcCURSOR> browse_;
+  // The browse cursor's columns, bound again by the statement that re-reads a row.
+  ColumnBinding* browseColumns_ = nullptr;
+  int browseColumnCount_ = 0;
   std::unique_ptr<DriverAnswers> answers_;
   std::string lastCatalogError_;
   std::string whereText_;

@@ -279,7 +279,9 @@ class dbData : public zStorable {
 
  private:
   int moveTo(int (dbConnection::*fetch)(), int64_t number);
-  void afterFetch();
+  // After a fetch: the row read again by its key; false when that failed.
+  bool afterFetch();
+  int rereadCurrentRow();
   void notifyCommandStates();
   struct StatementColumns;
   void addFieldParams(StatementColumns& columns, bool forUpdate);

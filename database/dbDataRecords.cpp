@@ -433,18 +433,39 @@ void dbData::notifyCommandStates() {
   if (commandStatesChanged) commandStatesChanged();
 }
 
-void dbData::afterFetch() {
+bool dbData::afterFetch() {
+  // Cursors keep the values they read first (the SQLite cursor keeps its
+  // rows, a PostgreSQL cursor its result): the row is read again by its key,
+  // so a change this program or another workstation made since shows, and
+  // a row deleted since shows as deleted.
+  int deleted = connection.rowDeleted();
+  if (!deleted) {
+    const int reread = rereadCurrentRow();
+    if (reread < 0) return false;
+    deleted = reread == 0;
+  }
   trimRecord();
   storeNullNumbers();
-  setRowDeleted(connection.rowDeleted());
+  setRowDeleted(deleted);
   currentTemplateNumber = record.templateNumber();
+  return true;
+}
+
+int dbData::rereadCurrentRow() {
+  const bool separate = separateSpecialColumns != 0;
+  const std::string keyColumn =
+      (separate ? connection.quoteIdentifier("main") + "." : std::string()) +
+      connection.quoteIdentifier(specialColumns[kKey].name);
+  ParamBinding key = keyParam();
+  const bool bound = !keyIsBigInteger();
+  const std::string condition = joinCondition(bound ? keyColumn + " = ?" : keyCondition(keyColumn, recordKey()));
+  return connection.rereadRow(table, columnList(), condition, &key, bound ? 1 : 0, record.data());
 }
 
 int dbData::moveTo(int (dbConnection::*fetch)(), int64_t number) {
   clearRecord();
-  if ((connection.*fetch)()) {
+  if ((connection.*fetch)() && afterFetch()) {
     currentRecord = static_cast<int32_t>(number);
-    afterFetch();
     notifyCommandStates();
     return 1;
   }
@@ -461,12 +482,11 @@ int dbData::previousRecord() { return moveTo(&dbConnection::fetchPrevious, curre
 
 int dbData::gotoRecord(int64_t n) {
   clearRecord();
-  if (n < 1 || !connection.fetchAbsolute(n)) {
+  if (n < 1 || !connection.fetchAbsolute(n) || !afterFetch()) {
     clearRecord();
     return 0;
   }
   currentRecord = static_cast<int32_t>(n);
-  afterFetch();
   return 1;
 }
 

@@ -476,19 +476,23 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
 
 bool odbcCURSOR::fetchScroll(SQLSMALLINT direction, int64_t offset) {
   rowStatus_ = SQL_ROW_SUCCESS;
+  noRow_ = false;
   if (rowCache_ && columns_) return fetchCached(direction, offset);
   const SQLRETURN rc = SQLFetchScroll(handle_, direction, static_cast<SQLLEN>(offset));
   if (rc == SQL_NO_DATA) {
     succeeded_ = false;
+    noRow_ = true;
     return false;
   }
   return check(rc);
 }
 
 bool odbcCURSOR::fetch() {
+  noRow_ = false;
   const SQLRETURN rc = SQLFetch(handle_);
   if (rc == SQL_NO_DATA) {
     succeeded_ = false;
+    noRow_ = true;
     return false;
   }
   return check(rc);

@@ -201,6 +201,8 @@ class odbcCURSOR : public odbcSTMT {
 
   // Unbound reading of the current row (counts).
   bool fetch();
+  // Whether the last fetch found no row (rather than failing).
+  bool foundNoRow() const { return noRow_; }
   // SQL type of a result column; 0 on failure.
   int16_t columnSqlType(int column);
   std::optional<int64_t> getInt64(int column);
@@ -215,6 +217,7 @@ class odbcCURSOR : public odbcSTMT {
   void restoreRow(std::size_t index);
   SQLUSMALLINT rowStatus_ = SQL_ROW_SUCCESS;
   bool rowCache_ = false;
+  bool noRow_ = false;
   ColumnBinding* columns_ = nullptr;
   int columnCount_ = 0;
   char* record_ = nullptr;

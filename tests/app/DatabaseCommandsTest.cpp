@@ -210,6 +210,30 @@ TEST_F(DatabaseCommandsTest, ClosingTheViewEndsThePostgresSession) {
   EXPECT_EQ(sessions(), before);
 }
 
+// A badge another workstation deleted while this one browses shows as
+// deleted: an empty record, the status text, no revise or delete.
+TEST_F(DatabaseCommandsTest, ABadgeDeletedElsewhereShowsAsDeleted) {
+  const std::string path = makeDatabase(TestDriver::kPostgres, 3);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  choose(162);
+  const std::string second = firstName();
+  ASSERT_EQ(runSql(source(TestDriver::kPostgres),
+                   R"(DELETE FROM "Badges" WHERE "First Name" = ')" + second + "'"),
+            "");
+  choose(160);
+  EXPECT_EQ(frame->statusBarFields()->field(0), "");
+  choose(162);
+  EXPECT_EQ(firstName(), "");
+  EXPECT_EQ(frame->statusBarFields()->field(0), "This badge has been deleted by another program.");
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 151)) << "Current Record";
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 152)) << "Delete Current";
+  choose(162);
+  EXPECT_NE(firstName(), "");
+  EXPECT_EQ(frame->statusBarFields()->field(0), "");
+}
+
 // Open cancelled in the file dialog, and a table that lacks a column: no
 // view, no please-wait box left, Open stays available.
 TEST_F(DatabaseCommandsTest, AFailedOpenShowsNoView) {

@@ -347,6 +347,40 @@ TEST_P(Records, SecondWorkstation) {
   EXPECT_EQ(db.recordKey(), 2);
 }
 
+// A row is read again by its key whenever it is fetched: a change this
+// program made (a captured photo) shows after moving away and back, and
+// on PostgreSQL, where another workstation may write while a selection is
+// open, its change shows and its delete shows as a deleted row.
+TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
+  createAndBind();
+  addRow(1, "Ann");
+  addRow(2, "Bo");
+  addRow(3, "Cy");
+  db.fields.sortEntries[0] = db.fields.count() + 1;
+  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.firstRecord(), 1);
+  db.record.setPhoto("NEW.JPG");
+  ASSERT_EQ(db.updatePhotoFile(), 1);
+  ASSERT_EQ(db.nextRecord(), 1);
+  ASSERT_EQ(db.firstRecord(), 1);
+  EXPECT_STREQ(db.record.photo(), "NEW.JPG");
+  EXPECT_STREQ(db.record.changed(), "X");
+  ASSERT_EQ(db.gotoRecord(3), 1);
+  EXPECT_EQ(db.record.rowDeleted(), 0);
+
+  if (!postgres()) return;  // a SQLite selection keeps other writers out while it is open
+  inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("First Name") + " = 'Bea' WHERE " +
+                               quoted("Datakey") + " = 2");
+  inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
+  ASSERT_EQ(db.gotoRecord(2), 1);
+  EXPECT_STREQ(db.record.fieldText(0), "Bea");
+  ASSERT_EQ(db.gotoRecord(3), 1);
+  EXPECT_EQ(db.record.rowDeleted(), 1);
+  EXPECT_STREQ(db.record.fieldText(0), "") << "a deleted row shows an empty record";
+  ASSERT_EQ(db.firstRecord(), 1);
+  EXPECT_EQ(db.record.rowDeleted(), 0);
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(Records);
 
 }  // namespace
