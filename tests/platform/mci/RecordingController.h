@@ -15,6 +15,7 @@
 struct BoardScript {
   std::vector<std::string> commands;
   std::map<std::string, uint32_t> errors;       // by the exact command text
+  std::map<std::string, uint32_t> errorsByStart;  // by how the command text begins
   std::map<std::string, std::string> answers;   // by the exact command text
   uint8_t red = 200, green = 40, blue = 10;     // the colour of a saved frame
   bool writeFrames = true;
@@ -42,6 +43,8 @@ class RecordingController : public mci::Controller {
     script_->commands.push_back(text);
     if (auto it = script_->answers.find(text); it != script_->answers.end()) answer = it->second;
     if (auto it = script_->errors.find(text); it != script_->errors.end()) return it->second;
+    for (const auto& [start, code] : script_->errorsByStart)
+      if (text.rfind(start, 0) == 0) return code;
     if (text.rfind("save ", 0) == 0 && script_->writeFrames) writeFrame(text);
     return 0;
   }
