@@ -23,7 +23,7 @@ constexpr int kErrorHeader = 25045;     // "ERROR:"
 constexpr int kCaptureFailed = 25338;   // "Photo capture failed.  No intermediate file created."
 constexpr int kExclamationOk = 48;
 constexpr int kStripHeight = 30;
-constexpr int kPreviewRate = 66;
+constexpr int kPreviewRate = 66;  // milliseconds between pictures shown
 // The keys of section [Status]: the source's description, and its device
 // path, which tells apart two sources of the same name.
 constexpr std::string_view kDriverKey = "VFW Driver";
@@ -119,7 +119,11 @@ void VfwCaptureDialog::buildStrip() {
 }
 
 void VfwCaptureDialog::connectDriver() {
-  if (driverIndex_ < static_cast<int>(drivers_.size())) videoPane_->connectDriver(drivers_[driverIndex_]);
+  if (driverIndex_ < static_cast<int>(drivers_.size())) {
+    // A camera may take a few seconds to deliver its first picture.
+    WaitCursor wait;
+    videoPane_->connectDriver(drivers_[static_cast<std::size_t>(driverIndex_)]);
+  }
   enableFormat();
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kConnectWaitMs = 5000;   // a camera may take a moment to deliver
 constexpr int kGrabWaitMs = 3000;
+constexpr int kDefaultPreviewMs = 66;
 constexpr int kWindowWidth = 160, kWindowHeight = 120;
 // Sizes offered when a source accepts a range of sizes.
 constexpr std::pair<int, int> kCommonSizes[] = {{160, 120}, {320, 240}, {640, 480},
@@ -190,6 +191,7 @@ void CaptureWindow::setFrameWriter(FrameWriter writer) { frameWriter() = std::mo
 CaptureWindow::CaptureWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("VFW Capture Window"));
   setGeometry(0, 0, kWindowWidth, kWindowHeight);
+  timer_.setInterval(kDefaultPreviewMs);
   connect(&timer_, &QTimer::timeout, this, [this] {
     if (pullFrame(0) && preview_) update();
   });
