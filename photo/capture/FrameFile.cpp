@@ -1,5 +1,7 @@
 #include "photo/capture/FrameFile.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/ResourceString.h"
 #include "platform/win/FileSystem.h"
 
 #include <QApplication>
@@ -50,3 +52,12 @@ std::unique_ptr<DibImage> TempFrameFile::readFrame() const {
 
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void tellCaptureFailed(QWidget* parent) {
+  constexpr int kErrorHeader = 25045;    // "ERROR:"
+  constexpr int kCaptureFailed = 25338;  // "Photo capture failed.  No intermediate file created."
+  constexpr int kExclamationOk = 48;
+  ResourceStringCache::Scope scope;
+  MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kCaptureFailed), 0,
+                    kExclamationOk);
+}

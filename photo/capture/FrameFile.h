@@ -1,12 +1,14 @@
 // What a grab of a camera or a video board needs around it: a temporary
 // BMP file in the user's private folder, always removed, and the wait cursor,
-// always restored.
+// always restored, and the message of a grab that failed.
 #pragma once
 
 #include "foundation/Filename.h"
 #include "photo/DibImage.h"
 
 #include <memory>
+
+class QWidget;
 
 #include <string>
 
@@ -29,6 +31,10 @@ class TempFrameFile {
   Filename name_;
   bool made_ = false;
 };
+
+// Tells the user that a grab brought no frame: "Photo capture failed.  No
+// intermediate file created."
+void tellCaptureFailed(QWidget* parent);
 
 class WaitCursor {
  public:

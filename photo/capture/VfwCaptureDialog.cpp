@@ -20,7 +20,6 @@ constexpr int kCaptureCaption = 25457;  // "&Capture"
 constexpr int kLiveCaption = 25456;     // "&Live"
 constexpr int kFormatCaption = 25981;   // "Format"
 constexpr int kErrorHeader = 25045;     // "ERROR:"
-constexpr int kCaptureFailed = 25338;   // "Photo capture failed.  No intermediate file created."
 constexpr int kExclamationOk = 48;
 constexpr int kStripHeight = 30;
 constexpr int kPreviewRate = 66;  // milliseconds between pictures shown
@@ -173,11 +172,7 @@ void VfwCaptureDialog::takePicture() {
     }
     // No still frame to offer: nothing earlier may be saved in its place.
     videoPane_->setPicture(nullptr);
-    {
-      ResourceStringCache::Scope scope;
-      MessageDialog box(this, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kCaptureFailed), 0,
-                        kExclamationOk);
-    }
+    tellCaptureFailed(this);
     frozen_ = false;
   }
   action->setText(fw::toQt(fw::loadString(kCaptureCaption)));

@@ -21,7 +21,6 @@ constexpr int kCaption = 25178;        // "Video Capture Window"
 constexpr int kFreezeCaption = 25003;  // "&Freeze"
 constexpr int kThawCaption = 25006;    // "&Thaw"
 constexpr int kErrorHeader = 25045;    // "ERROR:"
-constexpr int kCaptureFailed = 25338;  // "Photo capture failed.  No intermediate file created."
 constexpr int kBoardErrorHelp = 10074;
 constexpr int kExclamationOk = 48;
 constexpr int kPresetStrip = 80;
@@ -32,11 +31,6 @@ const QColor kOverlayColour(255, 0, 255);
 void tell(QWidget* parent, const char* message, int help) {
   ResourceStringCache::Scope scope;
   MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), message, help, kExclamationOk);
-}
-
-void tellCaptureFailed(QWidget* parent) {
-  ResourceStringCache::Scope scope;
-  tell(parent, ResourceStringCache::text(kCaptureFailed), 0);
 }
 
 mci::Rect clientRect(const QWidget& w) { return {0, 0, w.width(), w.height()}; }

@@ -2,62 +2,35 @@
 // it sends while opening, freezing, thawing and saving, the grabbed frame
 // stored as the photo, the board's errors, and the aspect of a stretching
 // board.
-#include "photo/capture/CaptureSettings.h"
 #include "photo/capture/VideoBoardCaptureDialog.h"
 #include "platform/framework/Responder.h"
+#include "tests/photo/capture/VideoCaptureFixture.h"
 #include "tests/platform/mci/RecordingController.h"
 #include "tests/support/QtApp.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 
 namespace {
 
 constexpr int kFreeze = CaptureDialog::kAction, kSave = CaptureDialog::kSave, kCancel = CaptureDialog::kCancel;
 using Commands = std::vector<std::string>;
 
-class BoardCaptureTest : public ::testing::Test {
+class BoardCaptureTest : public VideoCaptureFixture {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(runtime);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    CaptureSettings& s = CaptureSettings::current();
-    s.read = [this](std::string_view section, std::string_view key) {
-      const auto it = settings.find(std::string(section) + "/" + std::string(key));
-      return it == settings.end() ? zString() : it->second;
-    };
-    s.write = [this](std::string_view section, std::string_view key, const zString& value) {
-      settings[std::string(section) + "/" + std::string(key)] = value;
-    };
-    s.configurationFolder = dir.file("config");
-    std::filesystem::create_directories(s.configurationFolder);
+    VideoCaptureFixture::SetUp();
+    CaptureSettings::current().configurationFolder = dir.file("config");
+    std::filesystem::create_directories(dir.file("config"));
     VideoBoardCaptureDialog::rememberedPreset() = VideoBoardCaptureDialog::kFirstPreset + 1;
-  }
-  void TearDown() override {
-    CaptureSettings::current() = {};
-    unsetenv("XDG_RUNTIME_DIR");
   }
   std::unique_ptr<mci::VideoBoard> makeBoard(int type, std::string device = "vcap") {
     return std::make_unique<mci::VideoBoard>(std::make_unique<RecordingController>(script), std::move(device), type);
   }
-  Filename target() {
-    Filename f;
-    f.setPath(dir.file("photos/BOARD.PNG"));
-    return f;
-  }
-  std::vector<std::string> leftovers() const {
-    std::vector<std::string> names;
-    if (std::filesystem::exists(runtime + "/vellacard"))
-      for (const auto& entry : std::filesystem::directory_iterator(runtime + "/vellacard"))
-        names.push_back(entry.path().filename());
-    return names;
-  }
+  Filename target() { return VideoCaptureFixture::target("BOARD.PNG"); }
   // The commands sent since the last call.
   Commands sent() {
     Commands out(script->commands.begin() + static_cast<std::ptrdiff_t>(seen), script->commands.end());
@@ -68,9 +41,6 @@ class BoardCaptureTest : public ::testing::Test {
     return "0 0 " + std::to_string(w.width()) + " " + std::to_string(w.height());
   }
 
-  TempDir dir;
-  std::string runtime = dir.file("run");
-  std::map<std::string, zString> settings;
   std::shared_ptr<BoardScript> script = std::make_shared<BoardScript>();
   std::size_t seen = 0;
 };

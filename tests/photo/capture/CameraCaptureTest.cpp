@@ -1,13 +1,12 @@
 // The camera window on GStreamer's test source: a still frame cropped and
 // stored, Capture and Live switching, grabs that fail, and the remembered
 // source.
-#include "photo/capture/CaptureSettings.h"
 #include "photo/capture/VfwCaptureDialog.h"
 #include "platform/framework/Responder.h"
 #include "tests/photo/capture/PaneMouse.h"
+#include "tests/photo/capture/VideoCaptureFixture.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,55 +14,25 @@
 #include <QImage>
 #include <QPushButton>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 
 namespace {
 
 constexpr int kCapture = CaptureDialog::kAction, kSave = CaptureDialog::kSave, kCancel = CaptureDialog::kCancel;
 
-class CameraCaptureTest : public ::testing::Test {
+class CameraCaptureTest : public VideoCaptureFixture {
  protected:
   void SetUp() override {
-    // The private temporary folder of the frames lies in this test's folder.
-    std::filesystem::create_directories(runtime);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    VideoCaptureFixture::SetUp();
     vfw::offerTestSources(2);
     settings["Status/VFW Device"] = "videotestsrc";
-    CaptureSettings& s = CaptureSettings::current();
-    s.read = [this](std::string_view section, std::string_view key) {
-      const auto it = settings.find(std::string(section) + "/" + std::string(key));
-      return it == settings.end() ? zString() : it->second;
-    };
-    s.write = [this](std::string_view section, std::string_view key, const zString& value) {
-      settings[std::string(section) + "/" + std::string(key)] = value;
-    };
   }
   void TearDown() override {
-    CaptureSettings::current() = {};
     vfw::offerTestSources(0);
     vfw::CaptureWindow::setFrameWriter(nullptr);
-    unsetenv("XDG_RUNTIME_DIR");
-  }
-  Filename target(const std::string& name) {
-    Filename f;
-    f.setPath(dir.file("photos/" + name));
-    return f;
-  }
-  // Files left in the private temporary folder.
-  std::vector<std::string> leftovers() const {
-    std::vector<std::string> names;
-    if (std::filesystem::exists(runtime + "/vellacard"))
-      for (const auto& entry : std::filesystem::directory_iterator(runtime + "/vellacard"))
-        names.push_back(entry.path().filename());
-    return names;
+    VideoCaptureFixture::TearDown();
   }
   static zString caption(fw::Dialog& d, int id) { return fw::controlText(&d, id); }
-
-  TempDir dir;
-  std::string runtime = dir.file("run");
-  std::map<std::string, zString> settings;
 };
 
 TEST_F(CameraCaptureTest, AStillFrameIsCroppedAndStored) {
