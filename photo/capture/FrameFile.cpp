@@ -21,30 +21,22 @@ TempFrameFile::~TempFrameFile() {
 
 std::string TempFrameFile::nativePath() const { return win::nativePath(name_.fullPath()); }
 
-namespace {
-uint32_t le(const std::string& bytes, std::size_t at, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-  return value;
-}
-
-// Whether the file holds every pixel row that its headers declare.
-bool wholeBitmap(const std::string& bytes) {
+bool holdsWholeBitmap(std::string_view bytes) {
   if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  const uint64_t offset = le(bytes, 10, 4);
-  const int64_t width = static_cast<int32_t>(le(bytes, 18, 4));
-  const int64_t height = static_cast<int32_t>(le(bytes, 22, 4));
-  const uint64_t bits = le(bytes, 28, 2);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint64_t offset = getLe32(data + 10);
+  const int64_t width = static_cast<int32_t>(getLe32(data + 18));
+  const int64_t height = static_cast<int32_t>(getLe32(data + 22));
+  const uint64_t bits = getLe16(data + 28);
   if (width <= 0 || height == 0 || bits == 0) return false;
   const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
   return bytes.size() >= offset + stride * static_cast<uint64_t>(height < 0 ? -height : height);
 }
-}  // namespace
 
 std::unique_ptr<DibImage> TempFrameFile::readFrame() const {
   if (!made_) return nullptr;
   std::string bytes;
-  if (win::readWholeFile(nativePath(), bytes) != win::FileRead::kRead || !wholeBitmap(bytes)) return nullptr;
+  if (win::readWholeFile(nativePath(), bytes) != win::FileRead::kRead || !holdsWholeBitmap(bytes)) return nullptr;
   auto picture = std::make_unique<DibImage>(nativePath(), DibImage::kBmp);
   if (picture->isNull() || picture->width() <= 0 || picture->height() <= 0) return nullptr;
   return picture;

@@ -11,6 +11,7 @@
 class QWidget;
 
 #include <string>
+#include <string_view>
 
 class TempFrameFile {
  public:
@@ -31,6 +32,10 @@ class TempFrameFile {
   Filename name_;
   bool made_ = false;
 };
+
+// Whether the bytes of a BMP file hold every pixel row that its headers
+// declare.
+bool holdsWholeBitmap(std::string_view bytes);
 
 // Tells the user that a grab brought no frame: "Photo capture failed.  No
 // intermediate file created."

@@ -2,6 +2,7 @@
 // it sends while opening, freezing, thawing and saving, the grabbed frame
 // stored as the photo, the board's errors, and the aspect of a stretching
 // board.
+#include "photo/capture/FrameFile.h"
 #include "photo/capture/VideoBoardCaptureDialog.h"
 #include "platform/framework/Responder.h"
 #include "tests/photo/capture/VideoCaptureFixture.h"
@@ -188,6 +189,21 @@ TEST_F(BoardCaptureTest, WithoutAReadyBoardTheWindowNeverOpens) {
     EXPECT_TRUE(responder.asked().empty());
     EXPECT_TRUE(script->commands.empty());
   }
+}
+
+TEST(GrabbedFrameTest, AFileCutShortIsNoFrame) {
+  const std::string whole = solidBmp(5, 3, 1, 2, 3);  // rows of 15 bytes padded to 16
+  ASSERT_EQ(whole.size(), 54u + 3 * 16);
+  std::string topDown = whole;
+  topDown[22] = static_cast<char>(-3), topDown[23] = topDown[24] = topDown[25] = static_cast<char>(0xFF);
+  std::string notBitmap = whole;
+  notBitmap[0] = 'X';
+  const struct {
+    std::string bytes;
+    bool whole;
+  } cases[] = {{whole, true}, {whole + "extra", true}, {whole.substr(0, whole.size() - 1), false},
+               {topDown, true}, {topDown.substr(0, 60), false}, {notBitmap, false}, {whole.substr(0, 30), false}};
+  for (const auto& c : cases) EXPECT_EQ(holdsWholeBitmap(c.bytes), c.whole) << c.bytes.size();
 }
 
 }  // namespace
