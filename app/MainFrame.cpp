@@ -28,6 +28,7 @@
 #include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
+#include "platform/mci/VideoBoard.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Application.h"
@@ -156,6 +157,8 @@ MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 4
   setWindowIcon(fw::icon(5000));
   buildSteps_.push_back("icon");
 }
+
+void MainFrame::setVideoBoard(std::unique_ptr<mci::VideoBoard> board) { videoBoard_ = std::move(board); }
 
 MainFrame::~MainFrame() {
   closing_ = true;

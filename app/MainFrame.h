@@ -23,6 +23,9 @@ class Twain;
 class UserList;
 class dbData;
 class dbView;
+namespace mci {
+class VideoBoard;
+}
 namespace fw {
 class StatusBar;
 class Timer;
@@ -124,6 +127,9 @@ class MainFrame : public fw::MdiFrame {
   int colourBits() const { return colourBits_; }
   MessageDialog* pleaseWaitBox() const { return pleaseWait_.get(); }
   Twain* twain() const { return twain_.get(); }
+  // The video-board controller a site supplies; none by default.
+  mci::VideoBoard* videoBoard() const { return videoBoard_.get(); }
+  void setVideoBoard(std::unique_ptr<mci::VideoBoard> board);
 
  protected:
   bool notReady() override;
@@ -155,6 +161,7 @@ class MainFrame : public fw::MdiFrame {
   std::unique_ptr<fw::Timer> startupTimer_;
   std::unique_ptr<MessageDialog> pleaseWait_;
   std::unique_ptr<Twain> twain_;
+  std::unique_ptr<mci::VideoBoard> videoBoard_;
   zString programName_;
   zString lastDatabase_;
   zString photoPathSuffix_;

@@ -3,14 +3,18 @@
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
 #include "app/MainFrame.h"
-#include "app/ShellCommands.h"
 #include "database/dbData.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
+#include "app/Settings.h"
 #include "photo/capture/BitmapFileCaptureDialog.h"
+#include "photo/capture/CaptureSettings.h"
 #include "photo/capture/PhotoNamesDialog.h"
 #include "photo/capture/TwainCaptureDialog.h"
+#include "photo/capture/VfwCaptureDialog.h"
+#include "photo/capture/VideoBoardCaptureDialog.h"
+#include "platform/mci/VideoBoard.h"
 #include "platform/win/FileSystem.h"
 
 #include <QApplication>
@@ -25,7 +29,8 @@ constexpr int kErrorHeader = 25045;       // "ERROR:"
 constexpr int kNameWithFolder = 25990;    // the stored name reaches outside the photo folder
 constexpr int kNameNotCounted = 25991;    // no unique name: the table cannot be counted
 constexpr int kExclamation = 48;
-constexpr int kAcquire = 171, kBitmapFile = 172;
+constexpr int kNoVideoBoard = 25980;      // "No video board is set up on this workstation."
+constexpr int kVideoBoard = 170, kAcquire = 171, kBitmapFile = 172;
 const QSize kCaptureLayout(640, 480);
 const QSize kDefaultPhotoArea(300, 375);
 
@@ -78,7 +83,7 @@ struct LogOfDatabase {
   const ActivityLogDatabase* before = nullptr;
 };
 
-enum class Source { kScanner, kPictureFile };
+enum class Source { kVideoBoard, kScanner, kCamera, kPictureFile };
 
 void capturePhoto(MainFrame& frame, Source source) {
   dbData& database = frame.database();
@@ -100,8 +105,16 @@ void capturePhoto(MainFrame& frame, Source source) {
   if (source == Source::kScanner) {
     Twain* twain = frame.twain();
     if (!twain) return;
+    // The scanner and a video board do not share the capture road.
+    frame.setVideoBoard(nullptr);
     dialog = std::make_unique<TwainCaptureDialog>(&frame, kCaptureLayout, capture.target, database.compressionType,
                                                   area, *twain, twainSource, true);
+  } else if (source == Source::kCamera) {
+    dialog = std::make_unique<VfwCaptureDialog>(&frame, kCaptureLayout, capture.target, database.compressionType,
+                                                area, true);
+  } else if (source == Source::kVideoBoard) {
+    dialog = std::make_unique<VideoBoardCaptureDialog>(&frame, kCaptureLayout, capture.target,
+                                                       database.compressionType, area, frame.videoBoard(), true);
   } else {
     dialog = std::make_unique<BitmapFileCaptureDialog>(&frame, kCaptureLayout, capture.target,
                                                        database.compressionType, area, true);
@@ -183,13 +196,23 @@ QSize photoArea(const dbData& database, int32_t key) {
 }
 
 void installPhotoCommands(MainFrame& frame) {
-  frame.setOperation(kAcquire, [&frame] {
-    // Video sources are not offered in this version.
-    if (frame.useVideoForWindows()) {
-      tellNotAvailable(&frame);
+  CaptureSettings& settings = CaptureSettings::current();
+  settings.read = [](std::string_view section, std::string_view key) { return readIniString(section, key, ""); };
+  settings.write = [](std::string_view section, std::string_view key, const zString& value) {
+    writeIniString(std::string(section).c_str(), std::string(key).c_str(), value.c_str());
+  };
+  settings.configurationFolder = std::filesystem::path(win::nativePath(iniPath())).parent_path().string();
+
+  frame.setOperation(kVideoBoard, [&frame] {
+    const mci::VideoBoard* board = frame.videoBoard();
+    if (!board || !board->ready()) {
+      tellError(kNoVideoBoard);
       return;
     }
-    capturePhoto(frame, Source::kScanner);
+    capturePhoto(frame, Source::kVideoBoard);
+  });
+  frame.setOperation(kAcquire, [&frame] {
+    capturePhoto(frame, frame.useVideoForWindows() ? Source::kCamera : Source::kScanner);
   });
   frame.setOperation(kBitmapFile, [&frame] { capturePhoto(frame, Source::kPictureFile); });
 }

@@ -5,6 +5,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/help/HelpLink.h"
+#include "platform/mci/VideoBoard.h"
 #include "platform/twain/Twain.h"
 
 namespace {
@@ -20,7 +21,10 @@ void installShellCommands(MainFrame& frame) {
   frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });
   frame.setOperation(104, [&frame] { frame.exitProgram(); });
   frame.setOperation(119, [&frame] {
-    if (Twain* twain = frame.twain()) selectTwainSource(*twain, &frame);
+    if (Twain* twain = frame.twain()) {
+      frame.setVideoBoard(nullptr);
+      selectTwainSource(*twain, &frame);
+    }
   });
   frame.setOperation(133, [&frame] { frame.toggleAutoFillIn(); });
   frame.setOperation(560, [] { HelpLink::showContents(); });

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/UserDialogs.h"
 #include "app/UserList.h"
+#include "platform/mci/VideoBoard.h"
 #include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
@@ -31,7 +32,7 @@ class FrameSetupHost : public ProgramSetupHost {
     frame_.database().showSeconds = showSeconds;
   }
   void setUseVideoForWindows(bool on) override { frame_.setUseVideoForWindows(on); }
-  void dropVideoBoard() override {}  // nothing fills the frame's video-board slot
+  void dropVideoBoard() override { frame_.setVideoBoard(nullptr); }
   void setMetricUnits(bool on) override {
     ::setMetricUnits(on, ::writeSetting, [this](int id, bool checked) { fw::checkMenuItem(frame_.shownMenu(), id, checked); });
   }

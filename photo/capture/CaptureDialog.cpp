@@ -55,7 +55,8 @@ CaptureDialog::CaptureDialog(QWidget* parent, QSize layoutSize, const Filename& 
 
 CaptureDialog::~CaptureDialog() = default;
 
-bool CaptureDialog::build(int captionId, int actionCaptionId, const std::vector<int>& measuredCaptions) {
+bool CaptureDialog::build(int captionId, int actionCaptionId, const std::vector<int>& measuredCaptions,
+                          int stripHeight) {
   if (targetSize_.width() < 1 || targetSize_.height() < 1) {
     tellError(parentWidget(), kNoArea);
     return false;
@@ -83,7 +84,12 @@ bool CaptureDialog::build(int captionId, int actionCaptionId, const std::vector<
   }
   control(kSave)->setEnabled(false);
 
-  centre_ = QSize(columnLeft, height());
+  const int strip = std::clamp(stripHeight, 0, height());
+  if (strip > 0) {
+    strip_ = new QWidget(this);
+    strip_->setGeometry(0, height() - strip, columnLeft, strip);
+  }
+  centre_ = QSize(columnLeft, height() - strip);
   centreArea_ = new QWidget(this);
   centreArea_->setGeometry(0, 0, centre_.width(), centre_.height());
   fitDisplayArea();
@@ -142,18 +148,19 @@ void CaptureDialog::start() {
   run();
 }
 
-void CaptureDialog::save() {
+bool CaptureDialog::save() {
   const zString folder = target_.folder(false);
   const auto attributes = win::fileAttributes(folder);
   if (!folder.empty() && !(attributes && attributes->folder) && !win::createFolders(folder)) {
     tellError(this, kCannotMakeFolder, folder);
     accepted_ = false;
-    return;
+    return accepted_;
   }
   bool declined = false;
   const int answer = pane_->saveCroppedPhoto(target_, declined);
   if (answer != 0 && !declined) tellError(this, kCannotSave);
   accepted_ = answer == 0;
+  return accepted_;
 }
 
 void CaptureDialog::onButton(int id) {

@@ -40,9 +40,13 @@ class CaptureDialog : public fw::Dialog {
   CaptureDialog(QWidget* parent, QSize layoutSize, const Filename& target, int compressionType, QSize targetSize,
                 bool fit);
 
-  // Builds the window of a kind: caption, buttons and (through makePane)
-  // its pane. False, after telling the user, when the target has no area.
-  bool build(int captionId, int actionCaptionId, const std::vector<int>& measuredCaptions);
+  // Builds the window of a kind: caption, buttons, a strip of
+  // `stripHeight` pixels along the bottom (none when 0) and (through
+  // makePane) its pane. False, after telling the user, when the target has
+  // no area.
+  bool build(int captionId, int actionCaptionId, const std::vector<int>& measuredCaptions, int stripHeight = 0);
+  // The bottom strip the kind puts its own controls in, or null.
+  QWidget* strip() const { return strip_; }
   virtual PhotoPane* makePane(QWidget* panel, QSize displaySize, int compressionType, float aspect) = 0;
   // The kind's action: a scan or a picture file into the pane.
   virtual void takePicture() = 0;
@@ -53,12 +57,18 @@ class CaptureDialog : public fw::Dialog {
   // a new crop frame; Save follows whether there is a picture.
   void afterPicture();
   void enableButtons(bool enabled);
+  // The pane takes the picture's size as the display size when it differs.
+  void adaptToPicture(PictureSize size);
+  void setFit(bool fit) { fit_ = fit; }
+  void setDisplaySize(QSize size) { display_ = size; }
+  void setAccepted(bool accepted) { accepted_ = accepted; }
+  // The capture-window save: the folder made when missing, the pane's save,
+  // the user told of a failure. Answers the accepted flag it set.
+  bool save();
 
  private:
-  void adaptToPicture(PictureSize size);
   void fitDisplayArea();
   void placePane();
-  void save();
 
   Filename target_;
   int compressionType_;
@@ -69,6 +79,7 @@ class CaptureDialog : public fw::Dialog {
   QSize centre_;
   int columnWidth_ = 60;
   QWidget* centreArea_ = nullptr;
+  QWidget* strip_ = nullptr;
   QFrame* panel_ = nullptr;
   PhotoPane* pane_ = nullptr;
   std::vector<QPushButton*> buttons_;

@@ -8,6 +8,9 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/platform/mci/RecordingController.h"
+#include "app/Settings.h"
+#include "platform/vfw/CaptureWindow.h"
 
 #include <QImage>
 
@@ -200,6 +203,46 @@ TEST_P(PhotoCommandsTest, AHolderOfTheDesignKeepsItsPhotoInItsSubFolder) {
   ASSERT_TRUE(std::filesystem::is_directory(photos + "/2"));
   const auto stored = std::filesystem::directory_iterator(photos + "/2")->path().filename().string();
   EXPECT_EQ(rows(photoIs(stored, true)), 1);
+}
+
+TEST_P(PhotoCommandsTest, AcquireTakesTheCameraWhenVideoForWindowsIsOn) {
+  vfw::offerTestSources(1);
+  writeIniString("Status", "VFW Device", "videotestsrc");
+  frame->setUseVideoForWindows(true);
+  addRow(1, "");
+  makeCurrent(1);
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 500);  // Capture
+    fw::pressButton(&d, 501);
+  });
+  frame->onCommand(171);
+  vfw::offerTestSources(0);
+  const std::vector<std::string> files = photoFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(rows(photoIs(files[0], true)), 1);
+  EXPECT_EQ(loggedEvents(), std::vector<int>{ActivityLog::kChangeBadge});
+  EXPECT_TRUE(responder.messages().empty());
+}
+
+TEST_P(PhotoCommandsTest, TheVideoBoardCommandNeedsASuppliedBoard) {
+  addRow(1, "");
+  makeCurrent(1);
+  frame->onCommand(170);
+  ASSERT_EQ(responder.messages().size(), 1u);
+  EXPECT_EQ(responder.messages()[0].messageId, 25980);  // "No video board is set up ..."
+  EXPECT_TRUE(photoFiles().empty());
+
+  auto script = std::make_shared<BoardScript>();
+  frame->setVideoBoard(std::make_unique<mci::VideoBoard>(std::make_unique<RecordingController>(script), "vcap", 0));
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 500);  // Freeze
+    fw::pressButton(&d, 501);
+  });
+  frame->onCommand(170);
+  const std::vector<std::string> files = photoFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(rows(photoIs(files[0], true)), 1);
+  EXPECT_EQ(responder.messages().size(), 1u);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(PhotoCommandsTest);

@@ -2,6 +2,7 @@
 // files of every kind as sources, and how the cropped photo is written.
 #include "photo/capture/BitmapFileCaptureDialog.h"
 #include "platform/framework/Responder.h"
+#include "tests/photo/capture/PaneMouse.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
@@ -19,19 +20,6 @@
 namespace {
 
 constexpr float kAspect = 300.f / 375.f;
-
-void send(PhotoPane& pane, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-  QMouseEvent event(type, QPointF(at), QPointF(pane.mapToGlobal(at)), button, held, keys);
-  QCoreApplication::sendEvent(&pane, &event);
-}
-
-void drag(PhotoPane& pane, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton,
-          Qt::KeyboardModifiers keys = Qt::NoModifier) {
-  send(pane, QEvent::MouseButtonPress, from, button, keys);
-  send(pane, QEvent::MouseMove, to, button, keys);
-  send(pane, QEvent::MouseButtonRelease, to, button, keys);
-}
 
 struct Frame {
   int left, top, right, bottom;

@@ -1,0 +1,6 @@
+#include "photo/capture/CaptureSettings.h"
+
+CaptureSettings& CaptureSettings::current() {
+  static CaptureSettings settings;
+  return settings;
+}

@@ -1,0 +1,201 @@
+#include "photo/capture/VfwCaptureDialog.h"
+
+#include "foundation/MessageDialog.h"
+#include "photo/capture/CaptureSettings.h"
+#include "photo/capture/FrameFile.h"
+#include "foundation/ResourceString.h"
+#include "platform/codepage/Cp1252.h"
+#include "platform/framework/QtText.h"
+#include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+constexpr int kCaption = 25458;         // "Video for Windows Capture Window"
+constexpr int kCaptureCaption = 25457;  // "&Capture"
+constexpr int kLiveCaption = 25456;     // "&Live"
+constexpr int kFormatCaption = 25981;   // "Format"
+constexpr int kErrorHeader = 25045;     // "ERROR:"
+constexpr int kExclamationOk = 48;
+constexpr int kStripHeight = 30;
+constexpr int kPreviewRate = 66;  // milliseconds between pictures shown
+// The keys of section [Status]: the source's description, and its device
+// path, which tells apart two sources of the same name.
+constexpr std::string_view kDriverKey = "VFW Driver";
+constexpr std::string_view kDeviceKey = "VFW Device";
+
+constexpr std::string_view kStatus = "Status";
+
+zString readSetting(std::string_view key) { return CaptureSettings::current().get(kStatus, key); }
+void writeSetting(std::string_view key, const zString& value) { CaptureSettings::current().put(kStatus, key, value); }
+
+}  // namespace
+
+VfwPhotoPane::VfwPhotoPane(QWidget* parent, QSize displaySize, int compressionType, float aspect)
+    : PhotoPane(parent, displaySize, compressionType, aspect), window_(new vfw::CaptureWindow(this)) {
+  window_->setPreviewRate(kPreviewRate);
+}
+
+bool VfwPhotoPane::connectDriver(const vfw::Driver& driver) {
+  const bool done = window_->driverConnect(driver);
+  if (done) {
+    window_->resize(size());
+    window_->setPreview(true);
+  }
+  update();
+  return done;
+}
+
+PictureSize VfwPhotoPane::currentPictureSize() const {
+  if (frozen_ && picture()) return pictureSize();
+  if (window_->connected()) return {window_->imageSize().width(), window_->imageSize().height()};
+  return {};
+}
+
+bool VfwPhotoPane::grab() {
+  TempFrameFile file;
+  if (!file.made() || !window_->grabFrame() || !window_->saveDib(file.nativePath())) return false;
+  // The pane keeps its picture until the new one has been read whole.
+  std::unique_ptr<DibImage> picture = file.readFrame();
+  if (!picture) return false;
+  setPicture(std::move(picture));
+  return true;
+}
+
+void VfwPhotoPane::paintEvent(QPaintEvent* event) {
+  if (frozen_ && picture()) {
+    PhotoPane::paintEvent(event);
+    return;
+  }
+  if (window_->connected()) return;  // the capture window shows the picture
+  // A source that does not run says why in place of an empty pane.
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                   QString::fromStdString(cp1252::toUtf8(window_->errorText())));
+}
+
+void VfwPhotoPane::resizeEvent(QResizeEvent*) { window_->resize(size()); }
+
+VfwCaptureDialog::VfwCaptureDialog(QWidget* parent, QSize layoutSize, const Filename& target, int compressionType,
+                                   QSize targetSize, bool fit)
+    : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit) {
+  if (!build(kCaption, kCaptureCaption, {25002, kCaptureCaption, 25004, 25005}, kStripHeight)) return;
+  drivers_ = vfw::listDrivers();
+  driverIndex_ = std::max(0, vfw::findDriver(drivers_, readSetting(kDeviceKey), readSetting(kDriverKey)));
+  buildStrip();
+  connectDriver();
+  start();
+}
+
+PhotoPane* VfwCaptureDialog::makePane(QWidget* panel, QSize displaySize, int compressionType, float aspect) {
+  videoPane_ = new VfwPhotoPane(panel, displaySize, compressionType, aspect);
+  return videoPane_;
+}
+
+void VfwCaptureDialog::buildStrip() {
+  QWidget* area = strip();
+  const int half = area->width() / 2;
+  driverList_ = new QComboBox(area);
+  driverList_->setObjectName(QString::number(kDriverList));
+  for (const vfw::Driver& driver : drivers_)
+    driverList_->addItem(QString::fromStdString(cp1252::toUtf8(driver.description)));
+  driverList_->setCurrentIndex(drivers_.empty() ? -1 : driverIndex_);
+  const int listWidth = std::min(230, half - 8);
+  driverList_->setGeometry((half - listWidth) / 2, (area->height() - 24) / 2, listWidth, 24);
+  connect(driverList_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0 && index != driverIndex_) chooseDriver(index);
+  });
+  auto* format = new QPushButton(fw::toQt(fw::loadString(kFormatCaption)), area);
+  format->setObjectName(QString::number(kFormat));
+  format->setAutoDefault(false);
+  format->setGeometry(half + (half - 110) / 2, (area->height() - 24) / 2, 110, 24);
+  connect(format, &QPushButton::clicked, this, [this] { onButton(kFormat); });
+}
+
+void VfwCaptureDialog::connectDriver() {
+  if (driverIndex_ < static_cast<int>(drivers_.size())) {
+    // A camera may take a few seconds to deliver its first picture.
+    WaitCursor wait;
+    videoPane_->connectDriver(drivers_[static_cast<std::size_t>(driverIndex_)]);
+  }
+  enableFormat();
+}
+
+void VfwCaptureDialog::enableFormat() {
+  control(kFormat)->setEnabled(videoPane_->captureWindow().hasFormatDialog());
+}
+
+void VfwCaptureDialog::chooseDriver(int index) {
+  driverIndex_ = index;
+  const vfw::Driver& driver = drivers_[static_cast<std::size_t>(index)];
+  writeSetting(kDriverKey, driver.description);
+  writeSetting(kDeviceKey, driver.devicePath);
+  connectDriver();
+  adaptToPicture(videoPane_->currentPictureSize());
+}
+
+void VfwCaptureDialog::chooseFormat() {
+  vfw::CaptureWindow& window = videoPane_->captureWindow();
+  if (!window.formatDialog() && !window.errorText().empty()) {
+    ResourceStringCache::Scope scope;
+    MessageDialog box(this, ResourceStringCache::text(kErrorHeader), window.errorText().c_str(), 0, kExclamationOk);
+  }
+  adaptToPicture(videoPane_->currentPictureSize());
+  window.resize(videoPane_->size());
+}
+
+void VfwCaptureDialog::takePicture() {
+  control(kSave)->setEnabled(false);
+  auto* action = static_cast<QPushButton*>(control(kAction));
+  vfw::CaptureWindow& window = videoPane_->captureWindow();
+  if (frozen_) {
+    action->setText(fw::toQt(fw::loadString(kLiveCaption)));
+    setFit(true);
+    setDisplaySize({0, 0});
+    window.setPreview(false);
+    window.hide();
+    bool grabbed = false;
+    {
+      WaitCursor wait;
+      grabbed = videoPane_->connected() && videoPane_->grab();
+    }
+    if (grabbed) {
+      videoPane_->setFrozen(true);
+      afterPicture();
+      control(kSave)->setEnabled(videoPane_->picture() != nullptr);
+      return;
+    }
+    // No still frame to offer: nothing earlier may be saved in its place.
+    videoPane_->setPicture(nullptr);
+    tellCaptureFailed(this);
+    frozen_ = false;
+  }
+  action->setText(fw::toQt(fw::loadString(kCaptureCaption)));
+  videoPane_->setFrozen(false);
+  window.setPreview(true);
+  window.show();
+  setFit(false);
+  adaptToPicture(videoPane_->currentPictureSize());
+  window.resize(videoPane_->size());
+  videoPane_->update();
+}
+
+void VfwCaptureDialog::onButton(int id) {
+  // The camera window looks at the command's id alone.
+  switch (id) {
+    case kAction:
+      frozen_ = !frozen_;
+      takePicture();
+      break;
+    case kFormat:
+      chooseFormat();
+      break;
+    default:
+      CaptureDialog::onButton(id);
+  }
+}
