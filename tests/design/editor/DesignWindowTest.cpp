@@ -402,6 +402,7 @@ TEST_F(DesignWindowTest, SnapAndSetSnapFollowTheGridSteps) {
   const auto setSteps = [this](const char* horizontal, const char* vertical) {
     responder.drive([=](fw::Dialog& dialog) {
       EXPECT_EQ(dialog.templateId(), 3071);
+      EXPECT_EQ(dialog.focusWidget(), dialog.control(101));
       fw::setControlText(&dialog, 101, horizontal);
       fw::setControlText(&dialog, 102, vertical);
       fw::pressButton(&dialog, 1);
