@@ -5,12 +5,15 @@
 #include "app/DatabaseCommands.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
+#include "app/Settings.h"
 #include "app/UserList.h"
 #include "database/dbBadgeRecord.h"
 #include "database/dbData.h"
 #include "database/view/dbView.h"
 #include "design/Card.h"
+#include "design/editor/CanvasServices.h"
 #include "design/editor/DesignWindow.h"
+#include "design/editor/Rulers.h"
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/CommonDialogs.h"
@@ -63,6 +66,11 @@ class FrameDesignHost : public DesignWindowHost {
   }
   void logReviseTemplate(int32_t design) override {
     withLog([design](ActivityLog& log) { log.logReviseTemplate(design); });
+  }
+  void completeCanvasServices(CanvasServices& services) override {
+    services.makeSnapControl = snapControlMaker(
+        {[](const char* key, const char* value) { return readIniString("Snap", key, value); },
+         [](const char* key, const zString& value) { writeIniString("Snap", key, value.c_str()); }});
   }
 
   void designWindowGone(DesignWindow* window) override {

@@ -13,6 +13,7 @@ class BadgeRecord;
 class EditToolBar;
 class QWidget;
 class ToolPalette;
+class ZoomDisplay;
 
 // The rulers with their snap grid: they follow the mouse and answer its
 // point in design units, and snap edges to the grid while snapping is on.
@@ -28,6 +29,7 @@ class SnapControl {
   virtual void toggleSnap() = 0;
   virtual void setSnap() = 0;
   virtual bool hasSnapSteps() const = 0;
+  virtual bool snapOn() const = 0;
 };
 
 struct CanvasServices {
@@ -55,6 +57,10 @@ struct CanvasServices {
   // The Database Field Assignment dialog: edits a text or bar-code
   // rectangle's merge text; true on OK.
   std::function<bool(DataRectangle& rect)> editFieldAssignment;
-  // Makes the rulers with their snap grid on the two ruler strips.
-  std::function<std::unique_ptr<SnapControl>(QWidget* topRuler, QWidget* leftRuler, int thickness)> makeSnapControl;
+  // Makes the rulers with their snap grid on the two ruler strips; they
+  // measure through the canvas's zoom display, which `zoom` answers (it is
+  // made again when the canvas changes its size).
+  std::function<std::unique_ptr<SnapControl>(QWidget* topRuler, QWidget* leftRuler, int thickness,
+                                             std::function<ZoomDisplay*()> zoom)>
+      makeSnapControl;
 };

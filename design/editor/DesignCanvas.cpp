@@ -130,7 +130,8 @@ int DesignCanvas::realizePalette(int background) {
 // ---- snapping --------------------------------------------------------------
 
 void DesignCanvas::createSnapControl(QWidget* topRuler, QWidget* leftRuler, int thickness) {
-  if (services_.makeSnapControl) snap_ = services_.makeSnapControl(topRuler, leftRuler, thickness);
+  if (services_.makeSnapControl)
+    snap_ = services_.makeSnapControl(topRuler, leftRuler, thickness, [this] { return zoom_.get(); });
   if (snap_) snap_->scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
@@ -143,6 +144,8 @@ void DesignCanvas::setSnap() {
 }
 
 bool DesignCanvas::hasSnapSteps() const { return snap_ && snap_->hasSnapSteps(); }
+
+bool DesignCanvas::snapOn() const { return snap_ && snap_->snapOn(); }
 
 // ---- zoom and scrolling ----------------------------------------------------
 

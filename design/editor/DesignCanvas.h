@@ -69,6 +69,7 @@ class DesignCanvas : public QAbstractScrollArea {
   void toggleSnap();
   void setSnap();
   bool hasSnapSteps() const;
+  bool snapOn() const;
 
   // Zoom: the factors are the window's (1.0 = 100 %). Painting waits until
   // applyScroll puts the new scroll positions in place.

@@ -87,6 +87,9 @@ void DesignWindow::construct() {
   createSharedBars();
   topRuler_ = new QWidget(this);
   leftRuler_ = new QWidget(this);
+  // Made after the window is shown, so they are shown by hand.
+  topRuler_->show();
+  leftRuler_->show();
   layout();
   if (!canvas_) return;
   // Centred in the room the tool bars leave.
@@ -264,6 +267,7 @@ void DesignWindow::setMenuStates() {
   fw::enableMenuItem(ownMenu(), kCmdExport, !templateFile_.name().empty());
   const bool snapSteps = canvas_ && canvas_->snapControl() && canvas_->hasSnapSteps();
   fw::enableMenuItem(ownMenu(), kCmdSnap, snapSteps);
+  fw::checkMenuItem(ownMenu(), kCmdSnap, canvas_ && canvas_->snapOn());
   fw::enableMenuItem(ownMenu(), kCmdSetSnap, canvas_ && canvas_->snapControl());
   setZoomStates();
 }

@@ -162,10 +162,11 @@ class QuarterInchSnap : public SnapControl {
   void toggleSnap() override {}
   void setSnap() override {}
   bool hasSnapSteps() const override { return true; }
+  bool snapOn() const override { return true; }
 };
 
 TEST_F(CanvasTest, SnappingPutsMovedAndResizedEdgesOnTheGrid) {
-  services.makeSnapControl = [](QWidget*, QWidget*, int thickness) {
+  services.makeSnapControl = [](QWidget*, QWidget*, int thickness, std::function<ZoomDisplay*()>) {
     EXPECT_EQ(thickness, 38);
     return std::make_unique<QuarterInchSnap>();
   };

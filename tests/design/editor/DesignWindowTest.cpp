@@ -8,6 +8,8 @@
 #include "design/editor/CanvasServices.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
+#include "design/editor/Rulers.h"
+#include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/Responder.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 namespace {
@@ -383,6 +386,89 @@ TEST_F(DesignWindowTest, EnlargingTheBackgroundShiftsTheContentAndMakesACustomSi
   const DisplaySize extentAfter = window->canvas()->cardExtent();
   EXPECT_GT(extentAfter.cx, extentBefore.cx);
   EXPECT_EQ(window->maximumTrackSize().width() - before.width(), extentAfter.cx - extentBefore.cx);
+}
+
+// Snap (128) and Set Snap (129) over the rulers of the window, with the
+// settings in memory: 128 is there only while a step is set and carries a
+// check mark exactly while snapping is on; Set Snap switches snapping on for
+// new steps and off when both are 0; Cancel writes nothing.
+TEST_F(DesignWindowTest, SnapAndSetSnapFollowTheGridSteps) {
+  std::map<std::string, zString> ini;
+  host.services = [&ini](CanvasServices& s) {
+    s.makeSnapControl = snapControlMaker(
+        {[&ini](const char* key, const char* value) { return ini.contains(key) ? ini[key] : zString(value); },
+         [&ini](const char* key, const zString& value) { ini[key] = value; }});
+  };
+  const auto setSteps = [this](const char* horizontal, const char* vertical) {
+    responder.drive([=](fw::Dialog& dialog) {
+      EXPECT_EQ(dialog.templateId(), 3071);
+      EXPECT_EQ(dialog.focusWidget(), dialog.control(101));
+      fw::setControlText(&dialog, 101, horizontal);
+      fw::setControlText(&dialog, 102, vertical);
+      fw::pressButton(&dialog, 1);
+    });
+  };
+  ini["Status"] = "ON";
+  DesignWindow* window = newWindow(kHorizontalCreditCard);
+  QWidget* menu = window->menu();
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu, 129));
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu, 128)) << "no step set";
+  EXPECT_FALSE(window->canvas()->snapOn()) << "\"ON\" without a step";
+  auto* snap = static_cast<RulerSnapControl*>(window->canvas()->snapControl());
+  ASSERT_NE(snap, nullptr);
+  for (Ruler* ruler : {snap->horizontalRuler(), snap->verticalRuler()}) {
+    EXPECT_TRUE(ruler->isVisible());
+    EXPECT_EQ(ruler->size(), ruler->parentWidget()->size()) << "a ruler fills its strip";
+  }
+
+  setSteps("0.25", "0");
+  window->onCommand(129);
+  EXPECT_EQ(ini["XINCH"], "0.250000");
+  EXPECT_EQ(ini["YINCH"], "0.000000");
+  EXPECT_EQ(ini["Status"], "ON");
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu, 128));
+  EXPECT_TRUE(fw::isMenuItemChecked(menu, 128));
+  EXPECT_EQ(snap->snapX(137), 125);
+
+  window->onCommand(128);
+  EXPECT_EQ(ini["Status"], "OFF");
+  EXPECT_FALSE(fw::isMenuItemChecked(menu, 128));
+  EXPECT_EQ(snap->snapX(137), 137);
+  window->onCommand(128);
+  EXPECT_EQ(ini["Status"], "ON");
+
+  const auto before = ini;
+  responder.drive([](fw::Dialog& dialog) {
+    fw::setControlText(&dialog, 101, "0.5");
+    fw::pressButton(&dialog, 2);
+  });
+  window->onCommand(129);
+  EXPECT_EQ(ini, before) << "Cancel writes nothing";
+  EXPECT_EQ(snap->snapX(137), 125) << "and keeps the steps";
+
+  setSteps("0", "0");
+  window->onCommand(129);
+  EXPECT_EQ(ini["Status"], "OFF");
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu, 128));
+  EXPECT_FALSE(fw::isMenuItemChecked(menu, 128));
+
+  // Metric: the edits show millimetres and the millimetre keys are written.
+  setMetricFlag(1);
+  ini["XINCH"] = "0.25";
+  ini["XMM"] = "10";
+  DesignWindow* metric = newWindow(kHorizontalCreditCard);
+  responder.drive([](fw::Dialog& dialog) {
+    EXPECT_NE(fw::controlText(&dialog, 101).find("10"), zString::npos);
+    fw::setControlText(&dialog, 102, "5");
+    fw::pressButton(&dialog, 1);
+  });
+  metric->onCommand(129);
+  setMetricFlag(0);
+  EXPECT_EQ(ini["YMM"], "5.000000");
+  EXPECT_EQ(ini["XMM"], "10.000000");
+  EXPECT_EQ(ini["XINCH"], "0.25") << "the inch keys stay";
+  EXPECT_EQ(ini["Status"], "ON");
+  EXPECT_TRUE(responder.allUsed());
 }
 
 // A redesign of the database: the Save Badge Design Changes choices.
