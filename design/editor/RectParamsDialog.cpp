@@ -25,49 +25,6 @@
 
 namespace {
 
-enum Control : int {
-  kFilled = 100,
-  kBackgroundPanel = 101,
-  kBorder = 102,
-  kBorderPanel = 103,
-  kKindCombo = 109,
-  kRounded = 110,
-  kInverted = 112,
-  kBackgroundColour = 113,
-  kBorderColour = 114,
-  kBorderWidth = 115,
-  kLeft = 116,
-  kTop = 117,
-  kWidth = 118,
-  kHeight = 119,
-  kPhotoSize = 120,
-  kHelp = 9,
-  // Text page.
-  kLeftJustify = 220,
-  kCentreJustify = 221,
-  kRightJustify = 222,
-  kFont = 223,
-  kSamplePanel = 225,
-  // Bitmap page.
-  kPath = 230,
-  kAcquire = 232,
-  kBrowse = 233,
-  kAspectWidth = 234,
-  kAspectHeight = 235,
-  kPreviewPanel = 237,
-  kNoPreview = 238,
-  // Bar-code page.
-  kSymbology = 240,
-  kDensity = 241,
-  kCheckOption = 242,
-  kQuietZone = 243,
-  // Photo page.
-  kPurge = 260,
-  kHolder = 261,
-  kHolderLabel = 678,
-};
-
-enum Page : int { kTextPage = 3110, kBitmapPage = 3111, kBarcodePage = 3112, kPhotoPage = 3115 };
 
 enum Text : int {
   kErrorHeader = 25045,
@@ -112,6 +69,7 @@ constexpr int kDefaultPointTenths = 120;
 
 // The page of each content kind; 0 for kinds without options.
 int pageOfKind(int32_t kind) {
+  using enum RectParamsDialog::Page;
   switch (kind) {
     case kKindBackground:
     case kKindBitmap:

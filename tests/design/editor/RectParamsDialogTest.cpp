@@ -16,33 +16,7 @@
 
 namespace {
 
-enum : int {
-  kFilled = 100,
-  kBorder = 102,
-  kKindCombo = 109,
-  kInverted = 112,
-  kBackgroundColour = 113,
-  kBorderColour = 114,
-  kBorderWidth = 115,
-  kLeft = 116,
-  kTop = 117,
-  kWidth = 118,
-  kHeight = 119,
-  kPhotoSize = 120,
-  kOk = 724,
-  kCancel = 2,
-  kFont = 223,
-  kPath = 230,
-  kAcquire = 232,
-  kAspectWidth = 234,
-  kAspectHeight = 235,
-  kNoPreview = 238,
-  kSymbology = 240,
-  kDensity = 241,
-  kCheckOption = 242,
-  kQuietZone = 243,
-  kHolder = 261,
-};
+using enum RectParamsDialog::Control;
 
 // The stored form of a rectangle, to show that nothing changed.
 std::string storedForm(DataRectangle& r) {
