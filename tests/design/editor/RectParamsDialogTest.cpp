@@ -316,6 +316,31 @@ TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
   EXPECT_EQ(database.photoNames.nameOfKey(1), zString("Visitor"));
 }
 
+TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
+  dbData database;
+  database.photoNames.reset();
+  database.photoNames.setName(2, "Back");
+  services.database = &database;
+  DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
+  r.photoKey = 2;
+  const std::string before = storedForm(r);
+  run(
+      r,
+      [](RectParamsDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("261");
+        fw::pressButton(&d, kPurge);
+        EXPECT_EQ(combo->count(), 2);
+        fw::pressButton(&d, kPurge);
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->currentText(), "Main Photo");
+      },
+      false, nullptr, 1, {IDNO, IDYES});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].messageId, 25293);
+  EXPECT_EQ(database.photoNames.holders().size(), 1u);
+  EXPECT_EQ(storedForm(r), before);
+}
+
 TEST_F(RectParamsDialogTest, WithoutHoldersThePhotoPageHidesItsChoice) {
   DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.photoKey = 3;
