@@ -528,7 +528,9 @@ void RectParamsDialog::purgeHolders() {
 }
 
 uint32_t RectParamsDialog::holderKeyOnOk() {
-  if (!photoHolders_ || !services_.database) return 0;
+  // Without the holders to choose from, the rectangle keeps the holder it
+  // shows: a design must not lose its second photo to a move.
+  if (!photoHolders_ || !services_.database) return rect_.photoKey;
   PhotoNamesList& holders = services_.database->photoNames;
   if (holderName_.empty()) return 0;
   const int32_t key = holders.keyOfName(holderName_);

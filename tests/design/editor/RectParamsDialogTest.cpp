@@ -341,15 +341,17 @@ TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
   EXPECT_EQ(storedForm(r), before);
 }
 
-TEST_F(RectParamsDialogTest, WithoutHoldersThePhotoPageHidesItsChoice) {
+TEST_F(RectParamsDialogTest, WithoutHoldersThePhotoPageHidesItsChoiceAndKeepsTheKey) {
   DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.photoKey = 3;
   ASSERT_TRUE(run(r, [](RectParamsDialog& d) {
     EXPECT_TRUE(fw::findControl(&d, kHolder)->isHidden());
     EXPECT_FALSE(fw::isControlEnabled(&d, kHolder));
+    fw::setControlText(&d, kLeft, "0.20");
     fw::pressButton(&d, kOk);
   }));
-  EXPECT_EQ(r.photoKey, 0u);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.photoKey, 3u);
 }
 
 // A stored path whose picture cannot be read stays: no preview is shown,
