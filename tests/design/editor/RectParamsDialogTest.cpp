@@ -399,6 +399,32 @@ TEST_F(RectParamsDialogTest, APathWithoutAPictureIsKept) {
   }
 }
 
+TEST_F(RectParamsDialogTest, BrowseTakesAnExistingPictureOnly) {
+  const std::string picture = dir.file("logo.bmp");
+  writeBmp(picture, 4, 2, 0x0000FF, 0x0000FF);
+  DataRectangle r(kKindBitmap, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
+  fw::ScriptedResponder responder;
+  responder.drive([&](fw::Dialog& d) {
+    auto& dialog = dynamic_cast<RectParamsDialog&>(d);
+    fw::pressButton(&d, kBrowse);  // a name of no file
+    EXPECT_EQ(fw::controlText(&d, kPath), "");
+    fw::pressButton(&d, kBrowse);
+    EXPECT_EQ(fw::controlText(&d, kPath), picture);
+    ASSERT_NE(dialog.preview(), nullptr);
+    EXPECT_EQ(dialog.preview()->width(), 4);
+    EXPECT_TRUE(fw::isControlEnabled(&d, kAspectHeight));
+    fw::pressButton(&d, kOk);
+  });
+  responder.choose(zString(dir.file("nothing.bmp"))).press(1).choose(zString(picture));
+  RectParamsDialog dialog(nullptr, r, false, &card, 0, {});
+  ASSERT_TRUE(dialog.edit());
+  EXPECT_EQ(r.bitmapPath, picture);
+  const auto boxes = responder.messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].message, "You must select an existing bitmap file.");
+  EXPECT_EQ(lastBitmapBrowseFolder(), dir.path().string());
+}
+
 TEST_F(RectParamsDialogTest, APictureGivesTheAspectAndTurnsWithInverted) {
   const std::string file = dir.file("wide.bmp");
   writeBmp(file, 40, 20, 0x0000FF, 0xFF0000);
