@@ -541,7 +541,7 @@ uint32_t RectParamsDialog::holderKeyOnOk() {
 }
 
 void RectParamsDialog::storeOnOk() {
-  if (!checkControls()) return;
+  if (!checkControls() || (page_ && !page_->checkControls())) return;
   storeControls();
   storePage();
   ResourceStringCache::Scope scope;
