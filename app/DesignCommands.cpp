@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
 #include "app/Settings.h"
+#include "app/ShellCommands.h"
 #include "app/UserList.h"
 #include "database/dbBadgeRecord.h"
 #include "database/dbData.h"
@@ -13,9 +14,11 @@
 #include "design/Card.h"
 #include "design/editor/CanvasServices.h"
 #include "design/editor/DesignWindow.h"
+#include "design/editor/RectParamsDialog.h"
 #include "design/editor/Rulers.h"
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
+#include "photo/capture/TwainCaptureDialog.h"
 #include "platform/framework/CommonDialogs.h"
 
 #include <algorithm>
@@ -71,6 +74,9 @@ class FrameDesignHost : public DesignWindowHost {
     services.makeSnapControl = snapControlMaker(
         {[](const char* key, const char* value) { return readIniString("Snap", key, value); },
          [](const char* key, const zString& value) { writeIniString("Snap", key, value.c_str()); }});
+    services.editParameters = [this](DataRectangle& rect, const cRect& bounds, bool background, int holders) {
+      return editRectangleParameters(rect, bounds, background, holders);
+    };
   }
 
   void designWindowGone(DesignWindow* window) override {
@@ -109,6 +115,26 @@ class FrameDesignHost : public DesignWindowHost {
     if (!before) log->setDatabase(&source);
     write(*log);
     if (!before) log->setDatabase(nullptr);
+  }
+
+  bool editRectangleParameters(DataRectangle& rect, const cRect& bounds, bool background, int holders) {
+    RectParamsServices services;
+    services.database = openDatabase();
+    services.capture = [this](const Filename& target, StreamSize size) -> std::optional<zString> {
+      // The camera's capture window comes in here once it is built.
+      if (frame_.useVideoForWindows()) {
+        tellNotAvailable(&frame_);
+        return std::nullopt;
+      }
+      Twain* twain = frame_.twain();
+      if (!twain) return std::nullopt;
+      TwainCaptureDialog window(&frame_, QSize(640, 480), target, PhotoPane::kTypeByExtension,
+                                QSize(size.width, size.height), *twain, {}, true);
+      if (!window.accepted()) return std::nullopt;
+      return window.target().fullPath();
+    };
+    RectParamsDialog dialog(&frame_, rect, background, &bounds, holders, std::move(services));
+    return dialog.edit();
   }
 
   MainFrame& frame_;

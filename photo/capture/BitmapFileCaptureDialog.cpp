@@ -19,7 +19,18 @@ constexpr int kSelectExisting = 25126;
 constexpr int kNoSuchFileHelp = 10035;
 constexpr int kExclamation = 32;
 
-zString filters() {
+zString upper(zString text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
+
+zString& BitmapFilePhotoPane::rememberedFolder() {
+  static zString folder;
+  return folder;
+}
+
+zString bitmapFileFilters() {
   struct Filter {
     int textId;
     const char* patterns;
@@ -34,18 +45,7 @@ zString filters() {
   return text;
 }
 
-zString upper(zString text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-}  // namespace
-
-zString& BitmapFilePhotoPane::rememberedFolder() {
-  static zString folder;
-  return folder;
-}
-
-void BitmapFilePhotoPane::loadFile(const zString& path) {
+std::unique_ptr<DibImage> readPictureFile(const zString& path) {
   // The extension alone decides: a folder named like "OLD.PCX" says nothing
   // about the files in it.
   const zString extension = upper(Filename(path).extension());
@@ -59,14 +59,17 @@ void BitmapFilePhotoPane::loadFile(const zString& path) {
   } else if (extension == ".PNG") {
     PhotoCodec(true).loadPhoto(path, PhotoCodec::kPng, picture);
   }
-  setPicture(std::move(picture));
+  if (picture && picture->isNull()) picture.reset();
+  return picture;
 }
+
+void BitmapFilePhotoPane::loadFile(const zString& path) { setPicture(readPictureFile(path)); }
 
 bool BitmapFilePhotoPane::chooseFile() {
   ResourceStringCache::Scope scope;
   zString chosen;
   const zString& folder = rememberedFolder();
-  if (!fw::getOpenFileName(window(), ResourceStringCache::text(kDialogTitle), filters(),
+  if (!fw::getOpenFileName(window(), ResourceStringCache::text(kDialogTitle), bitmapFileFilters(),
                            folder.empty() ? zString() : win::nativePath(folder), chosen))
     return false;
   if (!win::fileAttributes(chosen)) {

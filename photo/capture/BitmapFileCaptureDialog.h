@@ -5,6 +5,14 @@
 
 #include "photo/capture/CaptureDialog.h"
 
+#include <memory>
+
+// The file dialog's filters of the picture files a bitmap may be read from.
+zString bitmapFileFilters();
+// Reads a BMP, DIB, PCX, JPEG or PNG file by its extension; none for another
+// extension or a file that cannot be read.
+std::unique_ptr<DibImage> readPictureFile(const zString& path);
+
 class BitmapFilePhotoPane : public PhotoPane {
  public:
   using PhotoPane::PhotoPane;

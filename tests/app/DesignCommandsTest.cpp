@@ -117,6 +117,30 @@ TEST_F(DesignCommandsTest, AnUnreadableTemplateOpensNoWindow) {
   EXPECT_EQ(responder.messages().back().headerId, 26012);
 }
 
+// The parameters of the card open through the program's design host; with
+// Video for Windows set up, Acquire says the camera is not there yet and the
+// background stays as it was.
+TEST_F(DesignCommandsTest, TheParametersDialogOpensAndAcquireFromVideoIsNotAvailable) {
+  frame->setUseVideoForWindows(true);
+  frame->dispatchCommand(111);
+  ASSERT_FALSE(designWindows(*frame).empty());
+  DesignCanvas& canvas = *designWindows(*frame).back()->canvas();
+  DataRectangle& background = *canvas.card().front;
+  const int32_t right = background.right;
+  responder.drive([](fw::Dialog& d) {
+    EXPECT_EQ(d.templateId(), 3011);
+    fw::pressButton(&d, 232);
+    fw::pressButton(&d, 2);
+  });
+  responder.choose(zString(dir.file("card.bmp")));
+  canvas.editParameters();
+  const auto messages = responder.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].messageId, 25917);
+  EXPECT_EQ(background.right, right);
+  EXPECT_TRUE(background.bitmapPath.empty());
+}
+
 TEST_F(DesignCommandsTest, ExitAndTheMainWindowsCloseBoxAskAboutAChangedDesign) {
   frame->dispatchCommand(111);
   QPointer<DesignWindow> window = designWindows(*frame).front();
