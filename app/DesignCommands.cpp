@@ -10,10 +10,16 @@
 #include "database/dbData.h"
 #include "database/view/dbView.h"
 #include "design/Card.h"
+#include "design/editor/AssignWindow.h"
+#include "design/editor/CanvasServices.h"
 #include "design/editor/DesignWindow.h"
+#include "design/editor/FieldAssignDialog.h"
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/CommonDialogs.h"
+#include "platform/framework/StatusBar.h"
+
+#include <QStyle>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,6 +70,13 @@ class FrameDesignHost : public DesignWindowHost {
   void logReviseTemplate(int32_t design) override {
     withLog([design](ActivityLog& log) { log.logReviseTemplate(design); });
   }
+  void redefineFieldAssignments(int32_t design) override;
+  void completeCanvasServices(CanvasServices& services) override {
+    services.editFieldAssignment = [this](DataRectangle& rect) {
+      dbData* database = openDatabase();
+      return database && editRectangleAssignment(&frame_, *database, rect);
+    };
+  }
 
   void designWindowGone(DesignWindow* window) override {
     std::erase(windows, window);
@@ -78,6 +91,18 @@ class FrameDesignHost : public DesignWindowHost {
 
   // Shows a window just made, or deletes it when its design could not be
   // read.
+  // What a Field Assignments window asks of the main window.
+  AssignSurroundings assignSurroundings() const {
+    AssignSurroundings s;
+    s.mainWindow = &frame_;
+    const int caption = frame_.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int bars = (frame_.toolBar() ? frame_.toolBar()->height() : 0) +
+                     (frame_.statusBarFields() ? frame_.statusBarFields()->height() : 0);
+    s.available = {frame_.width() - 2, frame_.height() - caption - bars};
+    s.showStatus = [this](const zString& text) { frame_.showStatusText(text); };
+    return s;
+  }
+
   DesignWindow* adopt(DesignWindow* window) {
     windows.push_back(window);
     frame_.changeCardWindows(1);
@@ -106,6 +131,21 @@ class FrameDesignHost : public DesignWindowHost {
   MainFrame& frame_;
   dbBadgeRecord record_;
 };
+
+// The Field Assignments window on design n (-1: the current one); a saved
+// design is shown in the view and logged.
+void FrameDesignHost::redefineFieldAssignments(int32_t design) {
+  dbData* database = openDatabase();
+  if (!database) return;
+  const bool saved = TemplateAssignWindow(assignSurroundings(), *database, false, design).saved() != 0;
+  if (saved) {
+    if (dbView* view = databaseViewOf(frame_)) view->layoutPages();
+    frame_.refreshDatabaseView();
+    const int32_t n = design == -1 ? database->currentDesignIndex() : design;
+    withLog([n](ActivityLog& log) { log.logReassignFields(n); });
+  }
+  if (fw::MdiChild* view = frame_.databaseView()) view->activate();
+}
 
 // The same file, however the two paths are written.
 bool sameFile(const zString& a, const zString& b) {
@@ -239,6 +279,7 @@ void installDesignCommands(MainFrame& frame) {
   }
   frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
   frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
+  frame.setOperation(316, [host] { host->redefineFieldAssignments(-1); });
   frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }

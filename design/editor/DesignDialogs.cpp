@@ -7,6 +7,7 @@
 namespace {
 constexpr int kHelpContext = 10132;
 constexpr int kSetCurrent = 105;
+constexpr int kNameEdit = 107;
 }  // namespace
 
 SaveDesignChangesDialog::SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords)
@@ -47,10 +48,18 @@ void SaveDesignChangesDialog::onButton(int id) {
 
 TemplateNameDialog::TemplateNameDialog(QWidget* parent, const zString& initialName)
     : fw::Dialog(parent, 3052), name_(initialName) {
-  bindText(107, &name_);
+  if (fw::FormattedEdit* edit = bindText(kNameEdit, &name_)) {
+    auto enableOk = [this, edit] {
+      if (QWidget* ok = control(1)) ok->setEnabled(!edit->text().trimmed().isEmpty());
+    };
+    connect(edit, &QLineEdit::textChanged, this, enableOk);
+    edit->setEntry(initialName);
+    enableOk();
+    addCheck([edit] { return !edit->text().trimmed().isEmpty(); });
+  }
 }
 
 zString TemplateNameDialog::ask() {
-  run();
+  if (run() != 1) return {};
   return name_;
 }

@@ -22,11 +22,13 @@ class SaveDesignChangesDialog : public fw::Dialog {
   int setCurrent_ = 0;
 };
 
-// Give a Name to this Template (dialog 3052): OK only, any text accepted.
+// Give a Name to this Template (dialog 3052): OK only, and only for a name
+// that is not blank, so that no design is stored without one.
 class TemplateNameDialog : public fw::Dialog {
  public:
   TemplateNameDialog(QWidget* parent, const zString& initialName = {});
-  // Runs the dialog and answers the entered name.
+  // Runs the dialog and answers the entered name; empty only when the
+  // dialog ended without OK.
   zString ask();
 
  private:
