@@ -4,6 +4,7 @@
 // log lines, the view's captions and the end of the database session.
 #include "app/ActivityLog.h"
 #include "app/DatabaseCommands.h"
+#include "app/DesignCommands.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
 #include "app/ProgramWiring.h"
@@ -15,6 +16,8 @@
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "database/view/dbView.h"
+#include "design/editor/DesignCanvas.h"
+#include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
@@ -446,6 +449,26 @@ TEST_F(DatabaseCommandsTest, MagneticAssignFieldsEditsTheTracksMergeText) {
   frame->dispatchCommand(121);
   const dbData& db = frame->database();
   EXPECT_EQ(db.magnetic.tracks[1].assignedText, "7\xAB" + db.fields.fields[0].name + "\xBB");
+}
+
+// The design window of the open database edits a rectangle's fields
+// through the program's design host.
+TEST_F(DatabaseCommandsTest, DesignCanvasAssignsFieldsOfTheOpenDatabase) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  frame->dispatchCommand(313);
+  ASSERT_EQ(designWindows(*frame).size(), 1u);
+  const CanvasServices& services = designWindows(*frame).front()->canvas()->services();
+  ASSERT_TRUE(services.editFieldAssignment);
+  DataRectangle rect(kKindText, StreamPoint{10, 10}, StreamPoint{90, 40}, 0, 10);
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 103);
+    fw::pressButton(&d, 1);
+  });
+  EXPECT_TRUE(services.editFieldAssignment(rect));
+  EXPECT_EQ(rect.mergeText, "\xAB" + frame->database().fields.fields[0].name + "\xBB");
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 
 namespace {
@@ -161,6 +163,45 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
   EXPECT_EQ(database.designByIndex(0), held) << "the database keeps its Card";
   EXPECT_EQ(designBytes(*database.designByIndex(0)), design);
   EXPECT_EQ(readFileBytes(database.ownFile), file);
+}
+
+TEST_F(AssignWindows, AnImportedTemplateIsAddedUnderItsNameOnlyWhenSaved) {
+  Card guests(kVerticalCreditCard);
+  guests.addRectangle(new DataRectangle(kKindText, StreamPoint{20, 20}, StreamPoint{150, 60}, 0, 10));
+  const std::string path = dir.file("templates/Guests.ctm");
+  std::filesystem::create_directories(dir.file("templates"));
+  ASSERT_TRUE(guests.saveDesignFile(path));
+
+  // A file that cannot be read ends the window before it shows.
+  const std::string whole = readFileBytes(path);
+  const std::string broken = dir.file("broken.ctm");
+  std::ofstream(broken, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  responder.choose(zString(broken)).press(IDOK);
+  EXPECT_EQ(TemplateAssignWindow(surroundings, database, true, 2).saved(), 0);
+  ASSERT_EQ(responder.asked().size(), 2u);
+  EXPECT_EQ(responder.asked()[0].kind, "file-open");
+  EXPECT_EQ(responder.asked()[0].header, "Select a Badge Template");
+  EXPECT_EQ(responder.asked()[1].headerId, 26012);
+  EXPECT_EQ(database.designByIndex(2), nullptr);
+
+  responder.choose(zString(path))
+      .drive([](fw::Dialog& d) {
+        EXPECT_EQ(d.templateId(), 3052);
+        fw::setControlText(&d, 107, "Guests");
+        fw::pressButton(&d, 1);
+      })
+      .drive([](fw::Dialog& window) {
+        EXPECT_EQ(fw::fromQt(window.windowTitle()), "Field Assignments[2 - Guests]");
+        click(window, 50, 30);
+        fw::pressButton(&window, AssignWindow::kSave);
+      });
+  assignField();
+  EXPECT_EQ(TemplateAssignWindow(surroundings, database, true, 2).saved(), 1);
+  EXPECT_EQ(TemplateAssignWindow::lastImportFolder(), dir.file("templates"));
+  const std::unique_ptr<dbData> read = stored();
+  ASSERT_NE(read->designByIndex(2), nullptr);
+  EXPECT_EQ(*read->designName(2), "Guests");
+  EXPECT_EQ(read->designByIndex(2)->rectangles[0]->mergeText, field("LASTNAME"));
 }
 
 TEST_F(AssignWindows, ButtonsStandBesideATallCardAndBelowAWideOne) {
