@@ -12,6 +12,7 @@
 #include "design/Card.h"
 #include "design/editor/AssignWindow.h"
 #include "design/editor/CanvasServices.h"
+#include "design/editor/DesignDialogs.h"
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/Filename.h"
@@ -189,20 +190,8 @@ void newTemplate(MainFrame& frame, FrameDesignHost* host, int32_t cardType, bool
 }
 
 void editTemplate(MainFrame& frame, FrameDesignHost* host) {
-  zString folder = host->lastTemplateFolder;
-  if (folder.empty()) {
-    Filename databases;
-    databases.toDatabaseFolder();
-    folder = databases.folder();
-  }
   zString path;
-  bool chosen;
-  {
-    ResourceStringCache::Scope scope;
-    chosen = fw::getOpenFileName(&frame, ResourceStringCache::text(25084), ResourceStringCache::text(25026), folder,
-                                 path);
-  }
-  if (!chosen || path.empty()) {
+  if (!chooseTemplateFile(&frame, host->lastTemplateFolder, path)) {
     if (fw::MdiChild* view = frame.databaseView()) view->activate();
     return;
   }

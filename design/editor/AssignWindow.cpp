@@ -11,7 +11,6 @@
 #include "foundation/ResourceString.h"
 #include "foundation/ZoomDisplay.h"
 #include "platform/framework/Application.h"
-#include "platform/framework/CommonDialogs.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 
@@ -31,7 +30,6 @@ constexpr int kBarThickness = kButtonHeight * 3 / 2;
 constexpr int kMinimumButtonWidth = 60;
 constexpr int kTitleText = 25046, kStatusText = 25148;
 constexpr int kSaveCaption = 25005, kCancelCaption = 25002, kFlipCaption = 25323, kHelpCaption = 25004;
-constexpr int kSelectTemplate = 25084, kTemplateFilter = 25026;
 constexpr int kWarning = 25123, kDiscardDatabase = 25016, kDiscardHelp = 10040, kYesNoExclamation = 52;
 
 }  // namespace
@@ -254,20 +252,8 @@ TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surrounding
   if (index_ == -1) index_ = database_.currentDesignIndex();
   zString name;
   if (import) {
-    zString folder = lastImportFolder();
-    if (folder.empty()) {
-      Filename databases;
-      databases.toDatabaseFolder();
-      folder = databases.folder();
-    }
     zString path;
-    bool chosen;
-    {
-      ResourceStringCache::Scope scope;
-      chosen = fw::getOpenFileName(surroundings_.mainWindow, ResourceStringCache::text(kSelectTemplate),
-                                   ResourceStringCache::text(kTemplateFilter), folder, path);
-    }
-    if (!chosen || path.empty()) return;
+    if (!chooseTemplateFile(surroundings_.mainWindow, lastImportFolder(), path)) return;
     lastImportFolder() = std::filesystem::path(path).parent_path().string();
     working_.reset(Card::loadDesignFile(path));
     if (!working_) return;

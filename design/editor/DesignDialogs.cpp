@@ -1,6 +1,9 @@
 #include "design/editor/DesignDialogs.h"
 
+#include "foundation/Filename.h"
+#include "foundation/ResourceString.h"
 #include "platform/framework/Application.h"
+#include "platform/framework/CommonDialogs.h"
 
 #include <QAbstractButton>
 
@@ -8,6 +11,7 @@ namespace {
 constexpr int kHelpContext = 10132;
 constexpr int kSetCurrent = 105;
 constexpr int kNameEdit = 107;
+constexpr int kSelectTemplate = 25084, kTemplateFilter = 25026;
 }  // namespace
 
 SaveDesignChangesDialog::SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords)
@@ -62,4 +66,17 @@ TemplateNameDialog::TemplateNameDialog(QWidget* parent, const zString& initialNa
 zString TemplateNameDialog::ask() {
   if (run() != 1) return {};
   return name_;
+}
+
+bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path) {
+  zString start = folder;
+  if (start.empty()) {
+    Filename databases;
+    databases.toDatabaseFolder();
+    start = databases.folder();
+  }
+  ResourceStringCache::Scope scope;
+  return fw::getOpenFileName(parent, ResourceStringCache::text(kSelectTemplate),
+                             ResourceStringCache::text(kTemplateFilter), start, path) &&
+         !path.empty();
 }

@@ -34,3 +34,8 @@ class TemplateNameDialog : public fw::Dialog {
  private:
   zString name_;
 };
+
+// The open-file dialog for a badge template file (*.ctm), starting in
+// `folder` or, when that is empty, in the badge-database folder. False for
+// Cancel.
+bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path);

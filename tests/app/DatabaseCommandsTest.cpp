@@ -27,6 +27,7 @@
 #include "platform/framework/StatusBar.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
 #include "tools/demo/DemoDatabase.h"
@@ -39,10 +40,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -399,14 +397,10 @@ TEST_F(DatabaseCommandsTest, RedefineFieldAssignmentsLogsOnlyWhatWasSaved) {
   responder
       .drive([](fw::Dialog& window) {
         EXPECT_EQ(fw::fromQt(window.windowTitle()).rfind("Field Assignments[", 0), 0u);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit tiny = old;
-        tiny.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-        fw::pressButton(&window, 200);
-        setrlimit(RLIMIT_FSIZE, &old);
+        {
+          const FileSizeLimit tiny(64);
+          fw::pressButton(&window, 200);
+        }
         EXPECT_FALSE(window.hasEnded()) << "the window stays with its work";
         fw::pressButton(&window, 2);
       })

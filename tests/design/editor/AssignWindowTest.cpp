@@ -12,6 +12,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
@@ -22,10 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -141,14 +140,10 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
   // with its work, and the database holds its old design.
   responder.drive([&](fw::Dialog& window) {
     click(window, 50, 30);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit tiny = old;
-    tiny.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    fw::pressButton(&window, AssignWindow::kSave);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+      const FileSizeLimit tiny(64);
+      fw::pressButton(&window, AssignWindow::kSave);
+    }
     EXPECT_FALSE(window.hasEnded());
     EXPECT_EQ(designBytes(*database.designByIndex(0)), design);
     EXPECT_EQ(static_cast<AssignWindow&>(window).pane()->card().rectangles[0]->mergeText, "");
