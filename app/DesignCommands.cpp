@@ -90,8 +90,6 @@ class FrameDesignHost : public DesignWindowHost {
     }
   }
 
-  // Shows a window just made, or deletes it when its design could not be
-  // read.
   // What a Field Assignments window asks of the main window.
   AssignSurroundings assignSurroundings() const {
     AssignSurroundings s;
@@ -104,6 +102,8 @@ class FrameDesignHost : public DesignWindowHost {
     return s;
   }
 
+  // Shows a window just made, or deletes it when its design could not be
+  // read.
   DesignWindow* adopt(DesignWindow* window) {
     windows.push_back(window);
     frame_.changeCardWindows(1);
