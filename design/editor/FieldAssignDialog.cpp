@@ -81,6 +81,9 @@ AssignmentEdit::AssignmentEdit(QWidget* parent, int id) : QPlainTextEdit(parent)
   setAcceptDrops(false);
   setContextMenuPolicy(Qt::NoContextMenu);
   setTabChangesFocus(false);
+  // Long lines wrap, as in a multi-line edit of the dialog.
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void AssignmentEdit::setPicture(const zString& picture) { picture_ = fw::PictureFormat(picture); }
