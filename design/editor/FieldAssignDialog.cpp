@@ -170,7 +170,9 @@ void AssignmentEdit::widenToTokens() { setSelection(widenToTokens(text_, selecti
 bool AssignmentEdit::replace(TextSpan span, const zString& with) {
   zString changed = text_;
   changed.replace(static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.end - span.start), with);
-  if (fits && !fits(changed)) {
+  // Taking text away is always allowed, so that a text stored too long
+  // can still be shortened.
+  if (!with.empty() && fits && !fits(changed)) {
     beep();
     return false;
   }

@@ -145,6 +145,12 @@ TEST_F(FieldAssignment, TheLimitHoldsForTheStoredTextAndNeverCutsAToken) {
   press(edit, Qt::Key_Y, "y");
   EXPECT_EQ(edit->text(), zString(229, 'x') + field("No"));
   EXPECT_EQ(edit->beeps(), 2);
+
+  // A text stored too long can still be shortened.
+  edit->setText(zString(300, 'x'));
+  press(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), zString(299, 'x'));
+  EXPECT_EQ(edit->beeps(), 2);
 }
 
 TEST_F(FieldAssignment, CancelLeavesTheRectangleAndOkStoresByName) {
