@@ -16,8 +16,6 @@
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/Filename.h"
-#include "foundation/ResourceString.h"
-#include "platform/framework/CommonDialogs.h"
 #include "platform/framework/StatusBar.h"
 
 #include <QStyle>
