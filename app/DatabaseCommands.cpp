@@ -1,6 +1,7 @@
 #include "app/DatabaseCommands.h"
 
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
 #include "design/editor/DesignWindow.h"
+#include "design/editor/FieldAssignDialog.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "foundation/ResourceString.h"
@@ -278,7 +280,14 @@ int printFromView(MainFrame& frame, dbView& view) {
 
 void magneticSettings(MainFrame& frame) {
   dbData& db = frame.database();
-  MagneticConfigDialog dialog(&frame, db.magnetic, {});
+  // Assign Fields edits a track's merge text; typing takes only the
+  // characters the track can encode.
+  auto assignFields = [&frame, &db](const zString& text, const zString& mask) -> std::optional<zString> {
+    FieldAssignDialog assign(&frame, db, text, mask);
+    if (assign.run() != 1) return std::nullopt;
+    return assign.assignmentText();
+  };
+  MagneticConfigDialog dialog(&frame, db.magnetic, assignFields);
   if (dialog.run() != IDOK) return;
   db.magnetic = dialog.settings();
   db.save({}, true);

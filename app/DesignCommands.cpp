@@ -12,14 +12,20 @@
 #include "database/dbData.h"
 #include "database/view/dbView.h"
 #include "design/Card.h"
+#include "design/editor/AssignWindow.h"
 #include "design/editor/CanvasServices.h"
+#include "design/editor/DesignDialogs.h"
 #include "design/editor/DesignWindow.h"
+#include "design/editor/FieldAssignDialog.h"
 #include "design/editor/RectParamsDialog.h"
 #include "design/editor/Rulers.h"
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
 #include "photo/capture/TwainCaptureDialog.h"
 #include "platform/framework/CommonDialogs.h"
+#include "platform/framework/StatusBar.h"
+
+#include <QStyle>
 
 #include <algorithm>
 #include <filesystem>
@@ -70,12 +76,17 @@ class FrameDesignHost : public DesignWindowHost {
   void logReviseTemplate(int32_t design) override {
     withLog([design](ActivityLog& log) { log.logReviseTemplate(design); });
   }
+  void redefineFieldAssignments(int32_t design) override;
   void completeCanvasServices(CanvasServices& services) override {
     services.makeSnapControl = snapControlMaker(
         {[](const char* key, const char* value) { return readIniString("Snap", key, value); },
          [](const char* key, const zString& value) { writeIniString("Snap", key, value.c_str()); }});
     services.editParameters = [this](DataRectangle& rect, const cRect& bounds, bool background, int holders) {
       return editRectangleParameters(rect, bounds, background, holders);
+    };
+    services.editFieldAssignment = [this](DataRectangle& rect) {
+      dbData* database = openDatabase();
+      return database && editRectangleAssignment(&frame_, *database, rect);
     };
   }
 
@@ -88,6 +99,18 @@ class FrameDesignHost : public DesignWindowHost {
       frame_.raise();
       frame_.activateWindow();
     }
+  }
+
+  // What a Field Assignments window asks of the main window.
+  AssignSurroundings assignSurroundings() const {
+    AssignSurroundings s;
+    s.mainWindow = &frame_;
+    const int caption = frame_.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int bars = (frame_.toolBar() ? frame_.toolBar()->height() : 0) +
+                     (frame_.statusBarFields() ? frame_.statusBarFields()->height() : 0);
+    s.available = {frame_.width() - 2, frame_.height() - caption - bars};
+    s.showStatus = [this](const zString& text) { frame_.showStatusText(text); };
+    return s;
   }
 
   // Shows a window just made, or deletes it when its design could not be
@@ -141,6 +164,21 @@ class FrameDesignHost : public DesignWindowHost {
   dbBadgeRecord record_;
 };
 
+// The Field Assignments window on design n (-1: the current one); a saved
+// design is shown in the view and logged.
+void FrameDesignHost::redefineFieldAssignments(int32_t design) {
+  dbData* database = openDatabase();
+  if (!database) return;
+  const bool saved = TemplateAssignWindow(assignSurroundings(), *database, false, design).saved() != 0;
+  if (saved) {
+    if (dbView* view = databaseViewOf(frame_)) view->layoutPages();
+    frame_.refreshDatabaseView();
+    const int32_t n = design == -1 ? database->currentDesignIndex() : design;
+    withLog([n](ActivityLog& log) { log.logReassignFields(n); });
+  }
+  if (fw::MdiChild* view = frame_.databaseView()) view->activate();
+}
+
 // The same file, however the two paths are written.
 bool sameFile(const zString& a, const zString& b) {
   std::error_code ec;
@@ -183,20 +221,8 @@ void newTemplate(MainFrame& frame, FrameDesignHost* host, int32_t cardType, bool
 }
 
 void editTemplate(MainFrame& frame, FrameDesignHost* host) {
-  zString folder = host->lastTemplateFolder;
-  if (folder.empty()) {
-    Filename databases;
-    databases.toDatabaseFolder();
-    folder = databases.folder();
-  }
   zString path;
-  bool chosen;
-  {
-    ResourceStringCache::Scope scope;
-    chosen = fw::getOpenFileName(&frame, ResourceStringCache::text(25084), ResourceStringCache::text(25026), folder,
-                                 path);
-  }
-  if (!chosen || path.empty()) {
+  if (!chooseTemplateFile(&frame, host->lastTemplateFolder, path)) {
     if (fw::MdiChild* view = frame.databaseView()) view->activate();
     return;
   }
@@ -273,6 +299,7 @@ void installDesignCommands(MainFrame& frame) {
   }
   frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
   frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
+  frame.setOperation(316, [host] { host->redefineFieldAssignments(-1); });
   frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }

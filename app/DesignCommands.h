@@ -1,7 +1,8 @@
 // The frame's design commands: new templates of every card type (110-113,
 // 314, 315, 40012, 40013) and new designs of the open database (910-915,
 // 40014, 40015), Edit Existing Badge Template (116), Revise Current Badge
-// Layout (313) and Double-Sided Badges (136); the frame's list of design
+// Layout (313), Redefine Field Assignments (316) and Double-Sided Badges
+// (136); the frame's list of design
 // windows, and the closing of the database's design windows.
 #pragma once
 

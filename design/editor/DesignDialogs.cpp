@@ -1,12 +1,17 @@
 #include "design/editor/DesignDialogs.h"
 
+#include "foundation/Filename.h"
+#include "foundation/ResourceString.h"
 #include "platform/framework/Application.h"
+#include "platform/framework/CommonDialogs.h"
 
 #include <QAbstractButton>
 
 namespace {
 constexpr int kHelpContext = 10132;
 constexpr int kSetCurrent = 105;
+constexpr int kNameEdit = 107;
+constexpr int kSelectTemplate = 25084, kTemplateFilter = 25026;
 }  // namespace
 
 SaveDesignChangesDialog::SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords)
@@ -47,10 +52,31 @@ void SaveDesignChangesDialog::onButton(int id) {
 
 TemplateNameDialog::TemplateNameDialog(QWidget* parent, const zString& initialName)
     : fw::Dialog(parent, 3052), name_(initialName) {
-  bindText(107, &name_);
+  if (fw::FormattedEdit* edit = bindText(kNameEdit, &name_)) {
+    auto enableOk = [this, edit] {
+      if (QWidget* ok = control(1)) ok->setEnabled(!edit->text().trimmed().isEmpty());
+    };
+    connect(edit, &QLineEdit::textChanged, this, enableOk);
+    edit->setEntry(initialName);
+    enableOk();
+    addCheck([edit] { return !edit->text().trimmed().isEmpty(); });
+  }
 }
 
 zString TemplateNameDialog::ask() {
-  run();
+  if (run() != 1) return {};
   return name_;
+}
+
+bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path) {
+  zString start = folder;
+  if (start.empty()) {
+    Filename databases;
+    databases.toDatabaseFolder();
+    start = databases.folder();
+  }
+  ResourceStringCache::Scope scope;
+  return fw::getOpenFileName(parent, ResourceStringCache::text(kSelectTemplate),
+                             ResourceStringCache::text(kTemplateFilter), start, path) &&
+         !path.empty();
 }

@@ -22,13 +22,20 @@ class SaveDesignChangesDialog : public fw::Dialog {
   int setCurrent_ = 0;
 };
 
-// Give a Name to this Template (dialog 3052): OK only, any text accepted.
+// Give a Name to this Template (dialog 3052): OK only, and only for a name
+// that is not blank, so that no design is stored without one.
 class TemplateNameDialog : public fw::Dialog {
  public:
   TemplateNameDialog(QWidget* parent, const zString& initialName = {});
-  // Runs the dialog and answers the entered name.
+  // Runs the dialog and answers the entered name; empty only when the
+  // dialog ended without OK.
   zString ask();
 
  private:
   zString name_;
 };
+
+// The open-file dialog for a badge template file (*.ctm), starting in
+// `folder` or, when that is empty, in the badge-database folder. False for
+// Cancel.
+bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path);

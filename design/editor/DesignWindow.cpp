@@ -407,6 +407,11 @@ int DesignWindow::saveToDatabase() {
   const int choice = dialog.choose();
   if (choice == 0) return 1;
   if (choice == SaveDesignChangesDialog::kDiscard) return 0;
+  zString name;
+  if (choice == SaveDesignChangesDialog::kAddNew) {
+    name = TemplateNameDialog(this).ask();
+    if (name.empty()) return 1;
+  }
   const bool current = database->currentDesignIndex() == designIndex_;
   if (current) host_.closeViewPages();
   Card& card = canvas_->card();
@@ -416,7 +421,6 @@ int DesignWindow::saveToDatabase() {
     databaseDesign_->assign(card);
   } else {
     const int32_t design = database->firstFreeDesign();
-    const zString name = TemplateNameDialog(this).ask();
     database->setDesign(design, card);
     database->setDesignName(name, design);
     if (hasRecords && dialog.setCurrentBadge()) assignDesignToCurrentBadge(*database, design);
@@ -437,6 +441,8 @@ int DesignWindow::saveNewDatabaseDesign() {
   ResourceStringCache::Scope scope;
   const int32_t design = database->firstFreeDesign();
   const zString name = TemplateNameDialog(this).ask();
+  // Without a name the design is not added; the window keeps it.
+  if (name.empty()) return 1;
   Card& card = canvas_->card();
   const int32_t before = card.modified;
   card.modified = 0;

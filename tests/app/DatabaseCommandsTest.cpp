@@ -4,6 +4,7 @@
 // log lines, the view's captions and the end of the database session.
 #include "app/ActivityLog.h"
 #include "app/DatabaseCommands.h"
+#include "app/DesignCommands.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
 #include "app/ProgramWiring.h"
@@ -15,19 +16,25 @@
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "database/view/dbView.h"
+#include "design/editor/DesignCanvas.h"
+#include "design/editor/DesignWindow.h"
+#include "design/editor/FieldAssignDialog.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Idle.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/QtText.h"
 #include "platform/framework/StatusBar.h"
 #include "platform/odbc/OdbcInstaller.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -402,6 +409,85 @@ TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
   events.resize(4);
   EXPECT_EQ(events, (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kPrintBadge,
                                       ActivityLog::kPrintCompleted, ActivityLog::kCloseDatabase}));
+}
+
+// Redefine Field Assignments: a saved design is logged; a descriptor that
+// cannot be written shows its error, keeps the window and logs nothing.
+TEST_F(DatabaseCommandsTest, RedefineFieldAssignmentsLogsOnlyWhatWasSaved) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::string descriptor = readFileBytes(path);
+  responder
+      .drive([](fw::Dialog& window) {
+        EXPECT_EQ(fw::fromQt(window.windowTitle()).rfind("Field Assignments[", 0), 0u);
+        {
+          const FileSizeLimit tiny(64);
+          fw::pressButton(&window, 200);
+        }
+        EXPECT_FALSE(window.hasEnded()) << "the window stays with its work";
+        fw::pressButton(&window, 2);
+      })
+      .press(IDOK);
+  choose(316);
+  EXPECT_EQ(readFileBytes(path), descriptor);
+  EXPECT_EQ(logged(), std::vector<int>{ActivityLog::kOpenDatabase});
+
+  responder.press(200);
+  choose(316);
+  EXPECT_EQ(responder.unanswered(), 0);
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kReassignFields}));
+  EXPECT_EQ(frame->activeChild(), view());
+}
+
+// Assign Fields of the magnetic settings edits a track's merge text;
+// typing takes only what the track can encode.
+TEST_F(DatabaseCommandsTest, MagneticAssignFieldsEditsTheTracksMergeText) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  responder
+      .drive([](fw::Dialog& d) {
+        fw::selectRows(&d, 190, {1});
+        fw::pressButton(&d, 151);
+        fw::pressButton(&d, 1);
+      })
+      .drive([](fw::Dialog& d) {
+        EXPECT_EQ(d.templateId(), 3062);
+        AssignmentEdit* edit = static_cast<FieldAssignDialog&>(d).edit();
+        for (const char* typed : {"A", "7"}) {
+          QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+          QApplication::sendEvent(edit, &key);
+        }
+        EXPECT_EQ(edit->beeps(), 1) << "track 2 holds digits";
+        fw::pressButton(&d, 103);
+        fw::pressButton(&d, 1);
+      });
+  frame->dispatchCommand(121);
+  const dbData& db = frame->database();
+  EXPECT_EQ(db.magnetic.tracks[1].assignedText, "7\xAB" + db.fields.fields[0].name + "\xBB");
+}
+
+// The design window of the open database edits a rectangle's fields
+// through the program's design host.
+TEST_F(DatabaseCommandsTest, DesignCanvasAssignsFieldsOfTheOpenDatabase) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  frame->dispatchCommand(313);
+  ASSERT_EQ(designWindows(*frame).size(), 1u);
+  const CanvasServices& services = designWindows(*frame).front()->canvas()->services();
+  ASSERT_TRUE(services.editFieldAssignment);
+  DataRectangle rect(kKindText, StreamPoint{10, 10}, StreamPoint{90, 40}, 0, 10);
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 103);
+    fw::pressButton(&d, 1);
+  });
+  EXPECT_TRUE(services.editFieldAssignment(rect));
+  EXPECT_EQ(rect.mergeText, "\xAB" + frame->database().fields.fields[0].name + "\xBB");
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ const std::map<int, Expected>& workingCommands() {
       {112, {Shows::DesignWindow}}, {113, {Shows::DesignWindow}}, {314, {Shows::DesignWindow}},
       {315, {Shows::DesignWindow}}, {40012, {Shows::DesignWindow}}, {40013, {Shows::DesignWindow}},
       {116, {Shows::TemplateChooser}}, {313, {Shows::DesignWindow}},
+      {316, {Shows::Dialog, 0}},  // the Field Assignments window, built without a template
       {106, {Shows::Dialog, 3032}},  {164, {Shows::Dialog, 3025}},  {166, {Shows::Dialog, 166}},
       {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}},
       // The database's own commands (a No keeps the badges).

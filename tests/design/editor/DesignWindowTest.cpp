@@ -581,4 +581,23 @@ TEST_F(RedesignTest, ExportingARedesignLeavesItChangedAndAFailedSaveKeepsTheWind
   EXPECT_TRUE(host.revised.empty());
 }
 
+TEST_F(RedesignTest, AddAsNewNeverStoresADesignWithoutAName) {
+  const std::string saved = readFileBytes(database.ownFile);
+  QPointer<DesignWindow> window = redesign(1);
+  change(*window);
+  responder
+      .drive([](fw::Dialog& d) {
+        fw::setChecked(&d, 104, true);
+        fw::pressButton(&d, 1);
+      })
+      .drive([](fw::Dialog& d) {
+        fw::setControlText(&d, 107, "  ");
+        fw::pressButton(&d, 1);  // grayed for a blank name
+      });
+  EXPECT_FALSE(window->closeWindow());
+  EXPECT_FALSE(window.isNull()) << "the window keeps the design";
+  EXPECT_EQ(database.designByIndex(2), nullptr);
+  EXPECT_EQ(readFileBytes(database.ownFile), saved);
+}
+
 }  // namespace
