@@ -22,6 +22,7 @@
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
 #include "photo/capture/TwainCaptureDialog.h"
+#include "photo/capture/VfwCaptureDialog.h"
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/StatusBar.h"
 
@@ -144,10 +145,11 @@ class FrameDesignHost : public DesignWindowHost {
     RectParamsServices services;
     services.database = openDatabase();
     services.capture = [this](const Filename& target, StreamSize size) -> std::optional<zString> {
-      // The camera's capture window comes in here once it is built.
       if (frame_.useVideoForWindows()) {
-        tellNotAvailable(&frame_);
-        return std::nullopt;
+        VfwCaptureDialog window(&frame_, QSize(640, 480), target, PhotoPane::kTypeByExtension,
+                                QSize(size.width, size.height), true);
+        if (!window.accepted()) return std::nullopt;
+        return window.target().fullPath();
       }
       Twain* twain = frame_.twain();
       if (!twain) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
+#include "app/Settings.h"
 #include "app/UserInfo.h"
 #include "app/UserList.h"
 #include "database/dbData.h"
@@ -15,6 +16,7 @@
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
+#include "platform/vfw/CaptureWindow.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/QtApp.h"
 
@@ -118,9 +120,11 @@ TEST_F(DesignCommandsTest, AnUnreadableTemplateOpensNoWindow) {
 }
 
 // The parameters of the card open through the program's design host; with
-// Video for Windows set up, Acquire says the camera is not there yet and the
-// background stays as it was.
-TEST_F(DesignCommandsTest, TheParametersDialogOpensAndAcquireFromVideoIsNotAvailable) {
+// Video for Windows set up, Acquire takes the picture with the camera and
+// the background shows it.
+TEST_F(DesignCommandsTest, TheParametersDialogAcquiresFromTheCamera) {
+  vfw::offerTestSources(1);
+  writeIniString("Status", "VFW Device", "videotestsrc");
   frame->setUseVideoForWindows(true);
   frame->dispatchCommand(111);
   ASSERT_FALSE(designWindows(*frame).empty());
@@ -130,15 +134,19 @@ TEST_F(DesignCommandsTest, TheParametersDialogOpensAndAcquireFromVideoIsNotAvail
   responder.drive([](fw::Dialog& d) {
     EXPECT_EQ(d.templateId(), 3011);
     fw::pressButton(&d, 232);
-    fw::pressButton(&d, 2);
+    fw::pressButton(&d, 724);  // OK
   });
   responder.choose(zString(dir.file("card.bmp")));
+  responder.drive([](fw::Dialog& camera) {
+    fw::pressButton(&camera, 500);  // Capture
+    fw::pressButton(&camera, 501);  // Save
+  });
   canvas.editParameters();
-  const auto messages = responder.messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].messageId, 25917);
+  vfw::offerTestSources(0);
+  EXPECT_TRUE(responder.messages().empty());
   EXPECT_EQ(background.right, right);
-  EXPECT_TRUE(background.bitmapPath.empty());
+  EXPECT_EQ(background.bitmapPath, dir.file("card.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("card.bmp")));
 }
 
 TEST_F(DesignCommandsTest, ExitAndTheMainWindowsCloseBoxAskAboutAChangedDesign) {
