@@ -214,7 +214,7 @@ void Card::persist(ObjectStream& stream) {
   zString header;
   stream.readString(header);
   loaded = 1;
-  int32_t version = 1;
+  int32_t version = kCardFrontOnly;
   if (header != kHeaderVersion1) stream.readInt(version);
   if (version > kVersion) {
     stream.setError(ObjectStream::kIoError);  // newer than this program
@@ -235,7 +235,7 @@ void Card::persist(ObjectStream& stream) {
   delete front;
   front = readFront;
   DataRectangle* readBack = nullptr;
-  if (version == 1) {
+  if (version == kCardFrontOnly) {
     if (front) {
       readBack = new DataRectangle(*front);
       readBack->side = 1;
