@@ -4,6 +4,7 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcInstaller.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,6 +39,8 @@ enum : int32_t {
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kFractalCompression = 3;
+// Descriptors are shared by the workstations that use the database.
+constexpr unsigned kDescriptorMode = 0644;
 
 // The stored forms of the descriptor body, named by what each one added. The
 // first numbering ran from 0 to 10; the second began at 5000.
@@ -318,6 +321,7 @@ bool dbData::readDesigns(ObjectStream& s) {
       s.readShort(entry);
       fields.sortEntries[fields.sortEntries.size() - 4 + static_cast<std::size_t>(i)] = entry;
     }
+    resaveNeeded = 1;
   }
   return true;
 }
@@ -327,7 +331,6 @@ void dbData::readFirstNumberingTail(ObjectStream& s) {
   const uint32_t v = fileVersion;
   if (v >= kDataSourceNameForm) {
     magnetic.persist(s);
-    resaveNeeded = 1;
     uint32_t dossier = 0;
     s.readUInt(dossier);
     dossierDesign = static_cast<int32_t>(dossier);
@@ -414,34 +417,28 @@ void dbData::readSecondNumberingTail(ObjectStream& s) {
 bool dbData::save(const std::string& path, bool backup) {
   const std::string target = path.empty() ? ownFile : path;
   if (target.empty()) return false;
-  const std::string temporary = target + ".~new";
   reserved = 0;
   marker = 1;
   doubleSided = currentDoubleSided;
-  bool written = false;
-  {
-    ObjectStream s(temporary, true);
-    s.writeString(kHeader);
-    s.writeUInt(kVersion);
-    persist(s);
-    written = s.close() && s.good();
-  }
+  ObjectStream s = ObjectStream::intoMemory();
+  s.writeString(kHeader);
+  s.writeUInt(kVersion);
+  persist(s);
+  bool written = s.good();
+  // The backup is a copy and the new file replaces the old one only when
+  // whole, so that a failed write leaves the descriptor as it was.
   std::error_code ec;
   const std::string backupFile = fs::path(target).replace_extension(".bak").string();
-  if (written && backup && fs::exists(target, ec)) {
+  const bool backedUp = backup && fs::exists(target, ec);
+  if (written && backedUp) {
+    std::string old;
     fs::remove(backupFile, ec);
-    fs::rename(target, backupFile, ec);
-    if (ec) written = false;
+    written = win::readWholeFile(target, old) == win::FileRead::kRead &&
+              win::replaceFile(backupFile, old, kDescriptorMode);
   }
-  if (written) {
-    fs::rename(temporary, target, ec);
-    if (ec) {
-      written = false;
-      if (backup) fs::rename(backupFile, target, ec);
-    }
-  }
+  written = written && win::replaceFile(target, s.bytes(), kDescriptorMode);
   if (!written) {
-    fs::remove(temporary, ec);
+    if (backedUp) fs::remove(backupFile, ec);  // the descriptor itself is still the old one
     showMessage(kErrorCreating, fw::loadString(kWriteOsError), 10019, kStyleMessage);
     return false;
   }

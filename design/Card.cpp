@@ -3,6 +3,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/StorableList.h"
 #include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -279,8 +280,9 @@ Card* Card::loadDesignFile(const zString& path) {
 }
 
 bool Card::saveDesignFile(const zString& path) const {
-  ObjectStream stream(path, true);
+  // Replaced only when whole: a full disk keeps the template as it was.
+  constexpr unsigned kTemplateMode = 0644;
+  ObjectStream stream = ObjectStream::intoMemory();
   stream.writeObjectRef(this);
-  const bool closed = stream.close();
-  return closed && stream.good();
+  return stream.good() && win::replaceFile(path, stream.bytes(), kTemplateMode);
 }

@@ -325,6 +325,19 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
   }
 }
 
+// Links planted at the names a save writes are never written through.
+TEST_F(DescriptorFile, SaveWritesThroughNoPlantedLink) {
+  const std::string file = write("Staff.idc", version5010({photos}));
+  auto db = open(file);
+  const std::string victim = write("victim.txt", "keep");
+  fs::create_symlink(victim, file + ".~new");
+  fs::create_symlink(victim, dir.file("Staff.bak"));
+  ASSERT_TRUE(db->save({}, true));
+  EXPECT_EQ(readFileBytes(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
+}
+
 TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);

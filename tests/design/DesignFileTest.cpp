@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -139,6 +141,38 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
   const std::string saved = dir.file("saved.ctm");
   ASSERT_TRUE(card->saveDesignFile(saved));
   EXPECT_EQ(hexBytes(readFileBytes(saved)), hexBytes(fixture));
+}
+
+// A template is replaced only when the new one is whole: a full disk (here
+// the process's file size limit) keeps the old file, and a link planted at
+// its name is replaced, never written through.
+TEST(DesignFile, FailedOrRedirectedSavesKeepEveryFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir.file("badge.ctm");
+  const std::string fixture = typeSixFile();
+  ByteBuilder().raw(fixture).writeTo(path);
+  Messages messages;
+  std::unique_ptr<Card> card(Card::loadDesignFile(path));
+  ASSERT_NE(card, nullptr);
+  card->rectangles[0]->mergeText.assign(20000, 'x');
+
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 8192;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = card->saveDesignFile(path);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(hexBytes(readFileBytes(path)), hexBytes(fixture));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary is left";
+
+  const std::string victim = dir.file("victim.txt");
+  ByteBuilder().raw("keep").writeTo(victim);
+  std::filesystem::create_symlink(victim, dir.file("linked.ctm"));
+  card->saveDesignFile(dir.file("linked.ctm"));
+  EXPECT_EQ(readFileBytes(victim), "keep");
 }
 
 TEST(DesignFile, NewRectanglesAndCardsAreWrittenInTheCurrentForm) {
