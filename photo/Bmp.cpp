@@ -57,7 +57,8 @@ DibBlock readBmpFile(std::FILE* file, PictureRefusal* why) {
     std::memcpy(block.data() + view.tableOffset() + 4 * std::size_t{i}, entry, 3);
   }
   if (fileHeader) {
-    if (std::fseek(file, static_cast<long>(getLe32(fh + 10)), SEEK_SET) != 0) return refuse(why, PictureRefusal::kDamaged);
+    if (std::fseek(file, static_cast<long>(getLe32(fh + 10)), SEEK_SET) != 0)
+      return refuse(why, PictureRefusal::kDamaged);
   } else if (bitFields && !core) {
     std::fseek(file, 12, SEEK_CUR);  // the three colour masks of a bare DIB
   }

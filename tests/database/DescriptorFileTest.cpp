@@ -3,6 +3,7 @@
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
 #include "tests/database/StreamHelpers.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -307,14 +308,11 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     ui.clear();
     // A real short write: the process may not grow files beyond 64 KiB.
     db->fields.fields[0].alias.assign(70000, 'x');
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 65536;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = db->save({}, backup);
-    setrlimit(RLIMIT_FSIZE, &old);
+    bool saved = true;
+    {
+      FileSizeLimit full(65536);
+      saved = db->save({}, backup);
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
     ASSERT_EQ(ui.asked().size(), 1u);

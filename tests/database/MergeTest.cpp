@@ -132,7 +132,15 @@ TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
   EXPECT_TRUE(to.record.fieldIsNoData(2));
 }
 
-class RecordMerge : public RecordFixture {};
+class RecordMerge : public RecordFixture {
+ protected:
+  // A bound table whose descriptor has the integrity check due.
+  void prepareIntegrityCheck() {
+    createAndBind();
+    db.compressionType = 2;
+    db.integrityCheckDue = 1;
+  }
+};
 
 TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
   win::setRegionalOverride(win::regionalSettingsFor("en_US"));
@@ -153,9 +161,7 @@ TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
 }
 
 TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
-  createAndBind();
-  db.compressionType = 2;
-  db.integrityCheckDue = 1;
+  prepareIntegrityCheck();
   addRow(1, "Ann", "NULL", "ABCDEFGH");
   addRow(2, "Bo", "NULL", "abcdefgh.pcx");
   addRow(3, "Cy", "NULL", "UNIQUE");
@@ -228,9 +234,7 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
 // says so instead of reporting it moved. Here the backup's place is taken by
 // a folder; a full disk fails the copy the same way.
 TEST_P(RecordMerge, IntegrityCheckKeepsAPhotoWhoseBackupFailed) {
-  createAndBind();
-  db.compressionType = 2;
-  db.integrityCheckDue = 1;
+  prepareIntegrityCheck();
   addRow(1, "Ann", "NULL", "ABCDEFGH");
   addRow(2, "Bo", "NULL", "ABCDEFGH");
   const fs::path photos = dir.file("Staff.~~~");

@@ -3,13 +3,12 @@
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/design/RectangleBytes.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -149,29 +148,23 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
 TEST(DesignFile, FailedOrRedirectedSavesKeepEveryFileAsItWas) {
   TempDir dir;
   const std::string path = dir.file("badge.ctm");
-  const std::string fixture = typeSixFile();
-  ByteBuilder().raw(fixture).writeTo(path);
-  Messages messages;
-  std::unique_ptr<Card> card(Card::loadDesignFile(path));
-  ASSERT_NE(card, nullptr);
-  card->rectangles[0]->mergeText.assign(20000, 'x');
-
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 8192;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const bool saved = card->saveDesignFile(path);
-  setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(hexBytes(readFileBytes(path)), hexBytes(fixture));
+  Card card;
+  ASSERT_TRUE(card.saveDesignFile(path));
+  const std::string before = readFileBytes(path);
+  auto* text = new DataRectangle(kKindText, StreamPoint{0, 0}, StreamPoint{100, 40}, 0, 10);
+  text->mergeText.assign(20000, 'x');
+  card.addRectangle(text);
+  {
+    FileSizeLimit full(8192);
+    EXPECT_FALSE(card.saveDesignFile(path));
+  }
+  EXPECT_EQ(hexBytes(readFileBytes(path)), hexBytes(before));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary is left";
 
   const std::string victim = dir.file("victim.txt");
   ByteBuilder().raw("keep").writeTo(victim);
   std::filesystem::create_symlink(victim, dir.file("linked.ctm"));
-  card->saveDesignFile(dir.file("linked.ctm"));
+  card.saveDesignFile(dir.file("linked.ctm"));
   EXPECT_EQ(readFileBytes(victim), "keep");
 }
 

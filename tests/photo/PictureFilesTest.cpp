@@ -4,6 +4,7 @@
 
 #include "tests/photo/PhotoTestSupport.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -597,15 +596,10 @@ TEST(PictureFiles, SaversNeitherFollowLinksNorCutTheOldFile) {
 
     std::filesystem::remove(dir.file(c.name));
     ByteBuilder().raw("old photo").writeTo(dir.file(c.name));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = c.save(picture, dir.file(c.name));
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_FALSE(saved);
+    {
+      FileSizeLimit full(64);
+      EXPECT_FALSE(c.save(picture, dir.file(c.name)));
+    }
     EXPECT_EQ(readFileBytes(dir.file(c.name)), "old photo");
   }
 }
