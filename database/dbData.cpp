@@ -55,7 +55,7 @@ enum DescriptorForm : uint32_t {
   kOptionBForm = 8,
   kFieldCountInStructForm = 10,  // the field count moved into the field definitions
   kLastFirstNumbering = 10,
-  kIntegrityFlagForm = 11,    // integrity check due; the first form of the second numbering
+  kIntegrityFlagForm = 11,    // integrity check due: every form of the second numbering has it
   kDataSourceBodyForm = 5000,  // the whole data-source definition
   kSpareForm = 5001,
   kRandomIdForm = 5003,
