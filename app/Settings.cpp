@@ -114,20 +114,6 @@ float barcodeFactorFromText(std::string_view text) {
   return static_cast<float>(std::clamp(value, 1.0, 1.9));
 }
 
-zString lastRanOnText(std::time_t when) {
-  // The C library's fixed English form, whatever the locale says.
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[local.tm_wday % 7],
-                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                local.tm_year + 1900);
-  return text;
-}
-
 zString plainProgramName(std::string_view name) {
   zString plain;
   for (char c : name) {

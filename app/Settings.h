@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "foundation/LocalTimeText.h"
 #include "platform/framework/zString.h"
 
 #include <cstddef>
@@ -93,7 +94,5 @@ int yearBaseInUse(int yearBase, std::time_t now = std::time(nullptr));
 
 // `Barcode Factor` as a number, clamped to 1.0 ... 1.9.
 float barcodeFactorFromText(std::string_view text);
-// The 24-character local time text, e.g. "Tue Dec 15 02:19:41 2026".
-zString lastRanOnText(std::time_t when);
 // The program name with every byte above 127 removed.
 zString plainProgramName(std::string_view name);

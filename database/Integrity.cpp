@@ -1,12 +1,13 @@
 // The integrity check of dbData: photo files shared by several records are
 // moved to a backup folder, the records lose their reference, and a report
 // beside the descriptor tells what was done.
+#include "database/dbData.h"
+#include "foundation/LocalTimeText.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
-#include "database/dbData.h"
-#include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +34,8 @@ enum : int32_t {
   kAskCheck = 25390,
   kReportEnd = 25391,
   kSearching = 25392,
+  kMoveFailed = 25393,
+  kSomeNotMoved = 25394,
 };
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
@@ -40,15 +43,6 @@ constexpr int32_t kStyleNotice = 64;
 constexpr int32_t kStyleWaitBox = 79;
 
 zString fill(int32_t id, std::initializer_list<zString> values) { return fillText(fw::loadString(id), values); }
-
-// The 24-character local time of the LastRanOn setting.
-zString timeText(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
-  return text;
-}
 
 // The photo folder's backup: its name with the two characters after the one
 // that follows its last '.' made "bk" (".~~~" becomes ".~bk").
@@ -61,6 +55,18 @@ fs::path backupFolder(const fs::path& photos) {
     return path.substr(0, dot + 2) + "bk";
   // No suffix to change: the backup sits beside the folder.
   return path + ".~bk";
+}
+
+// Copies the file to a temporary name beside the target, renames the copy into
+// place once it is whole, and only then removes the source: a failed copy
+// (a full disk) leaves the photo where it was.
+bool moveToBackup(const fs::path& source, const fs::path& target) {
+  constexpr unsigned kPhotoMode = 0644;
+  std::string bytes;
+  if (win::readWholeFile(source.string(), bytes) != win::FileRead::kRead) return false;
+  if (!win::replaceFile(target.string(), bytes, kPhotoMode)) return false;
+  std::error_code ec;
+  return fs::remove(source, ec);
 }
 
 struct Duplicate {
@@ -139,11 +145,10 @@ int dbData::checkIntegrity() {
   if (!duplicates.empty()) {
     const zString found = fill(kFoundDuplicates, {std::to_string(duplicates.size())});
     auto box = std::make_unique<ProgressBox>(nullptr, found.c_str(), "");
-    std::FILE* file = std::fopen(report.c_str(), "w");
-    const auto write = [&](const zString& text) {
-      if (file) std::fputs(text.c_str(), file);
-    };
-    write(fill(kReportHeader, {timeText(started)}));
+    zString reportText;
+    const auto write = [&](const zString& text) { reportText += text; };
+    bool allMoved = true;
+    write(fill(kReportHeader, {lastRanOnText(started)}));
     const fs::path photos = photoFolder.folder(false).empty() ? fs::path() : fs::path(std::string(photoFolder.folder(false)));
     const fs::path backup = backupFolder(photos);
     std::size_t done = 0;
@@ -166,9 +171,9 @@ int dbData::checkIntegrity() {
         const fs::path targetFolder = backup / fs::relative(source.parent_path(), photos, ec);
         fs::create_directories(targetFolder, ec);
         const fs::path target = (targetFolder / source.filename()).lexically_normal();
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-        if (fs::exists(target, ec)) fs::remove(source, ec);
-        write(fill(kMovedFile, {source.string(), target.string()}));
+        const bool moved = moveToBackup(source, target);
+        allMoved = allMoved && moved;
+        write(fill(moved ? kMovedFile : kMoveFailed, {source.string(), target.string()}));
       }
       if (keyIsBigInteger()) record.setKeyInteger(d.key);
       else record.setKeyDouble(static_cast<double>(d.key));
@@ -178,11 +183,12 @@ int dbData::checkIntegrity() {
       clearRecord();
       box->setPercent(static_cast<int>(++done * 100 / duplicates.size()));
     }
-    write(fill(kReportEnd, {timeText(std::time(nullptr))}));
+    write(fill(kReportEnd, {lastRanOnText(std::time(nullptr))}));
     write(std::string(54, '=') + "\n");
-    if (file) std::fclose(file);
+    constexpr unsigned kReportMode = 0644;
+    win::replaceFile(report, reportText, kReportMode);
     box.reset();
-    showMessage(kWarning, fill(kFilesMoved, {report}), 0, kStyleMessage);
+    showMessage(kWarning, fill(allMoved ? kFilesMoved : kSomeNotMoved, {report}), 0, kStyleMessage);
   } else {
     showMessage(kNotice, fw::loadString(kNoErrors), 0, kStyleNotice);
   }

@@ -4,6 +4,7 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcInstaller.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,8 +39,37 @@ enum : int32_t {
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kFractalCompression = 3;
+// Descriptors are shared by the workstations that use the database.
+constexpr unsigned kDescriptorMode = 0644;
 
-// Drivers of versions 0-2, by their stored code.
+// The stored forms of the descriptor body, named by what each one added. The
+// first numbering ran from 0 to 10; the second began at 5000.
+enum DescriptorForm : uint32_t {
+  kSingleDesignForm = 0,      // one design by reference, two special columns
+  kSortTailForm = 1,          // four more sort entries after the special columns
+  kDataSourceNameForm = 3,    // table, driver and data-source name; magnetic settings, dossier design
+  kPhotoHoldersForm = 4,      // photo holders
+  kReservedForm = 5,          // a reserved value
+  kDoubleSidedForm = 6,       // double-sided, quoting, bar-code factor, century, seconds
+  kOptionAForm = 7,
+  kOptionBForm = 8,
+  kFieldCountInStructForm = 10,  // the field count moved into the field definitions
+  kLastFirstNumbering = 10,
+  kIntegrityFlagForm = 11,    // integrity check due: every form of the second numbering has it
+  kDataSourceBodyForm = 5000,  // the whole data-source definition
+  kSpareForm = 5001,
+  kRandomIdForm = 5003,
+  kObjectListForm = 5004,
+  kOptionCForm = 5005,
+  kDossierRightsForm = 5006,  // option D, option E, supervisor-only dossier
+  kMarkerForm = 5007,         // made-by-this-system marker
+  kLongPhotoNamesForm = 5008,
+  kSeparateTableForm = 5009,
+  kPrintAndCaptureForm = 5010,
+};
+static_assert(kPrintAndCaptureForm == dbData::kVersion, "the newest form is the one written");
+
+// Drivers of the forms before kDataSourceNameForm, by their stored code.
 const char* oldDriverName(uint32_t code) {
   static const char* names[] = {
       "Microsoft Paradox Driver (*.db )", "Microsoft dBase Driver (*.dbf)",
@@ -198,32 +228,15 @@ void dbData::writeBody(ObjectStream& s) {
 void dbData::readBody(ObjectStream& s) {
   const uint32_t v = fileVersion;
   if (!oldLayout) userData.persist(s);
-  if (v > 2) {
-    photoFolder.persist(s);
-    table = readText(s);
-    driver = readText(s);
-    if (v > 4999) {
-      dataSource.persist(s);
-    } else {
-      dataSource = SQLDataSourceName();
-      dataSource.name = readText(s);
-    }
-  } else {
-    Filename oldDatabaseFile;
-    oldDatabaseFile.persist(s);
-    table = oldDatabaseFile.name();
-    photoFolder.persist(s);
-    uint32_t driverCode = 0;
-    s.readUInt(driverCode);
-    driver = oldDriverName(driverCode);
-    readText(s);
-    dataSource = SQLDataSourceName();
-  }
+  if (v >= kDataSourceNameForm)
+    readLocation(s);
+  else
+    readOldLocation(s);
   if (oldLayout) userData.persist(s);
   photoExtension = readText(s);
   s.readInt(compressionType);
   fields.persist(s);
-  if (v < 10) {
+  if (v < kFieldCountInStructForm) {
     uint32_t count = 0;
     s.readUInt(count);
     // A count beyond the stored definitions is damaged data: keep what was read.
@@ -233,48 +246,90 @@ void dbData::readBody(ObjectStream& s) {
 
   designs.clear();
   designNames = StringArray(kDesignStep);
-  if (v == 0) {
-    designNames[0] = readText(s);
-    Card* card = nullptr;
-    s.readObjectRef(card);
-    if (card) designs.emplace_back(card);
-    specialColumnCount = 2;
-    resaveNeeded = 1;
+  if (v == kSingleDesignForm)
+    readSingleDesign(s);
+  else if (!readDesigns(s))
+    return;
+  readFirstNumberingTail(s);
+  readSecondNumberingTail(s);
+}
+
+// Table, driver and data source.
+void dbData::readLocation(ObjectStream& s) {
+  photoFolder.persist(s);
+  table = readText(s);
+  driver = readText(s);
+  if (fileVersion >= kDataSourceBodyForm) {
+    dataSource.persist(s);
   } else {
-    readStringArray(s, designNames);
-    uint32_t count = 0;
-    s.readUInt(count);
-    s.readUInt(designsStep);
-    if (!s.expectItems(count, 4)) return;
-    for (uint32_t i = 0; i < count && s.good(); ++i) {
-      auto card = std::make_unique<Card>();
-      card->persist(s);
-      designs.push_back(std::move(card));
-    }
-    int16_t columns = 0;
-    s.readShort(columns);
-    if (s.good() && columns != 2 && columns != 4) {
-      s.setError(ObjectStream::kIoError);
-      return;
-    }
-    specialColumnCount = columns;
-    for (int i = 0; i < columns && s.good(); ++i) {
-      SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
-      c.name = readText(s);
-      c.label = readText(s);
-      s.readInt(c.numeric);
-      s.readShort(c.length);
-    }
-    if (v == 1) {
-      for (int i = 0; i < 4; ++i) {
-        int16_t entry = 0;
-        s.readShort(entry);
-        fields.sortEntries[fields.sortEntries.size() - 4 + static_cast<std::size_t>(i)] = entry;
-      }
-      resaveNeeded = 1;
-    }
+    dataSource = SQLDataSourceName();
+    dataSource.name = readText(s);
   }
-  if (v > 2) {
+}
+
+// The database file named the table, and a code named the driver.
+void dbData::readOldLocation(ObjectStream& s) {
+  Filename oldDatabaseFile;
+  oldDatabaseFile.persist(s);
+  table = oldDatabaseFile.name();
+  photoFolder.persist(s);
+  uint32_t driverCode = 0;
+  s.readUInt(driverCode);
+  driver = oldDriverName(driverCode);
+  readText(s);
+  dataSource = SQLDataSourceName();
+}
+
+void dbData::readSingleDesign(ObjectStream& s) {
+  designNames[0] = readText(s);
+  Card* card = nullptr;
+  s.readObjectRef(card);
+  if (card) designs.emplace_back(card);
+  specialColumnCount = 2;
+  resaveNeeded = 1;
+}
+
+// Designs and special columns; false when the stream cannot hold what they claim.
+bool dbData::readDesigns(ObjectStream& s) {
+  readStringArray(s, designNames);
+  uint32_t count = 0;
+  s.readUInt(count);
+  s.readUInt(designsStep);
+  if (!s.expectItems(count, 4)) return false;
+  for (uint32_t i = 0; i < count && s.good(); ++i) {
+    auto card = std::make_unique<Card>();
+    card->persist(s);
+    designs.push_back(std::move(card));
+  }
+  int16_t columns = 0;
+  s.readShort(columns);
+  if (s.good() && columns != 2 && columns != 4) {
+    s.setError(ObjectStream::kIoError);
+    return false;
+  }
+  specialColumnCount = columns;
+  for (int i = 0; i < columns && s.good(); ++i) {
+    SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+    c.name = readText(s);
+    c.label = readText(s);
+    s.readInt(c.numeric);
+    s.readShort(c.length);
+  }
+  if (fileVersion == kSortTailForm) {
+    for (int i = 0; i < 4; ++i) {
+      int16_t entry = 0;
+      s.readShort(entry);
+      fields.sortEntries[fields.sortEntries.size() - 4 + static_cast<std::size_t>(i)] = entry;
+    }
+    resaveNeeded = 1;
+  }
+  return true;
+}
+
+// What the forms of the first numbering added after the special columns.
+void dbData::readFirstNumberingTail(ObjectStream& s) {
+  const uint32_t v = fileVersion;
+  if (v >= kDataSourceNameForm) {
     magnetic.persist(s);
     uint32_t dossier = 0;
     s.readUInt(dossier);
@@ -285,16 +340,16 @@ void dbData::readBody(ObjectStream& s) {
     resaveNeeded = 1;
   }
   photoNames.clear();
-  if (v > 3) {
+  if (v >= kPhotoHoldersForm) {
     photoNames.persist(s);
   } else {
     photoNames.reset();
     resaveNeeded = 1;
   }
   reserved = 0;
-  if (v > 4) s.readInt(reserved);
+  if (v >= kReservedForm) s.readInt(reserved);
   else resaveNeeded = 1;
-  if (v > 5) {
+  if (v >= kDoubleSidedForm) {
     s.readInt(doubleSided);
     s.readInt(alwaysQuote);
     s.readFloat(barcodeFactor);
@@ -306,19 +361,24 @@ void dbData::readBody(ObjectStream& s) {
     resaveNeeded = 1;
   }
   optionA = 0;
-  if (v > 6) s.readUInt(optionA);
+  if (v >= kOptionAForm) s.readUInt(optionA);
   optionB = 0;
-  if (v > 7) s.readInt(optionB);
+  if (v >= kOptionBForm) s.readInt(optionB);
+}
+
+// What the forms of the second numbering added.
+void dbData::readSecondNumberingTail(ObjectStream& s) {
+  const uint32_t v = fileVersion;
   integrityCheckDue = 1;
-  if (v > 10) s.readInt(integrityCheckDue);
-  if (v > 5000) {
+  if (v >= kIntegrityFlagForm) s.readInt(integrityCheckDue);
+  if (v >= kSpareForm) {
     int32_t spare = 0;
     s.readInt(spare);
   }
-  if (v > 5002) s.readUInt(randomId);
+  if (v >= kRandomIdForm) s.readUInt(randomId);
   while (objectList.removeFirst()) {
   }
-  if (v > 5003) {
+  if (v >= kObjectListForm) {
     // The list is always empty in files of this system; what a foreign file
     // put there is read as owned objects and dropped.
     std::vector<zStorable*> foreign;
@@ -326,65 +386,59 @@ void dbData::readBody(ObjectStream& s) {
     for (zStorable* object : foreign) delete object;
   }
   optionC = 0;
-  if (v > 5004) {
+  if (v >= kOptionCForm) {
     s.readUInt(optionC);
     if (optionC > 100) optionC = 0;
   }
   optionD = 25;
   optionE = 0;
   dossierSupervisorOnly = 0;
-  if (v > 5005) {
+  if (v >= kDossierRightsForm) {
     s.readUInt(optionD);
     s.readInt(optionE);
     s.readInt(dossierSupervisorOnly);
   }
   int32_t readMarker = 0;
-  if (v > 5006) s.readInt(readMarker);
+  if (v >= kMarkerForm) s.readInt(readMarker);
   else resaveNeeded = 1;
   longPhotoNames = 0;
-  if (v > 5007) s.readInt(longPhotoNames);
+  if (v >= kLongPhotoNamesForm) s.readInt(longPhotoNames);
   else resaveNeeded = 1;
   separateSpecialColumns = 0;
-  if (v > 5008) {
+  if (v >= kSeparateTableForm) {
     s.readInt(separateSpecialColumns);
     zString name = readText(s);
     if (!name.empty()) separateTable = name;
   }
   printAndCaptureForAll = 0;
-  if (v > 5009) s.readInt(printAndCaptureForAll);
+  if (v >= kPrintAndCaptureForm) s.readInt(printAndCaptureForAll);
 }
 
 bool dbData::save(const std::string& path, bool backup) {
   const std::string target = path.empty() ? ownFile : path;
   if (target.empty()) return false;
-  const std::string temporary = target + ".~new";
   reserved = 0;
   marker = 1;
   doubleSided = currentDoubleSided;
-  bool written = false;
-  {
-    ObjectStream s(temporary, true);
-    s.writeString(kHeader);
-    s.writeUInt(kVersion);
-    persist(s);
-    written = s.close() && s.good();
-  }
+  ObjectStream s = ObjectStream::intoMemory();
+  s.writeString(kHeader);
+  s.writeUInt(kVersion);
+  persist(s);
+  bool written = s.good();
+  // The backup is a copy and the new file replaces the old one only when
+  // whole, so that a failed write leaves the descriptor as it was.
   std::error_code ec;
   const std::string backupFile = fs::path(target).replace_extension(".bak").string();
-  if (written && backup && fs::exists(target, ec)) {
+  const bool backedUp = backup && fs::exists(target, ec);
+  if (written && backedUp) {
+    std::string old;
     fs::remove(backupFile, ec);
-    fs::rename(target, backupFile, ec);
-    if (ec) written = false;
+    written = win::readWholeFile(target, old) == win::FileRead::kRead &&
+              win::replaceFile(backupFile, old, kDescriptorMode);
   }
-  if (written) {
-    fs::rename(temporary, target, ec);
-    if (ec) {
-      written = false;
-      if (backup) fs::rename(backupFile, target, ec);
-    }
-  }
+  written = written && win::replaceFile(target, s.bytes(), kDescriptorMode);
   if (!written) {
-    fs::remove(temporary, ec);
+    if (backedUp) fs::remove(backupFile, ec);  // the descriptor itself is still the old one
     showMessage(kErrorCreating, fw::loadString(kWriteOsError), 10019, kStyleMessage);
     return false;
   }
@@ -414,8 +468,8 @@ bool dbData::readDescriptor(const std::string& path) {
       showMessage(kError, fw::loadString(kTooNew), 0, kStyleMessage);
       return fail();
     }
-    // Versions between the old numbering and 5000 were never written.
-    if (s.good() && fileVersion > 10 && fileVersion < 5000) {
+    // Versions between the two numberings were never written.
+    if (s.good() && fileVersion > kLastFirstNumbering && fileVersion < kDataSourceBodyForm) {
       showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
       return fail();
     }
@@ -442,7 +496,7 @@ bool dbData::readDescriptor(const std::string& path) {
     }
   }
   if (dataSource.name.empty()) dataSource.name = kDefaultDataSource;
-  if (fileVersion < 5000) {
+  if (fileVersion < kDataSourceBodyForm) {
     // Data sources of the older program: the same source under a name ending
     // in "32", on the database file the old source names.
     zString databaseFile = OdbcInstaller::readKey(dataSource.name, "DBQ");
@@ -473,7 +527,7 @@ bool dbData::readDescriptor(const std::string& path) {
   const zString folder = Filename(ownFile).folder();
   for (uint32_t i = 0; i < designs.size() && i < designNames.count(); ++i)
     if (designs[i] && !designNames.at(i).empty()) designs[i]->resolveBitmapPaths(folder);
-  if (fileVersion < 5003) moveOldLayouts();
+  if (fileVersion < kRandomIdForm) moveOldLayouts();  // later layouts carry the random id
   if (resaveNeeded) save(path, true);
   return true;
 }

@@ -289,6 +289,12 @@ class dbData : public zStorable {
   ParamBinding keyParam() const;
   int runSpecialUpdate(const std::vector<int>& specials);
   void readBody(ObjectStream& s);
+  void readLocation(ObjectStream& s);
+  void readOldLocation(ObjectStream& s);
+  void readSingleDesign(ObjectStream& s);
+  bool readDesigns(ObjectStream& s);
+  void readFirstNumberingTail(ObjectStream& s);
+  void readSecondNumberingTail(ObjectStream& s);
   void writeBody(ObjectStream& s);
   void drawRandomId();
   bool fail();

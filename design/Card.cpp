@@ -3,6 +3,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/StorableList.h"
 #include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -214,7 +215,7 @@ void Card::persist(ObjectStream& stream) {
   zString header;
   stream.readString(header);
   loaded = 1;
-  int32_t version = 1;
+  int32_t version = kCardFrontOnly;
   if (header != kHeaderVersion1) stream.readInt(version);
   if (version > kVersion) {
     stream.setError(ObjectStream::kIoError);  // newer than this program
@@ -235,7 +236,7 @@ void Card::persist(ObjectStream& stream) {
   delete front;
   front = readFront;
   DataRectangle* readBack = nullptr;
-  if (version == 1) {
+  if (version == kCardFrontOnly) {
     if (front) {
       readBack = new DataRectangle(*front);
       readBack->side = 1;
@@ -279,8 +280,9 @@ Card* Card::loadDesignFile(const zString& path) {
 }
 
 bool Card::saveDesignFile(const zString& path) const {
-  ObjectStream stream(path, true);
+  // Replaced only when whole: a full disk keeps the template as it was.
+  constexpr unsigned kTemplateMode = 0644;
+  ObjectStream stream = ObjectStream::intoMemory();
   stream.writeObjectRef(this);
-  const bool closed = stream.close();
-  return closed && stream.good();
+  return stream.good() && win::replaceFile(path, stream.bytes(), kTemplateMode);
 }

@@ -101,6 +101,8 @@ class Card : public zStorable {
   // file could not be written.
   bool saveDesignFile(const zString& path) const;
 
+  // The first form had no version number and no back background.
+  static constexpr int32_t kCardFrontOnly = 1;
   static constexpr int32_t kVersion = 3;
   static constexpr const char* kHeader = "Marquellinor Badge Design File";
   static constexpr const char* kHeaderVersion1 = "Marquellinor Card Design File";

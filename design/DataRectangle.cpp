@@ -200,7 +200,7 @@ void DataRectangle::write(ObjectStream& s) {
 }
 
 void DataRectangle::read(ObjectStream& s) {
-  int32_t first = 0, version = 0;
+  int32_t first = 0, version = kRectUnmarked;
   s.readInt(first);
   if (first == kMarker) {
     s.readInt(version);
@@ -214,7 +214,7 @@ void DataRectangle::read(ObjectStream& s) {
     return;
   }
   int32_t contentKind = 0;
-  if (version < 4) s.readInt(contentKind);
+  if (version < kRectMergeText) s.readInt(contentKind);
   int32_t hasFont = 0;
   s.readInt(hasFont);
   if (hasFont != 0 && s.good()) {
@@ -225,40 +225,58 @@ void DataRectangle::read(ObjectStream& s) {
   readColour(s, textColour);
   readColour(s, backgroundColour);
   readColour(s, borderColour);
-  if (version < 4) {
-    int32_t userItem = 0;
-    zString fixedText, fieldName;
-    s.readInt(userItem);
-    s.readString(fixedText);
-    s.readString(fieldName);
-    mergeText = fieldName;
-    if (kind == kKindText || kind == kKindBarcode) {
-      if (contentKind == 0) {
-        mergeText = fieldName.empty() ? zString() : kFieldOpen + fieldName + kFieldClose;
-      } else if (contentKind == 1) {
-        const zString caption = userDataCaption(userItem);
-        mergeText = caption.empty() ? zString() : kUserOpen + caption + kUserClose;
-      } else {
-        mergeText = fixedText;
-      }
-    }
-  } else {
+  if (version < kRectMergeText)
+    readContentFields(s, contentKind);
+  else
     s.readString(mergeText);
-  }
   s.readInt(rounded);
   barcode.persist(s);
   s.readString(bitmapPath);
-  if (version > 10) {
+  if (version >= kRectMultiBitmap) {
     readStringArray(s, multiFiles);
     readStringArray(s, multiValues);
   }
   s.readInt(justification);
 
   int32_t c = 0, n = 0;
-  if (version >= 1) {
+  if (version >= kRectMarked) {
     s.readInt(c);
     s.readInt(n);
   }
+  readFrameAdditions(s, version);
+  if (version < kRectTransparency)
+    takeClearAndNoBorder(c, n);
+  else
+    readTransparency(s, c, n);
+  if (version < kRectWithShapes)
+    setShapeDefaults();
+  else
+    readShape(s);
+}
+
+// The forms before kRectMergeText kept a field name, a user information item
+// and a fixed text, and the content kind chose among them.
+void DataRectangle::readContentFields(ObjectStream& s, int32_t contentKind) {
+  int32_t userItem = 0;
+  zString fixedText, fieldName;
+  s.readInt(userItem);
+  s.readString(fixedText);
+  s.readString(fieldName);
+  mergeText = fieldName;
+  if (kind == kKindText || kind == kKindBarcode) {
+    if (contentKind == 0) {
+      mergeText = fieldName.empty() ? zString() : kFieldOpen + fieldName + kFieldClose;
+    } else if (contentKind == 1) {
+      const zString caption = userDataCaption(userItem);
+      mergeText = caption.empty() ? zString() : kUserOpen + caption + kUserClose;
+    } else {
+      mergeText = fixedText;
+    }
+  }
+}
+
+// What the forms from kRectUpsideDown to kRectExtraText added one by one.
+void DataRectangle::readFrameAdditions(ObjectStream& s, int32_t version) {
   upsideDown = 0;
   borderWidth = 1;
   photoKey = 0;
@@ -266,65 +284,72 @@ void DataRectangle::read(ObjectStream& s) {
   side = 0;
   greyWash = backdropTolerance = -1;
   hiddenOnBadge = reserved1 = 0;
-  if (version >= 2) s.readInt(upsideDown);
-  if (version >= 3) s.readUInt(borderWidth);
-  if (version >= 5) s.readUInt(photoKey);
-  if (version >= 6) {
+  if (version >= kRectUpsideDown) s.readInt(upsideDown);
+  if (version >= kRectBorderWidth) s.readUInt(borderWidth);
+  if (version >= kRectPhotoKey) s.readUInt(photoKey);
+  if (version >= kRectRoundness) {
     s.readUInt(roundness);
     s.readInt(side);
   }
-  if (version >= 7) {
+  if (version >= kRectGreyWash) {
     s.readShort(greyWash);
     s.readShort(backdropTolerance);
   }
-  if (version >= 8) {
+  if (version >= kRectHidden) {
     int32_t ignored = 0;
     s.readInt(hiddenOnBadge);
     s.readInt(reserved1);
     s.readInt(ignored);
   }
-  if (version == 9) {
+  if (version == kRectExtraText) {
     zString extra;
     s.readString(extra);
   }
-  if (version < 12) {
-    // The first pair was a clear-background flag and a no-border flag.
-    reserved2 = c;
-    filled = c == 0 ? 1 : 0;
-    hasBorder = c != 0 ? 0 : (n == 0 ? 1 : 0);
-    replacementColour = backgroundColour;
-    transparent = 0;
-    transparentFromCorner = 1;
-    transparentColour = {0, 0, 0, 0};
-    shrinkToFit = 0;
-  } else {
-    filled = c;
-    hasBorder = n;
-    readColour(s, replacementColour);
-    s.readInt(transparent);
-    s.readInt(transparentFromCorner);
-    readColour(s, transparentColour);
-    s.readInt(reserved2);
-    s.readInt(shrinkToFit);
-  }
-  if (version < 13) {
-    shape = shapeVariant = 0;
-    verticalLineColour = horizontalLineColour = borderColour;
-    verticalLineWidth = horizontalLineWidth = borderWidth;
-    points = 5;
-    startAngle = 0;
-    stretchShape = 0;
-    starDepth = 50;
-  } else {
-    s.readInt(shape);
-    s.readInt(shapeVariant);
-    readColour(s, verticalLineColour);
-    readColour(s, horizontalLineColour);
-    s.readUInt(verticalLineWidth);
-    s.readUInt(horizontalLineWidth);
-    s.readUInt(points);
-    s.readUInt(startAngle);
-    s.readInt(stretchShape);
-    s.readUInt(starDepth);
-  }
+}
+
+// Before kRectTransparency the first pair was a clear-background flag and a
+// no-border flag.
+void DataRectangle::takeClearAndNoBorder(int32_t clear, int32_t noBorder) {
+  reserved2 = clear;
+  filled = clear == 0 ? 1 : 0;
+  hasBorder = clear != 0 ? 0 : (noBorder == 0 ? 1 : 0);
+  replacementColour = backgroundColour;
+  transparent = 0;
+  transparentFromCorner = 1;
+  transparentColour = {0, 0, 0, 0};
+  shrinkToFit = 0;
+}
+
+void DataRectangle::readTransparency(ObjectStream& s, int32_t filledFlag, int32_t borderFlag) {
+  filled = filledFlag;
+  hasBorder = borderFlag;
+  readColour(s, replacementColour);
+  s.readInt(transparent);
+  s.readInt(transparentFromCorner);
+  readColour(s, transparentColour);
+  s.readInt(reserved2);
+  s.readInt(shrinkToFit);
+}
+
+void DataRectangle::setShapeDefaults() {
+  shape = shapeVariant = 0;
+  verticalLineColour = horizontalLineColour = borderColour;
+  verticalLineWidth = horizontalLineWidth = borderWidth;
+  points = 5;
+  startAngle = 0;
+  stretchShape = 0;
+  starDepth = 50;
+}
+
+void DataRectangle::readShape(ObjectStream& s) {
+  s.readInt(shape);
+  s.readInt(shapeVariant);
+  readColour(s, verticalLineColour);
+  readColour(s, horizontalLineColour);
+  s.readUInt(verticalLineWidth);
+  s.readUInt(horizontalLineWidth);
+  s.readUInt(points);
+  s.readUInt(startAngle);
+  s.readInt(stretchShape);
+  s.readUInt(starDepth);
 }

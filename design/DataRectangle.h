@@ -147,7 +147,23 @@ class DataRectangle : public cRect {
   static myFontSpec defaultTextFont(const zDisplay& display);
 
   static constexpr int32_t kMarker = -9999;
-  static constexpr int32_t kVersion = 13;
+  // The stored forms, named by what each one added.
+  enum StoredForm : int32_t {
+    kRectUnmarked = 0,       // no marker; the first value is the kind
+    kRectMarked = 1,         // marker and version; clear-background and no-border flags
+    kRectUpsideDown = 2,
+    kRectBorderWidth = 3,
+    kRectMergeText = 4,      // one merge text instead of field, user item and fixed text
+    kRectPhotoKey = 5,
+    kRectRoundness = 6,      // roundness and side
+    kRectGreyWash = 7,       // grey wash and backdrop tolerance
+    kRectHidden = 8,         // hidden on badge and two reserved values
+    kRectExtraText = 9,      // one extra text, in this form only
+    kRectMultiBitmap = 11,   // multi-bitmap files and values
+    kRectTransparency = 12,  // filled and border flags, transparency, shrink to fit
+    kRectWithShapes = 13,
+  };
+  static constexpr int32_t kVersion = kRectWithShapes;
 
   // String ids of the kinds' names.
   static int kindNameId(int32_t kind);
@@ -170,5 +186,11 @@ class DataRectangle : public cRect {
   void drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area);
   std::unique_ptr<DisplayBitmap> pictureBitmap_;
   void read(ObjectStream& stream);
+  void readContentFields(ObjectStream& stream, int32_t contentKind);
+  void readFrameAdditions(ObjectStream& stream, int32_t version);
+  void takeClearAndNoBorder(int32_t clear, int32_t noBorder);
+  void readTransparency(ObjectStream& stream, int32_t filledFlag, int32_t borderFlag);
+  void setShapeDefaults();
+  void readShape(ObjectStream& stream);
   void write(ObjectStream& stream);
 };

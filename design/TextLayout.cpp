@@ -281,34 +281,31 @@ DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t li
     textPosition = lineEnd < n ? lineEnd + 2 : lineEnd;
     return whole;
   }
+  // A blank is a break before the text up to it is measured: a word that
+  // overflows only by its last character stays whole on its line, which is
+  // then up to one character wider than the line.
   int32_t lineBreak = -1;
-  bool tooWide = false, forcedBreak = false;
+  bool overflow = false;
   while (p < n) {
     const char ch = text[static_cast<std::size_t>(p)];
-    // A line breaks at the last blank or line break before which it still
-    // fits: a blank right after the character that overflowed is no break.
-    if (measureSpan(text, c, p, nullptr, display).cx > lineLength) {
-      tooWide = true;
-      break;
-    }
     if (ch == kBlank || ch == kReturn) lineBreak = p;
-    if (ch == kReturn) {
-      forcedBreak = true;
+    if (ch == kReturn || measureSpan(text, c, p, nullptr, display).cx > lineLength) {
+      overflow = true;
       break;
     }
     ++p;
   }
-  if (tooWide) {
+  if (overflow) {
     --p;  // cut before the character that overflowed
     if (lineBreak >= 0) p = lineBreak;
-  } else if (!forcedBreak && measureSpan(text, c, n, nullptr, display).cx > lineLength) {
+  } else if (measureSpan(text, c, n, nullptr, display).cx > lineLength) {
     p = n - 1;
     if (lineBreak >= 0) p = lineBreak;
   }
-  // A line takes at least one character unless it is empty before a line
-  // break, so that a rectangle narrower than one character cannot stop the
-  // layout.
-  if (p <= c && (c >= n || text[static_cast<std::size_t>(c)] != kReturn)) p = std::min(n, c + 1);
+  // Without a break the first word is longer than the line: it is cut, but
+  // the line takes at least one character, so that a rectangle narrower than
+  // one character cannot stop the layout.
+  if (lineBreak < 0 && p <= c) p = std::min(n, c + 1);
   const DisplaySize size = measureSpan(text, c, p, descent, display);
   if (p < n && text[static_cast<std::size_t>(p)] == kReturn) p += 2;
   textPosition = p;

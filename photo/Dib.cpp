@@ -1,9 +1,10 @@
 #include "photo/Dib.h"
 
+#include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <unistd.h>
 
 DibHeader DibHeader::readFrom(const uint8_t* p) {
@@ -79,11 +80,8 @@ bool pictureTooLarge(int64_t width, int64_t height) {
 
 std::string pictureTooLargeText(int64_t width, int64_t height) {
   constexpr int kPictureTooLarge = 25168;
-  const zString format = fw::loadString(kPictureTooLarge);
-  char text[512];
-  std::snprintf(text, sizeof text, format.c_str(), static_cast<long long>(width), static_cast<long long>(height),
-                static_cast<long long>(maxPicturePixels() / 1'000'000));
-  return text;
+  return fillText(fw::loadString(kPictureTooLarge),
+                  {std::to_string(width), std::to_string(height), std::to_string(maxPicturePixels() / 1'000'000)});
 }
 
 DibBlock makeDib(DibHeader header, uint32_t colours) {

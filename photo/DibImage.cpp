@@ -3,20 +3,19 @@
 #include "foundation/Filename.h"
 #include "photo/PhotoFile.h"
 #include "foundation/MessageDialog.h"
+#include "photo/PictureFileIo.h"
+#include "platform/framework/Resources.h"
 
 #include <memory>
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using picture_io::File;
+
+constexpr int kCantOpenFile = 25173;
 
 void cantOpen(const std::string& fileName) {
-  showMessageText("Can't open file", fileName, 0, 0);
+  showMessageText(fw::loadString(kCantOpenFile), fileName, 0, 0);
 }
 
 // A picture that memory cannot hold is refused with the reason, whatever

@@ -75,18 +75,22 @@ struct PictureRefusal {
     kNone,
     kCompression,  // a BMP with run-length or other compressed pixels
     kTooLarge,     // more pixels than maxPicturePixels()
+    kDamaged,      // not a picture of the format, or a damaged one
   };
   Reason reason = kNone;
   int64_t width = 0, height = 0;  // the sides a refused picture declares
+  std::string detail;             // the decoding library's own message, when it gave one
 };
 
-// Readers over an open file (left open); each answers an empty block for a
-// file it refuses, and sets `why` when it is given. PCX pictures come back
-// colour-reduced and widened to 24 bits, BMP pictures of 8 and 32 bits
-// widened to 24 bits, PNG pictures as 24 bits.
+// Readers over an open file (left open), one file each (Pcx.cpp, Bmp.cpp,
+// Png.cpp, Jpeg.cpp); each answers an empty block for a file it refuses, and
+// sets `why` when it is given. PCX pictures come back colour-reduced and
+// widened to 24 bits, BMP pictures of 8 and 32 bits widened to 24 bits, PNG
+// and JPEG pictures as 24 bits (grey JPEG files too).
 DibBlock readPcxFile(std::FILE* file, PictureRefusal* why = nullptr);
 DibBlock readBmpFile(std::FILE* file, PictureRefusal* why = nullptr);
 DibBlock readPngFile(std::FILE* file, PictureRefusal* why = nullptr);
+DibBlock readJpegFile(std::FILE* file, PictureRefusal* why = nullptr, bool showProgress = false);
 
 // Run-length codes one PCX line.
 void encodePcxLine(const uint8_t* line, std::size_t n, std::vector<uint8_t>& out);

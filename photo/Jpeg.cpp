@@ -2,6 +2,8 @@
 // library's defaults.
 #include "photo/PhotoCodec.h"
 #include "foundation/ProgressBox.h"
+#include "photo/PictureFileIo.h"
+#include "platform/framework/Resources.h"
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kUncompressingPhoto = 25171;
 constexpr int kCompressingPhoto = 25172;
+constexpr int kUnsupportedColourMap = 25174;
 
 struct JpegError {
   jpeg_error_mgr manager;
@@ -52,8 +55,13 @@ void showProgressStep(j_common_ptr info) {
 
 }  // namespace
 
-bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showProgress) {
-  out.clear();
+using picture_io::refuse;
+
+namespace {
+
+// Decodes into `out`, which lives outside: a local changed between setjmp and
+// longjmp would be left undefined.
+bool decodeJpeg(std::FILE* file, DibBlock& out, PictureRefusal* why, bool showProgress) {
   jpeg_decompress_struct info{};
   JpegError failure;
   JpegProgress progress;
@@ -62,9 +70,9 @@ bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showP
   failure.manager.error_exit = errorExit;
   failure.manager.output_message = silentMessage;
   if (setjmp(failure.jump)) {
-    error = messageOf(reinterpret_cast<j_common_ptr>(&info));
+    const std::string message = messageOf(reinterpret_cast<j_common_ptr>(&info));
     jpeg_destroy_decompress(&info);
-    out.clear();
+    if (why) *why = {PictureRefusal::kDamaged, 0, 0, message};
     return false;
   }
   jpeg_create_decompress(&info);
@@ -76,8 +84,9 @@ bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showP
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
   if (pictureTooLarge(info.image_width, info.image_height)) {
-    error = pictureTooLargeText(info.image_width, info.image_height);
+    const int64_t width = info.image_width, height = info.image_height;
     jpeg_destroy_decompress(&info);
+    refuse(why, PictureRefusal::kTooLarge, width, height);
     return false;
   }
   // Grey files come out as colour too; the rows are stored blue, green, red.
@@ -99,10 +108,19 @@ bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showP
   return true;
 }
 
+}  // namespace
+
+DibBlock readJpegFile(std::FILE* file, PictureRefusal* why, bool showProgress) {
+  if (why) *why = {};
+  DibBlock out;
+  if (!decodeJpeg(file, out, why, showProgress)) out.clear();
+  return out;
+}
+
 bool writeJpegFile(const DibBlock& picture, std::FILE* target, std::string& error, bool showProgress) {
   DibView view(picture);
   if (!view.valid() || view.bits() != 24) {
-    error = "Unsupported BMP colormap format";
+    error = fw::loadString(kUnsupportedColourMap);
     return false;
   }
   jpeg_compress_struct info{};

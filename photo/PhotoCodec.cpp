@@ -9,6 +9,7 @@
 #include "photo/CompressionDialog.h"
 #include "photo/PhotoFile.h"
 #include "photo/PhotoReadAhead.h"
+#include "photo/PictureFileIo.h"
 #include "photo/SplayCoder.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ namespace {
 constexpr int kWarningHeader = 25123;
 constexpr int kUnableToDecompressJpeg = 25170;
 constexpr int kUnableToCompressJpeg = 25175;
+constexpr int kNotABitmap = 25176;
+constexpr int kOutputWriteError = 25177;
 constexpr int kChangingCompression = 25181;
 constexpr int kBackUpFirst = 25182;
 constexpr int kConvertingPhotograph = 25189;
@@ -29,12 +32,7 @@ constexpr int kYesNoQuestionStyle = 36;
 
 bool showProgressFlag = true;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using picture_io::File;
 
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -65,6 +63,11 @@ void removeFile(const std::string& path) { removeProgramFile(path); }
 
 void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
   showMessage(kErrorHeader, fw::loadString(textId) + "  " + libraryMessage, helpId, kExclamationStyle);
+}
+
+// What the user is told of a refused JPEG file.
+std::string refusalText(const PictureRefusal& why) {
+  return why.reason == PictureRefusal::kTooLarge ? pictureTooLargeText(why.width, why.height) : why.detail;
 }
 
 }  // namespace
@@ -128,7 +131,7 @@ DibBlock PhotoCodec::readQuietly(const std::string& photoFile, int type) {
   const std::optional<std::string> native = win::findExistingPath(photoFile);
   if (!native) return {};
   const std::string ext = extensionOf(*native);
-  File file(std::fopen(native->c_str(), "rb"));
+  File file(openPlainFileForReading(*native));
   if (!file) return {};
   PictureRefusal why;
   DibBlock block;
@@ -138,7 +141,7 @@ DibBlock PhotoCodec::readQuietly(const std::string& photoFile, int type) {
       else if (ext == ".BMP" || ext == ".DIB") block = readBmpFile(file.get(), &why);
       break;
     case kJpeg:
-      if (std::string message; ext != ".JPG" || !readJpegFile(file.get(), block, message, false)) block.clear();
+      if (ext == ".JPG") block = readJpegFile(file.get(), &why);
       break;
     case kPng:
       if (ext == ".PNG") block = readPngFile(file.get(), &why);
@@ -154,11 +157,11 @@ int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage
   out.reset();
   File file(openProgramFile(path, "rb"));
   if (!file) return 1;
-  DibBlock block;
-  std::string message;
-  if (!readJpegFile(file.get(), block, message, showProgressFlag)) {
+  PictureRefusal why;
+  DibBlock block = readJpegFile(file.get(), &why, showProgressFlag);
+  if (block.empty()) {
     file.reset();
-    jpegFailure(kUnableToDecompressJpeg, message, kDecompressJpegHelp);
+    jpegFailure(kUnableToDecompressJpeg, refusalText(why), kDecompressJpegHelp);
     return 1;
   }
   out = std::make_unique<DibImage>(std::move(block));
@@ -174,8 +177,8 @@ int PhotoCodec::compressFile(const std::string& tempFile, const std::string& tar
 int PhotoCodec::compressInto(const std::string& tempFile, const std::string& target, int method) {
   int result = 1;
   if (method == kSplayMethod) {
+    // A failed coding leaves the target as it was.
     result = SplayCoder(showProgressFlag).encode(tempFile, target);
-    if (result != 0) removeFile(target);
   } else if (method == kJpegMethod) {
     result = compressJpeg(tempFile, target);
   }
@@ -192,24 +195,23 @@ int PhotoCodec::compressJpeg(const std::string& bmpFile, const std::string& targ
 }
 
 int PhotoCodec::compressPicture(const DibImage& picture, const std::string& target) {
-  File output(openProgramFile(target, "wb"));
-  if (!output) return 1;
+  picture_io::PictureOutput output(target);
+  if (!output.file()) return 1;
   std::string message;
   DibBlock wide;
   const DibBlock* rows = &picture.block();
   if (picture.isNull()) {
-    message = "Not a BMP file - does not start with BM";
+    message = fw::loadString(kNotABitmap);
   } else if (picture.bits() != 24) {
     wide = convertTo24(picture.block());
     rows = &wide;
   }
-  bool ok = !picture.isNull() && writeJpegFile(*rows, output.get(), message, showProgressFlag);
-  if (std::fclose(output.release()) != 0 && ok) {
+  bool ok = !picture.isNull() && writeJpegFile(*rows, output.file(), message, showProgressFlag);
+  if (output.finish(ok) != 1 && ok) {
     ok = false;
-    message = "Output file write error --- out of disk space?";
+    message = fw::loadString(kOutputWriteError);
   }
   if (!ok) {
-    removeFile(target);  // no half-written photo is left behind
     jpegFailure(kUnableToCompressJpeg, message, kCompressJpegHelp);
     return 1;
   }

@@ -73,9 +73,6 @@ class PhotoCodec {
 // compared without case, in search order.
 std::vector<std::string> findPhotoFiles(const std::string& folder, const std::string& extension);
 
-// JPEG decoding of an open file into a 24-bit DIB; answers false with the
-// library's message in `error`.
-bool readJpegFile(std::FILE* file, DibBlock& out, std::string& error, bool showProgress = false);
 // JPEG coding of a 24-bit picture (top row first as red, green, blue) with
 // the library's defaults; answers false with the library's message in `error`.
 bool writeJpegFile(const DibBlock& picture, std::FILE* target, std::string& error, bool showProgress = false);

@@ -10,5 +10,9 @@
 constexpr int kErrorHeader = 25045;  // "ERROR:"
 constexpr int kExclamationStyle = 48;
 
+// Reading ("r" modes) opens plain files only: a pipe, device or folder
+// answers null, as a missing file does.
 std::FILE* openProgramFile(const std::string& programPath, const char* mode);
+// The same for a native path.
+std::FILE* openPlainFileForReading(const std::string& nativePath);
 void removeProgramFile(const std::string& programPath);

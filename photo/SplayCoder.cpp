@@ -1,6 +1,7 @@
 #include "photo/SplayCoder.h"
 
 #include "photo/PhotoFile.h"
+#include "photo/PictureFileIo.h"
 #include "foundation/ProgressBox.h"
 
 namespace {
@@ -8,12 +9,7 @@ namespace {
 constexpr int kCompressingPhoto = 25172;
 constexpr int kUncompressingPhoto = 25171;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using picture_io::File;
 
 }  // namespace
 
@@ -91,11 +87,10 @@ void SplayCoder::codeSymbol(int symbol) {
 int SplayCoder::encode(const std::string& sourcePath, const std::string& codedPath) {
   File source(openProgramFile(sourcePath, "rb"));
   if (!source) return 1;
-  File coded(openProgramFile(codedPath, "wb"));
-  if (!coded) return 1;
-  int answer = encode(source.get(), coded.get());
-  if (std::fclose(coded.release()) != 0) answer = 1;
-  return answer;
+  picture_io::PictureOutput coded(codedPath);
+  if (!coded.file()) return 1;
+  const int answer = encode(source.get(), coded.file());
+  return coded.finish(answer == 0) == 1 ? 0 : 1;
 }
 
 int SplayCoder::encode(std::FILE* source, std::FILE* coded) {
@@ -146,11 +141,10 @@ int SplayCoder::nextBit() {
 int SplayCoder::decode(const std::string& codedPath, const std::string& outputPath) {
   File coded(openProgramFile(codedPath, "rb"));
   if (!coded) return 1;
-  File output(openProgramFile(outputPath, "wb"));
-  if (!output) return 1;
-  int answer = decode(coded.get(), output.get());
-  if (std::fclose(output.release()) != 0) answer = 1;
-  return answer;
+  picture_io::PictureOutput output(outputPath);
+  if (!output.file()) return 1;
+  const int answer = decode(coded.get(), output.file());
+  return output.finish(answer == 0) == 1 ? 0 : 1;
 }
 
 int SplayCoder::decode(std::FILE* coded, std::FILE* output) {

@@ -41,6 +41,7 @@ void scheduleScreenshot(MainFrame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  win::makeFileSizeLimitAnError();
   fw::Application app(argc, argv);
   win::restoreNumericLocale();
   ResourceStringCache::Scope scope;

@@ -330,31 +330,19 @@ int PhotoPane::savePhoto(DibImage& picture, Filename& target, const cRect& crop,
   }
   if (picture.cropTo(crop.left, crop.top, crop.right, crop.bottom) != 0) return 1;
 
-  // The new file is written beside the target and put in its place only
-  // when complete, so that a failed save keeps the old photo.
-  Filename temp = target;
-  temp.setName("~" + target.name());
-  const zString tempBase = temp.folder() + temp.name();
-  const zString tempPath = tempBase + target.extension();
+  // The savers write a new file beside the target (never through a link)
+  // and put it in place only when complete, so that a failed save keeps the
+  // old photo.
+  const zString base = target.folder() + target.name();
   int answer = 1;
   if (kind.type == kTypeByExtension) {
     if (kind.grey) {
       picture.greyWash(100);
       picture.stretchContrast();
     }
-    answer = picture.saveBmp(tempPath, kind.bmpBits, kind.grey) == 1 ? 0 : 1;
+    answer = picture.saveBmp(path, kind.bmpBits, kind.grey) == 1 ? 0 : 1;
   } else if (kind.type != PhotoCodec::kFractal) {
-    answer = PhotoCodec(true).savePhoto(picture, tempBase, kind.type);
+    answer = PhotoCodec(true).savePhoto(picture, base, kind.type);
   }
-  if (answer != 0) {
-    removeProgramFile(tempPath);
-    return 1;
-  }
-  std::error_code error;
-  std::filesystem::rename(win::nativePath(tempPath), win::nativePath(path), error);
-  if (error) {
-    removeProgramFile(tempPath);
-    return 1;
-  }
-  return 0;
+  return answer;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -329,6 +330,8 @@ bool replaceFile(const std::string& target, std::string_view bytes, unsigned mod
   if (!ok) unlink(temporary.c_str());
   return ok;
 }
+
+void makeFileSizeLimitAnError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 zString currentFolder() {
   std::string buffer(4096, '\0');

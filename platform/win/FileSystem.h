@@ -100,4 +100,9 @@ FileRead readWholeFile(const std::string& nativePath, std::string& bytes);
 // but a plain file.
 bool replaceFile(const std::string& nativePath, std::string_view bytes, unsigned mode = 0600);
 
+// A write beyond the process's file size limit (ulimit -f) fails with an
+// error, as on a full disk, instead of ending the program with SIGXFSZ.
+// Called once at the start of the program.
+void makeFileSizeLimitAnError();
+
 }  // namespace win

@@ -3,6 +3,7 @@
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
 #include "tests/database/StreamHelpers.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -307,14 +308,11 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     ui.clear();
     // A real short write: the process may not grow files beyond 64 KiB.
     db->fields.fields[0].alias.assign(70000, 'x');
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 65536;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = db->save({}, backup);
-    setrlimit(RLIMIT_FSIZE, &old);
+    bool saved = true;
+    {
+      FileSizeLimit full(65536);
+      saved = db->save({}, backup);
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
     ASSERT_EQ(ui.asked().size(), 1u);
@@ -323,6 +321,19 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
       EXPECT_TRUE(entry.path().extension() == ".idc" || entry.is_directory()) << entry.path();
   }
+}
+
+// Links planted at the names a save writes are never written through.
+TEST_F(DescriptorFile, SaveWritesThroughNoPlantedLink) {
+  const std::string file = write("Staff.idc", version5010({photos}));
+  auto db = open(file);
+  const std::string victim = write("victim.txt", "keep");
+  fs::create_symlink(victim, file + ".~new");
+  fs::create_symlink(victim, dir.file("Staff.bak"));
+  ASSERT_TRUE(db->save({}, true));
+  EXPECT_EQ(readFileBytes(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
 }
 
 TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {

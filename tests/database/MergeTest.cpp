@@ -132,7 +132,15 @@ TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
   EXPECT_TRUE(to.record.fieldIsNoData(2));
 }
 
-class RecordMerge : public RecordFixture {};
+class RecordMerge : public RecordFixture {
+ protected:
+  // A bound table whose descriptor has the integrity check due.
+  void prepareIntegrityCheck() {
+    createAndBind();
+    db.compressionType = 2;
+    db.integrityCheckDue = 1;
+  }
+};
 
 TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
   win::setRegionalOverride(win::regionalSettingsFor("en_US"));
@@ -153,9 +161,7 @@ TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
 }
 
 TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
-  createAndBind();
-  db.compressionType = 2;
-  db.integrityCheckDue = 1;
+  prepareIntegrityCheck();
   addRow(1, "Ann", "NULL", "ABCDEFGH");
   addRow(2, "Bo", "NULL", "abcdefgh.pcx");
   addRow(3, "Cy", "NULL", "UNIQUE");
@@ -192,7 +198,7 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
   std::stringstream text;
   text << std::ifstream(report).rdbuf();
   const std::string masked =
-      std::regex_replace(text.str(), std::regex("at: [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"),
+      std::regex_replace(text.str(), std::regex("at: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"),
                          "at: <time>\n");
   const std::string p = photos.string(), b = backup.string();
   const std::string cleared = ".\n\tPhotos, fingerprints and signatures must be recreated for this badge.\n";
@@ -222,6 +228,29 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
   EXPECT_EQ(ui.asked().back().secondText, "No errors found during database integrity check.");
   EXPECT_EQ(ui.asked().back().style, 64);
   EXPECT_EQ(db.integrityCheckDue, 0);
+}
+
+// A photo whose backup copy cannot be made stays where it is, and the check
+// says so instead of reporting it moved. Here the backup's place is taken by
+// a folder; a full disk fails the copy the same way.
+TEST_P(RecordMerge, IntegrityCheckKeepsAPhotoWhoseBackupFailed) {
+  prepareIntegrityCheck();
+  addRow(1, "Ann", "NULL", "ABCDEFGH");
+  addRow(2, "Bo", "NULL", "ABCDEFGH");
+  const fs::path photos = dir.file("Staff.~~~");
+  fs::create_directories(photos);
+  std::ofstream(photos / "ABCDEFGH.JPG") << "photo";
+  fs::create_directories(fs::path(dir.file("Staff.~bk")) / "ABCDEFGH.JPG");
+  ASSERT_EQ(db.selectAll(), 1);
+  ui.answer({6, 1});
+  ASSERT_EQ(db.checkIntegrity(), 1);
+  EXPECT_TRUE(fs::exists(photos / "ABCDEFGH.JPG"));
+  std::stringstream text;
+  text << std::ifstream(dir.file("Staff.chk")).rdbuf();
+  EXPECT_NE(text.str().find("Could not move file " + (photos / "ABCDEFGH.JPG").string()), std::string::npos)
+      << text.str();
+  EXPECT_EQ(text.str().find("Moved file"), std::string::npos);
+  EXPECT_NE(ui.asked().back().secondText.find("could not be moved"), std::string::npos);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(RecordMerge);

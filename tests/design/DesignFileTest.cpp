@@ -3,6 +3,7 @@
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/design/RectangleBytes.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,32 @@ TEST(DesignFile, TypeSixTemplateLoadsAndSavesByteForByte) {
   const std::string saved = dir.file("saved.ctm");
   ASSERT_TRUE(card->saveDesignFile(saved));
   EXPECT_EQ(hexBytes(readFileBytes(saved)), hexBytes(fixture));
+}
+
+// A template is replaced only when the new one is whole: a full disk (here
+// the process's file size limit) keeps the old file, and a link planted at
+// its name is replaced, never written through.
+TEST(DesignFile, FailedOrRedirectedSavesKeepEveryFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir.file("badge.ctm");
+  Card card;
+  ASSERT_TRUE(card.saveDesignFile(path));
+  const std::string before = readFileBytes(path);
+  auto* text = new DataRectangle(kKindText, StreamPoint{0, 0}, StreamPoint{100, 40}, 0, 10);
+  text->mergeText.assign(20000, 'x');
+  card.addRectangle(text);
+  {
+    FileSizeLimit full(8192);
+    EXPECT_FALSE(card.saveDesignFile(path));
+  }
+  EXPECT_EQ(hexBytes(readFileBytes(path)), hexBytes(before));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary is left";
+
+  const std::string victim = dir.file("victim.txt");
+  ByteBuilder().raw("keep").writeTo(victim);
+  std::filesystem::create_symlink(victim, dir.file("linked.ctm"));
+  card.saveDesignFile(dir.file("linked.ctm"));
+  EXPECT_EQ(readFileBytes(victim), "keep");
 }
 
 TEST(DesignFile, NewRectanglesAndCardsAreWrittenInTheCurrentForm) {

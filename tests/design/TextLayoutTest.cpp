@@ -6,6 +6,8 @@
 #include "tests/platform/framework/display/GuiTestApp.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -107,12 +109,12 @@ TEST(TextLayout, LinesBreakAtTheLastBlankOrLineBreakThatFits) {
   r.nextLine(d, text, wordWidth, nullptr, false);
   EXPECT_EQ(r.textPosition, 16);  // the blank that starts the line is dropped
 
-  // One character too narrow for "alpha beta": the break is the blank before
-  // "beta", not the one after the character that overflowed.
+  // One pixel too narrow for "alpha beta": the blank after "beta" is a break
+  // before "beta" is measured, so the word stays whole on its line.
   zString again = "alpha beta gamma";
   r.textPosition = 0;
   r.nextLine(d, again, wordWidth - 1, nullptr, false);
-  EXPECT_EQ(r.textPosition, 5);
+  EXPECT_EQ(r.textPosition, 10);
 
   // A word longer than the line is cut before the character that overflows.
   zString word = "ABCDEFGHIJ";
@@ -140,6 +142,54 @@ TEST(TextLayout, LinesBreakAtTheLastBlankOrLineBreakThatFits) {
   EXPECT_TRUE(fits);
 }
 
+// Lines as the layout breaks them: a word that overflows only by its last
+// character stays whole (the line is then up to one character wider), only
+// a single word longer than the line is cut, and no text is lost.
+TEST(TextLayout, WordsStayWholeAndOnlyAWordLongerThanTheLineIsCut) {
+  MemoryDisplay d(10, 10, 100);
+  DataRectangle r = textRect({0, 0, 400, 100}, d, 140);
+  LayoutFont font(d, r, *r.font);
+  const auto width = [&d](const char* text) { return d.textExtent(text).cx; };
+  struct Case {
+    const char* text;
+    int32_t lineLength;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Smith Jo", width("Smith") - 1, {"Smith", "Jo"}},
+      {"Smith Jo", width("Smith"), {"Smith", "Jo"}},
+      // At the end of the text a word that overflows is cut before its last
+      // character: the rule keeps a word whole only before a blank.
+      {"Jo Smith", width("Smith") - 1, {"Jo", "Smit", "h"}},
+      {"Smith Jones", width("Smith Jones"), {"Smith Jones"}},
+      {"Smith Jones", width("Smith Jones") - 1, {"Smith", "Jones"}},
+      {"alpha beta gamma", width("alpha beta") - 1, {"alpha beta", "gamma"}},
+      {"ABCDEFGHIJ", width("ABCD"), {"ABCD", "EFGH", "IJ"}},
+      {"One\r\nTwo Three", width("Two Three"), {"One", "Two Three"}},
+      // One pixel: every line takes one character and the blank is dropped.
+      {"Smith Jones", 1, {"S", "m", "i", "t", "h", "J", "o", "n", "e", "s"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.lineLength) + " px");
+    zString text = c.text;
+    std::vector<std::string> lines;
+    r.textPosition = 0;
+    for (int guard = 0; guard < 100; ++guard) {
+      const int32_t start = r.textPosition;
+      if (r.nextLine(d, text, c.lineLength, nullptr, false) == DisplaySize{0, 0}) break;
+      std::string line = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(r.textPosition - start));
+      line.erase(0, line.find_first_not_of(' '));
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    int32_t length = 0;
+    bool fits = false;
+    EXPECT_EQ(r.wrapText(d, c.text, {c.lineLength, 1000}, length, fits), static_cast<int>(c.lines.size()));
+    EXPECT_TRUE(fits);
+  }
+}
+
 TEST(TextLayout, ShrinkToFitChoosesTheLargestWholePointSizeThatHoldsEveryCharacter) {
   MemoryDisplay d(300, 200, 100);
   // At 14 point the text needs three lines of 150 units; the rectangle has
@@ -154,7 +204,10 @@ TEST(TextLayout, ShrinkToFitChoosesTheLargestWholePointSizeThatHoldsEveryCharact
   r.shrinkToFit = 1;
   MemoryDisplay shrunk(300, 200, 100);
   r.drawText(text, r, 0, shrunk, nullptr, false, false);
-  EXPECT_EQ(r.drawFont.pointSize, 110);
+  // At 12 point a word that overflows only by its last character stays on
+  // its line, so two lines hold the text.
+  EXPECT_EQ(r.drawFont.pointSize, 120);
+  EXPECT_EQ(r.textPosition, static_cast<int32_t>(text.size()));
   EXPECT_EQ(r.lineHeights.count(), 2u);
   // Nothing is drawn outside the rectangle's lines.
   const DisplayRect ink = inkBox(shrunk);

@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif MARQ_FUZZ_READER == 3
   block = readPngFile(file);
 #else
-  std::string error;
-  readJpegFile(file, block, error);
+  block = readJpegFile(file);
 #endif
   std::fclose(file);
   DibImage picture(std::move(block));

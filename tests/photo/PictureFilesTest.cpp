@@ -4,13 +4,27 @@
 
 #include "tests/photo/PhotoTestSupport.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <functional>
 #include <zlib.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 namespace {
 
@@ -436,9 +450,9 @@ TEST(PictureLimits, CameraPicturesLoadAndLargerOnesAreRefusedWithAReason) {
   {
     std::FILE* file = std::fopen(dir.file("camera.jpg").c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    DibBlock block;
-    std::string error;
-    EXPECT_TRUE(readJpegFile(file, block, error)) << error;
+    PictureRefusal why;
+    DibBlock block = readJpegFile(file, &why);
+    EXPECT_FALSE(block.empty()) << why.detail;
     std::fclose(file);
     EXPECT_EQ(DibImage(std::move(block)).size(), (PictureSize{6000, 4000}));
   }
@@ -472,5 +486,120 @@ TEST(PictureLimits, CameraPicturesLoadAndLargerOnesAreRefusedWithAReason) {
     EXPECT_NE(reason.find(std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels"), std::string::npos);
     EXPECT_NE(ui.messages()[0].message.find(reason), std::string::npos) << ui.messages()[0].message;
     EXPECT_EQ(ui.messages()[0].headerId, 25045);
+  }
+}
+
+// A pipe named like a photo would hold a reader until something writes to
+// it; readers open plain files only. Should one wait anyway, a writer comes
+// after a few seconds, so the fault shows as a failure and not as a hang.
+TEST(PictureFiles, APipeInAPicturesPlaceIsNotOpened) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> readsNothing;
+  };
+  const Case cases[] = {
+      {"P1.PCX", [](const std::string& p) { return DibImage(p, DibImage::kPcx).isNull(); }},
+      {"P2.BMP", [](const std::string& p) { return DibImage(p, DibImage::kBmp).isNull(); }},
+      {"P3.PNG", [](const std::string& p) { return PhotoCodec::readQuietly(p, PhotoCodec::kPng).empty(); }},
+      {"P4.JPG", [](const std::string& p) { return PhotoCodec::readQuietly(p, PhotoCodec::kJpeg).empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pipe = dir.file(c.name);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> finished{false};
+    std::thread writer([&] {
+      for (int i = 0; i < 50 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (finished) return;
+      const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    });
+    RecordingUi ui;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(c.readsNothing(pipe));
+    finished = true;
+    writer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "the reader waited on the pipe";
+  }
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARQ_ALLOCATION_HOOKS 1
+#endif
+#endif
+
+#ifdef MARQ_ALLOCATION_HOOKS
+std::atomic<bool> watchingAllocations{false};
+std::atomic<std::size_t> largestAllocation{0};
+
+void noteAllocation(const volatile void*, std::size_t size) {
+  if (!watchingAllocations) return;
+  std::size_t seen = largestAllocation;
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+void noteFree(const volatile void*) {}
+#endif
+
+// A PNG chunk may claim up to 2 GB; a side chunk that claims 1 GB is refused
+// before anything of that size is allocated or read.
+TEST(PngFile, AChunkClaimingAGigabyteIsRefusedWithoutTakingTheMemory) {
+#ifndef MARQ_ALLOCATION_HOOKS
+  GTEST_SKIP() << "allocations are watched through the sanitizer's hooks";
+#else
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree) != 0;
+  ASSERT_TRUE(installed);
+  ByteBuilder ihdr;
+  be32(ihdr, 1);
+  be32(ihdr, 1).raw({8, 2, 0, 0, 0});
+  ByteBuilder png = ByteBuilder().raw("\x89PNG\r\n\x1a\n").raw(pngChunk("IHDR", ihdr.bytes()).bytes());
+  be32(png, 0x40000000).raw("sPLT").raw("palette").zeros(64);
+  TempDir dir;
+  png.writeTo(dir.file("splt.png"));
+  largestAllocation = 0;
+  watchingAllocations = true;
+  const bool empty = DibImage(dir.file("splt.png"), DibImage::kPng).isNull();
+  watchingAllocations = false;
+  EXPECT_TRUE(empty);
+  EXPECT_LT(largestAllocation.load(), std::size_t{16} << 20);
+#endif
+}
+
+// Every picture saver writes a new file beside the target and renames it
+// into place: a link planted at the name is not written through, and a write
+// that fails (here past the process's file size limit) keeps the old file.
+TEST(PictureFiles, SaversNeitherFollowLinksNorCutTheOldFile) {
+  struct Case {
+    const char* name;
+    std::function<bool(DibImage&, const std::string&)> save;
+  };
+  const Case cases[] = {
+      {"P1.PCX", [](DibImage& p, const std::string& f) { return p.savePcx(f, false) == 1; }},
+      {"P1.BMP", [](DibImage& p, const std::string& f) { return p.saveBmp(f, 24, false) == 1; }},
+      {"P1.PNG", [](DibImage& p, const std::string& f) { return p.savePng(f) == 1; }},
+      {"P1.JPG", [](DibImage& p, const std::string& f) {
+         return PhotoCodec(false).savePhoto(p, f.substr(0, f.size() - 4), PhotoCodec::kJpeg) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DibImage picture(300, 300, 24);
+    const std::string victim = dir.file("victim.txt");
+    ByteBuilder().raw("keep").writeTo(victim);
+    std::filesystem::create_symlink(victim, dir.file(c.name));
+    RecordingUi ui;
+    EXPECT_FALSE(c.save(picture, dir.file(c.name)));
+    EXPECT_EQ(readFileBytes(victim), "keep");
+
+    std::filesystem::remove(dir.file(c.name));
+    ByteBuilder().raw("old photo").writeTo(dir.file(c.name));
+    {
+      FileSizeLimit full(64);
+      EXPECT_FALSE(c.save(picture, dir.file(c.name)));
+    }
+    EXPECT_EQ(readFileBytes(dir.file(c.name)), "old photo");
   }
 }

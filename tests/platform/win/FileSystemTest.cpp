@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -131,3 +134,27 @@ TEST(Files, DeleteFileFindsTheEntryWithoutCase) {
 }
 
 }  // namespace
+
+// Under `ulimit -f` a write past the limit is an error like a full disk: the
+// old file stays, no temporary is left, and the program lives on.
+TEST(Files, ReplacingPastTheFileSizeLimitFailsAndLeavesNothingBehind) {
+  TempDir dir;
+  const std::string target = dir.file("vellacard.INI");
+  touch(target, 10);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{100, 100};
+    win::makeFileSizeLimitAnError();
+    const bool refused = setrlimit(RLIMIT_FSIZE, &limit) == 0 && !win::replaceFile(target, std::string(4096, 'y'));
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write past the limit is refused";
+  EXPECT_EQ(fs::file_size(target), 10u);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary is left beside the file";
+}
