@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-class DesignWindow;
 class LoadedBadge;
 
 enum CardType : int32_t {
@@ -55,7 +54,6 @@ class Card : public zStorable {
   int32_t cardType = 0;
   int32_t modified = 0;
   int32_t loaded = 0;
-  DesignWindow* designWindow = nullptr;
   int32_t showBack = 0;  // the side a design window or view shows
 
   void assign(const Card& other);

@@ -7,6 +7,7 @@
 #include "platform/framework/Responder.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -303,4 +304,38 @@ TEST(BarcodeLoad, FitChecksAndMessagesAppearOnlyOnWindowsAtFullSize) {
   const std::string shown = "!" + std::string(152, '-') + "...";
   EXPECT_EQ(refused.message, "Unable to display '" + shown + "' in  barcode format.");
   EXPECT_STREQ(painter()->data, "");
+}
+
+TEST(LoadedBadge, EachRecordKeepsItsOwnDataAndTheDesignStaysAsItWas) {
+  TempDir dir;
+  writePhoto(dir.path() / "a", "PHOTO.PNG", kRedRgb);
+  writePhoto(dir.path() / "b", "PHOTO.PNG", kBlueRgb);
+  FixedRecord first(dir.path() / "a"), second(dir.path() / "b");
+  for (FixedRecord* r : {&first, &second}) {
+    r->photo = "PHOTO";
+    r->type = PhotoCodec::kPng;
+  }
+  Card card = plainCard(200, 250);
+  addRectangle(card, kKindPhoto, {10, 10, 110, 143});
+  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, {120, 10, 190, 80});
+  multi.mergeText = field("LEVEL");
+  multi.multiValues[0] = "A";
+  multi.multiValues[1] = "B";
+  multi.multiFiles[0] = dir.file("a.bmp");
+  multi.multiFiles[1] = dir.file("b.bmp");
+  first.fields["LEVEL"] = "B";
+  ASSERT_TRUE(card.saveDesignFile(dir.file("before.mqd")));
+
+  MemoryDisplay d(200, 250, 100);
+  const LoadedBadge a = loadBadge(card, 0, &first, d);
+  const LoadedBadge b = loadBadge(card, 0, &second, d);
+  for (const auto& [loaded, colour] : {std::pair{&a, kRed}, std::pair{&b, kBlue}, std::pair{&a, kRed}}) {
+    MemoryDisplay shown(200, 250, 100);
+    BadgeView view;
+    view.loaded = loaded;
+    drawBadge(card, shown, view);
+    EXPECT_TRUE(isColor(shown, 50, 50, colour));
+  }
+  ASSERT_TRUE(card.saveDesignFile(dir.file("after.mqd")));
+  EXPECT_EQ(readFileBytes(dir.file("after.mqd")), readFileBytes(dir.file("before.mqd")));
 }
