@@ -90,7 +90,8 @@ void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32
   if (side != shownSide || (mode == kBadgeView && hiddenOnBadge)) return;
   cRect area = *this;
   const LoadedRectangle* part = loaded ? loaded->of(*this) : nullptr;
-  if (mode == kBadgeView && kind == kKindPhoto && part && part->picture) area = photoAspectRect(part->picture.get(), false);
+  if (mode == kBadgeView && kind == kKindPhoto && part && part->picture)
+    area = photoAspectRect(part->picture.get(), false);
   const DisplayRect device = deviceRect(display, area);
   const DisplaySize size = display.extent();
   const DisplayRect drawable{-display.origin().x, -display.origin().y, size.cx - display.origin().x,
