@@ -71,6 +71,18 @@ std::vector<int> messageIds(const fw::ScriptedResponder& responder) {
   return ids;
 }
 
+// A multi-bitmap choosing a.bmp for the value A and b.bmp for B of the
+// field LEVEL.
+DataRectangle& addMultiBitmap(Card& card, cRect r, const TempDir& dir) {
+  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, r);
+  multi.mergeText = field("LEVEL");
+  multi.multiValues[0] = "A";
+  multi.multiValues[1] = "B";
+  multi.multiFiles[0] = dir.file("a.bmp");
+  multi.multiFiles[1] = dir.file("b.bmp");
+  return multi;
+}
+
 }  // namespace
 
 TEST(PhotoLoad, APhotoFoundInAnotherTypeIsConvertedOnceAndWarnsOnlyOnScreen) {
@@ -225,12 +237,7 @@ TEST(MultiBitmap, TheRecordsValueChoosesTheFile) {
   ASSERT_EQ(solidPicture(10, 10, kRedRgb).saveBmp(dir.file("a.bmp"), 24, false), 1);
   ASSERT_EQ(solidPicture(10, 10, kBlueRgb).saveBmp(dir.file("b.bmp"), 24, false), 1);
   Card card = plainCard(100, 100);
-  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, {10, 10, 90, 90});
-  multi.mergeText = field("LEVEL");
-  multi.multiValues[0] = "A";
-  multi.multiValues[1] = "B";
-  multi.multiFiles[0] = dir.file("a.bmp");
-  multi.multiFiles[1] = dir.file("b.bmp");
+  DataRectangle& multi = addMultiBitmap(card, {10, 10, 90, 90}, dir);
   FixedRecord record;
   struct Case {
     const char* value;
@@ -317,12 +324,7 @@ TEST(LoadedBadge, EachRecordKeepsItsOwnDataAndTheDesignStaysAsItWas) {
   }
   Card card = plainCard(200, 250);
   addRectangle(card, kKindPhoto, {10, 10, 110, 143});
-  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, {120, 10, 190, 80});
-  multi.mergeText = field("LEVEL");
-  multi.multiValues[0] = "A";
-  multi.multiValues[1] = "B";
-  multi.multiFiles[0] = dir.file("a.bmp");
-  multi.multiFiles[1] = dir.file("b.bmp");
+  addMultiBitmap(card, {120, 10, 190, 80}, dir);
   first.fields["LEVEL"] = "B";
   ASSERT_TRUE(card.saveDesignFile(dir.file("before.mqd")));
 
