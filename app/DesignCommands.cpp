@@ -247,9 +247,9 @@ void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
   if (design == -1) design = database->currentDesignIndex();
   Card* card = database->designByIndex(design);
   if (!card) return;
-  if (card->designWindow) {
-    card->designWindow->subWindow()->showNormal();
-    card->designWindow->activate();
+  if (DesignWindow* open = designWindowOf(frame, design)) {
+    open->subWindow()->showNormal();
+    open->activate();
     return;
   }
   host->adopt(new DesignWindow(&frame, *host, *card, design, 0, database->doubleSided, card->showBack));
@@ -306,7 +306,13 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }
 
-void closeDesignWindowOf(Card& design) {
-  DesignWindow* window = design.designWindow;
+DesignWindow* designWindowOf(MainFrame& frame, int32_t design) {
+  for (DesignWindow* window : designWindows(frame))
+    if (window->databaseDesign() && window->designIndex() == design) return window;
+  return nullptr;
+}
+
+void closeDesignWindowOf(MainFrame& frame, int32_t design) {
+  DesignWindow* window = designWindowOf(frame, design);
   if (window && !window->closeWindow()) window->detachFromDatabase();
 }

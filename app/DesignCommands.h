@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-class Card;
 class DesignWindow;
 class MainFrame;
 
@@ -19,10 +18,13 @@ void installDesignCommands(MainFrame& frame);
 
 // The open design windows of the frame, in the order they were made.
 std::vector<DesignWindow*> designWindows(MainFrame& frame);
+// The window redesigning design `design` of the open database; null when
+// none does.
+DesignWindow* designWindowOf(MainFrame& frame, int32_t design);
 // The card type of a new-design command, or -1.
 int32_t cardTypeOfCommand(int command, bool& addToDatabase);
 
 // Closes the design window of a design of the database: a changed design
 // asks first. A window whose user keeps it no longer belongs to the
 // database; its design stays open as a new one.
-void closeDesignWindowOf(Card& design);
+void closeDesignWindowOf(MainFrame& frame, int32_t design);

@@ -129,11 +129,8 @@ void capturePhoto(MainFrame& frame, Source source) {
     storePhotoName(database, capture);
     if (log.log) log.log->logChangeBadge();
   }
-  if (frame.databaseView()) {
-    for (const auto& design : database.designs)
-      if (design) design->clearPhotoPaths();
-    frame.refreshDatabaseView();
-  }
+  // The view loads the record's photo again as it is rebuilt.
+  if (frame.databaseView()) frame.refreshDatabaseView();
 }
 }  // namespace
 

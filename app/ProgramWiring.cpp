@@ -54,7 +54,7 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
     return edited ? 1 : 0;
   };
   notify.refreshView = [&frame] { frame.refreshDatabaseView(); };
-  notify.closeDesignWindow = [](int32_t, Card& design) { closeDesignWindowOf(design); };
+  notify.closeDesignWindow = [&frame](int32_t design, Card&) { closeDesignWindowOf(frame, design); };
 
   OdbcNotifications& odbc = database.connection.notifications;
   odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {

@@ -1,34 +1,29 @@
 // The one way a badge is drawn: a card's side, at a place on any display
 // (window, memory bitmap, printer), with a record's data or none, in one of
 // the drawing modes. The design canvas, the field-assignment view, the page
-// pane, the preview and the print run all come through drawBadge.
+// pane, the preview and the print run all come through drawBadge, after
+// loading the record's data with loadBadge.
 #pragma once
 
 #include "design/Card.h"
+#include "design/LoadedBadge.h"
 #include "platform/framework/display/Display.h"
 
 #include <memory>
 
-class BadgeRecord;
-
 struct BadgeView {
   int32_t side = 0;        // 0 front, 1 back
   DisplayPoint topLeft;    // device position of the card's top-left corner
-  BadgeRecord* record = nullptr;
+  // The record's data loaded for the side (loadBadge); none in the design
+  // view, and a badge without record data shows its merge texts as they stand.
+  const LoadedBadge* loaded = nullptr;
   int32_t mode = kBadgeView;
   int32_t flag = 0;        // design view: photo placeholders name their holder
 };
 
-// Draws the side of the card; the card's shown side and the display's
-// origin are given back afterwards.
-void drawBadge(Card& card, zDisplay& display, const BadgeView& view);
-// Loads the record's data for that side (before drawBadge in mode 2).
-void loadBadge(Card& card, zDisplay& display, const BadgeView& view);
-
-// The kind of the display of the last draw or load: messages of loading show
-// only while it is a window display.
-int32_t currentDisplayKind();
-void setCurrentDisplayKind(int32_t kind);
+// Draws the side of the card; the design and the loaded badge stay as they
+// are, and the display's origin is given back afterwards.
+void drawBadge(const Card& card, zDisplay& display, const BadgeView& view);
 
 // The clip chain of one card drawing: the card's region, and each
 // rectangle's area combined with it.

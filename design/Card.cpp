@@ -182,10 +182,6 @@ int Card::clearMergeTexts() {
   return cleared;
 }
 
-void Card::clearPhotoPaths() {
-  for (DataRectangle* r : rectangles) r->picturePath.clear();
-}
-
 void Card::clearPhotoKeys() {
   for (DataRectangle* r : rectangles) r->photoKey = 0;
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-class DesignWindow;
+class LoadedBadge;
 
 enum CardType : int32_t {
   kVerticalCreditCard = 0,
@@ -54,8 +54,7 @@ class Card : public zStorable {
   int32_t cardType = 0;
   int32_t modified = 0;
   int32_t loaded = 0;
-  DesignWindow* designWindow = nullptr;
-  int32_t showBack = 0;
+  int32_t showBack = 0;  // the side a design window or view shows
 
   void assign(const Card& other);
 
@@ -78,19 +77,16 @@ class Card : public zStorable {
   DataRectangle* findPhotoRectangle(uint32_t key) const;
   int usesPhotoKey(uint32_t key) const;
   int clearMergeTexts();
-  void clearPhotoPaths();
   void clearPhotoKeys();
   void resolveBitmapPaths(const zString& folder);
 
   void persist(ObjectStream& stream) override;
 
-  // Prepares the shown side for the current record (none: design mode).
-  void loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeRecord* record);
-  // Starts reading the photos the shown side will load for the record.
-  void readAheadPhotos(PhotoReadAhead& readAhead, BadgeRecord* record) const;
-  // Draws the shown side on the display in a drawing mode; the flag goes to
-  // the listed rectangles.
-  void draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* record);
+  // Starts reading the photos a side will load for the record.
+  void readAheadPhotos(PhotoReadAhead& readAhead, int32_t side, BadgeRecord* record) const;
+  // Draws a side on the display in a drawing mode with the record's data
+  // loaded for it; the flag goes to the listed rectangles.
+  void draw(zDisplay& display, int32_t side, int32_t mode, int32_t flag, const LoadedBadge* loaded) const;
   // No palette screens here: nothing to realise.
   int realizePalette(zDisplay&, int) { return 0; }
 
@@ -110,17 +106,4 @@ class Card : public zStorable {
  private:
   void deleteContents();
   bool shownSide(const DataRectangle* r) const { return r && r->side == showBack; }
-};
-
-// Shows one side of a card for a scope.
-class CardSideScope {
- public:
-  CardSideScope(Card& card, int32_t side) : card_(card), saved_(card.showBack) { card_.showBack = side ? 1 : 0; }
-  ~CardSideScope() { card_.showBack = saved_; }
-  CardSideScope(const CardSideScope&) = delete;
-  CardSideScope& operator=(const CardSideScope&) = delete;
-
- private:
-  Card& card_;
-  int32_t saved_;
 };

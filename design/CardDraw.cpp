@@ -5,8 +5,6 @@
 
 namespace {
 
-int32_t lastDisplayKind = zDisplay::kPlain;
-
 DisplayRect deviceRect(ZoomDisplay& zoom, const cRect& r) {
   const ZoomRect d = zoom.toDeviceRect({{r.left, r.top}, {r.right, r.bottom}});
   return {d.topLeft.x, d.topLeft.y, d.bottomRight.x, d.bottomRight.y};
@@ -26,9 +24,6 @@ class ZoomScope {
 };
 
 }  // namespace
-
-int32_t currentDisplayKind() { return lastDisplayKind; }
-void setCurrentDisplayKind(int32_t kind) { lastDisplayKind = kind; }
 
 // ---- clip chain ----------------------------------------------------------
 
@@ -67,9 +62,8 @@ void ClipState::selectCurrent() { display_.selectClipRegion(current_.get()); }
 
 // ---- the card --------------------------------------------------------------
 
-void Card::draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* record) {
-  DataRectangle* background = showBack ? back : front;
-  setCurrentDisplayKind(display.kind());
+void Card::draw(zDisplay& display, int32_t side, int32_t mode, int32_t flag, const LoadedBadge* loaded) const {
+  const DataRectangle* background = side ? back : front;
   if (!background) return;
   ZoomDisplay zoom(zoomDeviceOf(display));
   const DisplayRect shown = deviceRect(zoom, *background);
@@ -95,12 +89,12 @@ void Card::draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* reco
     DisplayStateScope state(target);
     ClipState clip(target);
     clip.setCurrent(clip.clipTo(*background, background->rounded, background->roundness, ClipState::kNone));
-    background->draw(target, mode, clip, 1, showBack, record);
+    background->draw(target, mode, clip, 1, side, loaded);
 
     const cRect inner = background->hasBorder ? insetBy(*background, background->borderWidth) : cRect(*background);
-    for (DataRectangle* r : rectangles) {
+    for (const DataRectangle* r : rectangles) {
       clip.setCurrent(clip.clipTo(inner, background->rounded, background->roundness, ClipState::kNone));
-      r->draw(target, mode, clip, flag, showBack, record);
+      r->draw(target, mode, clip, flag, side, loaded);
     }
     target.selectClipRegion(nullptr);
   }
@@ -114,27 +108,14 @@ void Card::draw(zDisplay& display, int32_t mode, int32_t flag, BadgeRecord* reco
   }
 }
 
-void Card::loadRecordData(zDisplay& display, zDisplay* pictureDisplay, BadgeRecord* record) {
-  setCurrentDisplayKind(display.kind());
-  if (DataRectangle* background = showBack ? back : front)
-    background->loadRecordData(display, pictureDisplay, showBack, record);
-  for (DataRectangle* r : rectangles) r->loadRecordData(display, pictureDisplay, showBack, record);
-}
-
-void Card::readAheadPhotos(PhotoReadAhead& readAhead, BadgeRecord* record) const {
-  for (const DataRectangle* r : rectangles) r->readAheadPhoto(readAhead, showBack, record);
+void Card::readAheadPhotos(PhotoReadAhead& readAhead, int32_t side, BadgeRecord* record) const {
+  for (const DataRectangle* r : rectangles) r->readAheadPhoto(readAhead, side ? 1 : 0, record);
 }
 
 // ---- the one entry ---------------------------------------------------------
 
-void drawBadge(Card& card, zDisplay& display, const BadgeView& view) {
-  CardSideScope side(card, view.side);
+void drawBadge(const Card& card, zDisplay& display, const BadgeView& view) {
   DisplayStateScope state(display);
   display.setOrigin(view.topLeft);
-  card.draw(display, view.mode, view.flag, view.record);
-}
-
-void loadBadge(Card& card, zDisplay& display, const BadgeView& view) {
-  CardSideScope side(card, view.side);
-  card.loadRecordData(display, nullptr, view.record);
+  card.draw(display, view.side ? 1 : 0, view.mode, view.flag, view.loaded);
 }

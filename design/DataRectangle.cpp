@@ -89,15 +89,6 @@ void DataRectangle::assign(const DataRectangle& o) {
   multiFiles.assign(o.multiFiles);
   bitmapPath = o.bitmapPath;
   photoKey = o.photoKey;
-  // The new painter works on this rectangle's own settings, so that it
-  // outlives the rectangle it was copied from.
-  if (o.barcodePainter) {
-    barcodePainter = std::make_unique<BarcodePainter>(*o.barcodePainter);
-    barcodePainter->settings = &barcode;
-  } else {
-    barcodePainter.reset();
-  }
-  setPicture(nullptr);
 }
 
 int DataRectangle::hitTest(StreamPoint p, int32_t tolerance) {

@@ -13,6 +13,7 @@
 
 class BadgeRecord;
 class ClipState;
+class LoadedBadge;
 class PhotoReadAhead;
 
 // Drawing modes of a design.
@@ -88,19 +89,13 @@ class DataRectangle : public cRect {
   zString bitmapPath;
   uint32_t photoKey = 0;
 
-  // Run-time members: not stored.
-  std::unique_ptr<BarcodePainter> barcodePainter;
-  std::unique_ptr<DibImage> picture;
-  zString picturePath;
-  int32_t vertical = 0;
-  IntArray charAttributes;
-  IntArray lineHeights;
-  int32_t textPosition = 0;
-  myFontSpec drawFont;
-
-  // Copies the geometry and every stored field; a new font and painter
-  // equal to the other's. Run-time members other than the painter stay.
+  // Copies the geometry and every stored field, with a new font equal to
+  // the other's.
   void assign(const DataRectangle& other);
+
+  // Tells this rectangle from every other one the process made, a copy
+  // included: a loaded badge finds the data of its rectangles by it.
+  uint64_t identity() const { return identity_; }
 
   // cRect::hitTest, except that only a shape of divider lines answers the
   // divider codes; any other rectangle answers inside in their place.
@@ -113,36 +108,31 @@ class DataRectangle : public cRect {
   void persist(ObjectStream& stream) override;
 
   // ---- record data and drawing ----
-  // Prepares the rectangle for the current record (none: design mode).
-  void loadRecordData(zDisplay& display, zDisplay* pictureDisplay, int32_t shownSide, BadgeRecord* record);
+  // Loads the record's data of this rectangle into `loaded`, when it lies on
+  // the loaded side.
+  void loadRecordData(LoadedBadge& loaded, zDisplay& display, zDisplay* pictureDisplay) const;
   // Starts reading the record's photo, when this rectangle shows one.
   void readAheadPhoto(PhotoReadAhead& readAhead, int32_t shownSide, BadgeRecord* record) const;
   void draw(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, int32_t shownSide,
-            BadgeRecord* record);
+            const LoadedBadge* loaded) const;
   // The merge text for the record (as it stands without one).
   zString expandedMergeText(BadgeRecord* record) const;
   // Index of the first selector value equal to the expanded merge text, else 0.
   int multiIndex(BadgeRecord* record) const;
   // Reads the picture file and draws it into `q` (device pixels): 1 when drawn.
-  int drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap, BadgeRecord* record);
-  void blitPicture(zDisplay& display, const DisplayRect& q);
+  int drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap,
+                  BadgeRecord* record) const;
+  void blitPicture(zDisplay& display, const DisplayRect& q, const DisplayBitmap& bitmap) const;
   // The device rectangle a picture fills: inside the border, never negative.
   DisplayRect insideBorder(zDisplay& display, const DisplayRect& q) const;
-  // The rectangle fitted to the loaded picture's aspect.
-  cRect photoAspectRect(bool centre) const;
-  void drawShape(zDisplay& display, const DisplayRect& q);
+  // The rectangle fitted to the aspect of a picture (none: the rectangle).
+  cRect photoAspectRect(const DibImage* picture, bool centre) const;
+  void drawShape(zDisplay& display, const DisplayRect& q) const;
   // Scales the points to fill `inner`.
   static void fitPoints(std::vector<DisplayPoint>& points, const DisplayRect& inner);
   // No palette screens here: nothing to realise.
   int realizePalette(zDisplay&, int) { return 0; }
 
-  // ---- text layout ----
-  void drawText(const zString& text, const cRect& rect, int32_t justify, zDisplay& display, ClipState* clip,
-                bool defaultFont, bool probe);
-  int wrapText(zDisplay& display, const zString& text, DisplaySize available, int32_t& lineLength, bool& fits);
-  DisplaySize nextLine(zDisplay& display, zString& text, int32_t lineLength, int32_t* descent, bool probe);
-  DisplaySize measureSpan(const zString& text, int32_t start, int32_t end, int32_t* descent, zDisplay& display);
-  void drawSpan(DisplayPoint point, const zString& text, int32_t start, int32_t end, zDisplay& display);
   // Face "Arial", 12 point, weight 400, variable pitch, ANSI.
   static myFontSpec defaultTextFont(const zDisplay& display);
 
@@ -172,19 +162,21 @@ class DataRectangle : public cRect {
   void setDefaults();
   // The picture file drawPicture reads.
   zString pictureFile(bool selector, bool multiBitmap, BadgeRecord* record) const;
-  // Reads a bitmap, background or multi-bitmap file into `picture`.
-  bool loadPictureFile(const zString& file, const zDisplay& display);
-  void loadBarcode(zDisplay& display, BadgeRecord* record, bool messages);
-  void loadPhoto(zDisplay& display, BadgeRecord* record, bool messages);
+  // A bitmap, background or multi-bitmap file as drawn; null when it
+  // cannot be read.
+  std::shared_ptr<const DisplayBitmap> readPictureFile(const zString& file, const zDisplay& display) const;
+  void loadBarcode(LoadedBadge& loaded, zDisplay& display, bool messages) const;
+  void loadPhoto(LoadedBadge& loaded, zDisplay& display, bool messages) const;
   // The record's photo file without its extension; empty when it has none.
   zString photoBase(BadgeRecord* record) const;
-  // The loaded picture as a display bitmap, made once per picture.
-  const DisplayBitmap& pictureBitmap();
-  void setPicture(std::unique_ptr<DibImage> loaded);
   void drawContent(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, const cRect& area,
-                   const DisplayRect& device, BadgeRecord* record);
-  void drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area);
-  std::unique_ptr<DisplayBitmap> pictureBitmap_;
+                   const DisplayRect& device, const LoadedBadge* loaded) const;
+  void drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area) const;
+  // Lays a text out in the area and draws it (TextLayout).
+  void showText(const zString& text, const cRect& area, zDisplay& display, ClipState& clip, bool defaultFont,
+                bool probe) const;
+  uint64_t identity_ = nextIdentity();
+  static uint64_t nextIdentity();
   void read(ObjectStream& stream);
   void readContentFields(ObjectStream& stream, int32_t contentKind);
   void readFrameAdditions(ObjectStream& stream, int32_t version);

@@ -3,6 +3,8 @@
 #include "design/BadgeDrawing.h"
 #include "design/BadgeRecord.h"
 #include "design/DataRectangle.h"
+#include "design/LoadedBadge.h"
+#include "design/TextLayout.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,11 +50,10 @@ bool overlaps(const DisplayRect& a, const DisplayRect& b) {
 bool contains(const zString& upper, const char* part) { return upper.find(part) != zString::npos; }
 
 // Picture files are looked at on every draw but read again only when they
-// changed: a few recent pictures are kept with their display bitmaps.
+// changed: the display bitmaps of a few recent pictures are kept.
 struct RecentPicture {
   std::string key;  // path, size, modification time and flip
-  DibImage picture;
-  DisplayBitmap bitmap;
+  std::shared_ptr<const DisplayBitmap> bitmap;
 };
 std::vector<RecentPicture>& recentPictures() {
   static std::vector<RecentPicture> recent;
@@ -83,21 +85,13 @@ int DataRectangle::multiIndex(BadgeRecord* record) const {
   return 0;
 }
 
-void DataRectangle::setPicture(std::unique_ptr<DibImage> loaded) {
-  picture = std::move(loaded);
-  pictureBitmap_.reset();
-}
-
-const DisplayBitmap& DataRectangle::pictureBitmap() {
-  if (!pictureBitmap_) pictureBitmap_ = std::make_unique<DisplayBitmap>(toDisplayBitmap(*picture));
-  return *pictureBitmap_;
-}
-
 void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, int32_t shownSide,
-                         BadgeRecord* record) {
+                         const LoadedBadge* loaded) const {
   if (side != shownSide || (mode == kBadgeView && hiddenOnBadge)) return;
   cRect area = *this;
-  if (mode == kBadgeView && kind == kKindPhoto && picture) area = photoAspectRect(false);
+  const LoadedRectangle* part = loaded ? loaded->of(*this) : nullptr;
+  if (mode == kBadgeView && kind == kKindPhoto && part && part->picture)
+    area = photoAspectRect(part->picture.get(), false);
   const DisplayRect device = deviceRect(display, area);
   const DisplaySize size = display.extent();
   const DisplayRect drawable{-display.origin().x, -display.origin().y, size.cx - display.origin().x,
@@ -134,7 +128,7 @@ void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32
       }
     }
     clip.clipTo(area, rounded != 0, roundness, ClipState::kAnd);
-    drawContent(display, mode, clip, flag, area, device, record);
+    drawContent(display, mode, clip, flag, area, device, loaded);
   }
   if (kind == kKindShape) drawShape(display, device);
   clip.selectCurrent();
@@ -146,13 +140,20 @@ void DataRectangle::draw(zDisplay& display, int32_t mode, ClipState& clip, int32
   }
 }
 
-void DataRectangle::drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area) {
-  drawText(fw::loadString(stringId), area, justification, display, &clip, true, false);
+void DataRectangle::showText(const zString& text, const cRect& area, zDisplay& display, ClipState& clip,
+                             bool defaultFont, bool probe) const {
+  TextLayout(*this).drawText(text, area, justification, display, &clip, defaultFont, probe);
+}
+
+void DataRectangle::drawPlaceholder(zDisplay& display, ClipState& clip, int stringId, const cRect& area) const {
+  showText(fw::loadString(stringId), area, display, clip, true, false);
 }
 
 void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag,
-                                const cRect& area, const DisplayRect& device, BadgeRecord* record) {
+                                const cRect& area, const DisplayRect& device, const LoadedBadge* loaded) const {
   const bool design = mode == kDesignView, assignment = mode == kAssignmentView;
+  BadgeRecord* record = loaded ? loaded->record : nullptr;
+  const LoadedRectangle* part = loaded ? loaded->of(*this) : nullptr;
   auto pictureOr = [&](bool multi, int designText, int assignmentText) {
     const bool selector = mode == kBadgeView;
     if (drawPicture(display, device, selector, multi, record) == 0 && !selector)
@@ -164,13 +165,12 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
       break;
     case kKindText:
       if (design) {
-        drawText(zString(), area, justification, display, &clip, false, true);
+        showText(zString(), area, display, clip, false, true);
       } else if (assignment) {
         const zString aliases = record ? record->fieldAliasText(mergeText) : mergeText;
-        drawText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, justification, display, &clip, false,
-                 false);
+        showText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, display, clip, false, false);
       } else {
-        drawText(expandedMergeText(record), area, justification, display, &clip, false, false);
+        showText(expandedMergeText(record), area, display, clip, false, false);
       }
       break;
     case kKindBarcode:
@@ -178,10 +178,13 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
         drawPlaceholder(display, clip, kBarcodeText, area);
       } else if (assignment) {
         const zString aliases = record ? record->fieldAliasText(mergeText) : mergeText;
-        drawText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, justification, display, &clip, true,
-                 false);
-      } else if (barcodePainter) {
-        barcodePainter->draw(&display, area, 1);
+        showText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, display, clip, true, false);
+      } else if (part && part->barcode) {
+        // Drawing sizes the code again: a copy of the loaded painter does it.
+        BarcodePainter painter(*part->barcode);
+        painter.settings = &barcode;
+        std::memcpy(painter.data, part->barcode->data, sizeof painter.data);
+        painter.draw(&display, area, 1);
       }
       break;
     case kKindBitmap:
@@ -193,11 +196,11 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
         if (holder.empty())
           drawPlaceholder(display, clip, kPhotoText, area);
         else
-          drawText(holder, area, justification, display, &clip, true, false);
+          showText(holder, area, display, clip, true, false);
       } else if (assignment) {
         drawPlaceholder(display, clip, kPhotoField, area);
-      } else if (picture) {
-        blitPicture(display, insideBorder(display, device));
+      } else if (part && part->bitmap) {
+        blitPicture(display, insideBorder(display, device), *part->bitmap);
       }
       break;
     case kKindSignature:
@@ -217,19 +220,15 @@ zString DataRectangle::pictureFile(bool selector, bool multiBitmap, BadgeRecord*
   return i < multiFiles.count() ? multiFiles.at(i) : zString();
 }
 
-bool DataRectangle::loadPictureFile(const zString& file, const zDisplay& display) {
-  setPicture(nullptr);
+std::shared_ptr<const DisplayBitmap> DataRectangle::readPictureFile(const zString& file,
+                                                                    const zDisplay& display) const {
   Filename located(file);
-  if (file.empty() || !located.locateExisting()) return false;
+  if (file.empty() || !located.locateExisting()) return nullptr;
   const zString path = located.fullPath();
   const std::string key = pictureKey(path, upsideDown != 0);
   auto& recent = recentPictures();
   const auto hit = std::find_if(recent.begin(), recent.end(), [&](const RecentPicture& r) { return r.key == key; });
-  if (!key.empty() && hit != recent.end()) {
-    setPicture(std::make_unique<DibImage>(hit->picture));
-    pictureBitmap_ = std::make_unique<DisplayBitmap>(hit->bitmap);
-    return true;
-  }
+  if (!key.empty() && hit != recent.end()) return hit->bitmap;
   zString upper = path;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::unique_ptr<DibImage> loaded;
@@ -242,14 +241,14 @@ bool DataRectangle::loadPictureFile(const zString& file, const zDisplay& display
   } else if (contains(upper, ".PNG")) {
     loaded = std::make_unique<DibImage>(path, DibImage::kPng);
   }
-  if (!loaded || loaded->isNull()) return false;
+  if (!loaded || loaded->isNull()) return nullptr;
   if (upsideDown) loaded->flip(false, true);
-  setPicture(std::move(loaded));
+  auto bitmap = std::make_shared<const DisplayBitmap>(toDisplayBitmap(*loaded));
   if (!key.empty()) {
     if (recent.size() >= kRecentPictures) recent.erase(recent.begin());
-    recent.push_back({key, *picture, pictureBitmap()});
+    recent.push_back({key, bitmap});
   }
-  return true;
+  return bitmap;
 }
 
 DisplayRect DataRectangle::insideBorder(zDisplay& display, const DisplayRect& q) const {
@@ -264,17 +263,18 @@ DisplayRect DataRectangle::insideBorder(zDisplay& display, const DisplayRect& q)
 }
 
 int DataRectangle::drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap,
-                               BadgeRecord* record) {
+                               BadgeRecord* record) const {
   // The stored path stays as it is: a file that is missing for a moment
   // must not cost the design its picture.
-  if (!loadPictureFile(pictureFile(selector, multiBitmap, record), display)) return 0;
-  blitPicture(display, insideBorder(display, q));
+  const std::shared_ptr<const DisplayBitmap> bitmap =
+      readPictureFile(pictureFile(selector, multiBitmap, record), display);
+  if (!bitmap) return 0;
+  blitPicture(display, insideBorder(display, q), *bitmap);
   return 1;
 }
 
-void DataRectangle::blitPicture(zDisplay& display, const DisplayRect& q) {
-  if (!picture || picture->isNull()) return;
-  const DisplayBitmap& bitmap = pictureBitmap();
+void DataRectangle::blitPicture(zDisplay& display, const DisplayRect& q, const DisplayBitmap& bitmap) const {
+  if (bitmap.width() <= 0 || bitmap.height() <= 0) return;
   const DisplayRect source{0, 0, bitmap.width(), bitmap.height()};
   DisplayLock lock(display);
   if (transparent) {
@@ -286,7 +286,7 @@ void DataRectangle::blitPicture(zDisplay& display, const DisplayRect& q) {
   }
 }
 
-cRect DataRectangle::photoAspectRect(bool centre) const {
+cRect DataRectangle::photoAspectRect(const DibImage* picture, bool centre) const {
   cRect out = *this;
   if (!picture || picture->height() <= 0) return out;
   const float aspect = static_cast<float>(picture->width()) / static_cast<float>(picture->height());

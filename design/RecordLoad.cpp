@@ -1,19 +1,22 @@
-// Preparing a design for the current record: bar codes translated for their
+// Loading the current record into a design: bar codes translated for their
 // data, picture files read, the record's photo found, converted to the
 // database's photo format when it was found in another one, and given the
-// rectangle's picture effects.
-#include "design/BadgeDrawing.h"
+// rectangle's picture effects. What is loaded goes into a loaded badge; the
+// design stays as it is.
 #include "design/BadgeRecord.h"
-#include "design/DataRectangle.h"
+#include "design/Card.h"
+#include "design/LoadedBadge.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "design/DisplayZoom.h"
 #include "foundation/Filename.h"
+#include "photo/DrawImage.h"
 #include "photo/PhotoCodec.h"
 #include "photo/PhotoReadAhead.h"
 #include "platform/win/FileSystem.h"
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -89,49 +92,83 @@ class FullZoomScope {
 
 }  // namespace
 
-void DataRectangle::loadRecordData(zDisplay& display, zDisplay* pictureDisplay, int32_t shownSide,
-                                   BadgeRecord* record) {
-  if (side != shownSide) return;
-  const bool messages = currentDisplayKind() == zDisplay::kWindow;
+// ---- the loaded badge ------------------------------------------------------
+
+void LoadedRectangle::setPicture(std::unique_ptr<DibImage> loaded) {
+  picture = std::move(loaded);
+  bitmap = picture ? std::make_unique<DisplayBitmap>(toDisplayBitmap(*picture)) : nullptr;
+}
+
+const LoadedRectangle* LoadedBadge::of(const DataRectangle& rect) const {
+  const auto found = parts_.find(rect.identity());
+  return found == parts_.end() ? nullptr : &found->second;
+}
+
+LoadedRectangle& LoadedBadge::partOf(const DataRectangle& rect) { return parts_[rect.identity()]; }
+
+uint64_t DataRectangle::nextIdentity() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
+LoadedBadge loadBadge(const Card& card, int32_t side, BadgeRecord* record, zDisplay& display,
+                      zDisplay* pictureDisplay) {
+  LoadedBadge loaded(record, side);
+  if (const DataRectangle* background = loaded.side ? card.back : card.front)
+    background->loadRecordData(loaded, display, pictureDisplay);
+  for (const DataRectangle* r : card.rectangles) r->loadRecordData(loaded, display, pictureDisplay);
+  return loaded;
+}
+
+void showLoadMessages(const LoadedBadge& loaded) {
+  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, kMessageStyle);
+}
+
+// ---- one rectangle -----------------------------------------------------------
+
+void DataRectangle::loadRecordData(LoadedBadge& loaded, zDisplay& display, zDisplay* pictureDisplay) const {
+  if (side != loaded.side) return;
+  const bool messages = display.kind() == zDisplay::kWindow;
   switch (kind) {
     case kKindBarcode:
-      loadBarcode(display, record, messages);
+      loadBarcode(loaded, display, messages);
       break;
     case kKindBackground:
     case kKindBitmap:
-      loadPictureFile(bitmapPath, pictureDisplay ? *pictureDisplay : display);
+      // Read now so that drawing finds the picture ready.
+      readPictureFile(bitmapPath, pictureDisplay ? *pictureDisplay : display);
       break;
     case kKindMultiBitmap:
       // The file chosen for this record.
-      bitmapPath = pictureFile(true, true, record);
-      loadPictureFile(bitmapPath, pictureDisplay ? *pictureDisplay : display);
+      readPictureFile(pictureFile(true, true, loaded.record), pictureDisplay ? *pictureDisplay : display);
       break;
     case kKindPhoto:
-      loadPhoto(display, record, messages);
+      loadPhoto(loaded, display, messages);
       break;
     default:
       break;
   }
 }
 
-void DataRectangle::loadBarcode(zDisplay& display, BadgeRecord* record, bool messages) {
-  barcodePainter = std::make_unique<BarcodePainter>(&barcode, &display);
-  barcodePainter->upsideDown = upsideDown;
+void DataRectangle::loadBarcode(LoadedBadge& loaded, zDisplay& display, bool messages) const {
+  auto& painter = loaded.partOf(*this).barcode;
+  painter = std::make_unique<BarcodePainter>(&barcode, &display);
+  painter->upsideDown = upsideDown;
   FullZoomScope fullZoom(display);
-  const zString text = expandedMergeText(record);
-  barcodePainter->translate(&display, text, *this);
-  const int32_t error = barcodePainter->error;
+  const zString text = expandedMergeText(loaded.record);
+  painter->translate(&display, text, *this);
+  const int32_t error = painter->error;
   if (error == kBarcodeOk) return;
   if (error == kBarcodeFontMissing) {
-    if (messages) showMessage(kErrorHeader, fw::loadString(kFontMissingText), 0, kMessageStyle);
+    if (messages) loaded.messages.push_back({kErrorHeader, fw::loadString(kFontMissingText), 0});
     return;
   }
   if (messages) {
     if (error == kBarcodeTooSmall) {
-      showMessage(kErrorHeader, fw::loadString(kTooSmallText), kBarcodeHelp, kMessageStyle);
+      loaded.messages.push_back({kErrorHeader, fw::loadString(kTooSmallText), kBarcodeHelp});
     } else {
       const zString pattern = fw::loadString(kUnableToDisplay);
-      const zString face = barcodePainter->faceName;
+      const zString face = painter->faceName;
       zString shown = text;
       const std::size_t room = pattern.size() + face.size() < kLongestMessage
                                    ? kLongestMessage - pattern.size() - face.size()
@@ -140,11 +177,11 @@ void DataRectangle::loadBarcode(zDisplay& display, BadgeRecord* record, bool mes
         shown.resize(room);
         for (std::size_t i = room >= 3 ? room - 3 : 0; i < room; ++i) shown[i] = '.';
       }
-      showMessage(error, fillText(pattern, {shown, face}), kBarcodeHelp, kMessageStyle);
+      loaded.messages.push_back({error, fillText(pattern, {shown, face}), kBarcodeHelp});
     }
   }
   // Nothing is drawn for data the bar code cannot show.
-  barcodePainter->translate(&display, zString(), *this);
+  painter->translate(&display, zString(), *this);
 }
 
 zString DataRectangle::photoBase(BadgeRecord* record) const {
@@ -172,9 +209,11 @@ void DataRectangle::readAheadPhoto(PhotoReadAhead& readAhead, int32_t shownSide,
   readAhead.start(base + PhotoCodec::extension(type), type);
 }
 
-void DataRectangle::loadPhoto(zDisplay& display, BadgeRecord* record, bool messages) {
-  setPicture(nullptr);
-  picturePath.clear();
+void DataRectangle::loadPhoto(LoadedBadge& loaded, zDisplay& display, bool messages) const {
+  BadgeRecord* record = loaded.record;
+  LoadedRectangle& part = loaded.partOf(*this);
+  part.setPicture(nullptr);
+  part.picturePath.clear();
   const zString base = photoBase(record);
   if (base.empty()) return;
   auto pathFor = [&](const char* extension) { return base + extension; };
@@ -196,13 +235,13 @@ void DataRectangle::loadPhoto(zDisplay& display, BadgeRecord* record, bool messa
   if (convert) {
     // The file found in the other format stays where it is.
     writeConvertedPhoto(*found, base, type);
-    if (messages) showMessage(kWarningHeader, fw::loadString(kClosestPhotoMatch), 0, kMessageStyle);
+    if (messages) loaded.messages.push_back({kWarningHeader, fw::loadString(kClosestPhotoMatch), 0});
   }
-  picturePath = pathFor(PhotoCodec::extension(type));
+  part.picturePath = pathFor(PhotoCodec::extension(type));
   if (backdropTolerance != -1)
     found->replaceBackground(replacementColour.red, replacementColour.green, replacementColour.blue,
                              backdropTolerance);
   if (upsideDown) found->flip(false, true);
   if (greyWash != -1) found->greyWash(greyWash);
-  setPicture(std::move(found));
+  part.setPicture(std::move(found));
 }

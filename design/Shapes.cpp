@@ -45,7 +45,7 @@ void DataRectangle::fitPoints(std::vector<DisplayPoint>& pts, const DisplayRect&
   }
 }
 
-void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) {
+void DataRectangle::drawShape(zDisplay& display, const DisplayRect& q) const {
   ZoomDisplay zoom(zoomDeviceOf(display));
   DisplayLock lock(display);
   DisplayStateScope state(display);

@@ -2,8 +2,8 @@
 // justification, shrink-to-fit and the inline tags <b> </b> <i> </i> <u>
 // </u> <L> <S>. Works in device pixels of the display it draws on.
 #include "design/BadgeDrawing.h"
-#include "design/DataRectangle.h"
 #include "design/DisplayZoom.h"
+#include "design/TextLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,21 +90,21 @@ myFontSpec DataRectangle::defaultTextFont(const zDisplay& display) {
   return spec;
 }
 
-void DataRectangle::drawText(const zString& text, const cRect& rect, int32_t justify, zDisplay& display,
+void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justify, zDisplay& display,
                              ClipState*, bool useDefaultFont, bool probe) {
   vertical = 0;
   if (!probe && text.empty()) return;
-  if (kind == kKindText || kind == kKindBarcode) vertical = rect.width() < rect.height() ? 1 : 0;
+  if (rect_.kind == kKindText || rect_.kind == kKindBarcode) vertical = rect.width() < rect.height() ? 1 : 0;
 
-  myFontSpec base = (font && !useDefaultFont) ? *font : defaultTextFont(display);
+  myFontSpec base = (rect_.font && !useDefaultFont) ? *rect_.font : DataRectangle::defaultTextFont(display);
   // Every display here turns characters, so text is never forced upright
   // and the stored upsideDown stays as it is.
-  const bool turned = upsideDown != 0;
+  const bool turned = rect_.upsideDown != 0;
   base.escapement = base.orientation = vertical ? (turned ? 2700 : 900) : (turned ? 1800 : 0);
 
   DisplayLock lock(display);
   DisplayStateScope state(display);
-  display.setTextColor(textColour);
+  display.setTextColor(rect_.textColour);
 
   int32_t size = base.pointSize;
   if (size == 0) size = mulDiv(std::abs(base.height), 720, display.pixelsPerInchY());
@@ -136,7 +136,7 @@ void DataRectangle::drawText(const zString& text, const cRect& rect, int32_t jus
     bool fits = true;
     int32_t outLength = 0;
     lines = wrapText(display, text, {lineLength, extent}, outLength, fits);
-    if (!fits && size > 10 && shrinkToFit) {
+    if (!fits && size > 10 && rect_.shrinkToFit) {
       size -= 10;
       continue;
     }
@@ -172,7 +172,7 @@ void DataRectangle::drawText(const zString& text, const cRect& rect, int32_t jus
   display.selectFont(nullptr);
 }
 
-int DataRectangle::wrapText(zDisplay& display, const zString& text, DisplaySize available, int32_t& lineLength,
+int TextLayout::wrapText(zDisplay& display, const zString& text, DisplaySize available, int32_t& lineLength,
                             bool& fits) {
   zString copy = text;
   lineHeights = IntArray(1);
@@ -210,7 +210,7 @@ int DataRectangle::wrapText(zDisplay& display, const zString& text, DisplaySize 
   return n;
 }
 
-DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t lineLength, int32_t* descent,
+DisplaySize TextLayout::nextLine(zDisplay& display, zString& text, int32_t lineLength, int32_t* descent,
                                     bool probe) {
   if (descent) *descent = 0;
   if (probe) {
@@ -312,7 +312,7 @@ DisplaySize DataRectangle::nextLine(zDisplay& display, zString& text, int32_t li
   return size;
 }
 
-DisplaySize DataRectangle::measureSpan(const zString& text, int32_t start, int32_t end, int32_t* descent,
+DisplaySize TextLayout::measureSpan(const zString& text, int32_t start, int32_t end, int32_t* descent,
                                        zDisplay& display) {
   SpanFont spanFont(display, drawFont);
   DisplaySize total{0, 0};
@@ -344,7 +344,7 @@ DisplaySize DataRectangle::measureSpan(const zString& text, int32_t start, int32
   return total;
 }
 
-void DataRectangle::drawSpan(DisplayPoint point, const zString& text, int32_t start, int32_t end,
+void TextLayout::drawSpan(DisplayPoint point, const zString& text, int32_t start, int32_t end,
                              zDisplay& display) {
   DisplayStateScope state(display);
   SpanFont spanFont(display, drawFont);

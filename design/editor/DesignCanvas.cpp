@@ -44,22 +44,6 @@ bool sameOutline(const cRect& a, const cRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// The rectangles a partial repaint draws stand in the card's list for the
-// drawing's time, so that those outside the area cost nothing.
-class DrawnRectanglesScope {
- public:
-  DrawnRectanglesScope(Card& card, std::vector<DataRectangle*> drawn) : card_(card), all_(std::move(card.rectangles)) {
-    card_.rectangles = std::move(drawn);
-  }
-  ~DrawnRectanglesScope() { card_.rectangles = std::move(all_); }
-  DrawnRectanglesScope(const DrawnRectanglesScope&) = delete;
-  DrawnRectanglesScope& operator=(const DrawnRectanglesScope&) = delete;
-
- private:
-  Card& card_;
-  std::vector<DataRectangle*> all_;
-};
-
 int screenDpi() {
   WindowDisplay probe(1, 1);
   return probe.pixelsPerInchX();
@@ -232,6 +216,24 @@ int32_t DesignCanvas::drawMode() const {
   return assignmentMode_ ? kAssignmentView : kDesignView;
 }
 
+BadgeView DesignCanvas::badgeView() {
+  BadgeView view;
+  view.side = card_->showBack;
+  view.mode = drawMode();
+  if (actualDisplay_) {
+    // Texts show the record as it stands at each drawing.
+    recordData_.record = services_.currentRecord ? services_.currentRecord() : nullptr;
+    view.loaded = &recordData_;
+  }
+  return view;
+}
+
+void DesignCanvas::loadRecordData() {
+  BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
+  recordData_ = loadBadge(*card_, card_->showBack, record, *display_);
+  showLoadMessages(recordData_);
+}
+
 DisplayRect DesignCanvas::deviceRect(const cRect& r) const {
   ZoomDisplay zoom(zoomDeviceOf(*display_));
   const ZoomRect d = zoom.toDeviceRect({{r.left, r.top}, {r.right, r.bottom}});
@@ -246,19 +248,15 @@ void DesignCanvas::drawCard() {
     DisplayLock lock(*display_);
     const DisplaySize extent = display_->extent();
     display_->fillRect({0, 0, extent.cx, extent.cy}, kButtonFace);
-    BadgeView view;
-    view.side = card_->showBack;
-    view.mode = drawMode();
-    view.record = actualDisplay_ && services_.currentRecord ? services_.currentRecord() : nullptr;
-    drawBadge(*card_, *display_, view);
+    drawBadge(*card_, *display_, badgeView());
   }
   if (marks) drawMarks();
 }
 
-// Draws the card within `area` (device pixels) only: at full size the
-// rectangles meeting the area are drawn on a bitmap of the area's size and
-// copied in; at another zoom the whole card is drawn, since a window shows
-// it stretched from its full-size drawing.
+// Draws the card within `area` (device pixels) only: at full size on a
+// bitmap of the area's size, where the rectangles outside it cost nothing,
+// and copied in; at another zoom the whole card is drawn, since a window
+// shows it stretched from its full-size drawing.
 void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
   const DisplaySize extent = cardExtent();
   const DisplayRect area = intersect(wanted, {0, 0, extent.cx, extent.cy});
@@ -269,24 +267,12 @@ void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
   }
   const bool marks = marksShown_;
   if (marks) drawMarks();
-  std::vector<DataRectangle*> drawn;
-  for (DataRectangle* r : card_->rectangles) {
-    if (r->side != card_->showBack) continue;
-    DisplayRect d = deviceRect(*r);
-    d = {d.left - kTolerance, d.top - kTolerance, d.right + kTolerance + 1, d.bottom + kTolerance + 1};
-    if (!intersect(d, area).isEmpty()) drawn.push_back(r);
-  }
   MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace);
   {
-    DrawnRectanglesScope scope(*card_, std::move(drawn));
-    BadgeView view;
-    view.side = card_->showBack;
-    view.mode = drawMode();
-    view.record = actualDisplay_ && services_.currentRecord ? services_.currentRecord() : nullptr;
+    BadgeView view = badgeView();
     view.topLeft = {-area.left, -area.top};
     drawBadge(*card_, part, view);
   }
-  setCurrentDisplayKind(zDisplay::kWindow);
   {
     DisplayLock lock(*display_);
     display_->stretchDisplay(part, area, {0, 0, area.width(), area.height()});
@@ -490,10 +476,7 @@ void DesignCanvas::toggleActualDisplay() {
     services_.editBar->checkButton(kCmdActualDisplay, actualDisplay_);
     services_.editBar->enableButton(kCmdAssignmentMode, !actualDisplay_);
   }
-  if (actualDisplay_) {
-    BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
-    card_->loadRecordData(*display_, nullptr, record);
-  }
+  if (actualDisplay_) loadRecordData();
   repaintAll();
 }
 
@@ -620,10 +603,7 @@ void DesignCanvas::nudge(int32_t dx, int32_t dy) {
 // ---- parameters and field assignments --------------------------------------
 
 void DesignCanvas::afterParameters() {
-  if (actualDisplay_) {
-    BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
-    card_->loadRecordData(*display_, nullptr, record);
-  }
+  if (actualDisplay_) loadRecordData();
   trackSelection();
   card_->modified = 1;
   repaintAll();
@@ -672,8 +652,7 @@ void DesignCanvas::editBackgroundParameters() {
 void DesignCanvas::editFieldAssignment() {
   if (!current_ || !services_.editFieldAssignment) return;
   if (services_.editFieldAssignment(*current_)) {
-    BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
-    card_->loadRecordData(*display_, nullptr, record);
+    loadRecordData();
     card_->modified = 1;
   }
   repaintAll();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "design/Card.h"
+#include "design/LoadedBadge.h"
 #include "design/editor/CanvasServices.h"
 #include "foundation/ZoomDisplay.h"
 #include "platform/framework/display/Display.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QMenu;
+struct BadgeView;
 
 // Commands the canvas serves: tool-bar buttons and the window's edit keys.
 enum CanvasCommand : int {
@@ -174,11 +176,18 @@ class DesignCanvas : public QAbstractScrollArea {
   void drawCardArea(const DisplayRect& area);
   void showArea(const DisplayRect& area);
   int32_t drawMode() const;
+  // How the card is drawn now: the side shown, the mode, and in the actual
+  // display the record's data.
+  BadgeView badgeView();
+  // Loads the current record's data for the actual display and shows what
+  // went wrong.
+  void loadRecordData();
 
   bool writeClipboard();
 
   bool loaded_ = false;
   std::unique_ptr<Card> card_;
+  LoadedBadge recordData_;
   int photoHolders_ = 0;
   CanvasServices services_;
   std::unique_ptr<WindowDisplay> display_;

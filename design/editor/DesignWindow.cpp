@@ -74,7 +74,6 @@ DesignWindow::DesignWindow(fw::MdiFrame* frame, DesignWindowHost& host, Card& da
                            int photoHolders, int doubleSided, int backShown)
     : fw::MdiChild(frame, ""), host_(host), databaseDesign_(&databaseDesign), designIndex_(index),
       photoHolders_(photoHolders), backShown_(backShown), doubleSided_(doubleSided) {
-  databaseDesign.designWindow = this;
   if (dbData* database = host_.openDatabase())
     if (const zString* name = database->designName(index)) designName_ = *name;
   construct();
@@ -475,7 +474,6 @@ void DesignWindow::finishDatabaseSave(dbData&, bool current) {
 }
 
 void DesignWindow::detachFromDatabase() {
-  if (databaseDesign_) databaseDesign_->designWindow = nullptr;
   databaseDesign_ = nullptr;
   designIndex_ = -1;
   addToDatabase_ = 0;
@@ -536,6 +534,5 @@ DesignWindow::~DesignWindow() {
     delete sharedPalette.data();
   }
   if (!frameLives) return;
-  if (databaseDesign_) databaseDesign_->designWindow = nullptr;
   host_.designWindowGone(this);
 }

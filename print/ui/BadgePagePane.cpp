@@ -88,6 +88,7 @@ BadgePagePane::BadgePagePane(QWidget* view, dbData& database, int32_t zoom, Refr
     : QWidget(view),
       database_(database),
       record_(std::make_unique<dbBadgeRecord>(database)),
+      shown_(record_.get(), 0),
       designToDraw_(database.currentDesignIndex()),
       designToRestore_(designToDraw_),
       refreshView_(std::move(refreshView)) {
@@ -147,7 +148,8 @@ void BadgePagePane::showRecordStatus() {
 void BadgePagePane::reloadBadge() {
   if (Card* card = designAt(kDesignToDraw)) {
     card->showBack = displayedSide_;
-    card->loadRecordData(*current_, nullptr, record_.get());
+    shown_ = loadBadge(*card, displayedSide_, record_.get(), *current_);
+    showLoadMessages(shown_);
   }
   showRecordStatus();
   update();
@@ -158,7 +160,7 @@ int BadgePagePane::paintBadge() {
   if (Card* card = designAt(kDesignToDraw)) {
     BadgeView view;
     view.side = displayedSide_;
-    view.record = record_.get();
+    view.loaded = &shown_;
     view.mode = kBadgeView;
     drawBadge(*card, *window_, view);
   }
@@ -248,12 +250,11 @@ bool BadgePagePane::printCell(zDisplay& printer) {
   if (pageGoesOn && !layout_.encodeOnly && !layout_.noPrint) {
     designToDraw_ = currentDesignNumber();
     if (Card* card = designAt(kDesignToDraw)) {
-      CardSideScope side(*card, state_.printSide);
-      card->loadRecordData(printer, window_.get(), record_.get());
+      const LoadedBadge printed = loadBadge(*card, state_.printSide, record_.get(), printer, window_.get());
       BadgeView view;
       view.side = state_.printSide;
       view.topLeft = cellOrigin;
-      view.record = record_.get();
+      view.loaded = &printed;
       view.mode = kBadgeView;
       drawBadge(*card, printer, view);
     }
@@ -272,8 +273,7 @@ void BadgePagePane::readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect
         ++badges;
   for (int32_t n = 0; n < badges && fetchNextRecord(); ++n) {
     if (Card* card = designAt(currentDesignNumber())) {
-      CardSideScope side(*card, state_.printSide);
-      card->readAheadPhotos(readAhead, record_.get());
+      card->readAheadPhotos(readAhead, state_.printSide, record_.get());
     }
   }
   // The page fetches its records again as it draws them.

@@ -10,6 +10,7 @@
 // as functions.
 #pragma once
 
+#include "design/LoadedBadge.h"
 #include "print/PageGeometry.h"
 
 #include <QWidget>
@@ -109,6 +110,9 @@ class BadgePagePane : public QWidget {
 
   dbData& database_;
   std::unique_ptr<dbBadgeRecord> record_;
+  // The current record's data as the screen shows it: until the first
+  // load, the record's texts only.
+  LoadedBadge shown_;
   std::unique_ptr<WindowDisplay> window_;
   std::unique_ptr<ZoomDisplay> zoom_;
   zDisplay* current_ = nullptr;

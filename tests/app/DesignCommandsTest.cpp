@@ -206,13 +206,13 @@ TEST_F(DatabaseDesignCommandsTest, ReviseLayoutOpensTheCurrentDesignOnceAndClosi
   frame->database().closeDesignWindows();
   ASSERT_FALSE(window.isNull());
   EXPECT_EQ(responder.asked().back().templateId, 3982);
-  EXPECT_EQ(frame->database().designByIndex(1)->designWindow, nullptr);
+  EXPECT_EQ(designWindowOf(*frame, 1), nullptr);
   EXPECT_EQ(window->databaseDesign(), nullptr);
   EXPECT_EQ(window->caption(), "Horizontal Credit Card");
 
   // Discard closes it.
   frame->dispatchCommand(313);
-  QPointer<DesignWindow> again = frame->database().designByIndex(1)->designWindow;
+  QPointer<DesignWindow> again = designWindowOf(*frame, 1);
   ASSERT_FALSE(again.isNull());
   change(*again);
   responder.drive([](fw::Dialog& d) {

@@ -10,13 +10,21 @@ namespace {
 
 constexpr int kDpi = 100;
 
-std::unique_ptr<MemoryDisplay> drawn(Card& card, int32_t mode, int width = 200, int height = 150,
-                                     DisplayColor fill = kWhite) {
+std::unique_ptr<MemoryDisplay> drawn(const Card& card, int32_t mode, int width = 200, int height = 150,
+                                     DisplayColor fill = kWhite, const LoadedBadge* loaded = nullptr) {
   auto d = std::make_unique<MemoryDisplay>(width, height, kDpi, fill);
   BadgeView view;
   view.mode = mode;
+  view.loaded = loaded;
   drawBadge(card, *d, view);
   return d;
+}
+
+// A loaded badge holding a picture for the photo rectangle.
+LoadedBadge withPhoto(const DataRectangle& photo, DibImage picture) {
+  LoadedBadge loaded;
+  loaded.partOf(photo).setPicture(std::make_unique<DibImage>(std::move(picture)));
+  return loaded;
 }
 
 DataRectangle& filledRect(Card& card, int32_t kind, cRect r, DisplayColor colour) {
@@ -189,13 +197,14 @@ TEST(BadgeDraw, DividerLinesAreHairlinesOrBars) {
 TEST(BadgeDraw, PhotosKeepTheirAspectFromTheTopLeftCorner) {
   Card card = plainCard(200, 250);
   DataRectangle& photo = addRectangle(card, kKindPhoto, {20, 10, 120, 210});
-  photo.picture = std::make_unique<DibImage>(solidPicture(30, 40, {0, 255, 0}));
-  const cRect fitted = photo.photoAspectRect(false);
+  const LoadedBadge loaded = withPhoto(photo, solidPicture(30, 40, {0, 255, 0}));
+  const DibImage* picture = loaded.of(photo)->picture.get();
+  const cRect fitted = photo.photoAspectRect(picture, false);
   EXPECT_EQ(std::make_tuple(fitted.left, fitted.top, fitted.right, fitted.bottom), std::make_tuple(20, 10, 120, 143));
-  const cRect centred = photo.photoAspectRect(true);
+  const cRect centred = photo.photoAspectRect(picture, true);
   EXPECT_EQ(std::make_tuple(centred.top, centred.bottom), std::make_tuple(43, 176));
 
-  const auto dDrawn = drawn(card, kBadgeView, 200, 250);
+  const auto dDrawn = drawn(card, kBadgeView, 200, 250, kWhite, &loaded);
   MemoryDisplay& d = *dDrawn;
   EXPECT_EQ(inkBox(d), (DisplayRect{20, 10, 120, 143}));
   EXPECT_TRUE(isColor(d, 70, 80, kGreen));
@@ -204,7 +213,7 @@ TEST(BadgeDraw, PhotosKeepTheirAspectFromTheTopLeftCorner) {
   photo.hasBorder = 1;
   photo.borderWidth = 4;
   photo.borderColour = kBlue;
-  const auto borderedDrawn = drawn(card, kBadgeView, 200, 250);
+  const auto borderedDrawn = drawn(card, kBadgeView, 200, 250, kWhite, &loaded);
   MemoryDisplay& bordered = *borderedDrawn;
   EXPECT_TRUE(isColor(bordered, 21, 50, kBlue));
   EXPECT_TRUE(isColor(bordered, 24, 50, kGreen));
@@ -241,9 +250,9 @@ TEST(BadgeDraw, AZoomedWindowShowsTheBadgeDrawnAtOneHundredPercentStretched) {
   star.hasBorder = 1;
   star.borderColour = kRed;
   DataRectangle& photo = addRectangle(card, kKindPhoto, {90, 50, 150, 110});
-  photo.picture = std::make_unique<DibImage>(solidPicture(30, 40, {0, 128, 255}, 15, {255, 255, 0}));
+  const LoadedBadge loaded = withPhoto(photo, solidPicture(30, 40, {0, 128, 255}, 15, {255, 255, 0}));
 
-  const auto referenceDrawn = drawn(card, kBadgeView, 160, 120);
+  const auto referenceDrawn = drawn(card, kBadgeView, 160, 120, kWhite, &loaded);
   MemoryDisplay& reference = *referenceDrawn;
   for (int32_t perMille : {1000, 2000}) {
     const int scale = perMille / 1000;
@@ -251,6 +260,7 @@ TEST(BadgeDraw, AZoomedWindowShowsTheBadgeDrawnAtOneHundredPercentStretched) {
     ZoomDisplay zoom(zoomDeviceOf(window));
     zoom.setZoom(perMille);
     BadgeView view;
+    view.loaded = &loaded;
     drawBadge(card, window, view);
     int differing = 0;
     for (int y = 0; y < 120 * scale; ++y)

@@ -65,9 +65,9 @@ struct SampleBadge {
 };
 
 void drawOn(SampleBadge& badge, zDisplay& display) {
+  const LoadedBadge loaded = loadBadge(badge.card, 0, &badge.record, display);
   BadgeView view;
-  view.record = &badge.record;
-  loadBadge(badge.card, display, view);
+  view.loaded = &loaded;
   drawBadge(badge.card, display, view);
 }
 

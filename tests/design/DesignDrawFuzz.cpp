@@ -26,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     MemoryDisplay display(64, 48, 20);
     for (int32_t mode : {kDesignView, kAssignmentView, kBadgeView})
       for (int32_t side : {0, 1}) {
+        const LoadedBadge loaded = loadBadge(*card, side, nullptr, display);
         BadgeView view;
         view.mode = mode;
         view.side = side;
         view.flag = 1;
-        loadBadge(*card, display, view);
+        view.loaded = &loaded;
         drawBadge(*card, display, view);
       }
   }

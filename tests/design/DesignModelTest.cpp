@@ -140,7 +140,6 @@ TEST(CardModel, CopiesAreDeepAndAssigningToItselfKeepsEverything) {
   card.addRectangle(rect(kKindText, 0, 0, 10, 10));
   card.addRectangle(rect(kKindBarcode, 5, 5, 50, 20));
   card.rectangles[0]->font = std::make_unique<myFontSpec>("Arial", 0, 120, nullptr);
-  card.rectangles[1]->barcodePainter = std::make_unique<BarcodePainter>(&card.rectangles[1]->barcode, nullptr);
   card.showBack = 1;
   {
     Card copy(card);
@@ -151,7 +150,8 @@ TEST(CardModel, CopiesAreDeepAndAssigningToItselfKeepsEverything) {
     EXPECT_NE(copy.rectangles[0], card.rectangles[0]);
     EXPECT_NE(copy.rectangles[0]->font.get(), card.rectangles[0]->font.get());
     EXPECT_EQ(*copy.rectangles[0]->font, *card.rectangles[0]->font);
-    EXPECT_EQ(copy.rectangles[1]->barcodePainter->settings, &copy.rectangles[1]->barcode);
+    // Data loaded for the original is not the copy's.
+    EXPECT_NE(copy.rectangles[1]->identity(), card.rectangles[1]->identity());
     EXPECT_EQ(copy.showBack, 1);
   }
   EXPECT_EQ(card.rectangles[0]->font->pointSize, 120);

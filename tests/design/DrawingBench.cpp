@@ -85,11 +85,12 @@ struct Badge {
       logo.bitmapPath = (files().folder / "logo.bmp").string();
     }
     MemoryDisplay loader(kWidth, kHeight, kDpi);
-    view.record = &record;
-    loadBadge(card, loader, view);
+    loaded = loadBadge(card, 0, &record, loader);
+    view.loaded = &loaded;
   }
   Card card = plainCard(350, 250);
   FixedRecord record;
+  LoadedBadge loaded;
   BadgeView view;
 };
 

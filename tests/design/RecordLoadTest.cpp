@@ -7,6 +7,7 @@
 #include "platform/framework/Responder.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -41,9 +42,22 @@ std::set<std::string> filesIn(const fs::path& folder) {
   return names;
 }
 
+// Loads the record's data of the front as the screen does: the messages
+// the load noted are shown.
+LoadedBadge loadShown(const Card& card, zDisplay& display, BadgeRecord* record) {
+  LoadedBadge loaded = loadBadge(card, 0, record, display);
+  showLoadMessages(loaded);
+  return loaded;
+}
+
 struct PhotoBadge {
   Card card = plainCard(200, 250);
   DataRectangle& photo = addRectangle(card, kKindPhoto, {10, 10, 110, 143});
+  LoadedBadge loaded;
+
+  void load(zDisplay& display, BadgeRecord* record) { loaded = loadShown(card, display, record); }
+  const DibImage* picture() const { return loaded.of(photo) ? loaded.of(photo)->picture.get() : nullptr; }
+  zString picturePath() const { return loaded.of(photo) ? loaded.of(photo)->picturePath : zString(); }
 };
 
 // The near colour: JPEG and colour reduction move colours a little.
@@ -55,6 +69,18 @@ std::vector<int> messageIds(const fw::ScriptedResponder& responder) {
   std::vector<int> ids;
   for (const fw::AskedItem& m : responder.messages()) ids.push_back(m.messageId ? m.messageId : m.headerId);
   return ids;
+}
+
+// A multi-bitmap choosing a.bmp for the value A and b.bmp for B of the
+// field LEVEL.
+DataRectangle& addMultiBitmap(Card& card, cRect r, const TempDir& dir) {
+  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, r);
+  multi.mergeText = field("LEVEL");
+  multi.multiValues[0] = "A";
+  multi.multiValues[1] = "B";
+  multi.multiFiles[0] = dir.file("a.bmp");
+  multi.multiFiles[1] = dir.file("b.bmp");
+  return multi;
 }
 
 }  // namespace
@@ -69,18 +95,18 @@ TEST(PhotoLoad, APhotoFoundInAnotherTypeIsConvertedOnceAndWarnsOnlyOnScreen) {
   WindowDisplay window(200, 250, 100);
 
   fw::ScriptedResponder responder;
-  badge.card.loadRecordData(window, nullptr, &record);
-  ASSERT_TRUE(badge.photo.picture);
-  EXPECT_TRUE(near(badge.photo.picture->pixel(5, 5), kRedRgb));
-  EXPECT_EQ(badge.photo.picturePath, (dir.path() / "ABCDEFGH.JPG").string());
+  badge.load(window, &record);
+  ASSERT_TRUE(badge.picture());
+  EXPECT_TRUE(near(badge.picture()->pixel(5, 5), kRedRgb));
+  EXPECT_EQ(badge.picturePath(), (dir.path() / "ABCDEFGH.JPG").string());
   // Only the conversion lands in the photo folder; the PCX stays.
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"ABCDEFGH.JPG", "ABCDEFGH.PCX"}));
   EXPECT_EQ(messageIds(responder), std::vector<int>{25351});
   EXPECT_EQ(responder.messages().at(0).headerId, 25123);
 
-  badge.card.loadRecordData(window, nullptr, &record);  // now the JPEG is there
+  badge.load(window, &record);  // now the JPEG is there
   EXPECT_EQ(responder.messages().size(), 1u);
-  ASSERT_TRUE(badge.photo.picture);
+  ASSERT_TRUE(badge.picture());
 
   // A printer never shows the box.
   TempDir other;
@@ -89,8 +115,8 @@ TEST(PhotoLoad, APhotoFoundInAnotherTypeIsConvertedOnceAndWarnsOnlyOnScreen) {
   printed.type = PhotoCodec::kPng;
   writePhoto(other.path(), "ABCDEFGH.PCX", kRedRgb);
   PrinterDisplay printer(other.file("out.pdf"), 300, 3, 3);
-  badge.card.loadRecordData(printer, nullptr, &printed);
-  EXPECT_TRUE(badge.photo.picture);
+  badge.load(printer, &printed);
+  EXPECT_TRUE(badge.picture());
   EXPECT_EQ(filesIn(other.path()), (std::set<std::string>{"ABCDEFGH.PCX", "ABCDEFGH.PNG"}));
   EXPECT_EQ(responder.messages().size(), 1u);
 }
@@ -124,9 +150,9 @@ TEST(PhotoLoad, TheSearchGoesThroughEveryTypeInOrder) {
     PhotoBadge badge;
     WindowDisplay window(200, 250, 100);
     fw::ScriptedResponder responder;
-    badge.card.loadRecordData(window, nullptr, &record);
-    ASSERT_TRUE(badge.photo.picture) << c.name;
-    EXPECT_TRUE(near(badge.photo.picture->pixel(3, 3), c.loaded)) << c.name;
+    badge.load(window, &record);
+    ASSERT_TRUE(badge.picture()) << c.name;
+    EXPECT_TRUE(near(badge.picture()->pixel(3, 3), c.loaded)) << c.name;
     EXPECT_EQ(filesIn(dir.path()), c.after) << c.name;
     EXPECT_EQ(responder.messages().size(), c.warned ? 1u : 0u) << c.name;
     // Converted files hold the photo.
@@ -149,27 +175,27 @@ TEST(PhotoLoad, HolderKeysSignatureNamesAndMissingRecords) {
   PhotoBadge badge;
   MemoryDisplay d(200, 250, 100);
 
-  badge.card.loadRecordData(d, nullptr, &record);
-  ASSERT_TRUE(badge.photo.picture);
-  EXPECT_TRUE(near(badge.photo.picture->pixel(1, 1), kRedRgb));
+  badge.load(d, &record);
+  ASSERT_TRUE(badge.picture());
+  EXPECT_TRUE(near(badge.picture()->pixel(1, 1), kRedRgb));
   badge.photo.photoKey = 2;
-  badge.card.loadRecordData(d, nullptr, &record);
-  ASSERT_TRUE(badge.photo.picture);
-  EXPECT_TRUE(near(badge.photo.picture->pixel(1, 1), kBlueRgb));
-  EXPECT_EQ(badge.photo.picturePath, (dir.path() / "2" / "NAME.PNG").string());
+  badge.load(d, &record);
+  ASSERT_TRUE(badge.picture());
+  EXPECT_TRUE(near(badge.picture()->pixel(1, 1), kBlueRgb));
+  EXPECT_EQ(badge.picturePath(), (dir.path() / "2" / "NAME.PNG").string());
 
   for (const char* name : {"NAME.SIG", "name.sig", ""}) {
     record.photo = name;
-    badge.card.loadRecordData(d, nullptr, &record);
-    EXPECT_FALSE(badge.photo.picture) << name;
-    EXPECT_TRUE(badge.photo.picturePath.empty()) << name;
+    badge.load(d, &record);
+    EXPECT_FALSE(badge.picture()) << name;
+    EXPECT_TRUE(badge.picturePath().empty()) << name;
   }
   record.photo = "NAME";
   record.current = false;
-  badge.card.loadRecordData(d, nullptr, &record);
-  EXPECT_FALSE(badge.photo.picture);
-  badge.card.loadRecordData(d, nullptr, nullptr);
-  EXPECT_FALSE(badge.photo.picture);
+  badge.load(d, &record);
+  EXPECT_FALSE(badge.picture());
+  badge.load(d, nullptr);
+  EXPECT_FALSE(badge.picture());
 }
 
 TEST(PhotoLoad, EffectsApplyToTheLoadedPictureOnly) {
@@ -191,17 +217,17 @@ TEST(PhotoLoad, EffectsApplyToTheLoadedPictureOnly) {
   PhotoBadge badge;
   badge.photo.upsideDown = 1;
   MemoryDisplay d(200, 250, 100);
-  badge.card.loadRecordData(d, nullptr, &record);
-  ASSERT_TRUE(badge.photo.picture);
-  EXPECT_TRUE(near(badge.photo.picture->pixel(0, 0), kBlueRgb));
+  badge.load(d, &record);
+  ASSERT_TRUE(badge.picture());
+  EXPECT_TRUE(near(badge.picture()->pixel(0, 0), kBlueRgb));
   EXPECT_EQ(std::to_string(fs::file_size(dir.file("FLIP.PNG"))), before);
   DibImage stored(dir.file("FLIP.PNG"), DibImage::kPng);
   EXPECT_TRUE(near(stored.pixel(0, 0), kRedRgb));
 
   badge.photo.upsideDown = 0;
   badge.photo.greyWash = 100;
-  badge.card.loadRecordData(d, nullptr, &record);
-  const RgbColor washed = badge.photo.picture->pixel(0, 0);
+  badge.load(d, &record);
+  const RgbColor washed = badge.picture()->pixel(0, 0);
   EXPECT_EQ(washed.red, washed.green);
   EXPECT_EQ(washed.green, washed.blue);
 }
@@ -211,12 +237,7 @@ TEST(MultiBitmap, TheRecordsValueChoosesTheFile) {
   ASSERT_EQ(solidPicture(10, 10, kRedRgb).saveBmp(dir.file("a.bmp"), 24, false), 1);
   ASSERT_EQ(solidPicture(10, 10, kBlueRgb).saveBmp(dir.file("b.bmp"), 24, false), 1);
   Card card = plainCard(100, 100);
-  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, {10, 10, 90, 90});
-  multi.mergeText = field("LEVEL");
-  multi.multiValues[0] = "A";
-  multi.multiValues[1] = "B";
-  multi.multiFiles[0] = dir.file("a.bmp");
-  multi.multiFiles[1] = dir.file("b.bmp");
+  DataRectangle& multi = addMultiBitmap(card, {10, 10, 90, 90}, dir);
   FixedRecord record;
   struct Case {
     const char* value;
@@ -226,19 +247,21 @@ TEST(MultiBitmap, TheRecordsValueChoosesTheFile) {
   for (const Case& c : {Case{"B", "b.bmp", kBlue}, Case{"C", "a.bmp", kRed}, Case{"A", "a.bmp", kRed}}) {
     record.fields["LEVEL"] = c.value;
     MemoryDisplay d(100, 100, 100);
+    const LoadedBadge loaded = loadBadge(card, 0, &record, d);
+    // The record's choice is no change to the design.
+    EXPECT_TRUE(multi.bitmapPath.empty()) << c.value;
     BadgeView view;
-    view.record = &record;
-    loadBadge(card, d, view);
-    EXPECT_EQ(multi.bitmapPath, dir.file(c.file)) << c.value;
+    view.loaded = &loaded;
     drawBadge(card, d, view);
     EXPECT_TRUE(isColor(d, 50, 50, c.colour)) << c.value;
   }
   // The design view shows the first file.
   record.fields["LEVEL"] = "B";
   MemoryDisplay design(100, 100, 100);
+  const LoadedBadge loaded(&record, 0);
   BadgeView view;
   view.mode = kDesignView;
-  view.record = &record;
+  view.loaded = &loaded;
   drawBadge(card, design, view);
   EXPECT_TRUE(isColor(design, 50, 50, kRed));
 }
@@ -256,35 +279,65 @@ TEST(BarcodeLoad, FitChecksAndMessagesAppearOnlyOnWindowsAtFullSize) {
   WindowDisplay window(400, 200, 100);
   ZoomDisplay zoom(zoomDeviceOf(window));
   zoom.setZoom(250);
-  card.loadRecordData(window, nullptr, &record);
+  LoadedBadge loaded = loadShown(card, window, &record);
+  auto painter = [&] { return loaded.of(code)->barcode.get(); };
   EXPECT_TRUE(messageIds(responder).empty());
   EXPECT_EQ(zoom.zoom(), 250);
-  ASSERT_TRUE(code.barcodePainter);
-  EXPECT_STREQ(code.barcodePainter->data, "MQ-0001");
+  ASSERT_TRUE(painter());
+  EXPECT_STREQ(painter()->data, "MQ-0001");
 
   // Too small: the box at each load on a window, never on a printer, and no
   // bar code on the window.
   record.fields["ID"] = std::string(60, '7') + "ABC";
-  card.loadRecordData(window, nullptr, &record);
-  card.loadRecordData(window, nullptr, &record);
+  loaded = loadShown(card, window, &record);
+  loaded = loadShown(card, window, &record);
   EXPECT_EQ(messageIds(responder), (std::vector<int>{25194, 25194}));
   EXPECT_EQ(responder.messages().at(0).helpId, 10064);
-  EXPECT_STREQ(code.barcodePainter->data, "");
+  EXPECT_STREQ(painter()->data, "");
   TempDir dir;
   PrinterDisplay printer(dir.file("out.pdf"), 300, 5, 3);
-  card.loadRecordData(printer, nullptr, &record);
+  loaded = loadShown(card, printer, &record);
   EXPECT_EQ(responder.messages().size(), 2u);
-  EXPECT_STRNE(code.barcodePainter->data, "");
+  EXPECT_STRNE(painter()->data, "");
 
   // Data the symbology refuses: its message names the data, cut with dots.
   code.barcode = BarcodeData(kCode39, 0, 2, 1);
   record.fields["ID"] = std::string(300, '-') + "a";
   record.fields["ID"][0] = '!';
-  card.loadRecordData(window, nullptr, &record);
+  loaded = loadShown(card, window, &record);
   ASSERT_EQ(responder.messages().size(), 3u);
   const fw::AskedItem refused = responder.messages().back();
   EXPECT_EQ(refused.headerId, 32505);
   const std::string shown = "!" + std::string(152, '-') + "...";
   EXPECT_EQ(refused.message, "Unable to display '" + shown + "' in  barcode format.");
-  EXPECT_STREQ(code.barcodePainter->data, "");
+  EXPECT_STREQ(painter()->data, "");
+}
+
+TEST(LoadedBadge, EachRecordKeepsItsOwnDataAndTheDesignStaysAsItWas) {
+  TempDir dir;
+  writePhoto(dir.path() / "a", "PHOTO.PNG", kRedRgb);
+  writePhoto(dir.path() / "b", "PHOTO.PNG", kBlueRgb);
+  FixedRecord first(dir.path() / "a"), second(dir.path() / "b");
+  for (FixedRecord* r : {&first, &second}) {
+    r->photo = "PHOTO";
+    r->type = PhotoCodec::kPng;
+  }
+  Card card = plainCard(200, 250);
+  addRectangle(card, kKindPhoto, {10, 10, 110, 143});
+  addMultiBitmap(card, {120, 10, 190, 80}, dir);
+  first.fields["LEVEL"] = "B";
+  ASSERT_TRUE(card.saveDesignFile(dir.file("before.mqd")));
+
+  MemoryDisplay d(200, 250, 100);
+  const LoadedBadge a = loadBadge(card, 0, &first, d);
+  const LoadedBadge b = loadBadge(card, 0, &second, d);
+  for (const auto& [loaded, colour] : {std::pair{&a, kRed}, std::pair{&b, kBlue}, std::pair{&a, kRed}}) {
+    MemoryDisplay shown(200, 250, 100);
+    BadgeView view;
+    view.loaded = loaded;
+    drawBadge(card, shown, view);
+    EXPECT_TRUE(isColor(shown, 50, 50, colour));
+  }
+  ASSERT_TRUE(card.saveDesignFile(dir.file("after.mqd")));
+  EXPECT_EQ(readFileBytes(dir.file("after.mqd")), readFileBytes(dir.file("before.mqd")));
 }

@@ -1,7 +1,7 @@
 // Text layout on a 100-dpi memory display (one design unit is one pixel)
 // with the bundled Liberation Sans, so the numbers do not depend on the
 // machine's fonts.
-#include "design/DataRectangle.h"
+#include "design/TextLayout.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 
@@ -17,7 +17,7 @@ myFontSpec testFont(const zDisplay& d, int32_t tenths) { return myFontSpec(kTest
 // before it lays out lines.
 class LayoutFont {
  public:
-  LayoutFont(zDisplay& d, DataRectangle& r, const myFontSpec& spec) : d_(d) {
+  LayoutFont(zDisplay& d, TextLayout& r, const myFontSpec& spec) : d_(d) {
     r.drawFont = spec;
     font_ = make(d, spec);
     d_.selectFont(font_.get());
@@ -43,18 +43,23 @@ DisplaySize extentIn(zDisplay& d, const myFontSpec& spec, const char* text) {
   return size;
 }
 
-DataRectangle textRect(cRect r, const zDisplay& d, int32_t tenths = 140) {
-  DataRectangle rect(kKindText, {r.left, r.top}, StreamPoint{r.right, r.bottom}, 0, 10);
-  rect.font = std::make_unique<myFontSpec>(testFont(d, tenths));
-  rect.filled = 0;
-  return rect;
-}
+// A text rectangle with the working state of one text drawing in it.
+struct TextRect : DataRectangle, TextLayout {
+  TextRect(cRect r, const zDisplay& d, int32_t tenths = 140)
+      : DataRectangle(kKindText, {r.left, r.top}, StreamPoint{r.right, r.bottom}, 0, 10),
+        TextLayout(static_cast<const DataRectangle&>(*this)) {
+    font = std::make_unique<myFontSpec>(testFont(d, tenths));
+    filled = 0;
+  }
+  TextRect(const TextRect&) = delete;
+  TextRect& operator=(const TextRect&) = delete;
+};
 
 }  // namespace
 
 TEST(TextTags, TagsSwitchTheFontOfTheNextCharacterAndTakeNoRoom) {
   MemoryDisplay d(10, 10, 100);
-  DataRectangle r = textRect({0, 0, 400, 100}, d);
+  TextRect r({0, 0, 400, 100}, d);
   LayoutFont font(d, r, *r.font);
   myFontSpec bold = *r.font;
   bold.weight = 700;
@@ -97,7 +102,7 @@ TEST(TextTags, TagsSwitchTheFontOfTheNextCharacterAndTakeNoRoom) {
 
 TEST(TextLayout, LinesBreakAtTheLastBlankOrLineBreakThatFits) {
   MemoryDisplay d(10, 10, 100);
-  DataRectangle r = textRect({0, 0, 400, 100}, d, 120);
+  TextRect r({0, 0, 400, 100}, d, 120);
   LayoutFont font(d, r, *r.font);
   const int32_t wordWidth = d.textExtent("alpha beta").cx;
 
@@ -194,7 +199,7 @@ TEST(TextLayout, ShrinkToFitChoosesTheLargestWholePointSizeThatHoldsEveryCharact
   MemoryDisplay d(300, 200, 100);
   // At 14 point the text needs three lines of 150 units; the rectangle has
   // room for two.
-  DataRectangle r = textRect({10, 10, 160, 52}, d);
+  TextRect r({10, 10, 160, 52}, d);
   const zString text = "Marquellinor badge production system";
   r.drawText(text, r, 0, d, nullptr, false, false);
   EXPECT_EQ(r.drawFont.pointSize, 140);
@@ -228,7 +233,7 @@ TEST(TextLayout, TallRectanglesTurnTheTextAndUpsideDownTurnsItFurther) {
                         Case{"left to right", {20, 50, 320, 150}, 0, 0, false},
                         Case{"turned", {20, 50, 320, 150}, 1, 1800, false}}) {
     MemoryDisplay d(400, 400, 100);
-    DataRectangle r = textRect(c.rect, d, 120);
+    TextRect r(c.rect, d, 120);
     r.upsideDown = c.upsideDown;
     r.drawText("Hi", r, 0, d, nullptr, false, false);
     EXPECT_EQ(r.vertical, c.vertical ? 1 : 0) << c.name;
@@ -249,7 +254,7 @@ TEST(TextLayout, TallRectanglesTurnTheTextAndUpsideDownTurnsItFurther) {
 TEST(TextLayout, JustificationPutsLinesAgainstTheMargins) {
   for (int32_t justify : {0, 1, 2}) {
     MemoryDisplay d(400, 100, 100);
-    DataRectangle r = textRect({20, 10, 320, 60}, d, 120);
+    TextRect r({20, 10, 320, 60}, d, 120);
     r.drawText("Il", r, justify, d, nullptr, false, false);
     auto font = LayoutFont::make(d, *r.font);
     d.selectFont(font.get());
@@ -269,7 +274,7 @@ TEST(TextLayout, JustificationPutsLinesAgainstTheMargins) {
 
 TEST(TextLayout, DesignViewFillsAnEmptyTextRectangleWithProbeDigits) {
   MemoryDisplay d(200, 200, 100);
-  DataRectangle r = textRect({0, 0, 100, 80}, d, 120);
+  TextRect r({0, 0, 100, 80}, d, 120);
   r.drawText("", r, 0, d, nullptr, false, true);
   auto font = LayoutFont::make(d, *r.font);
   d.selectFont(font.get());

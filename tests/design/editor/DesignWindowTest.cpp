@@ -159,7 +159,8 @@ TEST_F(DesignWindowTest, CaptionsNameTheDesignAndTheSideShown) {
   host.database = &database;
   Card& design = *database.designByIndex(3);
   auto* redesign = new DesignWindow(&frame, host, design, 3, 0, 1, 1);
-  EXPECT_EQ(design.designWindow, redesign);
+  EXPECT_EQ(redesign->databaseDesign(), &design);
+  EXPECT_EQ(redesign->designIndex(), 3);
   EXPECT_EQ(redesign->caption(), "Redesign [3 - Visitors] (Back)");
   EXPECT_EQ(redesign->canvas()->card().showBack, 1);
   EXPECT_TRUE(host.reverseChecked);
@@ -176,7 +177,8 @@ TEST_F(DesignWindowTest, CaptionsNameTheDesignAndTheSideShown) {
   EXPECT_FALSE(host.reverseEnabled);
 
   delete redesign;
-  EXPECT_EQ(design.designWindow, nullptr) << "the database's design forgets its window";
+  ASSERT_FALSE(host.gone.empty());
+  EXPECT_EQ(host.gone.back(), redesign) << "the host forgets the window";
 }
 
 TEST_F(DesignWindowTest, ExportAsWritesATemplateThatReadsBackEqual) {
