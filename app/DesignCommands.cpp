@@ -293,8 +293,7 @@ void installDesignCommands(MainFrame& frame) {
   for (int command : MainFrame::commandIds()) {
     bool addToDatabase = false;
     const int32_t cardType = cardTypeOfCommand(command, addToDatabase);
-    // A custom size waits for its size dialog.
-    if (cardType < 0 || cardType == kUserSizeBadge) continue;
+    if (cardType < 0) continue;
     frame.setOperation(command, [&frame, host, cardType, addToDatabase] {
       newTemplate(frame, host.get(), cardType, addToDatabase);
     });

@@ -50,6 +50,9 @@ struct CanvasServices {
   std::function<BadgeRecord*()> currentRecord;
   // The window lays itself out again (the card changed its size).
   std::function<void()> relayout;
+  // Asks the size of a new user-size card (the typed Card constructor's
+  // question); none: the custom size stays as it is.
+  std::function<bool(StreamSize& size)> askCustomSize;
 
   // The Rectangle Parameters dialog: edits the rectangle (or, with the
   // background flag, a side's background) within `bounds`; true on OK.

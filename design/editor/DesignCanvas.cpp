@@ -76,8 +76,10 @@ DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, int phot
 DesignCanvas::DesignCanvas(QWidget* parent, const Card& design, int photoHolders, CanvasServices services)
     : DesignCanvas(parent, std::make_unique<Card>(design), photoHolders, std::move(services)) {}
 
+// The services are copied, not moved: the card is made from them in the
+// same call.
 DesignCanvas::DesignCanvas(QWidget* parent, int32_t cardType, int photoHolders, CanvasServices services)
-    : DesignCanvas(parent, std::make_unique<Card>(cardType), photoHolders, std::move(services)) {}
+    : DesignCanvas(parent, std::make_unique<Card>(cardType, services.askCustomSize), photoHolders, services) {}
 
 DesignCanvas::DesignCanvas(QWidget* parent, const zString& templatePath, int photoHolders, CanvasServices services)
     : DesignCanvas(parent, std::unique_ptr<Card>(Card::loadDesignFile(templatePath)), photoHolders,

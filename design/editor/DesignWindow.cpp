@@ -3,6 +3,7 @@
 #include "database/dbData.h"
 #include "design/Card.h"
 #include "design/editor/CanvasServices.h"
+#include "design/editor/CustomSizeDialog.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignDialogs.h"
 #include "design/editor/DesignToolBars.h"
@@ -131,6 +132,7 @@ bool DesignWindow::makeCanvas() {
   services.databaseViewOpen = [this] { return host_.databaseViewOpen(); };
   services.currentRecord = [this] { return host_.currentRecord(); };
   services.relayout = [this] { layout(); };
+  services.askCustomSize = customSizeAsker(frame(), [this] { return host_.userLevel() >= kSupervisoryLevel; });
   host_.completeCanvasServices(services);
   std::unique_ptr<DesignCanvas> canvas;
   if (databaseDesign_)

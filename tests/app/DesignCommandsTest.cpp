@@ -223,6 +223,31 @@ TEST_F(DatabaseDesignCommandsTest, ReviseLayoutOpensTheCurrentDesignOnceAndClosi
   EXPECT_TRUE(again.isNull());
 }
 
+TEST_F(DatabaseDesignCommandsTest, CustomSizeCommandsAskTheSizeOfTheNewDesign) {
+  // The design of the database is offered while its view is open.
+  frame->setDatabaseView(new fw::MdiChild(frame.get(), "view"));
+  frame->updateCommandStates();
+  for (int command : {124, 924}) {
+    SCOPED_TRACE(command);
+    responder.drive([](fw::Dialog& d) {
+      fw::setControlText(&d, 102, "3.38");
+      fw::setControlText(&d, 103, "2.13");
+      fw::pressButton(&d, 1);
+    });
+    frame->dispatchCommand(command);
+    ASSERT_FALSE(responder.asked().empty());
+    EXPECT_EQ(responder.asked().back().templateId, 3024);
+    ASSERT_FALSE(designWindows(*frame).empty());
+    DesignWindow* window = designWindows(*frame).back();
+    const Card& card = window->canvas()->card();
+    EXPECT_EQ(card.cardType, kUserSizeBadge);
+    EXPECT_EQ(card.size(), (StreamSize{338, 213}));
+    EXPECT_EQ(std::pair(card.front->right, card.front->bottom), std::pair(338, 213)) << "the background covers the card";
+    EXPECT_EQ(window->addsToDatabase(), command == 924);
+  }
+  EXPECT_EQ(responder.messages().size(), 0u) << "neither command is \"not available\" any more";
+}
+
 TEST_F(DatabaseDesignCommandsTest, DoubleSidedBadgesReachEveryDesignWindow) {
   frame->dispatchCommand(110);
   frame->database().currentTemplateNumber = 0;

@@ -107,6 +107,8 @@ const std::map<int, Expected>& workingCommands() {
       {315, {Shows::DesignWindow}}, {40012, {Shows::DesignWindow}}, {40013, {Shows::DesignWindow}},
       {116, {Shows::TemplateChooser}}, {313, {Shows::DesignWindow}},
       {316, {Shows::Dialog, 0}},  // the Field Assignments window, built without a template
+      // A user-size design asks its size first.
+      {124, {Shows::DesignWindow, 3024}}, {924, {Shows::DesignWindow, 3024}},
       {106, {Shows::Dialog, 3032}},  {164, {Shows::Dialog, 3025}},  {166, {Shows::Dialog, 166}},
       {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}},
       // The database's own commands (a No keeps the badges).
@@ -151,7 +153,7 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
           responder.choose(std::nullopt);
         if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
             expected.shows == Shows::Message || expected.shows == Shows::CaptureWindow ||
-            expected.shows == Shows::PictureChooser)
+            expected.shows == Shows::PictureChooser || (expected.shows == Shows::DesignWindow && expected.templateId))
           responder.drive(cancelOrOk);
         else if (expected.shows == Shows::Question)
           responder.press(IDNO);
@@ -199,7 +201,8 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
             EXPECT_EQ(asked[0].message, "Badge Templates (*.ctm)");
             break;
           case Shows::DesignWindow: {
-            EXPECT_TRUE(asked.empty());
+            ASSERT_EQ(asked.size(), expected.templateId ? 1u : 0u);
+            if (expected.templateId) EXPECT_EQ(asked[0].templateId, expected.templateId);
             ASSERT_EQ(designWindows(*frame).size(), 1u);
             delete designWindows(*frame).front();
             if (dbView* view = databaseViewOf(*frame)) view->activate();
