@@ -149,7 +149,11 @@ TEST_F(DataEntryControlsDialogTest, MoreThanTenFieldsScrollAndKeepTicksOutOfView
     EXPECT_FALSE(fw::isControlEnabled(&d, Dialog::kFieldLockBox + 9));
     EXPECT_TRUE(fw::isControlEnabled(&d, Dialog::kFieldLockBox + 8));
     fw::setChecked(&d, Dialog::kFieldLockBox + 8, true);  // the field before the counter
-    fw::pressButton(&d, Dialog::kAutoFillInButton);       // Clear All from down here
+    d.scrollBar()->setValue(0);
+    EXPECT_TRUE(fw::isChecked(&d, Dialog::kAutoFillInBox + 0)) << "stored before the rows moved";
+    d.scrollBar()->setValue(c.pageDown);
+    EXPECT_TRUE(fw::isChecked(&d, Dialog::kFieldLockBox + 8)) << "stored before the rows moved";
+    fw::pressButton(&d, Dialog::kAutoFillInButton);  // Clear All from down here
     d.scrollBar()->setValue(0);
     EXPECT_FALSE(fw::isChecked(&d, Dialog::kAutoFillInBox + 0)) << "cleared out of view";
     fw::setChecked(&d, Dialog::kFieldLockBox + 1, true);  // F1, stored by OK alone
