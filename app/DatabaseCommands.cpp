@@ -14,6 +14,8 @@
 #include "app/UserList.h"
 #include "database/CritState.h"
 #include "database/dbData.h"
+#include "database/view/DataEntryControlsDialog.h"
+#include "database/view/DatabaseInfoDialog.h"
 #include "database/view/dbView.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
@@ -303,6 +305,22 @@ void changeCompression(MainFrame& frame) {
   db.save({}, true);
 }
 
+// A descriptor that cannot be written (the save says why) takes the
+// settings back, so that the open database and its file still agree.
+void dataEntrySettings(MainFrame& frame) {
+  dbData& db = frame.database();
+  DataEntryControlsDialog dialog(&frame, db);
+  if (!dialog.runModal()) return;
+  const std::vector<FieldDefinition> before = db.fields.fields;
+  dialog.apply();
+  if (!db.save({}, true)) db.fields.fields = before;
+}
+
+void databaseInformation(MainFrame& frame) {
+  DatabaseInfoDialog dialog(&frame, frame.database());
+  dialog.run();
+}
+
 DatabaseTerms termsOf(MainFrame& frame) {
   dbData& db = frame.database();
   DatabaseTerms d;
@@ -353,4 +371,6 @@ void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(153, [&frame] { deleteSelectedBadges(frame); });
   frame.setOperation(121, [&frame] { magneticSettings(frame); });
   frame.setOperation(317, [&frame] { changeCompression(frame); });
+  frame.setOperation(140, [&frame] { dataEntrySettings(frame); });
+  frame.setOperation(319, [&frame] { databaseInformation(frame); });
 }

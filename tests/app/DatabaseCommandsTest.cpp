@@ -28,6 +28,7 @@
 #include "platform/odbc/OdbcInstaller.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
@@ -35,6 +36,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -513,6 +516,95 @@ TEST(DemoDataSource, EachFolderKeepsItsOwnSource) {
   EXPECT_EQ(OdbcInstaller::readKey(firstSource, "Database"), firstFile);
   OdbcInstaller::removeDataSource(firstSource);
   OdbcInstaller::removeDataSource(secondSource);
+}
+
+}  // namespace
+
+namespace {
+
+class DatabaseSetupCommandsTest : public DatabaseCommandsTest, public ::testing::WithParamInterface<TestDriver> {};
+
+// Database Information from the Database Management menu, on each driver:
+// the folder ends in "/", the driver is named as the driver manager names
+// it, and the data source's password appears nowhere.
+TEST_P(DatabaseSetupCommandsTest, DatabaseInformationShowsWhereTheDatabaseLives) {
+  const std::string path = makeDatabase(GetParam(), 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const SQLDataSourceName s = source(GetParam());
+  frame->database().dataSource.password = "Pw-Never-Shown";  // as a stored login holds it
+  std::map<int, zString> shown;
+  std::vector<zString> everyText;
+  responder.drive([&](fw::Dialog& d) {
+    for (int id : {199, 101, 102, 103, 105, 106, 104}) shown[id] = fw::controlText(&d, id);
+    for (const QLabel* label : d.findChildren<QLabel*>()) everyText.push_back(fw::fromQt(label->text()));
+    fw::pressButton(&d, 1);
+  });
+  choose(319);
+  ASSERT_EQ(responder.asked().back().templateId, 3002);
+  EXPECT_EQ(responder.asked().back().result, 1);
+  const bool sqlite = GetParam() == TestDriver::kSqlite;
+  const std::map<int, zString> expected = {
+      {199, path},
+      {101, "Badges"},
+      {102, sqlite ? zString() : OdbcInstaller::readKey(s.name, "Database")},
+      {103, dir.file("Staff Badges.~~~") + "/"},
+      {105, sqlite ? "SQLite3" : "PostgreSQL ANSI"},
+      {106, "User/System"},
+      {104, s.name},
+  };
+  EXPECT_EQ(shown, expected);
+  for (const zString& text : everyText) EXPECT_EQ(text.find("Pw-Never-Shown"), zString::npos) << text;
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(DatabaseSetupCommandsTest);
+
+// Data-Entry Settings from the menu: OK writes the flags into the descriptor
+// with its backup; a descriptor that cannot be written shows why and takes
+// the dialog's changes back, so memory and file still agree.
+TEST_F(DatabaseCommandsTest, DataEntrySettingsAreSavedWithTheBackupOrNotAtAll) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::string original = readFileBytes(path);
+  auto flags = [this] {
+    std::vector<int32_t> out;
+    for (const FieldDefinition& f : frame->database().fields.fields) {
+      out.push_back(f.autoFillIn);
+      out.push_back(f.fieldLock);
+    }
+    return out;
+  };
+  responder.drive([](fw::Dialog& d) {
+    fw::setChecked(&d, 500, true);  // Auto Fill In of the first field
+    fw::setChecked(&d, 603, true);  // Field Lock of the fourth
+    fw::pressButton(&d, 1);
+  });
+  choose(140);
+  const std::vector<int32_t> saved = {1, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(flags(), saved);
+  EXPECT_EQ(readFileBytes(dir.file("Staff Badges.bak")), original);
+  const std::string written = readFileBytes(path);
+  EXPECT_NE(written, original);
+
+  // The temporary file cannot be made: a folder holds its name.
+  std::filesystem::create_directory(path + ".~new");
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 350);  // Field Lock: Clear All
+    fw::pressButton(&d, 1);
+  });
+  responder.press(IDOK);
+  const std::size_t askedBefore = responder.asked().size();
+  choose(140);
+  ASSERT_EQ(responder.asked().size(), askedBefore + 2);
+  const fw::AskedItem& error = responder.asked().back();
+  EXPECT_EQ(error.kind, "message");
+  EXPECT_EQ(error.helpId, 10019);
+  EXPECT_EQ(flags(), saved);
+  EXPECT_EQ(readFileBytes(path), written);
+  EXPECT_TRUE(responder.allUsed());
 }
 
 }  // namespace

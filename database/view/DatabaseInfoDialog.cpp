@@ -1,0 +1,55 @@
+#include "database/view/DatabaseInfoDialog.h"
+
+#include "database/dbData.h"
+#include "platform/help/HelpLink.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int kHelp = 9;
+constexpr int kHelpContext = 10119;
+
+// The driver as the driver manager names it for the data source, so that
+// every driver is shown by the same rule; the stored name when the source
+// does not say.
+zString driverName(dbData& db) {
+  std::string driver;
+  if (db.connection.driverOfSource(db.dataSource, driver) && !driver.empty()) return driver;
+  return db.driver;
+}
+
+zString photoFolderText(const dbData& db) {
+  const zString folder = db.photoFolder.folder(false);
+  return folder.empty() ? folder : folder + "/";
+}
+
+}  // namespace
+
+DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, dbData& db) : fw::Dialog(parent, kTemplateId) {
+  const struct {
+    int id;
+    zString text;
+  } values[] = {
+      {kDescriptorFile, db.ownFile},
+      {kTable, db.table},
+      {kDatabaseName, db.databaseName},
+      {kPhotoFolder, photoFolderText(db)},
+      {kDriver, driverName(db)},
+      {kSourceType, db.dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},
+      {kDataSource, db.dataSource.name},
+  };
+  for (const auto& value : values) {
+    // Paths and names are shown as they are, never as markup.
+    if (auto* label = controlAs<QLabel>(value.id)) label->setTextFormat(Qt::PlainText);
+    fw::setControlText(this, value.id, value.text);
+  }
+}
+
+void DatabaseInfoDialog::onButton(int id) {
+  if (id == kHelp) {
+    HelpLink{kHelpContext};
+    return;
+  }
+  fw::Dialog::onButton(id);
+}
