@@ -20,7 +20,7 @@ namespace {
 constexpr int kWarningHeader = 25123;
 constexpr int kUnableToDecompressJpeg = 25170;
 constexpr int kUnableToCompressJpeg = 25175;
-constexpr int kNotABitmap = 25176;
+constexpr int kNotABitmap = 25992;
 constexpr int kOutputWriteError = 25177;
 constexpr int kChangingCompression = 25181;
 constexpr int kBackUpFirst = 25182;
