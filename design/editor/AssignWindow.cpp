@@ -4,6 +4,7 @@
 #include "design/BadgeDrawing.h"
 #include "design/Card.h"
 #include "design/DisplayZoom.h"
+#include "design/LoadedBadge.h"
 #include "design/editor/DesignDialogs.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/Filename.h"
@@ -68,7 +69,9 @@ void AssignPane::redraw() {
     BadgeView view;
     view.side = card_.showBack;
     view.mode = kAssignmentView;
-    view.record = record_;
+    // The record only expands the texts (field aliases); nothing is read.
+    const LoadedBadge aliases(record_, view.side);
+    view.loaded = &aliases;
     drawBadge(card_, *display_, view);
   }
   viewport()->update();

@@ -152,7 +152,7 @@ TEST(TextLayout, LinesBreakAtTheLastBlankOrLineBreakThatFits) {
 // a single word longer than the line is cut, and no text is lost.
 TEST(TextLayout, WordsStayWholeAndOnlyAWordLongerThanTheLineIsCut) {
   MemoryDisplay d(10, 10, 100);
-  DataRectangle r = textRect({0, 0, 400, 100}, d, 140);
+  TextRect r({0, 0, 400, 100}, d, 140);
   LayoutFont font(d, r, *r.font);
   const auto width = [&d](const char* text) { return d.textExtent(text).cx; };
   struct Case {

@@ -200,8 +200,6 @@ TEST_F(RectParamsDialogTest, TheBorderSwitchGivesAWidthOrTakesItAway) {
 TEST_F(RectParamsDialogTest, AFormatChangeBuildsItsPageAndCancelKeepsTheRectangle) {
   DataRectangle r(kKindText, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.mergeText = "<<NAME>>";
-  r.picture = std::make_unique<DibImage>(3, 2, 24);
-  const DibImage* picture = r.picture.get();
   const std::string before = storedForm(r);
   run(r, [](RectParamsDialog& d) {
     const int pages[] = {3110, 3112, 3111, 3115};
@@ -215,7 +213,6 @@ TEST_F(RectParamsDialogTest, AFormatChangeBuildsItsPageAndCancelKeepsTheRectangl
   });
   EXPECT_EQ(storedForm(r), before);
   EXPECT_EQ(r.kind, kKindText);
-  EXPECT_EQ(r.picture.get(), picture);
 }
 
 TEST_F(RectParamsDialogTest, OkStoresTheOptionsOfTheChosenFormat) {
