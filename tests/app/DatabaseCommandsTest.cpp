@@ -589,15 +589,17 @@ TEST_F(DatabaseCommandsTest, DataEntrySettingsAreSavedWithTheBackupOrNotAtAll) {
   const std::string written = readFileBytes(path);
   EXPECT_NE(written, original);
 
-  // The temporary file cannot be made: a folder holds its name.
-  std::filesystem::create_directory(path + ".~new");
+  // The descriptor cannot be written whole: the disk is full.
   responder.drive([](fw::Dialog& d) {
     fw::pressButton(&d, 350);  // Field Lock: Clear All
     fw::pressButton(&d, 1);
   });
   responder.press(IDOK);
   const std::size_t askedBefore = responder.asked().size();
-  choose(140);
+  {
+    const FileSizeLimit full(64);
+    choose(140);
+  }
   ASSERT_EQ(responder.asked().size(), askedBefore + 2);
   const fw::AskedItem& error = responder.asked().back();
   EXPECT_EQ(error.kind, "message");
