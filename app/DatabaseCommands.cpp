@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPointer>
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
@@ -246,7 +247,7 @@ void logPrintEvent(MainFrame& frame, int event) {
   }
 }
 
-// The print dialog for the view's pane and the run it starts; the run holds
+// The print dialog for the view's badge and the run it starts; the run holds
 // the view's pane while it goes.
 int printFromView(MainFrame& frame, dbView& view) {
   BadgePagePane* pane = view.pane();
@@ -261,8 +262,11 @@ int printFromView(MainFrame& frame, dbView& view) {
       hold->reset();
   };
   hooks.supervisor = [&frame] { return frame.users().isSupervisor(); };
+  hooks.refreshView = [shown = QPointer<dbView>(&view)] {
+    if (shown) shown->refresh();
+  };
   hooks.documentName = frame.programName();
-  return startBadgePrinting(&frame, *pane, pane->designSize(), frame.database(), hooks) ? 1 : 0;
+  return startBadgePrinting(&frame, pane->designSize(), frame.database(), hooks) ? 1 : 0;
 }
 
 void magneticSettings(MainFrame& frame) {

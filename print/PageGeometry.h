@@ -2,18 +2,21 @@
 // on the page (backs mirrored when asked), the crop-mark segments at the
 // outer edges of the grid, the header and footer lines, which cells take a
 // badge, and the step from one printed page to the next. Nothing here draws:
-// the page pane, the preview and the print run all lay pages out with it and
-// differ only in the display they draw on.
+// the page renderer of a print run and the print dialog's preview both lay
+// pages out with it and differ only in the display they draw on.
 //
-// Every length is in device units of the printer.
+// Every length is in device units of the printer (of the preview's
+// drawing, for the preview).
 #pragma once
 
 #include "design/myFontSpec.h"
 #include "foundation/ObjectStream.h"
 #include "platform/framework/display/Display.h"
 #include "platform/framework/zString.h"
+#include "print/PrintRunGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct PageLayout {
@@ -69,6 +72,17 @@ struct PageLine {
 };
 
 namespace page {
+
+// How a display measures: thousandths of an inch to device units on each
+// axis, and its resolution in pixels per inch.
+struct DeviceScale {
+  std::function<int32_t(int32_t thousandths)> x, y;
+  int32_t pixelsPerInchX = 0, pixelsPerInchY = 0;
+};
+
+// The layout of the print dialog's geometry on a page with the printer's
+// `page` measures, in device units of `scale`.
+PageLayout layoutOf(const PrintGeometry& geometry, const PrinterPage& page, const DeviceScale& scale);
 
 // The cell at row i, column j (from 0), on the given side: its rectangle on
 // the page. On a back side with mirrored backs column 0 stands at the right.

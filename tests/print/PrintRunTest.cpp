@@ -1,7 +1,6 @@
 // Print runs from the Badge Printing dialog to the PDF file printer: pages
 // counted in the PDF, Cancel during a run, and a run stopped by a magnetic
 // stripe that cannot be encoded.
-#include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
 
@@ -64,7 +63,6 @@ class PrintRun : public ::testing::Test {
   // Runs the print command for all selected badges and waits for its end;
   // `duringRun` is called after every pass of the loop.
   bool print(const Choices& c, const std::function<void()>& duringRun = {}) {
-    BadgePagePane pane(nullptr, data.db);
     responder.drive([c](fw::Dialog& d) {
       auto& dialog = dynamic_cast<PrintDialog&>(d);
       fw::pressButton(dialog.page(0), kAllSelected);
@@ -85,7 +83,7 @@ class PrintRun : public ::testing::Test {
     hooks.pdfPrinter.margins[0] = hooks.pdfPrinter.margins[1] = hooks.pdfPrinter.margins[2] = 0.25;
     hooks.pdfPrinter.margins[3] = 0.5;
     hooks.pdfPrinter.dpi = 150;
-    if (!startBadgePrinting(nullptr, pane, pane.designSize(), data.db, hooks)) {
+    if (!startBadgePrinting(nullptr, data.designSize(), data.db, hooks)) {
       for (const auto& a : responder.asked())
         ADD_FAILURE() << a.kind << " " << a.templateId << " " << a.header << " / " << a.message << " " << a.result;
       return false;
