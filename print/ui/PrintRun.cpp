@@ -1,6 +1,7 @@
 #include "print/ui/PrintRun.h"
 
 #include "foundation/MessageDialog.h"
+#include "platform/framework/Resources.h"
 #include "platform/codepage/Cp1252.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kSpoolerErrorHeader = 25540, kSpoolerOutOfDisk = 25541;
 
 void showNumber(fw::Dialog& dialog, int id, int n) {
   auto* label = dialog.controlAs<QLabel>(id);
@@ -90,7 +93,7 @@ void BadgePrintJob::step() {
 
 void BadgePrintJob::spoolerError() {
   printer_->abortDocument();
-  showMessageText("SPOOLER ERROR", "Print Spooler out of temporary disk space", 0, 0x10);
+  showMessage(kSpoolerErrorHeader, fw::loadString(kSpoolerOutOfDisk), 0, 0x10);
 }
 
 void BadgePrintJob::finish(End end) {
