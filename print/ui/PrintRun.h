@@ -66,6 +66,8 @@ class BadgePrintJob {
   void step();
   void finish(End end);
   void spoolerError();
+  // Tells why the document failed: the PDF file's reason, or the spooler's.
+  void showFailure();
 
   std::unique_ptr<PrinterDisplay> printer_;
   PrintRunHooks hooks_;
