@@ -68,15 +68,18 @@ DisplayRect cellRect(const PageLayout& l, int32_t row, int32_t column, int32_t p
   return {x, y, x + l.badgeWidth, y + l.badgeHeight};
 }
 
-std::vector<PageLine> cropMarks(const PageLayout& l, int32_t row, int32_t column) {
+std::vector<PageLine> cropMarks(const PageLayout& l, int32_t row, int32_t column, int32_t printSide) {
   const int32_t w = l.badgeWidth, h = l.badgeHeight;
   const int32_t lx = l.cropLengthX, ly = l.cropLengthY, ox = l.cropOffsetX, oy = l.cropOffsetY;
+  const bool mirrored = printSide == 1 && l.mirrorBacks;
+  const bool leftEdge = column == (mirrored ? l.columns - 1 : 0);
+  const bool rightEdge = column == (mirrored ? 0 : l.columns - 1);
   std::vector<PageLine> lines;
-  if (column == 0) {
+  if (leftEdge) {
     lines.push_back({{-ox, 0}, {-ox - lx, 0}});
     lines.push_back({{-ox, h}, {-ox - lx, h}});
   }
-  if (column == l.columns - 1) {
+  if (rightEdge) {
     lines.push_back({{w + ox, 0}, {w + ox + lx, 0}});
     lines.push_back({{w + ox, h}, {w + ox + lx, h}});
   }

@@ -88,9 +88,10 @@ PageLayout layoutOf(const PrintGeometry& geometry, const PrinterPage& page, cons
 // the page. On a back side with mirrored backs column 0 stands at the right.
 DisplayRect cellRect(const PageLayout& layout, int32_t row, int32_t column, int32_t printSide);
 
-// The crop marks of the cell at row i, column j, relative to the cell's
-// top-left corner: marks stand only on the grid's outer edges.
-std::vector<PageLine> cropMarks(const PageLayout& layout, int32_t row, int32_t column);
+// The crop marks of the cell at row i, column j on the given side, relative
+// to the cell's top-left corner: marks stand only on the grid's outer edges
+// (on a mirrored back column 0 is the right edge).
+std::vector<PageLine> cropMarks(const PageLayout& layout, int32_t row, int32_t column, int32_t printSide);
 
 // Whether cell `number` (1-based) gets a badge by position: it must not lie
 // before the page's first position, and the badges left must reach it.

@@ -47,7 +47,7 @@ void PageRenderer::drawCropMarks(zDisplay& display, int32_t row, int32_t column)
   DisplayLock lock(display);
   DisplayStateScope restore(display);
   display.setPen(PenStyle::Solid, {0, 0, 0, 0});
-  for (const PageLine& line : page::cropMarks(layout_, row, column)) {
+  for (const PageLine& line : page::cropMarks(layout_, row, column, state_.printSide)) {
     display.moveTo(line.from);
     display.lineTo(line.to);
   }
