@@ -335,6 +335,8 @@ int dbConnection::fetchAbsolute(int64_t row) {
   return browse_ && browse_->fetchAbsolute(row) ? 1 : 0;
 }
 
+bool dbConnection::fetchFailed() const { return browse_ && browse_->fetchFailed(); }
+
 int dbConnection::rowDeleted() const {
   return !browse_ || browse_->rowStatus() == SQL_ROW_DELETED ? 1 : 0;
 }

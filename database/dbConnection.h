@@ -120,6 +120,9 @@ class dbConnection {
   int fetchPrevious();
   int fetchAbsolute(int64_t row);
   int rowDeleted() const;
+  // Whether the last fetch failed on a driver error rather than finding the
+  // rows at their end.
+  bool fetchFailed() const;
 
   // ---- driver information
   int16_t infoShort(uint16_t code);

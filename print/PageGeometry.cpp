@@ -154,7 +154,7 @@ bool morePages(const PageLayout& l, PrintState& s) {
   const bool bothSides = l.printFronts && l.printBacks;
   const bool firstPage = (s.pageNumber == 1 && !bothSides) || (s.pageNumber == 2 && bothSides);
   s.remainingCount -= firstPage ? s.firstPageCapacity : s.laterPageCapacity;
-  if (s.remainingCount > 0 && s.magneticResult == 0 && !s.outOfRecords) {
+  if (s.remainingCount > 0 && s.magneticResult == 0 && !s.outOfRecords && !s.fetchFailed) {
     ++s.pageNumber;
     if (l.firstPositionOnPageOneOnly) s.firstPosition = 1;
     s.pageStartPosition = s.positionCounter;

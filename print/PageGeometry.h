@@ -63,6 +63,9 @@ struct PrintState {
   // Set when a fetch found no record: the selection holds fewer records
   // than the count, so later pages would come out blank.
   bool outOfRecords = false;
+  // Set when a fetch failed on a driver error (a lost server): the run
+  // ends as failed, not as complete.
+  bool fetchFailed = false;
 };
 
 // A straight line, in cell-relative coordinates for crop marks.
@@ -111,8 +114,8 @@ zString headerFooterDate();
 
 // The step after a printed page: answers true when another page follows
 // (a back after a front, or the next front while badges remain, records
-// remain and the magnetic encoding succeeded); false ends the run and makes
-// the page number 1 again.
+// remain and the magnetic encoding and the fetches succeeded); false ends
+// the run and makes the page number 1 again.
 bool morePages(const PageLayout& layout, PrintState& state);
 
 }  // namespace page

@@ -57,6 +57,7 @@ bool PageRenderer::fetchNextRecord() {
   bool fetched = database_.gotoRecord(state_.positionCounter++) != 0;
   while (fetched && database_.record.rowDeleted())
     fetched = database_.gotoRecord(state_.positionCounter++) != 0;
+  if (!fetched && database_.connection.fetchFailed()) state_.fetchFailed = true;
   return fetched;
 }
 
@@ -135,5 +136,5 @@ bool PageRenderer::morePages() { return page::morePages(layout_, state_); }
 void PageRenderer::endRun() {
   if (state_.fetchMode == 1 && !database_.gotoRecord(state_.savedRecordNumber)) database_.selectAll();
   state_.pageNumber = 1;
-  state_.outOfRecords = false;
+  state_.outOfRecords = state_.fetchFailed = false;
 }

@@ -33,8 +33,9 @@ class PageRenderer {
   void printPage(zDisplay& display, const DisplayRect& band = {});
   // After each printed page: true when another page follows.
   bool morePages();
-  // Whether the run stopped on a magnetic stripe that could not be encoded.
-  bool stoppedByError() const { return state_.magneticResult != 0; }
+  // Whether the run stopped on an error: a magnetic stripe that could not
+  // be encoded, or a record the database failed to fetch.
+  bool stoppedByError() const { return state_.magneticResult != 0 || state_.fetchFailed; }
   // The end of a run over the selection: the record that was current when
   // it began is current again (or the whole selection, when it is gone);
   // the state is ready for the next run.

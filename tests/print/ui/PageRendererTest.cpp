@@ -441,6 +441,36 @@ TEST_P(PagePane, ThePreviewsCellsAreThePrintedPagesCells) {
   }
 }
 
+// A server lost in the middle of a run (its connection ended under the
+// selection): the fetch that fails ends the run as failed rather than as
+// complete, and no further page is printed.
+TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
+  if (!postgres()) GTEST_SKIP() << "a connection to end under the cursor";
+  createAndBind();
+  // More rows than the driver reads at once (100 a fetch).
+  sql("INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("PhotoFile") + "," +
+      quoted("Template") + "," + quoted("Changed") + "," + quoted("First Name") +
+      ") SELECT g, '', 0, '', 'R' || g FROM generate_series(1, 150) AS g");
+  ASSERT_EQ(db.selectAll(), 1);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  startRun(pages, 150);
+  MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
+  DisplayLock lock(sheet);
+  pages.printPage(sheet);
+  ASSERT_TRUE(pages.morePages());
+  sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+      "pg_backend_pid()");
+  int printed = 1;
+  do {
+    pages.printPage(sheet);
+    ++printed;
+  } while (pages.morePages() && printed < 60);
+  EXPECT_TRUE(pages.stoppedByError());
+  EXPECT_LT(printed, 38) << "the run went on to the count's end";
+  EXPECT_EQ(pages.state().pageNumber, 1);
+}
+
 TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   // The current record only: a cancelled run keeps its flag.
   addRecords(7, true);
