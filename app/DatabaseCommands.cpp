@@ -265,6 +265,9 @@ int printFromView(MainFrame& frame, dbView& view) {
   hooks.refreshView = [shown = QPointer<dbView>(&view)] {
     if (shown) shown->refresh();
   };
+  hooks.pdfFolder = [] { return std::string(readIniString("Print", "PdfFolder", "")); };
+  hooks.keepPdfFolder = [](const std::string& folder) { writeIniString("Print", "PdfFolder", folder.c_str()); };
+  hooks.showStatus = [&frame](const zString& text) { frame.showStatusText(text); };
   hooks.documentName = frame.programName();
   return startBadgePrinting(&frame, pane->designSize(), frame.database(), hooks) ? 1 : 0;
 }

@@ -96,6 +96,12 @@ struct PrintCommandHooks {
   std::function<void(bool running)> jobRunning;
   // Draws the view anew at the end of a run.
   std::function<void()> refreshView;
+  // The folder where the last PDF went (empty: none yet) and keeping the
+  // new one for the next Print to File.
+  std::function<std::string()> pdfFolder;
+  std::function<void(const std::string& folder)> keepPdfFolder;
+  // A text in the status bar: where a PDF went.
+  std::function<void(const zString& text)> showStatus;
   // Whether the user may replace an existing layout file.
   std::function<bool()> supervisor;
   // The PDF file printer's page and unprintable edges.

@@ -1,5 +1,6 @@
 #include "database/dbData.h"
 #include "foundation/ProgressBox.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Resources.h"
 #include "print/PageGeometry.h"
@@ -7,10 +8,14 @@
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
 
+#include <QStandardPaths>
+
+#include <filesystem>
+
 namespace {
 
 constexpr int kPrintBadge = 44, kPrintSelected = 45;
-constexpr int kPrintToFileTitle = 25503, kPdfFilter = 25504;
+constexpr int kPrintToFileTitle = 25503, kPdfFilter = 25504, kPdfWrittenTo = 25543;
 constexpr int kClearingChangedId = 25219;
 // More records than this show a progress box while their flags are cleared.
 constexpr int64_t kQuietClearLimit = 6;
@@ -59,12 +64,16 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   const bool current = layout.selection == PrintLayout::kCurrentBadge;
   const auto plan = planRun(layout, current ? -1 : database.selectionCount);
   if (!plan) return false;  // the checks keep such a layout from Print
+  zString pdfFile;
   if (dialog.printer().deviceName() == kPdfPrinterName) {
-    zString file;
-    if (!fw::getSaveFileName(parent, fw::loadString(kPrintToFileTitle), fw::loadString(kPdfFilter), {}, file) ||
-        file.empty())
+    // Where the last PDF went, else the user's documents.
+    zString folder = hooks.pdfFolder ? hooks.pdfFolder() : std::string();
+    if (folder.empty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    if (!fw::getSaveFileName(parent, fw::loadString(kPrintToFileTitle), fw::loadString(kPdfFilter), folder, pdfFile) ||
+        pdfFile.empty())
       return false;
-    dialog.printer().setOutputFile(file);
+    if (hooks.keepPdfFolder) hooks.keepPdfFolder(std::filesystem::path(pdfFile).parent_path().string());
+    dialog.printer().setOutputFile(pdfFile);
   }
 
   auto renderer = std::make_shared<PageRenderer>(database);
@@ -87,8 +96,9 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   run.printPage = [renderer](zDisplay& printer, const DisplayRect& band) { renderer->printPage(printer, band); };
   run.morePages = [renderer] { return renderer->morePages(); };
   run.stoppedByError = [renderer] { return renderer->stoppedByError(); };
-  run.afterPrinting = [renderer, refresh = hooks.refreshView](bool completed) {
+  run.afterPrinting = [renderer, refresh = hooks.refreshView, showStatus = hooks.showStatus, pdfFile](bool completed) {
     endBadgePrinting(*renderer, completed, refresh);
+    if (completed && !pdfFile.empty() && showStatus) showStatus(fillText(fw::loadString(kPdfWrittenTo), {pdfFile}));
   };
   run.log = hooks.log;
   run.running = hooks.jobRunning;

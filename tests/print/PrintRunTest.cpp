@@ -90,6 +90,8 @@ class PrintRun : public ::testing::Test {
     hooks.pdfPrinter.margins[0] = hooks.pdfPrinter.margins[1] = hooks.pdfPrinter.margins[2] = 0.25;
     hooks.pdfPrinter.margins[3] = 0.5;
     hooks.pdfPrinter.dpi = 150;
+    hooks.keepPdfFolder = [this](const std::string& folder) { keptFolder = folder; };
+    hooks.showStatus = [this](const zString& text) { statusTexts.push_back(text); };
     if (!startBadgePrinting(nullptr, data.designSize(), data.db, hooks)) {
       if (mayFailToStart) return false;
       for (const auto& a : responder.asked())
@@ -111,6 +113,8 @@ class PrintRun : public ::testing::Test {
   std::vector<int> logged;
   bool running = false;
   int runs = 0;
+  std::string keptFolder;
+  std::vector<zString> statusTexts;
 };
 
 TEST_F(PrintRun, PagesFollowTheFirstPositionAndItsPageOneOnlyFlag) {
@@ -126,6 +130,15 @@ TEST_F(PrintRun, PagesFollowTheFirstPositionAndItsPageOneOnlyFlag) {
   EXPECT_EQ(pdfPageCount(pdf), 5);  // every page starts at cell 3
   EXPECT_EQ(logged, (std::vector<int>{45, 48}));
   EXPECT_EQ(runs, 2);
+}
+
+// After a PDF run the status bar says where the file went, and its folder
+// is kept for the next Print to File.
+TEST_F(PrintRun, APdfRunSaysWhereTheFileWentAndKeepsItsFolder) {
+  data.create(3);
+  ASSERT_TRUE(print({}));
+  EXPECT_EQ(keptFolder, data.dir.path().string());
+  EXPECT_EQ(statusTexts, (std::vector<zString>{"Badges printed to " + pdf}));
 }
 
 TEST_F(PrintRun, CancelOnPageTwoKeepsEveryChangedFlag) {
@@ -193,6 +206,7 @@ TEST_F(PrintRun, APdfThatCannotBeWrittenFailsTheRunAndKeepsTheOlderFile) {
     EXPECT_EQ(responder.messages().back().headerId, 25045);
     EXPECT_NE(responder.messages().back().message.find(pdf), std::string::npos) << responder.messages().back().message;
     if (!folderGone) EXPECT_EQ(readFileBytes(pdf), "older");
+    EXPECT_TRUE(statusTexts.empty());
   }
 }
 
