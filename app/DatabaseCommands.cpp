@@ -1,5 +1,7 @@
 #include "app/DatabaseCommands.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -265,6 +267,11 @@ int printFromView(MainFrame& frame, dbView& view) {
   hooks.refreshView = [shown = QPointer<dbView>(&view)] {
     if (shown) shown->refresh();
   };
+  // The PDF printer keeps the unprintable edges of a typical office printer,
+  // so that default layouts, crop marks and headers land on paper when the
+  // file is printed.
+  const double pdfEdge = std::clamp(std::atof(readIniString("Print", "PdfMargin", "0.25").c_str()), 0.0, 2.0);
+  for (double& margin : hooks.pdfPrinter.margins) margin = pdfEdge;
   hooks.pdfFolder = [] { return std::string(readIniString("Print", "PdfFolder", "")); };
   hooks.keepPdfFolder = [](const std::string& folder) { writeIniString("Print", "PdfFolder", folder.c_str()); };
   hooks.showStatus = [&frame](const zString& text) { frame.showStatusText(text); };
