@@ -885,7 +885,7 @@ PrinterDisplay::PrinterDisplay(const std::string& pdfPath, int dpi, double pageW
                                double pageHeightInches)
     : zDisplay(dpi, dpi), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   printer_->setOutputFormat(QPrinter::PdfFormat);
-  prepareOutput(pdfPath);
+  path_ = pdfPath;
   printer_->setResolution(dpi);
   printer_->setFullPage(true);
   printer_->setPageSize(QPageSize(QSizeF(pageWidthInches, pageHeightInches), QPageSize::Inch));
@@ -900,7 +900,7 @@ PrinterDisplay::PrinterDisplay(const PrinterSettings& settings)
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(settings.dpi > 0 ? settings.dpi : 600);
-    if (!settings.outputFile.empty()) prepareOutput(settings.outputFile);
+    path_ = settings.outputFile;
   } else {
     printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(settings.name)),
                                           QPrinter::HighResolution);
@@ -957,11 +957,14 @@ void PrinterDisplay::setCopies(int copies) {
 
 void PrinterDisplay::setOutputFile(const std::string& path) {
   settings_.outputFile = path;
-  if (settings_.name == kPdfPrinterName) prepareOutput(path);
+  if (settings_.name != kPdfPrinterName) return;
+  path_ = path;
+  output_.reset();
+  outputError_.clear();
 }
 
 void PrinterDisplay::prepareOutput(const std::string& path) {
-  path_ = path;
+  if (output_ || path.empty() || printer_->outputFormat() != QPrinter::PdfFormat) return;
   outputError_.clear();
   output_ = std::make_unique<win::ReplacementFile>(path);
   if (!output_->isOpen()) outputError_ = std::strerror(output_->error());
@@ -1011,6 +1014,7 @@ bool PrinterDisplay::finishOutput(bool written) {
 
 bool PrinterDisplay::startDocument(const std::string& documentName) {
   printer_->setDocName(QString::fromStdString(documentName));
+  prepareOutput(path_);
   if (output_ && !output_->isOpen()) return false;
   lock();
   if (painting()) return true;
@@ -1022,17 +1026,23 @@ void PrinterDisplay::abortDocument() {
   printer_->abort();
   endPainter();
   pageOpen_ = false;
-  if (output_) output_->discard();
+  output_.reset();
   passthrough_.clear();
   passthrough_.emplace_back();
 }
 
 PrinterDisplay::~PrinterDisplay() { endDocument(); }
 
-QPaintDevice* PrinterDisplay::device() { return printer_.get(); }
+QPaintDevice* PrinterDisplay::device() {
+  // Painting is about to begin: the PDF file is made now, while measuring
+  // alone leaves the folder as it was.
+  if (locked() && !painting()) prepareOutput(path_);
+  return printer_.get();
+}
 
 bool PrinterDisplay::startPage() {
   if (!pageOpen_) {
+    prepareOutput(path_);
     pageOpen_ = true;  // the first page opens with the painter
     return true;
   }
@@ -1048,6 +1058,7 @@ bool PrinterDisplay::endDocument() {
   pageOpen_ = false;
   bool ok = endPainter();
   if (output_ && painted) ok = finishOutput(ok);
+  output_.reset();
   bool any = false;
   for (const auto& page : passthrough_) any = any || !page.empty();
   if (any && !path_.empty()) {
