@@ -1,9 +1,12 @@
 #include "app/DatabaseCommands.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include <QApplication>
+#include <QPointer>
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
@@ -261,7 +264,7 @@ void logPrintEvent(MainFrame& frame, int event) {
   }
 }
 
-// The print dialog for the view's pane and the run it starts; the run holds
+// The print dialog for the view's badge and the run it starts; the run holds
 // the view's pane while it goes.
 int printFromView(MainFrame& frame, dbView& view) {
   BadgePagePane* pane = view.pane();
@@ -276,8 +279,19 @@ int printFromView(MainFrame& frame, dbView& view) {
       hold->reset();
   };
   hooks.supervisor = [&frame] { return frame.users().isSupervisor(); };
+  hooks.refreshView = [shown = QPointer<dbView>(&view)] {
+    if (shown) shown->refresh();
+  };
+  // The PDF printer keeps the unprintable edges of a typical office printer,
+  // so that default layouts, crop marks and headers land on paper when the
+  // file is printed.
+  const double pdfEdge = std::clamp(std::atof(readIniString("Print", "PdfMargin", "0.25").c_str()), 0.0, 2.0);
+  for (double& margin : hooks.pdfPrinter.margins) margin = pdfEdge;
+  hooks.pdfFolder = [] { return std::string(readIniString("Print", "PdfFolder", "")); };
+  hooks.keepPdfFolder = [](const std::string& folder) { writeIniString("Print", "PdfFolder", folder.c_str()); };
+  hooks.showStatus = [&frame](const zString& text) { frame.showStatusText(text); };
   hooks.documentName = frame.programName();
-  return startBadgePrinting(&frame, *pane, pane->designSize(), frame.database(), hooks) ? 1 : 0;
+  return startBadgePrinting(&frame, pane->designSize(), frame.database(), hooks) ? 1 : 0;
 }
 
 void magneticSettings(MainFrame& frame) {

@@ -333,6 +333,13 @@ int dbConnection::openBrowseCursor(const SQLDataSourceName& source, ColumnBindin
 
 int dbConnection::rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
                             ParamBinding* key, int paramCount, void* record) {
+  const int result = readRowByKey(table, columns, condition, key, paramCount, record);
+  rereadFailed_ = result < 0;
+  return result;
+}
+
+int dbConnection::readRowByKey(const std::string& table, const std::string& columns, const std::string& condition,
+                               ParamBinding* key, int paramCount, void* record) {
   if (!connection_ || !browseColumns_) return -1;
   auto cursor = connection_->newCursor();
   if (!cursor) return -1;
@@ -348,13 +355,29 @@ int dbConnection::rereadRow(const std::string& table, const std::string& columns
   return found ? 1 : gone ? 0 : -1;
 }
 
-int dbConnection::fetchFirst() { return browse_ && browse_->fetchFirst() ? 1 : 0; }
-int dbConnection::fetchLast() { return browse_ && browse_->fetchLast() ? 1 : 0; }
-int dbConnection::fetchNext() { return browse_ && browse_->fetchNext() ? 1 : 0; }
-int dbConnection::fetchPrevious() { return browse_ && browse_->fetchPrevious() ? 1 : 0; }
+int dbConnection::fetchFirst() {
+  rereadFailed_ = false;
+  return browse_ && browse_->fetchFirst() ? 1 : 0;
+}
+int dbConnection::fetchLast() {
+  rereadFailed_ = false;
+  return browse_ && browse_->fetchLast() ? 1 : 0;
+}
+int dbConnection::fetchNext() {
+  rereadFailed_ = false;
+  return browse_ && browse_->fetchNext() ? 1 : 0;
+}
+int dbConnection::fetchPrevious() {
+  rereadFailed_ = false;
+  return browse_ && browse_->fetchPrevious() ? 1 : 0;
+}
 int dbConnection::fetchAbsolute(int64_t row) {
+  rereadFailed_ = false;
   return browse_ && browse_->fetchAbsolute(row) ? 1 : 0;
 }
+
+// A row that could not be read again by its key failed as a fetch does.
+bool dbConnection::fetchFailed() const { return rereadFailed_ || (browse_ && browse_->fetchFailed()); }
 
 int dbConnection::rowDeleted() const {
   return !browse_ || browse_->rowStatus() == SQL_ROW_DELETED ? 1 : 0;

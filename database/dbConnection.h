@@ -129,6 +129,9 @@ class dbConnection {
   int fetchPrevious();
   int fetchAbsolute(int64_t row);
   int rowDeleted() const;
+  // Whether the last fetch failed on a driver error rather than finding the
+  // rows at their end.
+  bool fetchFailed() const;
 
   // ---- driver information
   int16_t infoShort(uint16_t code);
@@ -206,6 +209,8 @@ class dbConnection {
   bool setScrollOptions();
   bool runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, bool keepWhere);
   int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
+  int readRowByKey(const std::string& table, const std::string& columns, const std::string& condition,
+                   ParamBinding* key, int paramCount, void* record);
   std::string joinClause();
   static std::string bigIntKeyText(const ParamBinding& key, const void* record);
   int judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* checks, int count,
@@ -216,6 +221,7 @@ class dbConnection {
   // The browse cursor's columns, bound again by the statement that re-reads a row.
   ColumnBinding* browseColumns_ = nullptr;
   int browseColumnCount_ = 0;
+  bool rereadFailed_ = false;
   std::unique_ptr<DriverAnswers> answers_;
   std::string lastCatalogError_;
   std::string whereText_;

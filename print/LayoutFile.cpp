@@ -136,6 +136,9 @@ Read fromBytes(std::string bytes, PrintLayout& layout, int32_t printerOrientatio
   if (v > 1) {
     s.readInt(read.firstPosition);
     s.readInt(read.firstPositionOnPageOneOnly);
+    // Cells count from 1: a damaged count below that would take the print
+    // dialog's arithmetic out of range.
+    read.firstPosition = std::max(read.firstPosition, 1);
   }
   read.magneticMode = PrintLayout::kNoEncoding;
   if (v >= 2) s.readInt(read.magneticMode);

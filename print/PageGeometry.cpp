@@ -15,6 +15,50 @@ void PageLayout::setCropMarkMeasures(int32_t pixelsPerInchX, int32_t pixelsPerIn
 
 namespace page {
 
+namespace {
+
+int32_t thousandths(float inches) { return truncToInt32(double{inches} * 1000.0); }
+
+}  // namespace
+
+PageLayout layoutOf(const PrintGeometry& g, const PrinterPage& page, const DeviceScale& scale) {
+  const PrintLayout& l = g.layout;
+  auto x = [&scale](int32_t fine) { return scale.x(fine); };
+  auto y = [&scale](int32_t fine) { return scale.y(fine); };
+  PageLayout out;
+  out.originX = x(thousandths(l.leftMargin) - page.offsetX);
+  out.originY = y(thousandths(l.topMargin) - page.offsetY);
+  out.horizontalGap = x(thousandths(l.horizontalGap));
+  out.verticalGap = y(thousandths(l.verticalGap));
+  out.badgeWidth = x(thousandths(g.badgeWidth));
+  out.badgeHeight = y(thousandths(g.badgeHeight));
+  out.pageWidth = x(thousandths(g.physicalWidth));
+  out.pageHeight = y(thousandths(g.physicalHeight));
+  out.printOffsetX = x(thousandths(g.offsetX));
+  out.printOffsetY = y(thousandths(g.offsetY));
+  out.columns = l.columns;
+  out.rows = l.rows;
+  out.firstPosition = l.firstPosition;
+  out.setCropMarkMeasures(scale.pixelsPerInchX, scale.pixelsPerInchY);
+  out.cropMarks = l.cropMarks;
+  out.firstPositionOnPageOneOnly = l.firstPositionOnPageOneOnly;
+  out.magneticEncoding = l.magneticMode == PrintLayout::kEncodeAndPrint || l.magneticMode == PrintLayout::kEncodeOnly;
+  out.encodeOnly = l.magneticMode == PrintLayout::kEncodeOnly;
+  out.noPrint = l.sidesMode == 322;
+  out.printFronts = l.backArrangement == PrintLayout::kFrontsOnly || l.backArrangement == PrintLayout::kAlternatePages;
+  out.printBacks = l.backArrangement == PrintLayout::kBacksOnly || l.backArrangement == PrintLayout::kAlternatePages;
+  out.mirrorBacks = l.mirrorBacks;
+  out.headerY = y(thousandths(g.offsetY) - page.offsetY);
+  out.footerY = y(thousandths(g.printableHeight + g.offsetY - g.footerHeight) - page.offsetY);
+  out.headerText = l.headerText;
+  out.footerText = l.footerText;
+  out.headerFont = l.headerFont;
+  out.footerFont = l.footerFont;
+  out.headerColour = l.headerColour;
+  out.footerColour = l.footerColour;
+  return out;
+}
+
 DisplayRect cellRect(const PageLayout& l, int32_t row, int32_t column, int32_t printSide) {
   const int32_t stepX = l.badgeWidth + l.horizontalGap;
   int32_t x = l.originX + column * stepX;
@@ -24,15 +68,18 @@ DisplayRect cellRect(const PageLayout& l, int32_t row, int32_t column, int32_t p
   return {x, y, x + l.badgeWidth, y + l.badgeHeight};
 }
 
-std::vector<PageLine> cropMarks(const PageLayout& l, int32_t row, int32_t column) {
+std::vector<PageLine> cropMarks(const PageLayout& l, int32_t row, int32_t column, int32_t printSide) {
   const int32_t w = l.badgeWidth, h = l.badgeHeight;
   const int32_t lx = l.cropLengthX, ly = l.cropLengthY, ox = l.cropOffsetX, oy = l.cropOffsetY;
+  const bool mirrored = printSide == 1 && l.mirrorBacks;
+  const bool leftEdge = column == (mirrored ? l.columns - 1 : 0);
+  const bool rightEdge = column == (mirrored ? 0 : l.columns - 1);
   std::vector<PageLine> lines;
-  if (column == 0) {
+  if (leftEdge) {
     lines.push_back({{-ox, 0}, {-ox - lx, 0}});
     lines.push_back({{-ox, h}, {-ox - lx, h}});
   }
-  if (column == l.columns - 1) {
+  if (rightEdge) {
     lines.push_back({{w + ox, 0}, {w + ox + lx, 0}});
     lines.push_back({{w + ox, h}, {w + ox + lx, h}});
   }
@@ -107,7 +154,7 @@ bool morePages(const PageLayout& l, PrintState& s) {
   const bool bothSides = l.printFronts && l.printBacks;
   const bool firstPage = (s.pageNumber == 1 && !bothSides) || (s.pageNumber == 2 && bothSides);
   s.remainingCount -= firstPage ? s.firstPageCapacity : s.laterPageCapacity;
-  if (s.remainingCount > 0 && s.magneticResult == 0 && !s.outOfRecords) {
+  if (s.remainingCount > 0 && s.magneticResult == 0 && !s.outOfRecords && !s.fetchFailed) {
     ++s.pageNumber;
     if (l.firstPositionOnPageOneOnly) s.firstPosition = 1;
     s.pageStartPosition = s.positionCounter;

@@ -2,18 +2,21 @@
 // on the page (backs mirrored when asked), the crop-mark segments at the
 // outer edges of the grid, the header and footer lines, which cells take a
 // badge, and the step from one printed page to the next. Nothing here draws:
-// the page pane, the preview and the print run all lay pages out with it and
-// differ only in the display they draw on.
+// the page renderer of a print run and the print dialog's preview both lay
+// pages out with it and differ only in the display they draw on.
 //
-// Every length is in device units of the printer.
+// Every length is in device units of the printer (of the preview's
+// drawing, for the preview).
 #pragma once
 
 #include "design/myFontSpec.h"
 #include "foundation/ObjectStream.h"
 #include "platform/framework/display/Display.h"
 #include "platform/framework/zString.h"
+#include "print/PrintRunGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct PageLayout {
@@ -60,6 +63,9 @@ struct PrintState {
   // Set when a fetch found no record: the selection holds fewer records
   // than the count, so later pages would come out blank.
   bool outOfRecords = false;
+  // Set when a fetch failed on a driver error (a lost server): the run
+  // ends as failed, not as complete.
+  bool fetchFailed = false;
 };
 
 // A straight line, in cell-relative coordinates for crop marks.
@@ -70,13 +76,25 @@ struct PageLine {
 
 namespace page {
 
+// How a display measures: thousandths of an inch to device units on each
+// axis, and its resolution in pixels per inch.
+struct DeviceScale {
+  std::function<int32_t(int32_t thousandths)> x, y;
+  int32_t pixelsPerInchX = 0, pixelsPerInchY = 0;
+};
+
+// The layout of the print dialog's geometry on a page with the printer's
+// `page` measures, in device units of `scale`.
+PageLayout layoutOf(const PrintGeometry& geometry, const PrinterPage& page, const DeviceScale& scale);
+
 // The cell at row i, column j (from 0), on the given side: its rectangle on
 // the page. On a back side with mirrored backs column 0 stands at the right.
 DisplayRect cellRect(const PageLayout& layout, int32_t row, int32_t column, int32_t printSide);
 
-// The crop marks of the cell at row i, column j, relative to the cell's
-// top-left corner: marks stand only on the grid's outer edges.
-std::vector<PageLine> cropMarks(const PageLayout& layout, int32_t row, int32_t column);
+// The crop marks of the cell at row i, column j on the given side, relative
+// to the cell's top-left corner: marks stand only on the grid's outer edges
+// (on a mirrored back column 0 is the right edge).
+std::vector<PageLine> cropMarks(const PageLayout& layout, int32_t row, int32_t column, int32_t printSide);
 
 // Whether cell `number` (1-based) gets a badge by position: it must not lie
 // before the page's first position, and the badges left must reach it.
@@ -96,8 +114,8 @@ zString headerFooterDate();
 
 // The step after a printed page: answers true when another page follows
 // (a back after a front, or the next front while badges remain, records
-// remain and the magnetic encoding succeeded); false ends the run and makes
-// the page number 1 again.
+// remain and the magnetic encoding and the fetches succeeded); false ends
+// the run and makes the page number 1 again.
 bool morePages(const PageLayout& layout, PrintState& state);
 
 }  // namespace page

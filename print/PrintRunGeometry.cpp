@@ -177,5 +177,9 @@ std::optional<RunPlan> planRun(const PrintLayout& layout, int64_t count) {
     const int64_t pages = 1 + (count - first + later - 1) / later;
     plan.pageCount = static_cast<int32_t>(std::min<int64_t>(pages, std::numeric_limits<int32_t>::max()));
   }
+  // Fronts and backs on alternate pages: every sheet prints two pages, and
+  // the page count of headers and footers counts pages as the page number does.
+  if (layout.backArrangement == PrintLayout::kAlternatePages)
+    plan.pageCount = static_cast<int32_t>(std::min<int64_t>(int64_t{plan.pageCount} * 2, std::numeric_limits<int32_t>::max()));
   return plan;
 }

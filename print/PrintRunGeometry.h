@@ -61,7 +61,8 @@ class PrintGeometry {
 };
 
 // Pages of a run: the first page holds `firstCapacity` badges, later
-// pages `laterCapacity`.
+// pages `laterCapacity`; `pageCount` counts printed pages (two a sheet
+// when fronts and backs alternate).
 struct RunPlan {
   int32_t firstCapacity = 0, laterCapacity = 0;
   int32_t pageCount = 0;

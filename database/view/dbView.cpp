@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "database/dbData.h"
+#include "database/view/ExpiryWarning.h"
 #include "print/ui/BadgePagePane.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Resources.h"
@@ -90,14 +91,6 @@ void dbView::layoutPages() {
     pane_.reset();
     pane_ = std::make_unique<BadgePagePane>(this, database_, kNoZoom);
     pane_->setShowStatus([this] { host_.showRecordCounter(); });
-    // The pane asks for a refresh at the end of a print run, from inside
-    // itself: unless a job's hold keeps it, the new pane comes afterwards.
-    pane_->setRefreshView([this] {
-      if (printJobRunning())
-        refresh();
-      else
-        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
-    });
   }
   const QSize paneSize = pane_->windowSize();
   pane_->setGeometry(0, 0, paneSize.width(), paneSize.height());
@@ -121,7 +114,7 @@ void dbView::refresh() {
   pane_->reloadBadge();
   pane_->show();
   showSize();
-  pane_->warnExpiredDates();
+  warnExpiredDates(database_);
 }
 
 void dbView::showSize() {

@@ -324,6 +324,7 @@ bool odbcCURSOR::close() {
   clearCache();
   position_ = 0;
   atEnd_ = false;
+  failedAtEnd_ = fetchFailed_ = false;
   succeeded_ = true;
   return true;
 }
@@ -392,7 +393,7 @@ bool odbcCURSOR::readNextIntoCache() {
     return false;
   }
   if (!check(rc)) {
-    atEnd_ = true;
+    atEnd_ = failedAtEnd_ = true;
     return false;
   }
   // Rows are packed into large blocks, text only up to its terminator: no
@@ -465,6 +466,7 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
   if (static_cast<int64_t>(cachedRows_.size()) < target) {
     position_ = static_cast<int64_t>(cachedRows_.size()) + 1;
     succeeded_ = false;
+    fetchFailed_ = failedAtEnd_;
     return false;
   }
   // A row the driver has just fetched is in the bound buffers already.
@@ -477,6 +479,7 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
 bool odbcCURSOR::fetchScroll(SQLSMALLINT direction, int64_t offset) {
   rowStatus_ = SQL_ROW_SUCCESS;
   noRow_ = false;
+  fetchFailed_ = false;
   if (rowCache_ && columns_) return fetchCached(direction, offset);
   const SQLRETURN rc = SQLFetchScroll(handle_, direction, static_cast<SQLLEN>(offset));
   if (rc == SQL_NO_DATA) {
@@ -484,7 +487,8 @@ bool odbcCURSOR::fetchScroll(SQLSMALLINT direction, int64_t offset) {
     noRow_ = true;
     return false;
   }
-  return check(rc);
+  fetchFailed_ = !check(rc);
+  return !fetchFailed_;
 }
 
 bool odbcCURSOR::fetch() {

@@ -198,6 +198,9 @@ class odbcCURSOR : public odbcSTMT {
   bool fetchAbsolute(int64_t row) { return fetchScroll(SQL_FETCH_ABSOLUTE, row); }
   // Status of the fetched row (SQL_ROW_SUCCESS, SQL_ROW_DELETED, ...).
   int rowStatus() const { return rowStatus_; }
+  // Whether the last fetch found no row because the driver failed (a lost
+  // server, say) rather than because the rows had ended.
+  bool fetchFailed() const { return fetchFailed_; }
 
   // Unbound reading of the current row (counts).
   bool fetch();
@@ -230,6 +233,8 @@ class odbcCURSOR : public odbcSTMT {
   std::size_t rowSize_ = 0;  // most bytes one cached row takes
   int64_t position_ = 0;  // 1-based; 0 before the first row
   bool atEnd_ = false;
+  bool failedAtEnd_ = false;  // the cache ended on a driver failure
+  bool fetchFailed_ = false;
 };
 
 // The one ODBC environment of the program (ODBC 3 behaviour).

@@ -308,27 +308,74 @@ FileRead readWholeFile(const std::string& nativePath, std::string& bytes) {
 }
 
 bool replaceFile(const std::string& target, std::string_view bytes, unsigned mode) {
+  ReplacementFile file(target, mode);
+  return file.write(bytes) && file.commit();
+}
+
+ReplacementFile::ReplacementFile(const std::string& target, unsigned mode) : target_(target) {
   struct stat info {};
-  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error_ = EEXIST;
+    return;
+  }
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   // mkostemp creates with O_EXCL: a link planted at the name is never followed.
-  std::string temporary = folder + "." + name + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+  temporary_ = folder + "." + name + ".XXXXXX";
+  fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
   }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
+  if (fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) {
+    error_ = errno;
+    discard();
+  }
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+std::string ReplacementFile::writePath() const {
+  return fd_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(fd_);
+}
+
+bool ReplacementFile::write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReplacementFile::commit() {
+  if (fd_ < 0) return false;
+  bool ok = fsync(fd_) == 0;
+  if (!ok) error_ = errno;
+  const int fd = std::exchange(fd_, -1);
+  if (close(fd) != 0 && ok) {
+    error_ = errno;
+    ok = false;
+  }
+  if (ok && rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error_ = errno;
+    ok = false;
+  }
+  if (!ok) unlink(temporary_.c_str());
+  temporary_.clear();
   return ok;
+}
+
+void ReplacementFile::discard() {
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 void makeFileSizeLimitAnError() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -105,4 +105,38 @@ bool replaceFile(const std::string& nativePath, std::string_view bytes, unsigned
 // Called once at the start of the program.
 void makeFileSizeLimitAnError();
 
+// The same writer for output that a library writes by file name: the new
+// file is made beside the target (exclusively, never through a link) and
+// kept open; `writePath` names that open file, not its place in the folder,
+// so a link planted there later is not followed either. `commit` flushes it
+// and renames it into place; without a commit it is removed and the old
+// file stays as it was.
+class ReplacementFile {
+ public:
+  // Refused (not open) when the target names a link or anything but a
+  // plain file, or when the folder takes no new file; `error` says why.
+  explicit ReplacementFile(const std::string& nativeTarget, unsigned mode = 0600);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // A name of the open file for a writer that opens by name.
+  std::string writePath() const;
+  int descriptor() const { return fd_; }
+  // Writes all of `bytes` at the end of what was written.
+  bool write(std::string_view bytes);
+  // Flushes, closes and renames into place; false (the temporary removed)
+  // when any of it fails.
+  bool commit();
+  void discard();
+  // The errno of the last failure (0: none).
+  int error() const { return error_; }
+
+ private:
+  std::string target_, temporary_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 }  // namespace win

@@ -1,5 +1,6 @@
 #include "print/ui/PagePreview.h"
 
+#include "print/PageGeometry.h"
 #include "print/PrintRunGeometry.h"
 #include "print/ui/PrintDialog.h"
 
@@ -15,12 +16,12 @@ constexpr DisplayColor kHatch{192, 192, 192, 0};
 
 DisplayColor toDisplay(const RgbColor& c) { return {c.red, c.green, c.blue, 0}; }
 
-void drawPage(zDisplay& d, const DisplayRect& area, const PrintGeometry& g, bool mirrored) {
+void drawPage(zDisplay& d, const DisplayRect& area, const PrintGeometry& g, int32_t side) {
   const PrintLayout& l = g.layout;
   const DisplayRect page = PagePreviewPane::pageRect(area, g);
   const int32_t width = page.width(), height = page.height();
   if (width <= 0 || height <= 0) return;
-  const double scale = width > height ? width / double{g.physicalWidth} : height / double{g.physicalHeight};
+  const double scale = PagePreviewPane::scaleOf(page, g);
   auto px = [scale](double inches) { return truncToInt32(inches * scale + 0.5); };
 
   d.setPen(PenStyle::Null);
@@ -58,30 +59,22 @@ void drawPage(zDisplay& d, const DisplayRect& area, const PrintGeometry& g, bool
   std::snprintf(caption.faceName, sizeof caption.faceName, "%s", "Arial");
   auto font = d.createFont(caption);
   const DisplayFont* previous = d.selectFont(font.get());
-  const int32_t bw = px(g.badgeWidth), bh = px(g.badgeHeight);
   int running = 0;
-  const int32_t rows = std::min(l.rows, 100), columns = std::min(l.columns, 100);
-  for (int32_t i = 0; i < rows; ++i)
-    for (int32_t j = 0; j < columns; ++j) {
-      const double fromLeft = (double{l.horizontalGap} + g.badgeWidth) * j + l.leftMargin;
-      const int32_t x = mirrored ? page.left + width - px(g.badgeWidth + fromLeft) : page.left + px(fromLeft);
-      const int32_t y = page.top + px((double{g.badgeHeight} + l.verticalGap) * i + l.topMargin);
-      const int32_t n = i * l.columns + j + 1;
-      const bool printed = l.selection == PrintLayout::kCurrentBadge ? n == l.firstPosition : n >= l.firstPosition;
-      const DisplayRect cell{x, y, x + bw, y + bh};
-      d.setPen(PenStyle::Solid, kBlack);
-      if (printed) {
-        d.setBrush(BrushStyle::Solid, kGreen);
-        d.rectangle(cell);
-        d.textOut(x + 3, y, std::to_string(++running));
-      } else {
-        d.setBrush(BrushStyle::Solid, kLightGreen);
-        d.rectangle(cell);
-        d.setPen(PenStyle::Null);
-        d.setBrush(BrushStyle::DiagonalCross, kHatch);
-        d.rectangle(cell);
-      }
+  for (const PagePreviewPane::Cell& cell : PagePreviewPane::cells(page, g, side)) {
+    const DisplayRect& r = cell.rect;
+    d.setPen(PenStyle::Solid, kBlack);
+    if (cell.printed) {
+      d.setBrush(BrushStyle::Solid, kGreen);
+      d.rectangle(r);
+      d.textOut(r.left + 3, r.top, std::to_string(++running));
+    } else {
+      d.setBrush(BrushStyle::Solid, kLightGreen);
+      d.rectangle(r);
+      d.setPen(PenStyle::Null);
+      d.setBrush(BrushStyle::DiagonalCross, kHatch);
+      d.rectangle(r);
     }
+  }
   d.selectFont(previous);
 }
 
@@ -93,6 +86,39 @@ PagePreviewPane::PagePreviewPane(QWidget* panel, const PrintDialog& dialog) : QW
 }
 
 PagePreviewPane::~PagePreviewPane() = default;
+
+double PagePreviewPane::scaleOf(const DisplayRect& page, const PrintGeometry& g) {
+  return page.width() > page.height() ? page.width() / double{g.physicalWidth}
+                                      : page.height() / double{g.physicalHeight};
+}
+
+std::vector<PagePreviewPane::Cell> PagePreviewPane::cells(const DisplayRect& page, const PrintGeometry& g,
+                                                          int32_t side) {
+  std::vector<Cell> cells;
+  if (page.width() <= 0 || page.height() <= 0) return cells;
+  // The page as the print run lays it out, in the preview's pixels.
+  const double scale = scaleOf(page, g);
+  page::DeviceScale pixels;
+  pixels.x = pixels.y = [scale](int32_t fine) { return truncToInt32(fine * 0.001 * scale + 0.5); };
+  pixels.pixelsPerInchX = pixels.pixelsPerInchY = truncToInt32(scale + 0.5);
+  PrinterPage printer;
+  printer.offsetX = truncToInt32(g.offsetX * 1000.0 + 0.5);
+  printer.offsetY = truncToInt32(g.offsetY * 1000.0 + 0.5);
+  const PageLayout l = page::layoutOf(g, printer, pixels);
+  // Every cell from the first position takes a badge when all selected
+  // badges print; the first position alone when the current one does.
+  PrintState run;
+  run.firstPosition = g.layout.firstPosition;
+  run.remainingCount = g.layout.selection == PrintLayout::kCurrentBadge ? -1 : std::max(l.rows * l.columns, 0);
+  const int32_t rows = std::min(l.rows, 100), columns = std::min(l.columns, 100);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < columns; ++j) {
+      const DisplayRect r = page::cellRect(l, i, j, side);
+      const int32_t x = page.left + l.printOffsetX + r.left, y = page.top + l.printOffsetY + r.top;
+      cells.push_back({{x, y, x + r.width(), y + r.height()}, page::cellWithinRun(run, i * l.columns + j + 1)});
+    }
+  return cells;
+}
 
 DisplayRect PagePreviewPane::pageRect(const DisplayRect& area, const PrintGeometry& g) {
   const int32_t spaceWidth = area.width() - 12, spaceHeight = area.height() - 12;
@@ -117,19 +143,19 @@ void PagePreviewPane::draw(zDisplay& d, const DisplayRect& r, const PrintGeometr
   d.fillRect(r, kBackground);
   switch (g.layout.backArrangement) {
     case PrintLayout::kBacksOnly:
-      drawPage(d, r, g, g.layout.mirrorBacks != 0);
+      drawPage(d, r, g, 1);
       break;
     case PrintLayout::kAlternatePages:
       if (g.physicalWidth > g.physicalHeight) {
-        drawPage(d, {r.left, r.top, r.right, r.bottom / 2}, g, false);
-        drawPage(d, {r.left, (r.bottom - r.top) / 2 + 1, r.right, r.bottom}, g, g.layout.mirrorBacks != 0);
+        drawPage(d, {r.left, r.top, r.right, r.bottom / 2}, g, 0);
+        drawPage(d, {r.left, (r.bottom - r.top) / 2 + 1, r.right, r.bottom}, g, 1);
       } else {
-        drawPage(d, {r.left, r.top, r.right / 2, r.bottom}, g, false);
-        drawPage(d, {(r.right - r.left) / 2 + 1, r.top, r.right, r.bottom}, g, g.layout.mirrorBacks != 0);
+        drawPage(d, {r.left, r.top, r.right / 2, r.bottom}, g, 0);
+        drawPage(d, {(r.right - r.left) / 2 + 1, r.top, r.right, r.bottom}, g, 1);
       }
       break;
     default:
-      drawPage(d, r, g, false);
+      drawPage(d, r, g, 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class PrintDialog;
 class PrintGeometry;
@@ -22,6 +23,18 @@ class PagePreviewPane : public QWidget {
   static void draw(zDisplay& display, const DisplayRect& area, const PrintGeometry& geometry);
   // The page rectangle one page drawing takes inside `area`.
   static DisplayRect pageRect(const DisplayRect& area, const PrintGeometry& geometry);
+  // Pixels per inch of the page drawn on `page`.
+  static double scaleOf(const DisplayRect& page, const PrintGeometry& geometry);
+
+  // A badge cell of the drawing and whether a badge prints in it.
+  struct Cell {
+    DisplayRect rect;
+    bool printed = false;
+  };
+  // The cells of the page drawn on `page` for side 0 (front) or 1 (back,
+  // mirrored when the layout mirrors backs): the print run's page layout
+  // at the drawing's scale.
+  static std::vector<Cell> cells(const DisplayRect& page, const PrintGeometry& geometry, int32_t side);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

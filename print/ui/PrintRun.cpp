@@ -1,6 +1,8 @@
 #include "print/ui/PrintRun.h"
 
 #include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
 #include "platform/codepage/Cp1252.h"
 
 #include <QGuiApplication>
@@ -10,6 +12,9 @@
 #include <string>
 
 namespace {
+
+constexpr int kSpoolerErrorHeader = 25540, kSpoolerOutOfDisk = 25541;
+constexpr int kErrorHeader = 25045, kFileNotWritten = 25542;
 
 void showNumber(fw::Dialog& dialog, int id, int n) {
   auto* label = dialog.controlAs<QLabel>(id);
@@ -46,6 +51,9 @@ BadgePrintJob* BadgePrintJob::start(std::unique_ptr<PrinterDisplay> printer, Pri
   auto* job = new BadgePrintJob(std::move(printer), std::move(hooks), owner);
   if (job->hooks_.running) job->hooks_.running(true);
   if (!job->begin(documentName)) {
+    // A PDF file that cannot be made is told; a queue that refuses the
+    // document has said so itself.
+    if (!job->printer_->outputError().empty()) job->showFailure();
     job->finish(End::kFailed);
     return nullptr;
   }
@@ -90,7 +98,16 @@ void BadgePrintJob::step() {
 
 void BadgePrintJob::spoolerError() {
   printer_->abortDocument();
-  showMessageText("SPOOLER ERROR", "Print Spooler out of temporary disk space", 0, 0x10);
+  showFailure();
+}
+
+void BadgePrintJob::showFailure() {
+  if (printer_->outputError().empty())
+    showMessage(kSpoolerErrorHeader, fw::loadString(kSpoolerOutOfDisk), 0, 0x10);
+  else
+    showMessage(kErrorHeader,
+                fillText(fw::loadString(kFileNotWritten), {printer_->settings().outputFile, printer_->outputError()}),
+                0, 0x10);
 }
 
 void BadgePrintJob::finish(End end) {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-class BadgePagePane;
 class dbData;
+class PageRenderer;
 class PrintDialog;
 struct PageLayout;
 struct StreamSize;
@@ -29,7 +29,7 @@ class PrintProgressDialog : public fw::Dialog {
   std::function<void()> cancel;
 };
 
-// What the run asks of the page pane and of the program around it.
+// What the run asks of the page renderer and of the program around it.
 struct PrintRunHooks {
   // One page on the printer display (band all zero: the whole page).
   std::function<void(zDisplay& printer, const DisplayRect& band)> printPage;
@@ -66,6 +66,8 @@ class BadgePrintJob {
   void step();
   void finish(End end);
   void spoolerError();
+  // Tells why the document failed: the PDF file's reason, or the spooler's.
+  void showFailure();
 
   std::unique_ptr<PrinterDisplay> printer_;
   PrintRunHooks hooks_;
@@ -75,10 +77,16 @@ class BadgePrintJob {
   bool cancelled_ = false;
 };
 
-// The dialog's layout in device units of its printer, as the pane prints it.
+// The dialog's layout in device units of its printer, as the renderer prints it.
 void toPageLayout(const PrintDialog& dialog, PageLayout& out);
 
-// What the print command of the view hands to a run besides the pane.
+// The end of the run that `renderer` printed: a completed run clears the
+// Changed flags of what it printed (with a progress box for more than a few
+// records); the record that was current before the run is current again,
+// and the view is refreshed.
+void endBadgePrinting(PageRenderer& renderer, bool completed, const std::function<void()>& refreshView);
+
+// What the print command of the view hands to a run.
 struct PrintCommandHooks {
   // Activity-log events (44 Print Badge, 45 Print Selected Badges, 47, 48).
   std::function<void(int event)> log;
@@ -86,6 +94,14 @@ struct PrintCommandHooks {
   // its end, while the view and the record commands must leave the pane
   // and the current record alone.
   std::function<void(bool running)> jobRunning;
+  // Draws the view anew at the end of a run.
+  std::function<void()> refreshView;
+  // The folder where the last PDF went (empty: none yet) and keeping the
+  // new one for the next Print to File.
+  std::function<std::string()> pdfFolder;
+  std::function<void(const std::string& folder)> keepPdfFolder;
+  // A text in the status bar: where a PDF went.
+  std::function<void(const zString& text)> showStatus;
   // Whether the user may replace an existing layout file.
   std::function<bool()> supervisor;
   // The PDF file printer's page and unprintable edges.
@@ -94,8 +110,7 @@ struct PrintCommandHooks {
   std::string documentName = "vellacard";
 };
 
-// The print command: runs the "Badge Printing" dialog for `pane` with the
-// current design's size and, when the user presses Print, starts the run.
-// True when a run started (it goes on in idle steps).
-bool startBadgePrinting(QWidget* parent, BadgePagePane& pane, StreamSize designSize, dbData& database,
-                        const PrintCommandHooks& hooks);
+// The print command: runs the "Badge Printing" dialog with the current
+// design's size and, when the user presses Print, starts the run on a page
+// renderer of its own. True when a run started (it goes on in idle steps).
+bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database, const PrintCommandHooks& hooks);

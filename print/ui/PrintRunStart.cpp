@@ -1,61 +1,59 @@
 #include "database/dbData.h"
+#include "foundation/ProgressBox.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Resources.h"
 #include "print/PageGeometry.h"
-#include "print/ui/BadgePagePane.h"
+#include "print/PageRenderer.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
+
+#include <QStandardPaths>
+
+#include <filesystem>
 
 namespace {
 
 constexpr int kPrintBadge = 44, kPrintSelected = 45;
-constexpr int kPrintToFileTitle = 25503, kPdfFilter = 25504;
+constexpr int kPrintToFileTitle = 25503, kPdfFilter = 25504, kPdfWrittenTo = 25543;
+constexpr int kClearingChangedId = 25219;
+// More records than this show a progress box while their flags are cleared.
+constexpr int64_t kQuietClearLimit = 6;
 
-int32_t thousandths(float inches) { return truncToInt32(double{inches} * 1000.0); }
+void clearChangedFlags(dbData& database, int32_t fetchMode) {
+  if (database.specialColumnCount != 4) return;
+  if (fetchMode == 0) {
+    database.setChangedFlag(false);
+    return;
+  }
+  const int64_t count = database.selectionCount;
+  std::unique_ptr<ProgressBox> box;
+  if (count > kQuietClearLimit) box = openProgressBox(kClearingChangedId);
+  for (int64_t n = 1; database.gotoRecord(n); ++n) {
+    if (box) box->setPercent(static_cast<int>(100 * n / count));
+    database.setChangedFlag(false);
+  }
+}
 
 }  // namespace
 
 void toPageLayout(const PrintDialog& dialog, PageLayout& out) {
-  const PrintGeometry& g = dialog.geometry();
-  const PrintLayout& l = g.layout;
   const PrinterDisplay& printer = dialog.printer();
-  const PrinterPage page = dialog.printerPage();
-  auto x = [&printer](int32_t fine) { return printer.fineToPixelsX(fine); };
-  auto y = [&printer](int32_t fine) { return printer.fineToPixelsY(fine); };
-  out.originX = x(thousandths(l.leftMargin) - page.offsetX);
-  out.originY = y(thousandths(l.topMargin) - page.offsetY);
-  out.horizontalGap = x(thousandths(l.horizontalGap));
-  out.verticalGap = y(thousandths(l.verticalGap));
-  out.badgeWidth = x(thousandths(g.badgeWidth));
-  out.badgeHeight = y(thousandths(g.badgeHeight));
-  out.pageWidth = x(thousandths(g.physicalWidth));
-  out.pageHeight = y(thousandths(g.physicalHeight));
-  out.printOffsetX = x(thousandths(g.offsetX));
-  out.printOffsetY = y(thousandths(g.offsetY));
-  out.columns = l.columns;
-  out.rows = l.rows;
-  out.firstPosition = l.firstPosition;
-  out.setCropMarkMeasures(printer.pixelsPerInchX(), printer.pixelsPerInchY());
-  out.cropMarks = l.cropMarks;
-  out.firstPositionOnPageOneOnly = l.firstPositionOnPageOneOnly;
-  out.magneticEncoding = l.magneticMode == PrintLayout::kEncodeAndPrint || l.magneticMode == PrintLayout::kEncodeOnly;
-  out.encodeOnly = l.magneticMode == PrintLayout::kEncodeOnly;
-  out.noPrint = l.sidesMode == 322;
-  out.printFronts = l.backArrangement == PrintLayout::kFrontsOnly || l.backArrangement == PrintLayout::kAlternatePages;
-  out.printBacks = l.backArrangement == PrintLayout::kBacksOnly || l.backArrangement == PrintLayout::kAlternatePages;
-  out.mirrorBacks = l.mirrorBacks;
-  out.headerY = y(thousandths(g.offsetY) - page.offsetY);
-  out.footerY = y(thousandths(g.printableHeight + g.offsetY - g.footerHeight) - page.offsetY);
-  out.headerText = l.headerText;
-  out.footerText = l.footerText;
-  out.headerFont = l.headerFont;
-  out.footerFont = l.footerFont;
-  out.headerColour = l.headerColour;
-  out.footerColour = l.footerColour;
+  page::DeviceScale scale;
+  scale.x = [&printer](int32_t fine) { return printer.fineToPixelsX(fine); };
+  scale.y = [&printer](int32_t fine) { return printer.fineToPixelsY(fine); };
+  scale.pixelsPerInchX = printer.pixelsPerInchX();
+  scale.pixelsPerInchY = printer.pixelsPerInchY();
+  out = page::layoutOf(dialog.geometry(), dialog.printerPage(), scale);
 }
 
-bool startBadgePrinting(QWidget* parent, BadgePagePane& pane, StreamSize designSize, dbData& database,
-                        const PrintCommandHooks& hooks) {
+void endBadgePrinting(PageRenderer& renderer, bool completed, const std::function<void()>& refreshView) {
+  if (completed) clearChangedFlags(renderer.database(), renderer.state().fetchMode);
+  renderer.endRun();
+  if (refreshView) refreshView();
+}
+
+bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database, const PrintCommandHooks& hooks) {
   PrintDialog dialog(parent, database, designSize, {hooks.pdfPrinter, hooks.supervisor});
   if (!dialog.constructed()) return false;
   dialog.run();
@@ -66,20 +64,24 @@ bool startBadgePrinting(QWidget* parent, BadgePagePane& pane, StreamSize designS
   const bool current = layout.selection == PrintLayout::kCurrentBadge;
   const auto plan = planRun(layout, current ? -1 : database.selectionCount);
   if (!plan) return false;  // the checks keep such a layout from Print
+  zString pdfFile;
   if (dialog.printer().deviceName() == kPdfPrinterName) {
-    zString file;
-    if (!fw::getSaveFileName(parent, fw::loadString(kPrintToFileTitle), fw::loadString(kPdfFilter), {}, file) ||
-        file.empty())
+    // Where the last PDF went, else the user's documents.
+    zString folder = hooks.pdfFolder ? hooks.pdfFolder() : std::string();
+    if (folder.empty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    if (!fw::getSaveFileName(parent, fw::loadString(kPrintToFileTitle), fw::loadString(kPdfFilter), folder, pdfFile) ||
+        pdfFile.empty())
       return false;
-    dialog.printer().setOutputFile(file);
+    if (hooks.keepPdfFolder) hooks.keepPdfFolder(std::filesystem::path(pdfFile).parent_path().string());
+    dialog.printer().setOutputFile(pdfFile);
   }
 
-  PrintState& state = pane.printState();
-  state = PrintState{};
+  auto renderer = std::make_shared<PageRenderer>(database);
+  PrintState& state = renderer->state();
   state.savedRecordNumber = database.currentRecord;
   state.positionCounter = 1;
   state.pageStartPosition = 1;
-  PageLayout& pageLayout = pane.pageLayout();
+  PageLayout& pageLayout = renderer->layout();
   toPageLayout(dialog, pageLayout);
   state.firstPosition = layout.firstPosition;
   state.firstPageCapacity = plan->firstCapacity;
@@ -91,10 +93,13 @@ bool startBadgePrinting(QWidget* parent, BadgePagePane& pane, StreamSize designS
   if (hooks.log) hooks.log(current ? kPrintBadge : kPrintSelected);
 
   PrintRunHooks run;
-  run.printPage = [&pane](zDisplay& printer, const DisplayRect& band) { pane.printPage(printer, band); };
-  run.morePages = [&pane] { return pane.morePages() != 0; };
-  run.stoppedByError = [&pane] { return pane.printState().magneticResult != 0; };
-  run.afterPrinting = [&pane](bool completed) { pane.afterPrinting(completed); };
+  run.printPage = [renderer](zDisplay& printer, const DisplayRect& band) { renderer->printPage(printer, band); };
+  run.morePages = [renderer] { return renderer->morePages(); };
+  run.stoppedByError = [renderer] { return renderer->stoppedByError(); };
+  run.afterPrinting = [renderer, refresh = hooks.refreshView, showStatus = hooks.showStatus, pdfFile](bool completed) {
+    endBadgePrinting(*renderer, completed, refresh);
+    if (completed && !pdfFile.empty() && showStatus) showStatus(fillText(fw::loadString(kPdfWrittenTo), {pdfFile}));
+  };
   run.log = hooks.log;
   run.running = hooks.jobRunning;
   return BadgePrintJob::start(dialog.takePrinter(), std::move(run), hooks.documentName, parent) != nullptr;

@@ -386,6 +386,28 @@ namespace {
 
 // Print from the view's menu: the current badge to a PDF file; while the
 // run goes the record commands wait, and the view is drawn anew after it.
+// "PDF File" has the printable area of an office printer: a quarter inch
+// each side unless the INI file says otherwise.
+TEST_F(DatabaseCommandsTest, ThePdfPrinterKeepsUnprintableEdges) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 3);
+  build(kNormal);
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  for (const auto& [setting, edge] : {std::pair<const char*, int32_t>{nullptr, 250}, {"0.5", 500}}) {
+    if (setting) ASSERT_EQ(writeIniString("Print", "PdfMargin", setting), 1);
+    PrinterPage page;
+    responder.drive([&page](fw::Dialog& d) {
+      page = dynamic_cast<PrintDialog&>(d).printerPage();
+      fw::pressButton(&d, PrintDialog::kCancel);
+    });
+    choose(105);
+    EXPECT_EQ(page.offsetX, edge);
+    EXPECT_EQ(page.offsetY, edge);
+    EXPECT_EQ(page.physicalWidth - page.printableWidth, 2 * edge);
+    EXPECT_EQ(page.physicalHeight - page.printableHeight, 2 * edge);
+  }
+}
+
 TEST_F(DatabaseCommandsTest, PrintTheCurrentBadgeFromTheView) {
   const std::string path = makeDatabase(TestDriver::kSqlite, 3);
   build(kNormal);

@@ -2,7 +2,6 @@
 // private socket and configuration folder, with a queue whose backend writes
 // each job to a file, prints two badges from the Badge Printing dialog and
 // checks the job and its pages.
-#include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
 
@@ -108,7 +107,6 @@ TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
   EXPECT_EQ(names.front(), kPdfPrinterName);
 
   data.create(2);
-  BadgePagePane pane(nullptr, data.db);
   fw::ScriptedResponder responder;
   responder.drive([](fw::Dialog& d) {
     auto& dialog = dynamic_cast<PrintDialog&>(d);
@@ -126,7 +124,7 @@ TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
   PrintCommandHooks hooks;
   hooks.log = [&](int event) { logged.push_back(event); };
   hooks.jobRunning = [&](bool on) { running = on; };
-  const bool started = startBadgePrinting(nullptr, pane, pane.designSize(), data.db, hooks);
+  const bool started = startBadgePrinting(nullptr, data.designSize(), data.db, hooks);
   for (const auto& a : responder.asked())
     if (!started) ADD_FAILURE() << a.kind << " " << a.header << " / " << a.message;
   ASSERT_TRUE(started);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 
@@ -210,6 +212,21 @@ TEST(LayoutFile, EmptyTextsInTheFileClearTheLayoutsTexts) {
   ASSERT_EQ(layoutfile::fromBytes(b.bytes(), l, 1), layoutfile::Read::kLoaded);
   EXPECT_EQ(l.headerText, "");
   EXPECT_EQ(l.footerText, "");
+}
+
+TEST(LayoutFile, AFirstPositionBelowOneIsReadAsOne) {
+  const struct {
+    int32_t stored, loaded;
+  } cases[] = {{std::numeric_limits<int32_t>::min(), 1}, {0, 1}, {-3, 1}, {5, 5}};
+  for (const auto& c : cases) {
+    ByteBuilder b;
+    b.str("Marquellinor Printer Layout File 4");
+    firstItems(b);
+    b.i32(c.stored).i32(1).i32(150).i32(123).i32(0).str("P").str("").nullRef().rgb(0, 0, 0).str("").nullRef().rgb(0, 0, 0);
+    PrintLayout l = startingLayout();
+    ASSERT_EQ(layoutfile::fromBytes(b.bytes(), l, 1), layoutfile::Read::kLoaded) << c.stored;
+    EXPECT_EQ(l.firstPosition, c.loaded) << c.stored;
+  }
 }
 
 TEST(LayoutFile, CutOffFileChangesNothing) {

@@ -51,23 +51,47 @@ TEST(PageGeometry, CropMarksStandOnlyOnTheOuterEdgesOfTheGrid) {
   ASSERT_EQ(l.cropLengthX, 25);
   ASSERT_EQ(l.cropOffsetX, 10);
   // Top-left cell: a left pair and a top pair, 10 away from the badge, 25 long.
-  EXPECT_EQ(page::cropMarks(l, 0, 0), (std::vector<PageLine>{{{-10, 0}, {-35, 0}},
+  EXPECT_EQ(page::cropMarks(l, 0, 0, 0), (std::vector<PageLine>{{{-10, 0}, {-35, 0}},
                                                              {{-10, 60}, {-35, 60}},
                                                              {{0, -10}, {0, -35}},
                                                              {{100, -10}, {100, -35}}}));
   // The middle column touches the top and bottom edges only (2 rows).
-  EXPECT_EQ(page::cropMarks(l, 1, 1), (std::vector<PageLine>{{{0, 70}, {0, 95}}, {{100, 70}, {100, 95}}}));
+  EXPECT_EQ(page::cropMarks(l, 1, 1, 0), (std::vector<PageLine>{{{0, 70}, {0, 95}}, {{100, 70}, {100, 95}}}));
 
   // Over the whole grid no mark ever lies between two badges.
   for (int i = 0; i < l.rows; ++i)
     for (int j = 0; j < l.columns; ++j) {
       const DisplayRect cell = page::cellRect(l, i, j, 0);
-      for (const PageLine& line : page::cropMarks(l, i, j)) {
+      for (const PageLine& line : page::cropMarks(l, i, j, 0)) {
         const int x = cell.left + line.to.x, y = cell.top + line.to.y;
         const bool outside = x < 40 || x > 360 || y < 30 || y > 155;
         EXPECT_TRUE(outside) << "cell " << i << "," << j << " mark ends at " << x << "," << y;
       }
     }
+
+  // Mirrored backs: column 0 stands at the right, and the marks still stand
+  // outside the grid, not in the gaps between its columns.
+  PageLayout mirrored = l;
+  mirrored.mirrorBacks = 1;
+  DisplayRect grid = page::cellRect(mirrored, 0, 0, 1);
+  for (int i = 0; i < l.rows; ++i)
+    for (int j = 0; j < l.columns; ++j) {
+      const DisplayRect cell = page::cellRect(mirrored, i, j, 1);
+      grid = {std::min(grid.left, cell.left), std::min(grid.top, cell.top), std::max(grid.right, cell.right),
+              std::max(grid.bottom, cell.bottom)};
+    }
+  int marks = 0;
+  for (int i = 0; i < l.rows; ++i)
+    for (int j = 0; j < l.columns; ++j) {
+      const DisplayRect cell = page::cellRect(mirrored, i, j, 1);
+      for (const PageLine& line : page::cropMarks(mirrored, i, j, 1)) {
+        ++marks;
+        const int x = cell.left + line.to.x, y = cell.top + line.to.y;
+        const bool outside = x < grid.left || x > grid.right || y < grid.top || y > grid.bottom;
+        EXPECT_TRUE(outside) << "back cell " << i << "," << j << " mark ends at " << x << "," << y;
+      }
+    }
+  EXPECT_EQ(marks, 2 * 2 * (l.rows + l.columns));
 }
 
 TEST(PageGeometry, HeaderAndFooterCodes) {

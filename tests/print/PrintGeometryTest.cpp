@@ -181,11 +181,16 @@ TEST(PrintGeometry, RunPlansCountPagesFromTheCapacities) {
     int32_t rows, columns, first, pageOneOnly;
     int64_t count;
     int32_t firstCapacity, laterCapacity, pages;
+    int32_t arrangement = PrintLayout::kFrontsOnly;
   } cases[] = {
       {2, 2, 3, 1, 10, 2, 4, 3},
       {2, 2, 3, 0, 10, 2, 2, 5},
       {2, 2, 1, 1, 3, 4, 4, 1},
       {2, 2, 3, 1, -1, 2, 4, 1},  // the current badge alone
+      // Fronts and backs on alternate pages count both: "Page 6 of 6".
+      {2, 2, 3, 1, 10, 2, 4, 6, PrintLayout::kAlternatePages},
+      {2, 2, 3, 1, -1, 2, 4, 2, PrintLayout::kAlternatePages},
+      {2, 2, 1, 1, 10, 4, 4, 3, PrintLayout::kBacksOnly},
   };
   for (const auto& c : cases) {
     PrintLayout l;
@@ -193,6 +198,7 @@ TEST(PrintGeometry, RunPlansCountPagesFromTheCapacities) {
     l.columns = c.columns;
     l.firstPosition = c.first;
     l.firstPositionOnPageOneOnly = c.pageOneOnly;
+    l.backArrangement = c.arrangement;
     const auto plan = planRun(l, c.count);
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->firstCapacity, c.firstCapacity);

@@ -1,7 +1,6 @@
 // Print runs from the Badge Printing dialog to the PDF file printer: pages
 // counted in the PDF, Cancel during a run, and a run stopped by a magnetic
 // stripe that cannot be encoded.
-#include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
 
@@ -10,12 +9,18 @@
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/print/PrintTestDatabase.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/PdfPages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+
+#include <csignal>
+#include <fstream>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -62,9 +67,9 @@ class PrintRun : public ::testing::Test {
   };
 
   // Runs the print command for all selected badges and waits for its end;
-  // `duringRun` is called after every pass of the loop.
-  bool print(const Choices& c, const std::function<void()>& duringRun = {}) {
-    BadgePagePane pane(nullptr, data.db);
+  // `duringRun` is called after every pass of the loop. A run that does
+  // not start is a failure unless `mayFailToStart`.
+  bool print(const Choices& c, const std::function<void()>& duringRun = {}, bool mayFailToStart = false) {
     responder.drive([c](fw::Dialog& d) {
       auto& dialog = dynamic_cast<PrintDialog&>(d);
       fw::pressButton(dialog.page(0), kAllSelected);
@@ -85,7 +90,10 @@ class PrintRun : public ::testing::Test {
     hooks.pdfPrinter.margins[0] = hooks.pdfPrinter.margins[1] = hooks.pdfPrinter.margins[2] = 0.25;
     hooks.pdfPrinter.margins[3] = 0.5;
     hooks.pdfPrinter.dpi = 150;
-    if (!startBadgePrinting(nullptr, pane, pane.designSize(), data.db, hooks)) {
+    hooks.keepPdfFolder = [this](const std::string& folder) { keptFolder = folder; };
+    hooks.showStatus = [this](const zString& text) { statusTexts.push_back(text); };
+    if (!startBadgePrinting(nullptr, data.designSize(), data.db, hooks)) {
+      if (mayFailToStart) return false;
       for (const auto& a : responder.asked())
         ADD_FAILURE() << a.kind << " " << a.templateId << " " << a.header << " / " << a.message << " " << a.result;
       return false;
@@ -105,6 +113,8 @@ class PrintRun : public ::testing::Test {
   std::vector<int> logged;
   bool running = false;
   int runs = 0;
+  std::string keptFolder;
+  std::vector<zString> statusTexts;
 };
 
 TEST_F(PrintRun, PagesFollowTheFirstPositionAndItsPageOneOnlyFlag) {
@@ -120,6 +130,15 @@ TEST_F(PrintRun, PagesFollowTheFirstPositionAndItsPageOneOnlyFlag) {
   EXPECT_EQ(pdfPageCount(pdf), 5);  // every page starts at cell 3
   EXPECT_EQ(logged, (std::vector<int>{45, 48}));
   EXPECT_EQ(runs, 2);
+}
+
+// After a PDF run the status bar says where the file went, and its folder
+// is kept for the next Print to File.
+TEST_F(PrintRun, APdfRunSaysWhereTheFileWentAndKeepsItsFolder) {
+  data.create(3);
+  ASSERT_TRUE(print({}));
+  EXPECT_EQ(keptFolder, data.dir.path().string());
+  EXPECT_EQ(statusTexts, (std::vector<zString>{"Badges printed to " + pdf}));
 }
 
 TEST_F(PrintRun, CancelOnPageTwoKeepsEveryChangedFlag) {
@@ -152,6 +171,43 @@ TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   EXPECT_EQ(logged, (std::vector<int>{45, 47}));  // never "Print Completed"
   EXPECT_EQ(data.changedRows(), 10);
   EXPECT_EQ(pdfPageCount(pdf), 1);
+}
+
+// A PDF that cannot be written whole (a size limit cuts it short, as a full
+// disk does) or made at all (its folder is gone) ends the run as failed:
+// the user is told why, "Print Canceled" is logged, every Changed flag is
+// kept and an older PDF of the name stays as it was.
+TEST_F(PrintRun, APdfThatCannotBeWrittenFailsTheRunAndKeepsTheOlderFile) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  for (const bool folderGone : {false, true}) {
+    SCOPED_TRACE(folderGone ? "folder gone" : "cut short");
+    data.create(10);
+    logged.clear();
+    pdf = folderGone ? data.dir.file("gone/badges.pdf") : data.dir.file("badges.pdf");
+    if (!folderGone) std::ofstream(pdf) << "older";
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    bool limited = false;
+    const bool ended = print(
+        {},
+        [&] {
+          if (limited) return;
+          rlimit small = old;
+          small.rlim_cur = 1024;  // well below the whole PDF
+          setrlimit(RLIMIT_FSIZE, &small);
+          limited = true;
+        },
+        folderGone);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(ended || folderGone);
+    EXPECT_EQ(logged, (std::vector<int>{45, 47}));
+    EXPECT_EQ(data.changedRows(), 10);
+    ASSERT_FALSE(responder.messages().empty());
+    EXPECT_EQ(responder.messages().back().headerId, 25045);
+    EXPECT_NE(responder.messages().back().message.find(pdf), std::string::npos) << responder.messages().back().message;
+    if (!folderGone) EXPECT_EQ(readFileBytes(pdf), "older");
+    EXPECT_TRUE(statusTexts.empty());
+  }
 }
 
 TEST_F(PrintRun, EveryBadgeCarriesItsOwnRecordsPhoto) {

@@ -45,6 +45,9 @@ class PrintTestDatabase {
 
   SQLDataSourceName source() const { return SQLDataSourceName(kSource, SQLDataSourceName::kOdbcIni); }
 
+  // The size of the current record's design, as the view's pane shows it.
+  StreamSize designSize() { return db.designByIndex(db.currentDesignIndex())->size(); }
+
   // `count` records with Changed set; `badgeNumbers` gives record i its
   // BadgeNo (default: 1000 + i), `photoFiles` its PhotoFile (default: none).
   void create(int count, const std::vector<std::string>& badgeNumbers = {},

@@ -11,7 +11,6 @@
 #include "database/dbData.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Responder.h"
-#include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
 #include "tools/demo/DemoDatabase.h"
@@ -54,7 +53,6 @@ int print(const fs::path& folder, const std::string& pdf, int dpi, fw::ScriptedR
     return fail("cannot open the badge database", responder);
   db.firstRecord();
 
-  BadgePagePane pane(nullptr, db);
   int columns = 0, rows = 0;
   responder.drive([&columns, &rows](fw::Dialog& d) {
     auto& dialog = dynamic_cast<PrintDialog&>(d);
@@ -68,7 +66,7 @@ int print(const fs::path& folder, const std::string& pdf, int dpi, fw::ScriptedR
   PrintCommandHooks hooks;
   hooks.jobRunning = [&running](bool on) { running = on; };
   hooks.pdfPrinter.dpi = dpi;
-  if (!startBadgePrinting(nullptr, pane, pane.designSize(), db, hooks)) return fail("the print run did not start", responder);
+  if (!startBadgePrinting(nullptr, db.designByIndex(db.currentDesignIndex())->size(), db, hooks)) return fail("the print run did not start", responder);
   while (running) QCoreApplication::processEvents();
   db.closeTable();
   std::cout << columns << " " << rows << "\n";

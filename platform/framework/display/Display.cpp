@@ -1,6 +1,7 @@
 #include "platform/framework/display/Display.h"
 
 #include "platform/codepage/Cp1252.h"
+#include "platform/win/FileSystem.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -24,7 +25,8 @@
 #include <cstring>
 #include <numbers>
 #include <tuple>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 
@@ -881,9 +883,9 @@ void WindowDisplay::afterUnlock() {
 
 PrinterDisplay::PrinterDisplay(const std::string& pdfPath, int dpi, double pageWidthInches,
                                double pageHeightInches)
-    : zDisplay(dpi, dpi), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), path_(pdfPath) {
+    : zDisplay(dpi, dpi), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   printer_->setOutputFormat(QPrinter::PdfFormat);
-  printer_->setOutputFileName(QString::fromStdString(pdfPath));
+  path_ = pdfPath;
   printer_->setResolution(dpi);
   printer_->setFullPage(true);
   printer_->setPageSize(QPageSize(QSizeF(pageWidthInches, pageHeightInches), QPageSize::Inch));
@@ -892,12 +894,13 @@ PrinterDisplay::PrinterDisplay(const std::string& pdfPath, int dpi, double pageW
 }
 
 PrinterDisplay::PrinterDisplay(const PrinterSettings& settings)
-    : zDisplay(300, 300), settings_(settings), path_(settings.outputFile) {
+    : zDisplay(300, 300), settings_(settings) {
   const bool pdf = settings.name == kPdfPrinterName;
   if (pdf) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(settings.dpi > 0 ? settings.dpi : 600);
+    path_ = settings.outputFile;
   } else {
     printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(settings.name)),
                                           QPrinter::HighResolution);
@@ -920,7 +923,6 @@ void PrinterDisplay::applySettings() {
     printer_->setPageMargins(QMarginsF(settings_.margins[0], settings_.margins[1], settings_.margins[2],
                                        settings_.margins[3]),
                              QPageLayout::Inch);
-    printer_->setOutputFileName(QString::fromStdString(settings_.outputFile));
   }
   printer_->setCopyCount(std::max(1, settings_.copies));
   dpiX_ = dpiY_ = printer_->resolution();
@@ -955,12 +957,65 @@ void PrinterDisplay::setCopies(int copies) {
 
 void PrinterDisplay::setOutputFile(const std::string& path) {
   settings_.outputFile = path;
+  if (settings_.name != kPdfPrinterName) return;
   path_ = path;
-  if (settings_.name == kPdfPrinterName) printer_->setOutputFileName(QString::fromStdString(path));
+  output_.reset();
+  outputError_.clear();
+}
+
+void PrinterDisplay::prepareOutput(const std::string& path) {
+  if (output_ || path.empty() || printer_->outputFormat() != QPrinter::PdfFormat) return;
+  outputError_.clear();
+  output_ = std::make_unique<win::ReplacementFile>(path);
+  if (!output_->isOpen()) outputError_ = std::strerror(output_->error());
+  // The printer writes through the open file, never by its name.
+  printer_->setOutputFileName(QString::fromStdString(output_->writePath()));
+}
+
+namespace {
+
+// Whether a PDF file ends as a whole one does: its last "startxref" points
+// at the cross-reference table and "%%EOF" follows. A write that failed on
+// the way (a full disk, a size limit) leaves the end missing or the table
+// elsewhere.
+bool pdfComplete(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size < 32) return false;
+  const off_t tailSize = std::min<off_t>(info.st_size, 1024);
+  std::string tail(static_cast<size_t>(tailSize), '\0');
+  if (pread(fd, tail.data(), tail.size(), info.st_size - tailSize) != tailSize) return false;
+  const size_t mark = tail.rfind("startxref");
+  if (mark == std::string::npos || tail.find("%%EOF", mark) == std::string::npos) return false;
+  const long long offset = std::atoll(tail.c_str() + mark + 9);
+  if (offset <= 0 || offset + 4 > info.st_size) return false;
+  char table[4];
+  return pread(fd, table, 4, offset) == 4 && std::memcmp(table, "xref", 4) == 0;
+}
+
+}  // namespace
+
+bool PrinterDisplay::finishOutput(bool written) {
+  if (!output_) return written;
+  if (!output_->isOpen()) return false;
+  if (written && !pdfComplete(output_->descriptor())) {
+    written = false;
+    outputError_ = "the file could not be written whole (is the disk full?)";
+  }
+  if (!written) {
+    output_->discard();
+    return false;
+  }
+  if (!output_->commit()) {
+    outputError_ = std::strerror(output_->error());
+    return false;
+  }
+  return true;
 }
 
 bool PrinterDisplay::startDocument(const std::string& documentName) {
   printer_->setDocName(QString::fromStdString(documentName));
+  prepareOutput(path_);
+  if (output_ && !output_->isOpen()) return false;
   lock();
   if (painting()) return true;
   endPainter();
@@ -970,16 +1025,24 @@ bool PrinterDisplay::startDocument(const std::string& documentName) {
 void PrinterDisplay::abortDocument() {
   printer_->abort();
   endPainter();
+  pageOpen_ = false;
+  output_.reset();
   passthrough_.clear();
   passthrough_.emplace_back();
 }
 
 PrinterDisplay::~PrinterDisplay() { endDocument(); }
 
-QPaintDevice* PrinterDisplay::device() { return printer_.get(); }
+QPaintDevice* PrinterDisplay::device() {
+  // Painting is about to begin: the PDF file is made now, while measuring
+  // alone leaves the folder as it was.
+  if (locked() && !painting()) prepareOutput(path_);
+  return printer_.get();
+}
 
 bool PrinterDisplay::startPage() {
   if (!pageOpen_) {
+    prepareOutput(path_);
     pageOpen_ = true;  // the first page opens with the painter
     return true;
   }
@@ -990,14 +1053,18 @@ bool PrinterDisplay::startPage() {
 void PrinterDisplay::passthrough(std::string_view bytes) { passthrough_.back().append(bytes); }
 
 bool PrinterDisplay::endDocument() {
-  bool ok = true;
-  ok = endPainter();
+  // A document that drew nothing since the last end leaves the file alone.
+  const bool painted = pageOpen_ || painting();
+  pageOpen_ = false;
+  bool ok = endPainter();
+  if (output_ && painted) ok = finishOutput(ok);
+  output_.reset();
   bool any = false;
   for (const auto& page : passthrough_) any = any || !page.empty();
   if (any && !path_.empty()) {
-    std::ofstream out(path_ + ".passthrough", std::ios::binary);
-    for (const auto& page : passthrough_) out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    ok = ok && static_cast<bool>(out);
+    std::string bytes;
+    for (const auto& page : passthrough_) bytes += page;
+    ok = win::replaceFile(path_ + ".passthrough", bytes) && ok;
   }
   passthrough_.clear();
   passthrough_.emplace_back();

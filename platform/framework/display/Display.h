@@ -21,6 +21,10 @@ class QWidget;
 class QPainterPath;
 class QRect;
 
+namespace win {
+class ReplacementFile;
+}
+
 struct DisplayPoint {
   int32_t x = 0, y = 0;
   bool operator==(const DisplayPoint&) const = default;
@@ -391,13 +395,19 @@ class PrinterDisplay : public zDisplay {
   void setOrientation(int orientation);
   void setCopies(int copies);
   void setOutputFile(const std::string& path);
-  // Starts the document (StartDoc): false when the printer refuses it.
+  // Starts the document (StartDoc): false when the printer refuses it
+  // (for a PDF file: when its folder takes no new file).
   bool startDocument(const std::string& documentName);
   // Ends the document without sending it where the printer allows
-  // (ABORTDOC); a PDF file keeps the pages made so far.
+  // (ABORTDOC); an older PDF file of the name stays as it was.
   void abortDocument();
   bool startPage();
+  // Ends the document: a PDF file is written beside its place and takes
+  // it only once it is complete; false when anything failed, and the older
+  // file of that name stays as it was.
   bool endDocument();
+  // Why the PDF file could not be made or written (empty: no such failure).
+  const std::string& outputError() const { return outputError_; }
   // Raw bytes for the printer (magnetic-stripe data), kept per page and
   // written beside the output file as "<file>.passthrough".
   void passthrough(std::string_view bytes);
@@ -409,9 +419,14 @@ class PrinterDisplay : public zDisplay {
 
  private:
   void applySettings();
+  // Makes the new PDF file beside `path` for the printer to write.
+  void prepareOutput(const std::string& path);
+  bool finishOutput(bool written);
   std::unique_ptr<QPrinter> printer_;
   PrinterSettings settings_;
   std::string path_;
+  std::unique_ptr<win::ReplacementFile> output_;
+  std::string outputError_;
   std::vector<std::string> passthrough_;
   bool pageOpen_ = false;
 };

@@ -6,7 +6,12 @@
 
 #include <QImage>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -342,6 +347,77 @@ TEST(Printer, WritesPdfPagesAndPassthroughBytes) {
   EXPECT_EQ(qGray(page1.pixel(90, 50)), 255);
   EXPECT_EQ(qGray(page2.pixel(10, 50)), 255);
   EXPECT_EQ(qGray(page2.pixel(90, 50)), 0);
+}
+
+// A PDF file takes the place of an older one only when it was written whole:
+// a size limit that cuts it short (as a full disk does), a link planted at
+// its name and a folder that is not there each fail with a reason, leave
+// the older file and the link's target as they were, and no temporary.
+TEST(Printer, APdfTakesItsPlaceOnlyWhenWrittenWhole) {
+  namespace fs = std::filesystem;
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  TempDir dir;
+  const std::string pdf = dir.file("out.pdf"), victim = dir.file("victim.txt");
+  auto writeText = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  const struct {
+    const char* name;
+    std::string path;
+    rlim_t sizeLimit;  // 0: none
+    bool link;
+    bool written;
+  } cases[] = {
+      {"whole", pdf, 0, false, true},
+      {"cut short", pdf, 4096, false, false},
+      {"planted link", pdf, 0, true, false},
+      {"no folder", dir.file("gone/out.pdf"), 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(pdf);
+    writeText(victim, "victim");
+    if (c.link)
+      fs::create_symlink(victim, pdf);
+    else
+      writeText(pdf, "older");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    bool started = false, ended = false;
+    std::string reason;
+    {
+      PrinterDisplay p(c.path, 300, 8.5, 11);
+      if (c.sizeLimit) {
+        rlimit small = old;
+        small.rlim_cur = c.sizeLimit;
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      started = p.startDocument("test");
+      if (started) {
+        p.startPage();
+        auto font = p.createFont(logFont(kTestFontFace, -40));
+        p.selectFont(font.get());
+        for (int line = 0; line < 40; ++line) p.textOut(10, 10 + 60 * line, "The quick brown fox " + std::to_string(line));
+        p.selectFont(nullptr);
+        p.unlock();
+      }
+      ended = p.endDocument();
+      setrlimit(RLIMIT_FSIZE, &old);
+      reason = p.outputError();
+    }
+    EXPECT_EQ(started && ended, c.written);
+    EXPECT_EQ(reason.empty(), c.written) << reason;
+    EXPECT_EQ(readFileBytes(victim), "victim");
+    if (c.written) {
+      EXPECT_EQ(readFileBytes(pdf).substr(0, 5), "%PDF-");
+      EXPECT_EQ(pdfPageCount(pdf), 1);
+    } else if (c.link) {
+      EXPECT_TRUE(fs::is_symlink(pdf));
+    } else {
+      EXPECT_EQ(readFileBytes(pdf), "older");
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() || entry.is_symlink();
+    EXPECT_EQ(files, 2) << "a temporary was left behind";
+  }
 }
 
 TEST(Fonts, WeightUnderlineAndStrikeOutChangeTheInk) {

@@ -1,9 +1,13 @@
-// The badge page pane on real badge databases: the badge on the screen,
-// pages of badges printed to PDF (pages counted by pdfinfo, cells and crop
-// marks found on pages rasterised by pdftoppm, header lines by pdftotext),
-// magnetic data per printed card, the expiry warnings and the clearing of
-// the Changed flags after a run.
+// The page renderer and the badge pane on real badge databases: the badge
+// on the screen, pages of badges printed to PDF (pages counted by pdfinfo,
+// cells and crop marks found on pages rasterised by pdftoppm, header lines
+// by pdftotext), magnetic data per printed card, the preview's cells against
+// a printed page, and the clearing of the Changed flags after a run.
+#include "print/PageRenderer.h"
 #include "print/ui/BadgePagePane.h"
+#include "print/ui/PagePreview.h"
+#include "print/ui/PrintRun.h"
+#include "print/PrintRunGeometry.h"
 
 #include "design/BadgeDrawing.h"
 #include "foundation/ZoomDisplay.h"
@@ -96,9 +100,9 @@ class PagePane : public RecordFixture {
   }
 
   // The print state of a run over the selection from record 1.
-  static void startRun(BadgePagePane& pane, int count, int pageCount = 0) {
-    const PageLayout& l = pane.pageLayout();
-    PrintState& s = pane.printState();
+  static void startRun(PageRenderer& pages, int count, int pageCount = 0) {
+    const PageLayout& l = pages.layout();
+    PrintState& s = pages.state();
     s.fetchMode = 1;
     s.remainingCount = count;
     s.pageCount = pageCount;
@@ -111,26 +115,26 @@ class PagePane : public RecordFixture {
     s.laterPageCapacity = l.firstPositionOnPageOneOnly ? l.columns * l.rows : s.firstPageCapacity;
   }
 
-  // Prints pages until the pane says the run is complete; answers the
+  // Prints pages until the renderer says the run is complete; answers the
   // passthrough bytes of each page.
-  std::vector<std::string> print(BadgePagePane& pane, const std::string& pdf) {
+  std::vector<std::string> print(PageRenderer& pages, const std::string& pdf) {
     PrinterDisplay printer(pdf, kDpi, 8.5, 11);
     std::vector<std::string> passthrough;
     {
       DisplayLock lock(printer);
-      int pages = 0;
+      int count = 0;
       do {
         printer.startPage();
-        pane.printPage(printer);
-      } while (pane.morePages() && ++pages < 40);
+        pages.printPage(printer);
+      } while (pages.morePages() && ++count < 40);
       passthrough = printer.passthroughPages();
     }
     EXPECT_TRUE(printer.endDocument());
     return passthrough;
   }
 
-  DisplayRect cell(const BadgePagePane& pane, int row, int column, int side = 0) const {
-    return page::cellRect(pane.pageLayout(), row, column, side);
+  DisplayRect cell(const PageRenderer& pages, int row, int column, int side = 0) const {
+    return page::cellRect(pages.layout(), row, column, side);
   }
   bool holdsBadge(const QImage& page, const DisplayRect& c, DisplayColor colour = kFront) const {
     return near(page.pixel(c.left + 8, c.top + 8), colour) && near(page.pixel(c.right - 8, c.top + 8), colour);
@@ -188,69 +192,69 @@ TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
 TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
   addRecords(3);
   ASSERT_EQ(db.gotoRecord(2), 1);
-  BadgePagePane pane(&view, db);
-  pane.pageLayout() = layout(2, 3);
-  pane.pageLayout().firstPosition = 5;
-  PrintState& s = pane.printState();
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 3);
+  pages.layout().firstPosition = 5;
+  PrintState& s = pages.state();
   s.fetchMode = 0;
   s.remainingCount = -1;
   s.firstPosition = 5;
   s.savedRecordNumber = 2;
 
   const std::string pdf = dir.file("current.pdf");
-  print(pane, pdf);
+  print(pages, pdf);
   EXPECT_EQ(pdfPageCount(pdf), 1);
   EXPECT_NE(pdfPageText(pdf, 1).find("R02"), std::string::npos);
   const QImage page = pageImage(pdf, 1, dir);
   ASSERT_FALSE(page.isNull());
   for (int n = 1; n <= 6; ++n) {
-    const DisplayRect c = cell(pane, (n - 1) / 2, (n - 1) % 2);
+    const DisplayRect c = cell(pages, (n - 1) / 2, (n - 1) % 2);
     if (n == 5)
       EXPECT_TRUE(holdsBadge(page, c)) << n;
     else
       EXPECT_TRUE(isEmpty(page, c)) << n;
   }
   // Marks for cells 1 to 5; the page was done before cell 6.
-  EXPECT_GT(markInk(page, cell(pane, 0, 0), 'T', false), 0);
-  EXPECT_GT(markInk(page, cell(pane, 1, 1), 'R', false), 0);
-  EXPECT_GT(markInk(page, cell(pane, 2, 0), 'B', false), 0);
-  EXPECT_GT(markInk(page, cell(pane, 2, 0), 'L', true), 0);
-  EXPECT_EQ(markInk(page, cell(pane, 2, 1), 'R', false), 0);
-  EXPECT_EQ(markInk(page, cell(pane, 2, 1), 'B', true), 0);
+  EXPECT_GT(markInk(page, cell(pages, 0, 0), 'T', false), 0);
+  EXPECT_GT(markInk(page, cell(pages, 1, 1), 'R', false), 0);
+  EXPECT_GT(markInk(page, cell(pages, 2, 0), 'B', false), 0);
+  EXPECT_GT(markInk(page, cell(pages, 2, 0), 'L', true), 0);
+  EXPECT_EQ(markInk(page, cell(pages, 2, 1), 'R', false), 0);
+  EXPECT_EQ(markInk(page, cell(pages, 2, 1), 'B', true), 0);
 }
 
 TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
   addRecords(3);
-  BadgePagePane pane(&view, db);
-  pane.pageLayout() = layout(2, 4);
-  startRun(pane, 3);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 4);
+  startRun(pages, 3);
 
   const std::string pdf = dir.file("three.pdf");
-  print(pane, pdf);
+  print(pages, pdf);
   EXPECT_EQ(pdfPageCount(pdf), 1);
   const QImage page = pageImage(pdf, 1, dir);
   ASSERT_FALSE(page.isNull());
   for (int n = 1; n <= 8; ++n) {
-    const DisplayRect c = cell(pane, (n - 1) / 2, (n - 1) % 2);
+    const DisplayRect c = cell(pages, (n - 1) / 2, (n - 1) % 2);
     EXPECT_EQ(holdsBadge(page, c), n <= 3) << n;
   }
   const std::string text = pdfPageText(pdf, 1);
   for (const char* name : {"R01", "R02", "R03"}) EXPECT_NE(text.find(name), std::string::npos) << name;
 
   // Every outer corner has its marks; the gaps between badges have no ink.
-  const PageLayout& l = pane.pageLayout();
+  const PageLayout& l = pages.layout();
   for (int i = 0; i < 4; ++i) {
-    EXPECT_GT(markInk(page, cell(pane, i, 0), 'L', false), 0) << i;
-    EXPECT_GT(markInk(page, cell(pane, i, 1), 'R', true), 0) << i;
+    EXPECT_GT(markInk(page, cell(pages, i, 0), 'L', false), 0) << i;
+    EXPECT_GT(markInk(page, cell(pages, i, 1), 'R', true), 0) << i;
   }
   for (int j = 0; j < 2; ++j) {
-    EXPECT_GT(markInk(page, cell(pane, 0, j), 'T', true), 0) << j;
-    EXPECT_GT(markInk(page, cell(pane, 3, j), 'B', false), 0) << j;
+    EXPECT_GT(markInk(page, cell(pages, 0, j), 'T', true), 0) << j;
+    EXPECT_GT(markInk(page, cell(pages, 3, j), 'B', false), 0) << j;
   }
-  const DisplayRect first = cell(pane, 0, 0), last = cell(pane, 3, 1);
+  const DisplayRect first = cell(pages, 0, 0), last = cell(pages, 3, 1);
   EXPECT_EQ(inkIn(page, {first.right + 1, first.top - 1, first.right + l.horizontalGap - 1, last.bottom + 1}), 0);
   for (int i = 0; i < 3; ++i) {
-    const DisplayRect c = cell(pane, i, 0);
+    const DisplayRect c = cell(pages, i, 0);
     EXPECT_EQ(inkIn(page, {first.left - 1, c.bottom + 1, last.right + 1, c.bottom + l.verticalGap - 1}), 0) << i;
   }
 }
@@ -260,16 +264,16 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   db.magnetic.applyProfile(magneticProfileAt(3));  // passthrough, one buffer per card
   db.magnetic.tracks[0].assignedText = field("First Name");
   db.magnetic.tracks[0].fillCharacter.clear();
-  BadgePagePane pane(&view, db);
-  pane.pageLayout() = layout(2, 2);
-  pane.pageLayout().printBacks = 1;
-  pane.pageLayout().mirrorBacks = 1;
-  pane.pageLayout().magneticEncoding = 1;
-  pane.pageLayout().headerText = "Page #";
-  startRun(pane, 10);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  pages.layout().printBacks = 1;
+  pages.layout().mirrorBacks = 1;
+  pages.layout().magneticEncoding = 1;
+  pages.layout().headerText = "Page #";
+  startRun(pages, 10);
 
   const std::string pdf = dir.file("sides.pdf");
-  const std::vector<std::string> passthrough = print(pane, pdf);
+  const std::vector<std::string> passthrough = print(pages, pdf);
   ASSERT_EQ(pdfPageCount(pdf), 6);
   const char* names[][4] = {{"R01", "R02", "R03", "R04"}, {"R05", "R06", "R07", "R08"}, {"R09", "R10"}};
   for (int sheet = 0; sheet < 3; ++sheet) {
@@ -284,11 +288,11 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   }
   // The back of the first card stands behind its front: at the right.
   const QImage back = pageImage(pdf, 2, dir);
-  EXPECT_TRUE(holdsBadge(back, cell(pane, 0, 0, 1), kBack));
-  EXPECT_GT(cell(pane, 0, 0, 1).left, cell(pane, 0, 1, 1).left);
+  EXPECT_TRUE(holdsBadge(back, cell(pages, 0, 0, 1), kBack));
+  EXPECT_GT(cell(pages, 0, 0, 1).left, cell(pages, 0, 1, 1).left);
   const QImage lastBack = pageImage(pdf, 6, dir);
-  EXPECT_TRUE(holdsBadge(lastBack, cell(pane, 0, 1, 1), kBack));
-  EXPECT_TRUE(isEmpty(lastBack, cell(pane, 1, 0, 1)));
+  EXPECT_TRUE(holdsBadge(lastBack, cell(pages, 0, 1, 1), kBack));
+  EXPECT_TRUE(isEmpty(lastBack, cell(pages, 1, 0, 1)));
 
   // Stripe data goes with the fronts only, one buffer per card.
   ASSERT_EQ(passthrough.size(), 6u);
@@ -308,9 +312,9 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
 
   // Backs alone: the run starts on the back side and encodes there.
   ASSERT_EQ(db.selectAll(), 1);
-  pane.pageLayout().printFronts = 0;
-  startRun(pane, 6);
-  const std::vector<std::string> backsOnly = print(pane, dir.file("backs.pdf"));
+  pages.layout().printFronts = 0;
+  startRun(pages, 6);
+  const std::vector<std::string> backsOnly = print(pages, dir.file("backs.pdf"));
   ASSERT_EQ(pdfPageCount(dir.file("backs.pdf")), 2);
   EXPECT_NE(pdfPageText(dir.file("backs.pdf"), 2).find("B-R06"), std::string::npos);
   ASSERT_EQ(backsOnly.size(), 2u);
@@ -320,14 +324,14 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
 
 TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
   addRecords(7);
-  BadgePagePane pane(&view, db);
-  pane.pageLayout() = layout(1, 1);
-  pane.pageLayout().headerText = "Page # of ^|\\#@";
-  pane.pageLayout().footerText = "Footer";
-  startRun(pane, 7, 7);
+  PageRenderer pages(db);
+  pages.layout() = layout(1, 1);
+  pages.layout().headerText = "Page # of ^|\\#@";
+  pages.layout().footerText = "Footer";
+  startRun(pages, 7, 7);
 
   const std::string pdf = dir.file("header.pdf");
-  print(pane, pdf);
+  print(pages, pdf);
   ASSERT_EQ(pdfPageCount(pdf), 7);
   const std::string text = pdfPageText(pdf, 3);
   EXPECT_NE(text.find("Page 3 of 7"), std::string::npos) << text;
@@ -338,59 +342,133 @@ TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
 
 TEST_P(PagePane, ARunThatRunsOutOfRecordsStopsInsteadOfPrintingBlankSheets) {
   addRecords(5);
-  BadgePagePane pane(&view, db);
-  pane.pageLayout() = layout(2, 2);
-  startRun(pane, 12);  // the selection holds 5: another program deleted rows
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  startRun(pages, 12);  // the selection holds 5: another program deleted rows
 
   const std::string pdf = dir.file("short.pdf");
-  print(pane, pdf);
+  print(pages, pdf);
   EXPECT_EQ(pdfPageCount(pdf), 2);
   EXPECT_NE(pdfPageText(pdf, 2).find("R05"), std::string::npos);
-  EXPECT_EQ(pane.printState().pageNumber, 1);
+  EXPECT_EQ(pages.state().pageNumber, 1);
 }
 
-TEST_P(PagePane, ExpiredDatesAndTimesAreWarnedAbout) {
-  createAndBind();
-  for (int f : {4, 5, 6}) db.fields.fields[static_cast<size_t>(f)].alarm = 1;
-  const QDateTime now = QDateTime::currentDateTime();
-  const std::string today = now.date().toString("yyyy-MM-dd").toStdString();
-  const std::string yesterday = now.date().addDays(-1).toString("yyyy-MM-dd").toStdString();
-  const std::string later = now.addSecs(3600).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+// The print dialog's preview shows each badge in the cell where the page
+// renderer prints it: for the layout examples, the preview drawn at 100
+// pixels per inch and pages printed on a 100 dpi display hold the same cells,
+// edge for edge, mirrored backs included.
+TEST_P(PagePane, ThePreviewsCellsAreThePrintedPagesCells) {
+  addRecords(6);
+  const PrinterPage paper{250, 250, 11000, 8500, 10500, 8000};
+  PrintGeometry g;
+  g.currentWidth = g.largestWidth = 338;
+  g.currentHeight = g.largestHeight = 213;
+  g.compute(paper, true);
+  g.layout.leftMargin = 0.3f;
+  g.layout.topMargin = 0.5f;
+  g.layout.horizontalGap = 0.1f;
+  g.layout.verticalGap = 0.2f;
+  const DisplayRect area{0, 0, 1112, 900};
+  const DisplayRect sheet = PagePreviewPane::pageRect(area, g);
+  ASSERT_EQ(PagePreviewPane::scaleOf(sheet, g), 100.0);
+  page::DeviceScale dpi100;
+  dpi100.x = dpi100.y = [](int32_t fine) { return mulDiv(fine, 100, 1000); };
+  dpi100.pixelsPerInchX = dpi100.pixelsPerInchY = 100;
+
   const struct {
-    std::string hired, start, issued;
-    std::vector<zString> warnings;
+    int32_t rows, columns, firstPosition, selection, arrangement, mirror;
   } cases[] = {
-      // A date holding today lasts until midnight; a time of 00:00:00 has passed.
-      {today, "00:00:00", later, {"The time of day has passed in field 'Start' for the record about to be displayed."}},
-      {yesterday, "", "2001-02-03 04:05:06",
-       {"The date in field 'Hired' has expired for the record about to be displayed.",
-        "The date and time in field 'Issued' has passed for this record about to be displayed."}},
-      {"", "", "", {}},
+      {2, 3, 4, PrintLayout::kAllSelected, PrintLayout::kFrontsOnly, 0},
+      {2, 3, 4, PrintLayout::kCurrentBadge, PrintLayout::kFrontsOnly, 0},
+      {2, 3, 1, PrintLayout::kAllSelected, PrintLayout::kBacksOnly, 1},
+      {2, 3, 2, PrintLayout::kAllSelected, PrintLayout::kAlternatePages, 1},
+      {2, 2, 1, PrintLayout::kAllSelected, PrintLayout::kAlternatePages, 0},
   };
-  int key = 0;
   for (const auto& c : cases) {
-    ++key;
-    auto literal = [](const std::string& v, const char* type) {
-      return v.empty() ? std::string("NULL") : std::string("{") + type + " '" + v + "'}";
-    };
-    sql("INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("Hired") + "," + quoted("Start") +
-        "," + quoted("Issued") + ") VALUES (" + std::to_string(key) + "," + literal(c.hired, "d") + "," +
-        literal(c.start, "t") + "," + literal(c.issued, "ts") + ")");
-  }
-  ASSERT_EQ(db.selectAll(), 1);
-  BadgePagePane pane(&view, db);
-  for (int n = 1; n <= key; ++n) {
-    ASSERT_EQ(db.gotoRecord(n), 1);
-    ui.clear();
-    pane.warnExpiredDates();
-    std::vector<zString> shown;
-    for (const auto& asked : ui.asked()) {
-      EXPECT_EQ(asked.header, "WARNING:");
-      EXPECT_EQ(asked.style, 32);
-      shown.push_back(asked.secondText);
+    SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.columns << " from " << c.firstPosition << " selection "
+                                      << c.selection << " arrangement " << c.arrangement << " mirror " << c.mirror);
+    g.layout.rows = c.rows;
+    g.layout.columns = c.columns;
+    g.layout.firstPosition = c.firstPosition;
+    g.layout.selection = c.selection;
+    g.layout.backArrangement = c.arrangement;
+    g.layout.mirrorBacks = c.mirror;
+    const bool current = c.selection == PrintLayout::kCurrentBadge;
+    const auto plan = planRun(g.layout, current ? -1 : 6);
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(db.gotoRecord(1), 1);
+
+    PageRenderer pages(db);
+    pages.layout() = page::layoutOf(g, paper, dpi100);
+    PrintState& s = pages.state();
+    s.fetchMode = current ? 0 : 1;
+    s.remainingCount = current ? -1 : 6;
+    s.positionCounter = s.pageStartPosition = 1;
+    s.firstPosition = c.firstPosition;
+    s.firstPageCapacity = plan->firstCapacity;
+    s.laterPageCapacity = plan->laterCapacity;
+    s.printSide = pages.layout().printFronts ? 0 : 1;
+    // Each side of the first sheet, as the run prints it and as the preview shows it.
+    const bool bothSides = c.arrangement == PrintLayout::kAlternatePages;
+    for (int32_t sheetSide = 0; sheetSide < (bothSides ? 2 : 1); ++sheetSide) {
+      if (sheetSide == 1) ASSERT_TRUE(pages.morePages());
+      const int32_t side = s.printSide;
+      MemoryDisplay printed(1050, 800, 100);
+      {
+        DisplayLock lock(printed);
+        pages.printPage(printed);
+      }
+      const DisplayColor badge = side ? kBack : kFront;
+      auto isBadge = [&](int x, int y) { return printed.pixel(x, y).sameRgb(badge); };
+      int shown = 0, counted = 0;
+      for (const PagePreviewPane::Cell& cell : PagePreviewPane::cells(sheet, g, side)) {
+        // From the preview's sheet to the printable area the renderer draws on.
+        const int32_t left = cell.rect.left - sheet.left - 25, top = cell.rect.top - sheet.top - 25;
+        const int32_t right = left + cell.rect.width() - 1, bottom = top + cell.rect.height() - 1;
+        counted += isBadge(left + 40, top + 40);
+        if (!cell.printed) {
+          EXPECT_FALSE(isBadge(left + 40, top + 40)) << left << "," << top;
+          continue;
+        }
+        ++shown;
+        EXPECT_TRUE(isBadge(left, top) && isBadge(right, bottom)) << left << "," << top;
+        EXPECT_FALSE(isBadge(left - 1, top) || isBadge(left, top - 1)) << left << "," << top;
+        EXPECT_FALSE(isBadge(right + 1, bottom) || isBadge(right, bottom + 1)) << right << "," << bottom;
+      }
+      EXPECT_EQ(counted, shown) << "side " << side;
+      EXPECT_GT(shown, 0) << "side " << side;
     }
-    EXPECT_EQ(shown, cases[n - 1].warnings) << "record " << n;
   }
+}
+
+// A server lost in the middle of a run (its connection ended under the
+// selection): the fetch that fails ends the run as failed rather than as
+// complete, and no further page is printed.
+TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
+  if (!postgres()) GTEST_SKIP() << "a connection to end under the cursor";
+  createAndBind();
+  // More rows than the driver reads at once (100 a fetch).
+  sql("INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("PhotoFile") + "," +
+      quoted("Template") + "," + quoted("Changed") + "," + quoted("First Name") +
+      ") SELECT g, '', 0, '', 'R' || g FROM generate_series(1, 150) AS g");
+  ASSERT_EQ(db.selectAll(), 1);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  startRun(pages, 150);
+  MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
+  DisplayLock lock(sheet);
+  pages.printPage(sheet);
+  ASSERT_TRUE(pages.morePages());
+  sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+      "pg_backend_pid()");
+  int printed = 1;
+  do {
+    pages.printPage(sheet);
+    ++printed;
+  } while (pages.morePages() && printed < 60);
+  EXPECT_TRUE(pages.stoppedByError());
+  EXPECT_LT(printed, 38) << "the run went on to the count's end";
+  EXPECT_EQ(pages.state().pageNumber, 1);
 }
 
 TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
@@ -398,11 +476,11 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   addRecords(7, true);
   ASSERT_EQ(db.gotoRecord(3), 1);
   {
-    BadgePagePane pane(&view, db);
-    pane.printState().fetchMode = 0;
-    pane.afterPrinting(false);
+    PageRenderer pages(db);
+    pages.state().fetchMode = 0;
+    endBadgePrinting(pages, false, {});
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 7);
-    pane.afterPrinting(true);
+    endBadgePrinting(pages, true, {});
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 6);
   }
 
@@ -414,16 +492,16 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     addRecords(count, true);
     ASSERT_EQ(db.gotoRecord(count), 1);
     int refreshed = 0;
-    BadgePagePane pane(&view, db, 1000, [&] { ++refreshed; });
-    startRun(pane, count);
-    pane.printState().savedRecordNumber = 3;
+    PageRenderer pages(db);
+    startRun(pages, count);
+    pages.state().savedRecordNumber = 3;
     auto boxes = [&] {
       int n = 0;
       for (const auto& asked : ui.responder.messages()) n += asked.kind == "modeless";
       return n;
     };
     const int boxesBefore = boxes();
-    pane.afterPrinting(true);
+    endBadgePrinting(pages, true, [&] { ++refreshed; });
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 0);
     EXPECT_EQ(db.currentRecord, 3);
     EXPECT_EQ(refreshed, 1);
