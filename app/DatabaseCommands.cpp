@@ -25,6 +25,7 @@
 #include "print/MagneticConfigDialog.h"
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintRun.h"
+#include "resources/Ids.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr int kOpenFailedHeader = 25315;
 constexpr int kOpenFailedText = 25316;
 constexpr int kOpenFailedHelp = 10007;
 constexpr int kOpenFailedStyle = 0x20;
-constexpr int kWarningHeader = 25123;
+using ids::str::kWarningHeader;
 constexpr int kDeleteSelectedQuestion = 25114;
 constexpr int kDeleteSelectedFinal = 25340;
 constexpr int kDeleteSelectedHelp = 10011;

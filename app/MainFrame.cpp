@@ -41,6 +41,7 @@
 #include "platform/win/FileSystem.h"
 #include "platform/win/Regional.h"
 #include "platform/win/SingleInstance.h"
+#include "resources/Ids.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ void MainFrame::loadSettings() {
     std::vector<zString> numbers;
     for (int n : args) numbers.push_back(std::to_string(n));
     zString text = fillText(ResourceStringCache::text(messageId), numbers);
-    MessageDialog box(this, ResourceStringCache::text(25123), text.c_str(), 0, 0x24);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0, 0x24);
     return box.result();
   };
   hooks.defaultProgramName = fw::loadString(25000);
@@ -272,7 +273,8 @@ bool MainFrame::checkDisplayColours() {
   buildSteps_.push_back("display colours");
   if (colourBits_ >= 8) return true;
   ResourceStringCache::Scope scope;
-  MessageDialog box(this, ResourceStringCache::text(25123), ResourceStringCache::text(25018), 10006, 0x30);
+  MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25018), 10006,
+                    0x30);
   return false;
 }
 
@@ -304,7 +306,8 @@ void MainFrame::finishStartup() {
   startupTimer_.reset();
   ResourceStringCache::Scope scope;
   if (isBetaVersion(options_.versionText)) {
-    MessageDialog box(this, ResourceStringCache::text(25123), ResourceStringCache::text(25162), 0, 0x30);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25162), 0,
+                      0x30);
   }
   zString database;
   if (CommandLine(options_.commandLine).firstArgument(database)) {

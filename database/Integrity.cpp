@@ -7,6 +7,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,21 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : int32_t {
-  kNotice = 25068,
-  kWarning = 25123,
-  kCheckingNames = 25382,
-  kFoundDuplicates = 25383,
-  kFilesMoved = 25384,
-  kMovedFile = 25385,
-  kReportHeader = 25386,
-  kDuplicateName = 25387,
-  kClearedReference = 25388,
-  kNoErrors = 25389,
-  kAskCheck = 25390,
-  kReportEnd = 25391,
-  kSearching = 25392,
-};
+using ids::str::kNoticeHeader, ids::str::kWarningHeader, ids::str::kCheckingNames, ids::str::kFoundDuplicates,
+    ids::str::kFilesMoved, ids::str::kMovedFile, ids::str::kReportHeader, ids::str::kDuplicateName,
+    ids::str::kClearedReference, ids::str::kNoErrors, ids::str::kAskCheck, ids::str::kReportEnd,
+    ids::str::kSearching;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kStyleNotice = 64;
@@ -82,7 +72,7 @@ int dbData::checkIntegrity() {
     save({}, true);
     return 1;
   }
-  if (showMessage(kWarning, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
+  if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
 
   // Names: every reference becomes the plain upper-case file name.
   clearRecord();
@@ -121,7 +111,7 @@ int dbData::checkIntegrity() {
                                 " HAVING COUNT(*) > 1)";
   std::vector<Duplicate> duplicates;
   {
-    const zString header = fw::loadString(kWarning);
+    const zString header = fw::loadString(kWarningHeader);
     const zString searching = fw::loadString(kSearching);
     MessageDialog wait(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
     clearRecord();
@@ -182,9 +172,9 @@ int dbData::checkIntegrity() {
     write(std::string(54, '=') + "\n");
     if (file) std::fclose(file);
     box.reset();
-    showMessage(kWarning, fill(kFilesMoved, {report}), 0, kStyleMessage);
+    showMessage(kWarningHeader, fill(kFilesMoved, {report}), 0, kStyleMessage);
   } else {
-    showMessage(kNotice, fw::loadString(kNoErrors), 0, kStyleNotice);
+    showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice);
   }
   selectAll();
   integrityCheckDue = 0;

@@ -2,6 +2,7 @@
 // library's defaults.
 #include "photo/PhotoCodec.h"
 #include "foundation/ProgressBox.h"
+#include "resources/Ids.h"
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr int kUncompressingPhoto = 25171;
-constexpr int kCompressingPhoto = 25172;
+using ids::str::kUncompressingPhoto;
+using ids::str::kCompressingPhoto;
 
 struct JpegError {
   jpeg_error_mgr manager;

@@ -10,13 +10,14 @@
 #include "photo/PhotoFile.h"
 #include "photo/PhotoReadAhead.h"
 #include "photo/SplayCoder.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-constexpr int kWarningHeader = 25123;
+using ids::str::kWarningHeader;
 constexpr int kUnableToDecompressJpeg = 25170;
 constexpr int kUnableToCompressJpeg = 25175;
 constexpr int kChangingCompression = 25181;

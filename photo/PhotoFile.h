@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "resources/Ids.h"
+
 // The first text and style of the photo files' error boxes.
-constexpr int kErrorHeader = 25045;  // "ERROR:"
+using ids::str::kErrorHeader;
 constexpr int kExclamationStyle = 48;
 
 std::FILE* openProgramFile(const std::string& programPath, const char* mode);

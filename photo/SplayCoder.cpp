@@ -2,11 +2,12 @@
 
 #include "photo/PhotoFile.h"
 #include "foundation/ProgressBox.h"
+#include "resources/Ids.h"
 
 namespace {
 
-constexpr int kCompressingPhoto = 25172;
-constexpr int kUncompressingPhoto = 25171;
+using ids::str::kCompressingPhoto;
+using ids::str::kUncompressingPhoto;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {

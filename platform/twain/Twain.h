@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/framework/zString.h"
+#include "resources/Ids.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,7 @@
 
 class Twain {
  public:
-  // Error codes (the capture windows show message 28000 + code).
+  // Error codes (the capture windows show string kFirstMessage + code).
   enum ErrorCode : int32_t {
     kNoDetail = 0,
     kUnknownFailure = 1,
@@ -38,6 +39,7 @@ class Twain {
     kTransferUnsupported = 13,
     kNoRgb24 = 14,
   };
+  static constexpr int kFirstMessage = ids::str::kTwainUnknownFailure - kUnknownFailure;
 
   using OwnerWindow = uint32_t;  // the owner window's handle (unused)
 

@@ -11,6 +11,7 @@
 #include "foundation/ZoomDisplay.h"
 #include "photo/PhotoReadAhead.h"
 #include "print/MagneticOutput.h"
+#include "resources/Ids.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kWarningId = 25123;
+constexpr int kWarningId = ids::str::kWarningHeader;
 constexpr int kTimestampPassedId = 25397;
 constexpr int kTimePassedId = 25398;
 constexpr int kDatePassedId = 25399;
