@@ -45,8 +45,6 @@
 
 namespace {
 
-MainFrame* theFrame = nullptr;
-
 constexpr int kStartupTimerMs = 1000;
 constexpr int kBannerTimerMs = 10000;
 
@@ -105,10 +103,7 @@ bool isBetaVersion(zString versionText) {
   return versionText.find("BETA") != zString::npos || versionText.find('\xDF') != zString::npos;
 }
 
-MainFrame* MainFrame::instance() { return theFrame; }
-
 MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 480), options_(options) {
-  theFrame = this;
   fw::setMainWindow(this);
   ResourceStringCache::Scope scope;
   // 1-2. The Window popup, then the frame (empty caption, 640 x 480).
@@ -177,7 +172,6 @@ MainFrame::~MainFrame() {
   pleaseWait_.reset();
   lockFile().remove();
   fw::setMainWindow(nullptr);
-  if (theFrame == this) theFrame = nullptr;
 }
 
 void MainFrame::buildBars() {
@@ -333,8 +327,12 @@ const std::vector<int>& MainFrame::commandIds() {
   return ids;
 }
 
-void MainFrame::setOperation(int command, std::function<void()> operation) {
-  operations_[command] = std::move(operation);
+bool MainFrame::setOperation(int command, std::function<void()> operation) {
+  if (!operations_.emplace(command, std::move(operation)).second) {
+    qCritical("command %d is installed twice; the first operation stays", command);
+    return false;
+  }
+  return true;
 }
 
 bool MainFrame::hasOperation(int command) const {

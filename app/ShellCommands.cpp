@@ -18,7 +18,6 @@ void tellNotAvailable(QWidget* parent) {
 }
 
 void installShellCommands(MainFrame& frame) {
-  frame.setOperation(ids::cmd::kOpenDatabase, [&frame] { frame.openDatabase(nullptr); });
   frame.setOperation(ids::cmd::kExit, [&frame] { frame.exitProgram(); });
   frame.setOperation(ids::cmd::kSetTwainSource, [&frame] {
     if (Twain* twain = frame.twain()) selectTwainSource(*twain, &frame);

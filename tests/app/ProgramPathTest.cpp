@@ -246,6 +246,30 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
     EXPECT_TRUE(reached.count(command)) << command;
 }
 
+// Each command has one operation: the wiring installs none twice, and a
+// later registration of an installed id is refused, keeping the first.
+TEST_F(ProgramPathTest, EveryCommandIsInstalledOnce) {
+  static std::vector<std::string> refusals;
+  refusals.clear();
+  QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg) refusals.push_back(text.toStdString());
+  });
+  std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
+  EXPECT_TRUE(refusals.empty()) << refusals.front();
+
+  EXPECT_FALSE(frame->setOperation(560, [] {}));
+  EXPECT_EQ(refusals.size(), 1u);
+  frame.reset();
+
+  MainFrame bare(options);
+  int reached = 0;
+  EXPECT_TRUE(bare.setOperation(104, [&reached] { reached = 1; }));
+  EXPECT_FALSE(bare.setOperation(104, [&reached] { reached = 2; }));
+  qInstallMessageHandler(previous);
+  bare.dispatchCommand(104);
+  EXPECT_EQ(reached, 1);
+}
+
 // ODBC failures of the frame's database show the driver's text; running out
 // of memory ends the event loop once the current work is done, not the
 // process at once. The photo conversion's count reaches the status bar.
