@@ -36,8 +36,17 @@ void wireProgram(MainFrame& frame) {
   installRecordEntryCommands(frame);
   installPhotoCommands(frame);
   // New command groups go here, before the commands still without work.
+  connectFrameHooks(frame);
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());
+}
+
+void connectFrameHooks(MainFrame& frame) {
+  frame.openDatabaseOperation = databaseOpener(frame);
+  frame.refreshViewOperation = [&frame] { refreshDatabaseViewOf(frame); };
+  frame.databaseTerms = [&frame] { return databaseTermsOf(frame); };
+  frame.printFromView = [&frame](dbView& view) { return printFromDatabaseView(frame, view); };
+  frame.database().commandStatesChanged = [&frame] { frame.updateCommandStates(); };
 }
 
 void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
