@@ -40,7 +40,13 @@ if(MARQ_TESTS OR MARQ_BENCH)
   enable_testing()
 endif()
 
+# SANE's test backend, which the scanner tests keep loaded, lies in SANE's
+# own library folder (the multiarch folder on Debian and Ubuntu).
+find_package(PkgConfig REQUIRED)
+pkg_get_variable(MARQ_SANE_LIBDIR sane-backends libdir)
+
 set(MARQ_TEST_ENV
+    "MARQ_SANE_TEST_BACKEND=${MARQ_SANE_LIBDIR}/sane/libsane-test.so.1"
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"

@@ -24,6 +24,7 @@
 #include "tools/demo/DemoDatabase.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/SaneTestBackend.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -54,9 +55,7 @@ class ProgramPathTest : public FrameTestBase {
     env.set("SANE_CONFIG_DIR", dir.path().string());
     // The backend's dropped read buffers are known (tests/lsan.supp); kept
     // loaded, they can still be named when the leak check runs at exit.
-    static void* const keepTestBackend =
-        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
-    (void)keepTestBackend;
+    keepSaneTestBackendLoaded(RTLD_NOW);
   }
 
   void logInAs(MainFrame& frame, int level) {

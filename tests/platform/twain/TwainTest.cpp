@@ -6,12 +6,12 @@
 #include "platform/win/Ini.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SaneTestBackend.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -66,11 +66,7 @@ Pnm readPnm(const std::string& bytes) {
 class TwainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Keeps the test backend mapped after SANE unloads it, so that leak
-    // reports of the backend itself name it (and the suppressions find them).
-    if (!dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE)) {
-      dlopen("/usr/lib/sane/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE);
-    }
+    keepSaneTestBackendLoaded();
   }
   void SetUp() override {
     configure({});
