@@ -20,8 +20,9 @@ std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options);
 void wireProgram(MainFrame& frame);
 
 // What the frame asks of the command groups: opening a database, the view
-// refresh, the command rules' database state, printing from the view, and
-// the command states following the open database.
+// refresh, the command rules' database state, printing from the view, the
+// command states following the open database, and the scanner's choice of
+// a source.
 void connectFrameHooks(MainFrame& frame);
 
 // The open database's notifications to the user and the frame: the ODBC

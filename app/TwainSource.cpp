@@ -13,3 +13,11 @@ void selectTwainSource(Twain& twain, QWidget* parent) {
   MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader),
                     ResourceStringCache::text(Twain::kFirstMessage + code), 0, 0x10);
 }
+
+Twain::Chooser twainSourceChooser() {
+  return [](const std::vector<Twain::SourceInfo>& sources, int current) {
+    std::vector<zString> items;
+    for (const Twain::SourceInfo& source : sources) items.push_back(source.name + "  (" + source.description + ")");
+    return chooseFromList(items, current);
+  };
+}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -62,6 +63,21 @@ int showMessage(int firstTextId, const zString& secondText, int helpId, int styl
 }
 
 int undefinedErrorId() { return ids::str::kUndefinedError; }
+
+int chooseFromList(const std::vector<zString>& items, int current) {
+  fw::Dialog dialog(fw::mainWindow(), ids::dlg::kSelectSource);
+  auto* list = dialog.controlAs<QListWidget>(ids::ctl::SelectSource::kSources);
+  if (!list) return -1;
+  for (const zString& item : items) list->addItem(fw::toQt(item));
+  if (current >= 0 && current < list->count()) list->setCurrentRow(current);
+  int chosen = -1;
+  dialog.addCheck([list, &chosen] {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    chosen = selected.isEmpty() ? -1 : list->row(selected.front());
+    return chosen >= 0;
+  });
+  return dialog.run() == IDOK ? chosen : -1;
+}
 
 MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
                              bool startHidden, int fallbackId)

@@ -30,6 +30,11 @@ int showMessage(int firstTextId, const zString& secondText, int helpId, int styl
 // Both texts as given (a driver's message, a text already filled).
 int showMessageText(const zString& firstText, const zString& secondText, int helpId, int style);
 
+// A choice among named items (the scanner's sources): dialog kSelectSource
+// over the main window lists `items` with item `current` selected (none when
+// out of range). Answers the index of the chosen item, or -1 for Cancel.
+int chooseFromList(const std::vector<zString>& items, int current);
+
 // The string id of "Undefined Error", the text of a box given none.
 int undefinedErrorId();
 

@@ -4,8 +4,8 @@
 //
 // Use: one object for the run (made at start-up, destroyed by the main
 // frame, which shuts SANE down). Set the settings file with
-// setSettingsFile; the source chooser defaults to a list dialog, which a
-// scripted responder answers with the source's name (kind "source").
+// setSettingsFile and the source chooser with setChooser (the program asks
+// through its message seam; without a chooser the choice is cancelled).
 //   SetSource(owner, name); ScanImage(owner, dib, 1); SetSource(owner, "");
 // A failing call answers 0; errorCode() then tells why (0 = no detail, for
 // example a cancelled scan).

@@ -19,6 +19,7 @@
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBar.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
 #include "tools/demo/DemoDatabase.h"
@@ -144,10 +145,11 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
         reached.insert(command);
         auto it = workingCommands().find(command);
         const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
-        if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser ||
-            expected.shows == Shows::FileOpen || expected.shows == Shows::PictureChooser)
+        if (expected.shows == Shows::TemplateChooser || expected.shows == Shows::FileOpen ||
+            expected.shows == Shows::PictureChooser)
           responder.choose(std::nullopt);
         if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
+            expected.shows == Shows::SourceChooser ||
             expected.shows == Shows::Message || expected.shows == Shows::CaptureWindow ||
             expected.shows == Shows::PictureChooser)
           responder.drive(cancelOrOk);
@@ -189,7 +191,8 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
             break;
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].kind, "source");
+            EXPECT_EQ(asked[0].kind, "dialog");
+            EXPECT_EQ(asked[0].templateId, ids::dlg::kSelectSource);
             break;
           case Shows::TemplateChooser:
             ASSERT_EQ(asked.size(), 1u);
