@@ -114,12 +114,14 @@ function(marq_add_fuzzer name)
 endfunction()
 
 # marq_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)
+# The main is tests/support/BenchMain.cpp: it ends what the run kept and the
+# QApplication before the program ends (tests/support/BenchApp.h).
 function(marq_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT MARQ_BENCH)
     return()
   endif()
   find_package(benchmark REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/BenchMain.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt6::Widgets)
 endfunction()
