@@ -33,6 +33,7 @@
 #include "print/MagneticConfigDialog.h"
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintRun.h"
+#include "resources/Ids.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr int kOpenFailedHeader = 25315;
 constexpr int kOpenFailedText = 25316;
 constexpr int kOpenFailedHelp = 10007;
 constexpr int kOpenFailedStyle = 0x20;
-constexpr int kWarningHeader = 25123;
+using ids::str::kWarningHeader;
 constexpr int kDeleteSelectedQuestion = 25114;
 constexpr int kDeleteSelectedFinal = 25340;
 constexpr int kDeleteSelectedHelp = 10011;
@@ -357,17 +358,21 @@ DatabaseTerms termsOf(MainFrame& frame) {
 
 dbView* databaseViewOf(MainFrame& frame) { return dynamic_cast<dbView*>(frame.databaseView()); }
 
-void installDatabaseCommands(MainFrame& frame) {
+std::function<void(const zString* path)> databaseOpener(MainFrame& frame) {
   // The view's link to the frame lives as long as the frame's operations.
   auto host = std::make_shared<FrameViewHost>(frame);
-  frame.openDatabaseOperation = [&frame, host](const zString* path) { openDatabase(frame, *host, path); };
-  frame.refreshViewOperation = [&frame] {
-    if (dbView* view = databaseViewOf(frame)) view->refresh();
-  };
-  frame.databaseTerms = [&frame] { return termsOf(frame); };
-  frame.printFromView = [&frame](dbView& view) { return printFromView(frame, view); };
-  frame.database().commandStatesChanged = [&frame] { frame.updateCommandStates(); };
+  return [&frame, host](const zString* path) { openDatabase(frame, *host, path); };
+}
 
+void refreshDatabaseViewOf(MainFrame& frame) {
+  if (dbView* view = databaseViewOf(frame)) view->refresh();
+}
+
+DatabaseTerms databaseTermsOf(MainFrame& frame) { return termsOf(frame); }
+
+int printFromDatabaseView(MainFrame& frame, dbView& view) { return printFromView(frame, view); }
+
+void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });
   frame.setOperation(142, [&frame] {
     const zString last = frame.lastDatabase();

@@ -6,10 +6,24 @@
 // states following the database.
 #pragma once
 
+#include <functional>
+
+#include "platform/codepage/zString.h"
+
 class MainFrame;
 class dbView;
+struct DatabaseTerms;
 
 void installDatabaseCommands(MainFrame& frame);
 
 // The frame's database view, or none.
 dbView* databaseViewOf(MainFrame& frame);
+
+// What the frame asks of the database commands; the wiring place connects
+// them: opening a database into its view (null: asks for one), showing the
+// view's records anew, the state the command rules read, and printing from
+// the view (1 when a run was started).
+std::function<void(const zString* path)> databaseOpener(MainFrame& frame);
+void refreshDatabaseViewOf(MainFrame& frame);
+DatabaseTerms databaseTermsOf(MainFrame& frame);
+int printFromDatabaseView(MainFrame& frame, dbView& view);

@@ -42,10 +42,9 @@
 #include "platform/win/FileSystem.h"
 #include "platform/win/Regional.h"
 #include "platform/win/SingleInstance.h"
+#include "resources/Ids.h"
 
 namespace {
-
-MainFrame* theFrame = nullptr;
 
 constexpr int kStartupTimerMs = 1000;
 constexpr int kBannerTimerMs = 10000;
@@ -105,10 +104,7 @@ bool isBetaVersion(zString versionText) {
   return versionText.find("BETA") != zString::npos || versionText.find('\xDF') != zString::npos;
 }
 
-MainFrame* MainFrame::instance() { return theFrame; }
-
 MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 480), options_(options) {
-  theFrame = this;
   fw::setMainWindow(this);
   ResourceStringCache::Scope scope;
   // 1-2. The Window popup, then the frame (empty caption, 640 x 480).
@@ -179,7 +175,6 @@ MainFrame::~MainFrame() {
   pleaseWait_.reset();
   lockFile().remove();
   fw::setMainWindow(nullptr);
-  if (theFrame == this) theFrame = nullptr;
 }
 
 void MainFrame::buildBars() {
@@ -249,7 +244,7 @@ void MainFrame::loadSettings() {
     std::vector<zString> numbers;
     for (int n : args) numbers.push_back(std::to_string(n));
     zString text = fillText(ResourceStringCache::text(messageId), numbers);
-    MessageDialog box(this, ResourceStringCache::text(25123), text.c_str(), 0, 0x24);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0, 0x24);
     return box.result();
   };
   hooks.defaultProgramName = fw::loadString(25000);
@@ -275,7 +270,8 @@ bool MainFrame::checkDisplayColours() {
   buildSteps_.push_back("display colours");
   if (colourBits_ >= 8) return true;
   ResourceStringCache::Scope scope;
-  MessageDialog box(this, ResourceStringCache::text(25123), ResourceStringCache::text(25018), 10006, 0x30);
+  MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25018), 10006,
+                    0x30);
   return false;
 }
 
@@ -307,7 +303,8 @@ void MainFrame::finishStartup() {
   startupTimer_.reset();
   ResourceStringCache::Scope scope;
   if (isBetaVersion(options_.versionText)) {
-    MessageDialog box(this, ResourceStringCache::text(25123), ResourceStringCache::text(25162), 0, 0x30);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25162), 0,
+                      0x30);
   }
   zString database;
   if (CommandLine(options_.commandLine).firstArgument(database)) {
@@ -333,8 +330,12 @@ const std::vector<int>& MainFrame::commandIds() {
   return ids;
 }
 
-void MainFrame::setOperation(int command, std::function<void()> operation) {
-  operations_[command] = std::move(operation);
+bool MainFrame::setOperation(int command, std::function<void()> operation) {
+  if (!operations_.emplace(command, std::move(operation)).second) {
+    qCritical("command %d is installed twice; the first operation stays", command);
+    return false;
+  }
+  return true;
 }
 
 bool MainFrame::hasOperation(int command) const {

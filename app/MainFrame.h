@@ -54,14 +54,13 @@ class MainFrame : public fw::MdiFrame {
   explicit MainFrame(const StartOptions& options);
   ~MainFrame() override;
 
-  static MainFrame* instance();
-
   // Command dispatch: answers 1 when the id is one of the frame's.
   int onCommand(int command) override;
   // Every command id the frame answers.
   static const std::vector<int>& commandIds();
-  // Adds or replaces the operation of a command.
-  void setOperation(int command, std::function<void()> operation);
+  // Adds the operation of a command. A command has one operation: a second
+  // registration is refused (false, logged) and the first one stays.
+  bool setOperation(int command, std::function<void()> operation);
   bool hasOperation(int command) const;
   void updateCommandStates(QWidget* menu = nullptr);
   void setCommandState(int command, bool enabled, QWidget* menu = nullptr);

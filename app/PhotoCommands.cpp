@@ -16,6 +16,7 @@
 #include "photo/capture/VideoBoardCaptureDialog.h"
 #include "platform/mci/VideoBoard.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 
@@ -25,7 +26,7 @@
 #include <memory>
 
 namespace {
-constexpr int kErrorHeader = 25045;       // "ERROR:"
+using ids::str::kErrorHeader;
 constexpr int kNameWithFolder = 25990;    // the stored name reaches outside the photo folder
 constexpr int kNameNotCounted = 25991;    // no unique name: the table cannot be counted
 constexpr int kExclamation = 48;

@@ -5,6 +5,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QGuiApplication>
 #include <QTabWidget>
@@ -147,7 +148,7 @@ void ProgramSetUpSheet::onButton(int id) {
     case kApply:
       return;  // the sheet stores only on Save
     case 9:
-      HelpLink{kProgramSetupHelp};
+      HelpLink{ids::help::kProgramSetUp};
       return;
     default:
       fw::Dialog::onButton(id);

@@ -46,8 +46,6 @@ struct ProgramSetupValues {
 // Save: date options, capture method, units, logging, in this order.
 void saveProgramSetup(const ProgramSetupValues& values, ProgramSetupHost& host);
 
-inline constexpr int kProgramSetupHelp = 10123;
-
 // The property sheet of command 134: pages 3809 "General" and 3810
 // "Date/Time" on tabs, with Save, Cancel, Apply and Help.
 class ProgramSetUpSheet : public fw::Dialog {

@@ -8,6 +8,7 @@
 #include "app/RecordEntryCommands.h"
 #include "app/PhotoCommands.h"
 #include "app/ShellCommands.h"
+#include "app/TwainSource.h"
 #include "app/UserCommands.h"
 #include "app/UserInformation.h"
 #include "database/dbConnection.h"
@@ -36,8 +37,18 @@ void wireProgram(MainFrame& frame) {
   installRecordEntryCommands(frame);
   installPhotoCommands(frame);
   // New command groups go here, before the commands still without work.
+  connectFrameHooks(frame);
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());
+}
+
+void connectFrameHooks(MainFrame& frame) {
+  frame.openDatabaseOperation = databaseOpener(frame);
+  frame.refreshViewOperation = [&frame] { refreshDatabaseViewOf(frame); };
+  frame.databaseTerms = [&frame] { return databaseTermsOf(frame); };
+  frame.printFromView = [&frame](dbView& view) { return printFromDatabaseView(frame, view); };
+  frame.database().commandStatesChanged = [&frame] { frame.updateCommandStates(); };
+  if (Twain* twain = frame.twain()) twain->setChooser(twainSourceChooser());
 }
 
 void connectDatabaseNotifications(MainFrame& frame, dbData& database) {

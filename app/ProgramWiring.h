@@ -14,10 +14,16 @@ class dbData;
 // Builds the main window and wires it.
 std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options);
 
-// Installs every command group's operations, then the not-available
-// message for the commands left without one, and connects the
-// notifications of the open database.
+// Installs every command group's operations, connects the frame's hooks,
+// then the not-available message for the commands left without one, and
+// connects the notifications of the open database.
 void wireProgram(MainFrame& frame);
+
+// What the frame asks of the command groups: opening a database, the view
+// refresh, the command rules' database state, printing from the view, the
+// command states following the open database, and the scanner's choice of
+// a source.
+void connectFrameHooks(MainFrame& frame);
 
 // The open database's notifications to the user and the frame: the ODBC
 // failure box and the out-of-memory end, the User Information dialog and

@@ -6,6 +6,7 @@
 #include "app/UserList.h"
 #include "database/dbData.h"
 #include "database/view/BadgeRecordDialog.h"
+#include "resources/Ids.h"
 
 namespace {
 
@@ -63,6 +64,6 @@ void newBadge(MainFrame& frame) { enterRecord(frame, true); }
 void reviseBadge(MainFrame& frame) { enterRecord(frame, false); }
 
 void installRecordEntryCommands(MainFrame& frame) {
-  frame.setOperation(150, [&frame] { newBadge(frame); });
-  frame.setOperation(151, [&frame] { reviseBadge(frame); });
+  frame.setOperation(ids::cmd::kNewBadge, [&frame] { newBadge(frame); });
+  frame.setOperation(ids::cmd::kReviseBadge, [&frame] { reviseBadge(frame); });
 }

@@ -5,6 +5,7 @@
 #include "database/view/FastFindDialog.h"
 #include "database/view/SelectionCriteriaDialog.h"
 #include "database/view/SortOrderDialog.h"
+#include "resources/Ids.h"
 
 #include <QGuiApplication>
 
@@ -57,7 +58,7 @@ void runSortOrder(MainFrame& frame) {
 }
 
 void installSelectionCommands(MainFrame& frame) {
-  frame.setOperation(106, [&frame] { runFastFind(frame); });
-  frame.setOperation(164, [&frame] { runSelectionCriteria(frame); });
-  frame.setOperation(166, [&frame] { runSortOrder(frame); });
+  frame.setOperation(ids::cmd::kFastFind, [&frame] { runFastFind(frame); });
+  frame.setOperation(ids::cmd::kSelectionCriteria, [&frame] { runSelectionCriteria(frame); });
+  frame.setOperation(ids::cmd::kSortOrder, [&frame] { runSortOrder(frame); });
 }

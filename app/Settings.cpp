@@ -6,6 +6,7 @@
 
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 
@@ -44,8 +45,9 @@ std::set<std::string>& toldPaths() {
 void showSettingsProblem(const std::string& path) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   ResourceStringCache::Scope scope;
-  const zString text = zString(ResourceStringCache::text(kSettingsNotSavedId)) + "\n" + path;
-  MessageDialog box(QApplication::activeWindow(), ResourceStringCache::text(25123), text.c_str(), 0, 0x30);
+  const zString text = zString(ResourceStringCache::text(ids::str::kSettingsNotSaved)) + "\n" + path;
+  MessageDialog box(QApplication::activeWindow(), ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0,
+                    0x30);
 }
 
 bool flag(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -166,10 +168,10 @@ StartupSettings loadSettings(const CommandLine& commandLine, const StartupHooks&
   const int century = yearBaseInUse(0, now);
   int base = readIniInt("Status", "YEARBASE", century);
   if (base != 0 && base != century && flag("Status", "CENTURYWARNING", "ON", "ON") && hooks.ask) {
-    if (hooks.ask(kCenturyQuestionId, {base, century, century}) == kAnswerYes) {
+    if (hooks.ask(ids::str::kCenturyQuestion, {base, century, century}) == kAnswerYes) {
       writeIniString("Status", "YEARBASE", std::to_string(century).c_str());
       base = century;
-    } else if (hooks.ask(kRemindAgainQuestionId, {}) == kAnswerNo) {
+    } else if (hooks.ask(ids::str::kRemindAgainQuestion, {}) == kAnswerNo) {
       writeIniString("Status", "CENTURYWARNING", "OFF");
     }
   }

@@ -37,16 +37,14 @@ int readIniInt(std::string_view section, std::string_view key, int defaultValue)
 // Answers 1 when written, 0 when the file could not be written (a file
 // that could not be read is never written over). The first failure for a
 // file tells the user through the program's message box: message
-// kSettingsNotSavedId with the file's path.
+// kSettingsNotSaved with the file's path.
 int writeIniString(const char* section, const char* key, const char* value);
-constexpr int kSettingsNotSavedId = 26401;
 // Takes the place of that message box (tests); none restores it. Every
 // file may be told about once more afterwards.
 void setSettingsProblemReporter(std::function<void(const std::string& path)> report);
 
-// Message ids of the century question and the answers it takes.
-constexpr int kCenturyQuestionId = 25369;  // filled with (base, century, century)
-constexpr int kRemindAgainQuestionId = 25370;
+// The answers the century question (kCenturyQuestion, filled with base,
+// century, century) and its reminder question take.
 constexpr int kAnswerYes = 6;
 constexpr int kAnswerNo = 7;
 

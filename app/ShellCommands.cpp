@@ -7,6 +7,7 @@
 #include "platform/help/HelpLink.h"
 #include "platform/mci/VideoBoard.h"
 #include "platform/twain/Twain.h"
+#include "resources/Ids.h"
 
 namespace {
 constexpr int kInformationOk = 0x40;
@@ -18,20 +19,19 @@ void tellNotAvailable(QWidget* parent) {
 }
 
 void installShellCommands(MainFrame& frame) {
-  frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });
-  frame.setOperation(104, [&frame] { frame.exitProgram(); });
-  frame.setOperation(119, [&frame] {
+  frame.setOperation(ids::cmd::kExit, [&frame] { frame.exitProgram(); });
+  frame.setOperation(ids::cmd::kSetTwainSource, [&frame] {
     if (Twain* twain = frame.twain()) {
       frame.setVideoBoard(nullptr);
       selectTwainSource(*twain, &frame);
     }
   });
-  frame.setOperation(133, [&frame] { frame.toggleAutoFillIn(); });
-  frame.setOperation(560, [] { HelpLink::showContents(); });
-  frame.setOperation(3300, [&frame] { frame.cascade(); });
-  frame.setOperation(3301, [&frame] { frame.tile(); });
-  frame.setOperation(3302, [&frame] { frame.arrangeIcons(); });
-  for (int key : {4900, 4901, 4902, 4903, 4908})
+  frame.setOperation(ids::cmd::kAutoFillIn, [&frame] { frame.toggleAutoFillIn(); });
+  frame.setOperation(ids::cmd::kHelpContents, [] { HelpLink::showContents(); });
+  frame.setOperation(ids::cmd::kCascade, [&frame] { frame.cascade(); });
+  frame.setOperation(ids::cmd::kTile, [&frame] { frame.tile(); });
+  frame.setOperation(ids::cmd::kArrangeIcons, [&frame] { frame.arrangeIcons(); });
+  for (int key : {ids::cmd::kPaste, ids::cmd::kCopy, ids::cmd::kCut, ids::cmd::kDelete, ids::cmd::kNextItem})
     frame.setOperation(key, [&frame, key] { frame.forwardEditCommand(key); });
 }
 

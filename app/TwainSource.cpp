@@ -3,17 +3,21 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/twain/Twain.h"
-
-namespace {
-constexpr int kErrorHeader = 25045;       // "ERROR:"
-constexpr int kFirstTwainMessage = 28000;  // + the library's error code
-}  // namespace
+#include "resources/Ids.h"
 
 void selectTwainSource(Twain& twain, QWidget* parent) {
   if (twain.SelectSource(0)) return;
   const int code = twain.errorCode();
   if (code == Twain::kNoDetail) return;
   ResourceStringCache::Scope scope;
-  MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kFirstTwainMessage + code),
-                    0, 0x10);
+  MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader),
+                    ResourceStringCache::text(Twain::kFirstMessage + code), 0, 0x10);
+}
+
+Twain::Chooser twainSourceChooser() {
+  return [](const std::vector<Twain::SourceInfo>& sources, int current) {
+    std::vector<zString> items;
+    for (const Twain::SourceInfo& source : sources) items.push_back(source.name + "  (" + source.description + ")");
+    return chooseFromList(items, current);
+  };
 }

@@ -11,6 +11,7 @@
 #include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
+#include "resources/Ids.h"
 
 #include <QMenuBar>
 
@@ -54,17 +55,17 @@ void toggleMetricUnits(MainFrame& frame) {
 }
 
 void installUserCommands(MainFrame& frame) {
-  frame.setOperation(311, [&frame] {
+  frame.setOperation(ids::cmd::kEnterUserName, [&frame] {
     frame.users().login(dialogLoginServices(&frame, frame.users(), frame.activityLog(), {}, writeSetting));
   });
   frame.setOperation(107, [&frame] { toggleActivityLog(frame); });
   frame.setOperation(118, [&frame] { toggleMetricUnits(frame); });
-  frame.setOperation(561, [&frame] {
+  frame.setOperation(ids::cmd::kAbout, [&frame] {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();
   });
-  frame.setOperation(114, [&frame] { frame.database().editUserInformation(); });
-  frame.setOperation(134, [&frame] {
+  frame.setOperation(ids::cmd::kUserInformation, [&frame] { frame.database().editUserInformation(); });
+  frame.setOperation(ids::cmd::kProgramSetUp, [&frame] {
     FrameSetupHost host(frame);
     dbData& database = frame.database();
     ProgramSetUpSheet sheet(&frame,

@@ -5,6 +5,7 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -203,7 +204,7 @@ std::function<void(const std::string&)> activityLogOpenFailureNotice(QWidget* pa
   return [parent](const std::string& path) {
     ResourceStringCache::Scope scope;
     const zString text = fillText(ResourceStringCache::text(24100), {path});
-    MessageDialog box(parent, ResourceStringCache::text(25045), text.c_str(), 0, 0x30);
+    MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader), text.c_str(), 0, 0x30);
   };
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/framework/Dialog.h"
 #include "platform/framework/zString.h"
+#include "resources/Ids.h"
 
 #include <array>
 
@@ -15,7 +16,7 @@ class UserInformationEdit {
   using Texts = std::array<zString, 6>;
   // Edit control ids in the order of the texts.
   static constexpr std::array<int, 6> kControls = {103, 104, 105, 106, 109, 108};
-  static constexpr int kHelp = 10067;
+  static constexpr int kHelp = ids::help::kUserInformation;
 
   explicit UserInformationEdit(const Texts& stored) : texts_(stored) {}
 

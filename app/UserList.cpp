@@ -6,6 +6,7 @@
 #include "foundation/ObjectStream.h"
 #include "foundation/StorableList.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -190,7 +191,7 @@ void UserList::login(const LoginServices& services) {
   UserInfo* user = findUser(result.name, result.password);
   if (!user) {
     logOut();
-    if (services.prompt) services.prompt({25124, 25045, {}, 10043, 0x20});
+    if (services.prompt) services.prompt({25124, ids::str::kErrorHeader, {}, 10043, 0x20});
     return;
   }
   logIn(user);

@@ -1,12 +1,12 @@
 #include "app/UserMaintenance.h"
 
 #include "app/ActivityLog.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int kHeaderError = 25045;
-constexpr int kHeaderWarning = 25123;
+using ids::str::kErrorHeader, ids::str::kWarningHeader;
 constexpr int kStyleOk = 0x30;
 constexpr int kStyleYesNo = 0x24;
 constexpr int kYes = 6;
@@ -53,7 +53,7 @@ bool UserMaintenance::changeLevel(const zString& name, int level) {
   UserInfo* user = entry(name);
   if (!user || level == user->level) return true;
   if (user->level == kMaster && masterCount() == 1) {
-    if (prompt_) prompt_({25112, kHeaderError, {}, 10044, kStyleOk});
+    if (prompt_) prompt_({25112, kErrorHeader, {}, 10044, kStyleOk});
     return false;
   }
   if (log_) log_->queueChangeUserLevel(user->name, levelName(user->level), levelName(level));
@@ -67,11 +67,11 @@ bool UserMaintenance::deleteUser(const zString& name) {
   UserInfo* user = entry(name);
   if (!user) return false;
   if (name == loggedInName_) {
-    if (prompt_) prompt_({25093, kHeaderError, {}, 10046, kStyleOk});
+    if (prompt_) prompt_({25093, kErrorHeader, {}, 10046, kStyleOk});
     return false;
   }
   if (user->level == kMaster && masterCount() == 1) {
-    if (prompt_) prompt_({25111, kHeaderError, {}, 10047, kStyleOk});
+    if (prompt_) prompt_({25111, kErrorHeader, {}, 10047, kStyleOk});
     return false;
   }
   if (!prompt_ || prompt_({25015, 25158, name, 10048, kStyleYesNo}) != kYes) return false;
@@ -83,12 +83,12 @@ bool UserMaintenance::deleteUser(const zString& name) {
 UserMaintenance::AddResult UserMaintenance::addUser(UserInfo* user) {
   AddResult result = AddResult::kAppended;
   if (UserInfo* existing = entry(user->name)) {
-    if (!prompt_ || prompt_({25127, kHeaderWarning, {}, 10045, kStyleYesNo}) != kYes) {
+    if (!prompt_ || prompt_({25127, kWarningHeader, {}, 10045, kStyleYesNo}) != kYes) {
       delete user;
       return AddResult::kDiscarded;
     }
     if (user->level != kMaster && existing->level == kMaster && masterCount() == 1) {
-      prompt_({25157, kHeaderError, {}, 10047, kStyleOk});
+      prompt_({25157, kErrorHeader, {}, 10047, kStyleOk});
       user->level = kMaster;
     }
     if (log_) log_->queueDeleteUser(existing->name);

@@ -40,7 +40,13 @@ if(MARQ_TESTS OR MARQ_BENCH)
   enable_testing()
 endif()
 
+# SANE's test backend, which the scanner tests keep loaded, lies in SANE's
+# own library folder (the multiarch folder on Debian and Ubuntu).
+find_package(PkgConfig REQUIRED)
+pkg_get_variable(MARQ_SANE_LIBDIR sane-backends libdir)
+
 set(MARQ_TEST_ENV
+    "MARQ_SANE_TEST_BACKEND=${MARQ_SANE_LIBDIR}/sane/libsane-test.so.1"
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
@@ -109,12 +115,14 @@ function(marq_add_fuzzer name)
 endfunction()
 
 # marq_add_benchmark(name SOURCES a.cpp ... LIBS lib ...)
+# The main is tests/support/BenchMain.cpp: it ends what the run kept and the
+# QApplication before the program ends (tests/support/BenchApp.h).
 function(marq_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT MARQ_BENCH)
     return()
   endif()
   find_package(benchmark REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/BenchMain.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Qt6::Widgets)
 endfunction()

@@ -6,6 +6,7 @@
 #include "platform/odbc/OdbcDialect.h"
 #include "platform/framework/PictureFormat.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,12 +15,8 @@
 
 namespace {
 
-constexpr int32_t kMessageHeader = 25045;
-constexpr int32_t kNotANumber = 25960;
-constexpr int32_t kNotADate = 25961;
-constexpr int32_t kSearchNotANumber = 25962;
-constexpr int32_t kSearchNotADate = 25963;
-constexpr int32_t kNotANumberHelp = 10030;
+using ids::str::kErrorHeader, ids::str::kNotANumber, ids::str::kNotADate, ids::str::kSearchNotANumber,
+    ids::str::kSearchNotADate;
 
 constexpr CriteriaOperator kComparedOperators[] = {
     {25139, " = "}, {25140, " < "}, {25141, " > "}, {25142, " <= "}, {25143, " >= "}, {25144, " <> "}};
@@ -234,7 +231,7 @@ bool parenthesesMatch(const CriteriaTable& table) {
 
 void reportConditionFault(const ConditionResult& result) {
   if (result.ok()) return;
-  showMessage(kMessageHeader, fw::loadString(result.messageId), kNotANumberHelp, 48);
+  showMessage(kErrorHeader, fw::loadString(result.messageId), ids::help::kAddingCriterion, 48);
 }
 
 StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {

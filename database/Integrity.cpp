@@ -8,6 +8,7 @@
 #include "foundation/ProgressBox.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,23 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : int32_t {
-  kNotice = 25068,
-  kWarning = 25123,
-  kCheckingNames = 25382,
-  kFoundDuplicates = 25383,
-  kFilesMoved = 25384,
-  kMovedFile = 25385,
-  kReportHeader = 25386,
-  kDuplicateName = 25387,
-  kClearedReference = 25388,
-  kNoErrors = 25389,
-  kAskCheck = 25390,
-  kReportEnd = 25391,
-  kSearching = 25392,
-  kMoveFailed = 25393,
-  kSomeNotMoved = 25394,
-};
+using ids::str::kNoticeHeader, ids::str::kWarningHeader, ids::str::kCheckingNames, ids::str::kFoundDuplicates,
+    ids::str::kFilesMoved, ids::str::kMovedFile, ids::str::kReportHeader, ids::str::kDuplicateName,
+    ids::str::kClearedReference, ids::str::kNoErrors, ids::str::kAskCheck, ids::str::kReportEnd,
+    ids::str::kSearching;
+constexpr int32_t kMoveFailed = 25393;
+constexpr int32_t kSomeNotMoved = 25394;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kStyleNotice = 64;
@@ -88,7 +78,7 @@ int dbData::checkIntegrity() {
     save({}, true);
     return 1;
   }
-  if (showMessage(kWarning, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
+  if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
 
   // Names: every reference becomes the plain upper-case file name.
   clearRecord();
@@ -127,7 +117,7 @@ int dbData::checkIntegrity() {
                                 " HAVING COUNT(*) > 1)";
   std::vector<Duplicate> duplicates;
   {
-    const zString header = fw::loadString(kWarning);
+    const zString header = fw::loadString(kWarningHeader);
     const zString searching = fw::loadString(kSearching);
     MessageDialog wait(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
     clearRecord();
@@ -188,9 +178,9 @@ int dbData::checkIntegrity() {
     constexpr unsigned kReportMode = 0644;
     win::replaceFile(report, reportText, kReportMode);
     box.reset();
-    showMessage(kWarning, fill(allMoved ? kFilesMoved : kSomeNotMoved, {report}), 0, kStyleMessage);
+    showMessage(kWarningHeader, fill(allMoved ? kFilesMoved : kSomeNotMoved, {report}), 0, kStyleMessage);
   } else {
-    showMessage(kNotice, fw::loadString(kNoErrors), 0, kStyleNotice);
+    showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice);
   }
   selectAll();
   integrityCheckDue = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <QCoreApplication>
 
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr int kStringOdbcFailed = 25161;
-constexpr int kHelpOdbcFailed = 10072;
+using ids::str::kOdbcFailed;
 constexpr int kStyleInformation = 32;
 
 }  // namespace
@@ -26,7 +26,7 @@ void showOdbcFailure(const std::string& driverText, int textId, int helpId, int 
 
 void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
   if (notifications.message)
-    notifications.message(diagnostic.message, kStringOdbcFailed, kHelpOdbcFailed, kStyleInformation);
+    notifications.message(diagnostic.message, kOdbcFailed, ids::help::kOdbcFailed, kStyleInformation);
   if (diagnostic.sqlState != "HY001" && diagnostic.sqlState != "S1001") return;
   // Out of memory: the program ends once the current work is done.
   quitRequested_ = true;

@@ -3,6 +3,7 @@
 
 #include "platform/codepage/Cp1252.h"
 #include "platform/odbc/OdbcInstaller.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,7 +117,7 @@ DatabaseFileChooser& fileChooser() {
   return chooser;
 }
 
-constexpr int kStringSelectDatabaseFile = 25275;
+using ids::str::kSelectDatabaseFile;
 
 }  // namespace
 
@@ -387,7 +388,7 @@ int dbConnection::attachAccessFile(const SQLDataSourceName& source) {
   const bool access = key == "DBQ";
   std::string path;
   if (!fileChooser() ||
-      !fileChooser()(kStringSelectDatabaseFile, access ? "Access Files(*.mdb)" : "Database Files(*.db)",
+      !fileChooser()(kSelectDatabaseFile, access ? "Access Files(*.mdb)" : "Database Files(*.db)",
                      access ? "*.mdb" : "*.db", path) ||
       path.empty())
     return 0;

@@ -5,6 +5,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcInstaller.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,21 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // String ids of the descriptor's messages.
-enum : int32_t {
-  kErrorCreating = 25041,
-  kErrorReading = 25044,
-  kError = 25045,
-  kInvalidFile = 25053,
-  kNotBadgeDatabase = 25100,
-  kReadOsError = 25105,
-  kWriteOsError = 25106,
-  kWarning = 25123,
-  kTableMissing = 25272,
-  kTooNew = 25287,
-  kCenturyQuestion = 25371,
-  kFractal = 25373,
-  kNotAccessDriver = 25467,
-};
+using ids::str::kErrorCreating, ids::str::kErrorReading, ids::str::kErrorHeader, ids::str::kInvalidFile,
+    ids::str::kNotBadgeDatabase, ids::str::kReadOsError, ids::str::kWriteOsError, ids::str::kWarningHeader,
+    ids::str::kTableMissing, ids::str::kTooNew, ids::str::kDatabaseCenturyQuestion, ids::str::kFractal,
+    ids::str::kNotAccessDriver;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kFractalCompression = 3;
@@ -439,7 +429,7 @@ bool dbData::save(const std::string& path, bool backup) {
   written = written && win::replaceFile(target, s.bytes(), kDescriptorMode);
   if (!written) {
     if (backedUp) fs::remove(backupFile, ec);  // the descriptor itself is still the old one
-    showMessage(kErrorCreating, fw::loadString(kWriteOsError), 10019, kStyleMessage);
+    showMessage(kErrorCreating, fw::loadString(kWriteOsError), ids::help::kErrorCreating, kStyleMessage);
     return false;
   }
   resaveNeeded = 0;
@@ -465,7 +455,7 @@ bool dbData::readDescriptor(const std::string& path) {
     }
     if (current) s.readUInt(fileVersion);
     if (s.good() && fileVersion > kVersion) {
-      showMessage(kError, fw::loadString(kTooNew), 0, kStyleMessage);
+      showMessage(kErrorHeader, fw::loadString(kTooNew), 0, kStyleMessage);
       return fail();
     }
     // Versions between the two numberings were never written.
@@ -477,20 +467,20 @@ bool dbData::readDescriptor(const std::string& path) {
     if (s.good()) persist(s);
     s.close();
     if (!s.good()) {
-      showMessage(kErrorReading, fw::loadString(kReadOsError), 10021, kStyleMessage);
+      showMessage(kErrorReading, fw::loadString(kReadOsError), ids::help::kErrorReading, kStyleMessage);
       return fail();
     }
   }
   connection.setQuoteAll(alwaysQuote != 0);
   if (compressionType == kFractalCompression) {
-    showMessage(kError, fw::loadString(kFractal), 0, kStyleMessage);
+    showMessage(kErrorHeader, fw::loadString(kFractal), 0, kStyleMessage);
     return fail();
   }
   const auto centuryNow = static_cast<uint32_t>(currentCentury());
   if (century != centuryNow) {
     const zString c = std::to_string(centuryNow);
-    const zString question = fillText(fw::loadString(kCenturyQuestion), {std::to_string(century), c, c});
-    if (showMessage(kWarning, question, 0, kStyleQuestion) == IDYES) {
+    const zString question = fillText(fw::loadString(kDatabaseCenturyQuestion), {std::to_string(century), c, c});
+    if (showMessage(kWarningHeader, question, 0, kStyleQuestion) == IDYES) {
       century = centuryNow;
       resaveNeeded = 1;
     }
@@ -511,12 +501,13 @@ bool dbData::readDescriptor(const std::string& path) {
   photoColumnWidth = longPhotoNames ? 255 : 12;
   std::string catalog;
   if (connection.findTable(table, dataSource, &catalog) != 1) {
-    showMessage(kError, fillText(fw::loadString(kTableMissing), {table, dataSource.name}), 10105, kStyleMessage);
+    showMessage(kErrorHeader, fillText(fw::loadString(kTableMissing), {table, dataSource.name}),
+                ids::help::kTableMissing, kStyleMessage);
     return fail();
   }
   databaseName = catalog;
   if (!isBadgeDriver(driver)) {
-    showMessage(kError, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
+    showMessage(kErrorHeader, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
     return fail();
   }
   if (makePhotoFolder()) resaveNeeded = 1;
@@ -568,7 +559,7 @@ int32_t dbData::readUserData(const std::string& path) {
     answer = 0;
   }
   if (!s.good()) {
-    showMessage(kErrorReading, fw::loadString(kReadOsError), 10021, kStyleMessage);
+    showMessage(kErrorReading, fw::loadString(kReadOsError), ids::help::kErrorReading, kStyleMessage);
     return 0;
   }
   return answer;

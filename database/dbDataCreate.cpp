@@ -5,6 +5,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <string>
 #include <utility>
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr int kStringError = 25045;         // "ERROR:"
-constexpr int kStringNameTooLong = 26402;   // the name, the limit in bytes
+using ids::str::kErrorHeader, ids::str::kNameTooLong;
 constexpr int kStyleNameTooLong = 0x30;     // OK, exclamation icon
 
 int16_t familyOfField(const FieldDefinition& field) {
@@ -35,7 +35,7 @@ bool dbData::namesFitTheDriver() {
   for (const FieldDefinition& field : fields.fields) names.emplace_back(field.name, false);
   for (const auto& [name, isTable] : names) {
     if (const int64_t limit = connection.exceededIdentifierLimit(dataSource, name, isTable)) {
-      showMessage(kStringError, fillText(fw::loadString(kStringNameTooLong),
+      showMessage(kErrorHeader, fillText(fw::loadString(kNameTooLong),
                                          {zString(name), zString(std::to_string(limit))}),
                   0, kStyleNameTooLong);
       return false;

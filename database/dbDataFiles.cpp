@@ -3,6 +3,7 @@
 #include "platform/framework/Resources.h"
 #include "database/dbData.h"
 #include "platform/framework/CommonDialogs.h"
+#include "resources/Ids.h"
 
 #include <cctype>
 #include <filesystem>
@@ -10,15 +11,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-enum : int32_t {
-  kError = 25045,
-  kWarning = 25123,
-  kDatabaseFilter = 25034,
-  kOpenTitle = 25070,
-  kOverwrite = 25072,
-  kSaveNewTitle = 25082,
-  kFirstLetter = 25149,
-};
+using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDatabaseFilter, ids::str::kOpenTitle,
+    ids::str::kOverwrite, ids::str::kSaveNewTitle, ids::str::kFirstLetter;
 
 // The database folder, made the current folder.
 zString databaseFolder() {
@@ -51,7 +45,7 @@ bool dbData::chooseNewFile() {
     if (!fw::getSaveFileName(nullptr, fw::loadString(kSaveNewTitle), fw::loadString(kDatabaseFilter), folder, path)) return false;
     chosen = Filename(path);
     if (chosen.name().empty() || !std::isalpha(static_cast<unsigned char>(chosen.name()[0]))) {
-      showMessage(kError, fw::loadString(kFirstLetter), 10015, 48);
+      showMessage(kErrorHeader, fw::loadString(kFirstLetter), ids::help::kDatabaseNames, 48);
       continue;
     }
     break;
@@ -63,7 +57,8 @@ bool dbData::chooseNewFile() {
   std::error_code ec;
   const std::string file = chosen.fullPath();
   if (fs::exists(file, ec)) {
-    if (showMessage(kWarning, fw::loadString(kOverwrite), 10041, 36) != IDYES) return false;
+    if (showMessage(kWarningHeader, fw::loadString(kOverwrite), ids::help::kOverwriteDatabase, 36) != IDYES)
+      return false;
     fs::remove(file, ec);
   }
   photoFolder = photos;

@@ -5,6 +5,7 @@
 #include "database/dbData.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcDialect.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -15,18 +16,10 @@
 
 namespace {
 
-enum : int32_t {
-  kError = 25045,
-  kWarning = 25123,
-  kAskDelete = 25014,
-  kFieldMissing = 25196,
-  kWrongType = 25197,
-  kTooShort = 25216,
-  kColumnsUnreadable = 25235,
-};
+using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kAskDelete, ids::str::kFieldMissing,
+    ids::str::kWrongType, ids::str::kTooShort, ids::str::kColumnsUnreadable;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
-constexpr int32_t kHelpDelete = 10049;
 
 constexpr int kKey = 0, kPhoto = 1, kTemplate = 2, kChanged = 3;
 // Names of the special columns in their separate table.
@@ -130,7 +123,7 @@ int dbData::connectTable() {
           second = fillText(fw::loadString(kWrongType), {c.name, fw::loadString(typeWordId(expected))});
         }
       }
-      showMessage(kError, second, 0, kStyleMessage);
+      showMessage(kErrorHeader, second, 0, kStyleMessage);
       break;
     }
     return 0;
@@ -572,7 +565,8 @@ int dbData::runSpecialUpdate(const std::vector<int>& specials) {
 
 int dbData::deleteRecord(bool confirm) {
   const int32_t n = currentRecord;
-  if (confirm && showMessage(kWarning, fw::loadString(kAskDelete), kHelpDelete, kStyleQuestion) != IDYES)
+  if (confirm &&
+      showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
     return 0;
   ParamBinding key = keyParam();
   const int bound = keyIsBigInteger() ? 0 : 1;

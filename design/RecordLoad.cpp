@@ -15,6 +15,7 @@
 #include "photo/PhotoCodec.h"
 #include "photo/PhotoReadAhead.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <atomic>
 #include <cctype>
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kErrorHeader = 25045;       // "ERROR:"
-constexpr int kWarningHeader = 25123;     // "WARNING:"
+using ids::str::kErrorHeader;
+using ids::str::kWarningHeader;
 constexpr int kTooSmallText = 25194;
 constexpr int kFontMissingText = 25191;
 constexpr int kUnableToDisplay = 25116;   // "Unable to display '%s' in %s barcode format."

@@ -3,6 +3,7 @@
 #include "platform/framework/PictureFormat.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/Regional.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,19 +11,9 @@
 
 namespace {
 
-enum : int {
-  kTokenYY = 25303,
-  kTokenYYYY = 25304,
-  kTokenM = 25305,
-  kTokenMM = 25306,
-  kTokenMMM = 25307,
-  kTokenD = 25308,
-  kTokenDD = 25309,
-  kTokenHH = 25310,
-  kTokenMinutes = 25311,
-  kTokenSS = 25312,
-  kMonthNames = 18299,  // + month
-};
+using ids::str::kTokenYY, ids::str::kTokenYYYY, ids::str::kTokenM, ids::str::kTokenMM, ids::str::kTokenMMM,
+    ids::str::kTokenD, ids::str::kTokenDD, ids::str::kTokenHH, ids::str::kTokenMinutes, ids::str::kTokenSS;
+constexpr int kMonthNames = ids::str::kJanuary - 1;  // + month
 
 // Numbers cannot grow past this while read, so no arithmetic on them
 // overflows; no valid part comes near it.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -11,19 +12,22 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 
 namespace {
 
-constexpr int kTextControl = 200;
-constexpr int kIconControl = 650;
+constexpr int kTextControl = ids::ctl::MessageBox::kText;
+constexpr int kIconControl = ids::ctl::MessageBox::kIcon;
 constexpr int kButtonRowHeight = 37;
 
 struct ButtonKind {
   int id;
   int captionId;
 };
-constexpr ButtonKind kOk{IDOK, 25131}, kCancel{IDCANCEL, 25132}, kYes{IDYES, 25133}, kNo{IDNO, 25134},
-    kRetry{IDRETRY, 25135}, kAbort{IDABORT, 25136}, kIgnore{IDIGNORE, 25137}, kHelp{IDHELP, 25138};
+namespace str = ids::str;
+constexpr ButtonKind kOk{IDOK, str::kOkButton}, kCancel{IDCANCEL, str::kCancelButton}, kYes{IDYES, str::kYesButton},
+    kNo{IDNO, str::kNoButton}, kRetry{IDRETRY, str::kRetryButton}, kAbort{IDABORT, str::kAbortButton},
+    kIgnore{IDIGNORE, str::kIgnoreButton}, kHelp{IDHELP, str::kHelpButton};
 
 std::vector<ButtonKind> standardButtons(int style) {
   switch (style & 0xF) {
@@ -58,13 +62,34 @@ int showMessage(int firstTextId, const zString& secondText, int helpId, int styl
   return showMessageText(ResourceStringCache::text(firstTextId), secondText, helpId, style);
 }
 
+int undefinedErrorId() { return ids::str::kUndefinedError; }
+
+int chooseFromList(const std::vector<zString>& items, int current) {
+  fw::Dialog dialog(fw::mainWindow(), ids::dlg::kSelectSource);
+  auto* list = dialog.controlAs<QListWidget>(ids::ctl::SelectSource::kSources);
+  if (!list) return -1;
+  for (const zString& item : items) list->addItem(fw::toQt(item));
+  if (current >= 0 && current < list->count()) list->setCurrentRow(current);
+  int chosen = -1;
+  dialog.addCheck([list, &chosen] {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    chosen = selected.isEmpty() ? -1 : list->row(selected.front());
+    return chosen >= 0;
+  });
+  return dialog.run() == IDOK ? chosen : -1;
+}
+
 MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
                              bool startHidden, int fallbackId)
     : MessageDialog(parent, first, second, helpId, style, startHidden, fallbackId, false) {}
 
 MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
                              bool startHidden, int fallbackId, bool deferRun)
-    : fw::Dialog(parent, 3005), startHidden_(startHidden), helpId_(helpId), style_(style), fallbackId_(fallbackId) {
+    : fw::Dialog(parent, ids::dlg::kMessageBox),
+      startHidden_(startHidden),
+      helpId_(helpId),
+      style_(style),
+      fallbackId_(fallbackId) {
   build(first, second, !deferRun);
 }
 

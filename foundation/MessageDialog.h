@@ -30,11 +30,19 @@ int showMessage(int firstTextId, const zString& secondText, int helpId, int styl
 // Both texts as given (a driver's message, a text already filled).
 int showMessageText(const zString& firstText, const zString& secondText, int helpId, int style);
 
+// A choice among named items (the scanner's sources): dialog kSelectSource
+// over the main window lists `items` with item `current` selected (none when
+// out of range). Answers the index of the chosen item, or -1 for Cancel.
+int chooseFromList(const std::vector<zString>& items, int current);
+
+// The string id of "Undefined Error", the text of a box given none.
+int undefinedErrorId();
+
 class MessageDialog : public fw::Dialog {
  public:
   // `first` null: the text of `fallbackId` (25155 "Undefined Error").
   MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
-                bool startHidden = false, int fallbackId = 25155);
+                bool startHidden = false, int fallbackId = undefinedErrorId());
   ~MessageDialog() override;
 
   // The id of the button that ended the box.

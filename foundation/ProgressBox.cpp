@@ -8,6 +8,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 
 namespace {
 constexpr int kProgressStyle = 63;  // warning icon, no standard buttons
@@ -33,12 +34,12 @@ void PercentBar::paintEvent(QPaintEvent*) {
 }
 
 ProgressBox::ProgressBox(QWidget* owner, const char* first, const char* second)
-    : MessageDialog(owner, first, second, 0, kProgressStyle, true, 25156, true), owner_(owner) {
+    : MessageDialog(owner, first, second, 0, kProgressStyle, true, ids::str::kPleaseWait, true), owner_(owner) {
   buildBar(false);
 }
 
 ProgressBox::ProgressBox(QWidget* owner, StepFunction step, int32_t total, const char* first, const char* second)
-    : MessageDialog(owner, first, second, 0, kProgressStyle, true, 25156, true),
+    : MessageDialog(owner, first, second, 0, kProgressStyle, true, ids::str::kPleaseWait, true),
       owner_(owner),
       step_(std::move(step)),
       total_(total) {
@@ -56,7 +57,7 @@ ProgressBox::~ProgressBox() {
 
 void ProgressBox::buildBar(bool withCancel) {
   ResourceStringCache::Scope scope;
-  QString cancel = fw::toQt(ResourceStringCache::text(25002));
+  QString cancel = fw::toQt(ResourceStringCache::text(ids::str::kCancelCaption));
   int a = std::max(60, fontMetrics().horizontalAdvance(cancel) + 6);
   int top = height() - kRowHeight;
   QRect buttonCell(0, top, a * 5 / 4, kRowHeight);

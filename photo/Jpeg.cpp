@@ -4,6 +4,7 @@
 #include "foundation/ProgressBox.h"
 #include "photo/PictureFileIo.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int kUncompressingPhoto = 25171;
-constexpr int kCompressingPhoto = 25172;
+using ids::str::kUncompressingPhoto;
+using ids::str::kCompressingPhoto;
 constexpr int kUnsupportedColourMap = 25174;
 
 struct JpegError {

@@ -11,13 +11,14 @@
 #include "photo/PhotoReadAhead.h"
 #include "photo/PictureFileIo.h"
 #include "photo/SplayCoder.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-constexpr int kWarningHeader = 25123;
+using ids::str::kWarningHeader;
 constexpr int kUnableToDecompressJpeg = 25170;
 constexpr int kUnableToCompressJpeg = 25175;
 constexpr int kNotABitmap = 25992;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "resources/Ids.h"
+
 // The first text and style of the photo files' error boxes.
-constexpr int kErrorHeader = 25045;  // "ERROR:"
+using ids::str::kErrorHeader;
 constexpr int kExclamationStyle = 48;
 
 // Reading ("r" modes) opens plain files only: a pipe, device or folder

@@ -3,11 +3,12 @@
 #include "photo/PhotoFile.h"
 #include "photo/PictureFileIo.h"
 #include "foundation/ProgressBox.h"
+#include "resources/Ids.h"
 
 namespace {
 
-constexpr int kCompressingPhoto = 25172;
-constexpr int kUncompressingPhoto = 25171;
+using ids::str::kCompressingPhoto;
+using ids::str::kUncompressingPhoto;
 
 using picture_io::File;
 

@@ -6,6 +6,7 @@
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,10 +25,10 @@ enum StringId {
   kFilter = 25056,
   kExistsHeader = 25097,
   kMustUseNewName = 25017,
-  kWarning = 25123,
+  kWarning = ids::str::kWarningHeader,
   kOverwriteQuestion = 25113,
   kLoadTitle = 25380,
-  kError = 25045,
+  kError = ids::str::kErrorHeader,
   kCannotOpenText = 25043,
   kInvalidHeader = 25055,
   kInvalidText = 25102,

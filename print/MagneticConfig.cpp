@@ -3,6 +3,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 constexpr int32_t kNoPrinter = 25278;
 constexpr int32_t kNoDataAssigned = 25271;
 constexpr int32_t kDataAssigned = 25273;
-constexpr int32_t kError = 25045;
+constexpr int32_t kError = ids::str::kErrorHeader;
 constexpr int32_t kLengthExceeded = 25282;
 
 // A copy of a profile row; row 0 carries the "No Printer" name.

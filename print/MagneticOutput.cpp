@@ -6,6 +6,7 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/PictureFormat.h"
 #include "platform/framework/display/Display.h"
+#include "resources/Ids.h"
 
 #include <array>
 #include <cctype>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kWarningId = 25123;
+constexpr int kWarningId = ids::str::kWarningHeader;
 constexpr int kInvalidTrackId = 25274;
 constexpr int kEmptyTrackId = 25407;
 constexpr int kMagneticHelpId = 10111;

@@ -8,6 +8,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +50,7 @@ constexpr int kCaptionNew = 25063;
 constexpr int kCaptionCurrent = 25033;
 constexpr int kHiddenText = 25396;
 constexpr int kCounterTooWide = 25286;
-constexpr int kErrorHeader = 25045;
+using ids::str::kErrorHeader;
 constexpr int kBadInput = 25523;
 constexpr int kTooLong = 25975;
 constexpr int kNotStorable = 25976;

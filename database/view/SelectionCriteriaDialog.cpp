@@ -5,6 +5,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,9 +32,9 @@ constexpr int kClear = 104;
 constexpr int kIgnore = 105;
 constexpr int kCaseSensitive = 106;
 
-constexpr int kErrorHeader = 25045;
+using ids::str::kErrorHeader;
 constexpr int kNoValue = 25078;
-constexpr int kNoValueHelp = 10030;
+constexpr int kNoValueHelp = ids::help::kAddingCriterion;
 constexpr int kMismatchedParentheses = 25079;
 constexpr int kParenthesesHelp = 10031;
 constexpr int kHelp = 9;

@@ -7,6 +7,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -17,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kErrorHeader = 25045;         // "ERROR:"
+using ids::str::kErrorHeader;
 constexpr int kNoArea = 25226;              // "No area in rectangle to display picture. ..."
 constexpr int kCannotMakeFolder = 25221;    // "Unable to create directory %s. ..."
 constexpr int kCannotSave = 25366;          // "Unable to save to disk. ..."

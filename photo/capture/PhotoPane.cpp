@@ -5,6 +5,7 @@
 #include "photo/PhotoCodec.h"
 #include "photo/PhotoFile.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -16,7 +17,7 @@
 
 namespace {
 constexpr int kHitTolerance = 2;
-constexpr int kWarningHeader = 25123;     // "WARNING:"
+using ids::str::kWarningHeader;
 constexpr int kOverwriteQuestion = 25073;  // "Overwrite and destroy an existing image ..."
 constexpr int kOverwriteHelp = 10005;
 constexpr int kYesNoQuestion = 36;

@@ -3,14 +3,15 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/twain/Twain.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 
 namespace {
 constexpr int kCaption = 25240;         // "TWAIN Capture Window"
 constexpr int kAcquireCaption = 25239;  // "&Acquire"
-constexpr int kErrorHeader = 25045;     // "ERROR:"
-constexpr int kFirstTwainMessage = 28000;
+using ids::str::kErrorHeader;
+constexpr int kFirstTwainMessage = Twain::kFirstMessage;
 constexpr int kExclamation = 32;
 }  // namespace
 

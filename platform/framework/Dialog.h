@@ -11,7 +11,7 @@
 #include <QLineEdit>
 
 #include "platform/framework/PictureFormat.h"
-#include "platform/framework/ResourceFormat.h"
+#include "resources/ResourceFormat.h"
 #include "platform/framework/zString.h"
 
 namespace fw {

@@ -8,7 +8,7 @@
 #include <QPainter>
 
 #include "platform/framework/QtText.h"
-#include "platform/framework/ResourceData.h"
+#include "resources/ResourceData.h"
 
 namespace fw {
 namespace {

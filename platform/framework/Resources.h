@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "platform/framework/ResourceFormat.h"
+#include "resources/ResourceFormat.h"
 #include "platform/framework/zString.h"
 
 namespace fw {

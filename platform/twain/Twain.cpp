@@ -1,15 +1,12 @@
 #include "platform/twain/Twain.h"
 
 #include "platform/codepage/Cp1252.h"
-#include "platform/framework/Responder.h"
 #include "platform/win/Ini.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
-#include <QApplication>
-#include <QInputDialog>
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -154,29 +151,6 @@ bool deliverable(const SANE_Parameters& p) {
   return false;  // three-pass frames
 }
 
-// The list dialog of the sources, when the program has a window system; a
-// scripted responder answers it with the chosen source's name.
-int chooseInDialog(const std::vector<Twain::SourceInfo>& sources, int current) {
-  if (fw::ScriptedResponder* responder = fw::ScriptedResponder::active()) {
-    zString names;
-    for (const auto& source : sources) names += (names.empty() ? "" : "\n") + source.name;
-    const auto answer = responder->respondCommon("source", "Select Source", names);
-    for (std::size_t i = 0; answer && i < sources.size(); ++i) {
-      if (sources[i].name == *answer) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return -1;
-  QStringList items;
-  for (const auto& source : sources) {
-    items << QString::fromStdString(cp1252::toUtf8(source.name + "  (" + source.description + ")"));
-  }
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(nullptr, QStringLiteral("Select Source"), QStringLiteral("Sources:"),
-                                               items, std::max(current, 0), false, &ok);
-  return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
-}
-
 }  // namespace
 
 Twain::Twain() = default;
@@ -227,7 +201,7 @@ int Twain::SelectSource(OwnerWindow) {
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (sources[i].name == kept) current = static_cast<int>(i);
   }
-  const int chosen = chooser_ ? chooser_(sources, current) : chooseInDialog(sources, current);
+  const int chosen = chooser_ ? chooser_(sources, current) : -1;
   if (chosen < 0 || chosen >= static_cast<int>(sources.size())) return 0;  // cancelled
   memoryDefault_ = sources[static_cast<std::size_t>(chosen)].name;
   if (!iniPath_.empty()) win::writePrivateProfileString(kSection, kKey, memoryDefault_.c_str(), iniPath_);

@@ -4,14 +4,15 @@
 //
 // Use: one object for the run (made at start-up, destroyed by the main
 // frame, which shuts SANE down). Set the settings file with
-// setSettingsFile; the source chooser defaults to a list dialog, which a
-// scripted responder answers with the source's name (kind "source").
+// setSettingsFile and the source chooser with setChooser (the program asks
+// through its message seam; without a chooser the choice is cancelled).
 //   SetSource(owner, name); ScanImage(owner, dib, 1); SetSource(owner, "");
 // A failing call answers 0; errorCode() then tells why (0 = no detail, for
 // example a cancelled scan).
 #pragma once
 
 #include "platform/framework/zString.h"
+#include "resources/Ids.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,7 @@
 
 class Twain {
  public:
-  // Error codes (the capture windows show message 28000 + code).
+  // Error codes (the capture windows show string kFirstMessage + code).
   enum ErrorCode : int32_t {
     kNoDetail = 0,
     kUnknownFailure = 1,
@@ -38,6 +39,7 @@ class Twain {
     kTransferUnsupported = 13,
     kNoRgb24 = 14,
   };
+  static constexpr int kFirstMessage = ids::str::kTwainUnknownFailure - kUnknownFailure;
 
   using OwnerWindow = uint32_t;  // the owner window's handle (unused)
 

@@ -43,7 +43,7 @@ constexpr int kRecords = 100000;
 class BenchDatabase {
  public:
   static BenchDatabase& instance() {
-    static BenchDatabase data;
+    static BenchDatabase& data = keptForRun(new BenchDatabase);
     return data;
   }
   const OdbcTestSources& sources() const { return sources_; }

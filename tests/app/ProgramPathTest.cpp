@@ -19,11 +19,13 @@
 #include "platform/framework/Menu.h"
 #include "platform/framework/StatusBar.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"
 #include "tools/demo/DemoDatabase.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/SaneTestBackend.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -54,9 +56,7 @@ class ProgramPathTest : public FrameTestBase {
     env.set("SANE_CONFIG_DIR", dir.path().string());
     // The backend's dropped read buffers are known (tests/lsan.supp); kept
     // loaded, they can still be named when the leak check runs at exit.
-    static void* const keepTestBackend =
-        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
-    (void)keepTestBackend;
+    keepSaneTestBackendLoaded(RTLD_NOW);
   }
 
   void logInAs(MainFrame& frame, int level) {
@@ -149,10 +149,11 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
         reached.insert(command);
         auto it = workingCommands().find(command);
         const Expected expected = it != workingCommands().end() ? it->second : Expected{Shows::NotAvailable};
-        if (expected.shows == Shows::SourceChooser || expected.shows == Shows::TemplateChooser ||
-            expected.shows == Shows::FileOpen || expected.shows == Shows::PictureChooser)
+        if (expected.shows == Shows::TemplateChooser || expected.shows == Shows::FileOpen ||
+            expected.shows == Shows::PictureChooser)
           responder.choose(std::nullopt);
         if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
+            expected.shows == Shows::SourceChooser ||
             expected.shows == Shows::Message || expected.shows == Shows::CaptureWindow ||
             expected.shows == Shows::PictureChooser || (expected.shows == Shows::DesignWindow && expected.templateId))
           responder.drive(cancelOrOk);
@@ -194,7 +195,8 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
             break;
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].kind, "source");
+            EXPECT_EQ(asked[0].kind, "dialog");
+            EXPECT_EQ(asked[0].templateId, ids::dlg::kSelectSource);
             break;
           case Shows::TemplateChooser:
             ASSERT_EQ(asked.size(), 1u);
@@ -249,6 +251,30 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
   // The menus reach the commands of every group.
   for (int command : {101, 102, 104, 109, 114, 119, 134, 150, 160, 171, 311, 560, 561, 3300})
     EXPECT_TRUE(reached.count(command)) << command;
+}
+
+// Each command has one operation: the wiring installs none twice, and a
+// later registration of an installed id is refused, keeping the first.
+TEST_F(ProgramPathTest, EveryCommandIsInstalledOnce) {
+  static std::vector<std::string> refusals;
+  refusals.clear();
+  QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg) refusals.push_back(text.toStdString());
+  });
+  std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
+  EXPECT_TRUE(refusals.empty()) << refusals.front();
+
+  EXPECT_FALSE(frame->setOperation(560, [] {}));
+  EXPECT_EQ(refusals.size(), 1u);
+  frame.reset();
+
+  MainFrame bare(options);
+  int reached = 0;
+  EXPECT_TRUE(bare.setOperation(104, [&reached] { reached = 1; }));
+  EXPECT_FALSE(bare.setOperation(104, [&reached] { reached = 2; }));
+  qInstallMessageHandler(previous);
+  bare.dispatchCommand(104);
+  EXPECT_EQ(reached, 1);
 }
 
 // ODBC failures of the frame's database show the driver's text; running out

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -21,8 +22,11 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Responder.h"
 #include "platform/twain/Twain.h"
+#include "resources/Ids.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/SaneTestBackend.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -115,6 +119,44 @@ TEST(TwainSource, NoScannerIsTold) {
     setenv("SANE_CONFIG_DIR", saved.c_str(), 1);
   else
     unsetenv("SANE_CONFIG_DIR");
+}
+
+// The source list of the message seam: the kept default is selected, the
+// chosen source becomes the default, Cancel keeps it.
+TEST(TwainSource, ChoiceGoesThroughTheSourceList) {
+  TempDir config;
+  std::ofstream(config.file("dll.conf")) << "test\n";
+  std::ofstream(config.file("test.conf")) << "number_of_devices 2\n";
+  ScopedEnv env;
+  env.set("SANE_CONFIG_DIR", config.path().string());
+  keepSaneTestBackendLoaded();
+  Twain twain;
+  twain.setSettingsFile(config.file("vellacard.INI"));
+  twain.setChooser(twainSourceChooser());
+  fw::ScriptedResponder responder;
+  std::vector<zString> shown;
+  auto pick = [&shown](int row, int button) {
+    return [&shown, row, button](fw::Dialog& dialog) {
+      auto* list = dialog.controlAs<QListWidget>(ids::ctl::SelectSource::kSources);
+      ASSERT_NE(list, nullptr);
+      shown.clear();
+      for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+      shown.push_back("current " + std::to_string(list->currentRow()));
+      fw::selectRows(&dialog, ids::ctl::SelectSource::kSources, {row});
+      fw::pressButton(&dialog, button);
+    };
+  };
+  responder.drive(pick(1, IDOK)).drive(pick(0, IDCANCEL));
+  selectTwainSource(twain, nullptr);
+  EXPECT_EQ(twain.defaultSource(), "test:1");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].rfind("test:0  (", 0), 0u) << shown[0];
+  selectTwainSource(twain, nullptr);
+  EXPECT_EQ(shown.back(), "current 1") << "the kept default is selected";
+  EXPECT_EQ(twain.defaultSource(), "test:1");
+  ASSERT_EQ(responder.asked().size(), 2u);
+  EXPECT_EQ(responder.asked()[0].templateId, ids::dlg::kSelectSource);
+  EXPECT_TRUE(responder.messages().empty()) << "a cancelled choice says nothing";
 }
 
 class BannerTest : public FrameTestBase {};

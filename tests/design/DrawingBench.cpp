@@ -56,7 +56,7 @@ struct Files {
 };
 
 Files& files() {
-  static Files f;
+  static Files& f = keptForRun(new Files);
   return f;
 }
 

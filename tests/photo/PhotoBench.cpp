@@ -7,6 +7,7 @@
 #include "photo/PhotoCodec.h"
 
 #include "tests/photo/ReferenceCodecs.h"
+#include "tests/support/BenchApp.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +45,7 @@ struct Fixture {
     for (int type : {0, 1, 2, 4}) PhotoCodec(false).savePhoto(photo, base, type);
   }
   static Fixture& get() {
-    static Fixture f;
+    static Fixture& f = keptForRun(new Fixture);
     return f;
   }
   TempDir dir;

@@ -3,24 +3,39 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
 namespace {
 
-// Runs the resource compiler on one string file; answers its exit status
-// and leaves the generated source in `generated`.
-int compileStrings(const TempDir& dir, const std::string& utf8, std::string& generated) {
-  std::filesystem::create_directories(dir.path() / "strings");
-  std::string file = dir.file("strings/test.txt");
-  std::ofstream(file, std::ios::binary) << utf8;
-  std::string out = dir.file("out.cpp");
-  std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + MARQ_RC_PATH + " " + out + " " +
-                        dir.path().string() + " " + file + " 2>" + dir.file("errors.txt");
-  int status = std::system(command.c_str());
-  std::ifstream in(out, std::ios::binary);
-  generated.assign(std::istreambuf_iterator<char>(in), {});
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the resource compiler on resource files (path below the folder, text);
+// answers its exit status and leaves the generated source in `generated`
+// and the header of named ids in `names`.
+int compile(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files,
+            std::string& generated, std::string* names = nullptr) {
+  std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + MARQ_RC_PATH + " " + dir.file("out.cpp") +
+                        " " + dir.file("Ids.h") + " " + dir.path().string();
+  for (const auto& [path, text] : files) {
+    std::filesystem::create_directories((dir.path() / path).parent_path());
+    std::ofstream(dir.file(path), std::ios::binary) << text;
+    command += " " + dir.file(path);
+  }
+  std::filesystem::remove(dir.file("out.cpp"));
+  int status = std::system((command + " 2>" + dir.file("errors.txt")).c_str());
+  generated = readText(dir.file("out.cpp"));
+  if (names) *names = readText(dir.file("Ids.h"));
   return status;
+}
+
+int compileStrings(const TempDir& dir, const std::string& utf8, std::string& generated) {
+  return compile(dir, {{"strings/test.txt", utf8}}, generated);
 }
 
 TEST(ResourceCompiler, ConvertsStringsToWindows1252) {
@@ -38,6 +53,55 @@ TEST(ResourceCompiler, RefusesWhatWindows1252CannotHoldAndRepeatedIds) {
   EXPECT_NE(compileStrings(dir, "9\tone\n9\ttwo\n", generated), 0);
   EXPECT_NE(compileStrings(dir, "10\tbad \\q escape\n", generated), 0);
   EXPECT_NE(compileStrings(dir, "x\tno id\n", generated), 0);
+}
+
+// Names given to ids become one constant each, grouped by kind; the
+// controls of a dialog under the dialog's name.
+TEST(ResourceCompiler, NamedIdsBecomeConstants) {
+  TempDir dir;
+  std::string generated, names;
+  ASSERT_EQ(compile(dir,
+                    {{"strings/a.txt", "25045 kErrorHeader\tERROR:\n25046\tplain\n"},
+                     {"strings/b.txt", "25045\tERROR:\n"},
+                     {"menus/1.txt", "menu 1\npopup \"&File\"\n  item 102 kOpenDatabase \"&Open\"\nend\n"},
+                     {"menus/2.txt", "menu 2\npopup \"&File\"\n  item 102 kOpenDatabase \"&Open\"\nend\n"},
+                     {"accelerators/Keys.txt", "accelerators Keys\nCtrl+V 4900 kPaste\n"},
+                     {"dialogs/7.txt", "dialog 3005 kMessageBox\nsize 10 10\n"
+                                       "control 200 kText static \"\" 1 1 5 5\ncontrol 1 button \"OK\" 1 6 5 3\n"},
+                     {"help/10030.html", "<html><head><meta name=\"id\" content=\"kNoValue\"></head></html>"}},
+                    generated, &names),
+            0)
+      << readText(dir.file("errors.txt"));
+  for (const char* expected :
+       {"namespace str {\ninline constexpr int kErrorHeader = 25045;\n}", "inline constexpr int kOpenDatabase = 102;",
+        "inline constexpr int kPaste = 4900;", "namespace dlg {\ninline constexpr int kMessageBox = 3005;\n}",
+        "namespace MessageBox {\ninline constexpr int kText = 200;\n}", "inline constexpr int kNoValue = 10030;"})
+    EXPECT_NE(names.find(expected), std::string::npos) << expected << "\n" << names;
+  EXPECT_NE(generated.find(R"({25045, "ERROR:", 6})"), std::string::npos) << "a name changes no text";
+}
+
+TEST(ResourceCompiler, RefusesANameForTwoIdsOrTwoNamesForOneId) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  const Case cases[] = {
+      {"one name, two strings", {{"strings/a.txt", "1 kSame\tone\n2 kSame\ttwo\n"}}},
+      {"two names, one string", {{"strings/a.txt", "1 kOne\tone\n"}, {"strings/b.txt", "1 kTwo\tone\n"}}},
+      {"not a name", {{"strings/a.txt", "1 Error\tone\n"}}},
+      {"two names, one command",
+       {{"menus/1.txt", "menu 1\npopup \"F\"\n  item 5 kOpen \"O\"\nend\n"},
+        {"accelerators/K.txt", "accelerators K\nCtrl+O 5 kOpenFile\n"}}},
+      {"named control of a nameless dialog", {{"dialogs/7.txt", "dialog 7\nsize 10 10\ncontrol 200 kText static \"\" 1 1 5 5\n"}}},
+      {"one name, two controls",
+       {{"dialogs/7.txt", "dialog 7 kBox\nsize 10 10\ncontrol 200 kText static \"\" 1 1 5 5\n"
+                          "control 201 kText static \"\" 1 6 5 3\n"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string generated;
+    EXPECT_NE(compile(dir, c.files, generated), 0) << c.what;
+  }
 }
 
 }  // namespace

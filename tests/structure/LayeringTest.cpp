@@ -1,6 +1,7 @@
-// The rooms of the source tree keep their order: a room includes headers of
-// its own and of the rooms below it (the order of MARQ_ROOMS in the top
-// CMakeLists.txt), and links every room whose headers it includes through
+// The rooms of the source tree keep their order: every room listed in
+// MARQ_ROOMS (top CMakeLists.txt, bottom-up) has its folder; a room includes
+// headers of its own and of the rooms below it, links only targets of the
+// rooms below it, and links every room whose headers it includes through
 // PUBLIC_LIBS, so that a target linking it gets what its headers need.
 #include <gtest/gtest.h>
 
@@ -82,12 +83,41 @@ std::optional<RoomTarget> roomTarget(const fs::path& roomFolder) {
   return target;
 }
 
+// The targets a CMakeLists.txt makes, and the libraries its targets link
+// (OPTIONAL_LIBS not counted: they are linked only when already made, which
+// is so only for rooms below).
+struct CMakeTargets {
+  std::set<std::string> made, linked;
+};
+
+CMakeTargets cmakeTargets(const fs::path& cmakeLists) {
+  std::string text = withoutCMakeComments(readText(cmakeLists));
+  CMakeTargets out;
+  static const std::regex call(R"((marq_room|add_library|add_executable|target_link_libraries)\s*\(([^)]*)\))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+    std::vector<std::string> args = words((*it)[2]);
+    if (args.empty()) continue;
+    const std::string command = (*it)[1];
+    if (command != "target_link_libraries") out.made.insert(args[0]);
+    if (command != "marq_room" && command != "target_link_libraries") continue;
+    bool counted = command == "target_link_libraries";
+    for (size_t i = 1; i < args.size(); ++i) {
+      const std::string& word = args[i];
+      if (word == "PUBLIC_LIBS" || word == "OPTIONAL_LIBS") counted = word == "PUBLIC_LIBS";
+      else if (word != "PUBLIC" && word != "PRIVATE" && word != "INTERFACE" && counted) out.linked.insert(word);
+    }
+  }
+  return out;
+}
+
 class Layering {
  public:
   explicit Layering(fs::path root) : root_(std::move(root)), rooms_(roomOrder(root_)) {
     for (const std::string& room : rooms_) {
       if (!fs::exists(root_ / room / "CMakeLists.txt")) continue;
       if (auto target = roomTarget(root_ / room)) targets_[room] = *target;
+      cmake_[room] = cmakeTargets(root_ / room / "CMakeLists.txt");
+      for (const std::string& made : cmake_[room].made) roomOfTarget_[made] = room;
     }
   }
 
@@ -99,7 +129,18 @@ class Layering {
     std::vector<std::string> found;
     for (const std::string& room : rooms_) {
       fs::path folder = root_ / room;
-      if (!fs::is_directory(folder)) continue;
+      if (!fs::is_directory(folder)) {
+        found.push_back("room " + room + " is listed in MARQ_ROOMS but has no folder");
+        continue;
+      }
+      if (auto it = cmake_.find(room); it != cmake_.end()) {
+        for (const std::string& lib : it->second.linked) {
+          auto other = roomOfTarget_.find(lib);
+          if (other != roomOfTarget_.end() && position(other->second) > position(room))
+            found.push_back(room + "/CMakeLists.txt links " + lib + ": room " + other->second + " is above room " +
+                            room);
+        }
+      }
       for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file() || !isSource(entry.path())) continue;
         std::string file = fs::relative(entry.path(), root_).generic_string();
@@ -181,6 +222,8 @@ class Layering {
   fs::path root_;
   std::vector<std::string> rooms_;
   std::map<std::string, RoomTarget> targets_;
+  std::map<std::string, CMakeTargets> cmake_;        // by room
+  std::map<std::string, std::string> roomOfTarget_;  // every target a room makes
 };
 
 std::string listed(const std::vector<std::string>& lines) {
@@ -224,7 +267,7 @@ TEST_P(LayeringTree, ReportsWhatBreaksTheOrder) {
   write(root / "low/CMakeLists.txt", "marq_room(low_lib PUBLIC_LIBS Qt6::Core)\n");
   write(root / "mid/CMakeLists.txt", "marq_room(mid_lib\n  PUBLIC_LIBS low_lib\n  OPTIONAL_LIBS high_lib)\n");
   write(root / "mid/sub/CMakeLists.txt", "marq_room(sub_lib PUBLIC_LIBS mid_lib) # low_lib comes with mid_lib\n");
-  write(root / "high/CMakeLists.txt", "marq_room(high_lib OPTIONAL_LIBS mid_lib)\n");
+  write(root / "high/CMakeLists.txt", "marq_room(high_lib OPTIONAL_LIBS mid_lib)\nadd_executable(high_tool t.cpp)\n");
   write(root / "low/Low.h", "#pragma once\n");
   write(root / "mid/Mid.h", "#pragma once\n#include \"low/Low.h\"\n");
   write(root / "mid/sub/Sub.h", "#pragma once\n");
@@ -256,7 +299,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "low/G.cpp:2 includes high/Version.h: room high is above"},
         TreeCase{"optional link does not count", "high/H.cpp", "#include \"mid/Mid.h\"\n",
                  "target high_lib does not link mid_lib in PUBLIC_LIBS"},
-        TreeCase{"commented-out include", "low/I.cpp", "// #include \"high/High.h\"\n", ""}),
+        TreeCase{"commented-out include", "low/I.cpp", "// #include \"high/High.h\"\n", ""},
+        TreeCase{"link to a higher room", "low/CMakeLists.txt",
+                 "marq_room(low_lib PUBLIC_LIBS Qt6::Core high_lib)\n",
+                 "low/CMakeLists.txt links high_lib: room high is above room low"},
+        TreeCase{"higher room's tool linked", "mid/CMakeLists.txt",
+                 "marq_room(mid_lib PUBLIC_LIBS low_lib)\nadd_executable(tool t.cpp)\n"
+                 "target_link_libraries(tool PRIVATE mid_lib high_tool)\n",
+                 "links high_tool: room high is above room mid"},
+        TreeCase{"room without a folder", "CMakeLists.txt",
+                 "set(MARQ_ROOMS\n    low\n    gone\n    mid\n    mid/sub\n    high)\n",
+                 "room gone is listed in MARQ_ROOMS but has no folder"}),
     [](const testing::TestParamInfo<TreeCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p)

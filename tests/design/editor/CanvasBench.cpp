@@ -3,6 +3,7 @@
 // repaint of the same design in the same process.
 #include "design/editor/DesignCanvas.h"
 #include "tests/support/BenchApp.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -15,19 +16,15 @@ namespace {
 
 // The clipboard file of the canvas goes to a folder of the run.
 struct Folder {
-  Folder() {
-    char pattern[] = "/tmp/marq-bench-XXXXXX";
-    path = mkdtemp(pattern);
-    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-  }
-  std::string path;
+  Folder() { setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1); }
+  TempDir dir;
 };
 
 // Ten columns of five rows: texts with a font and merge text, bar codes,
 // photos, bitmaps and shapes, shown on a 96-dpi window.
 std::unique_ptr<DesignCanvas> fiftyRectangles() {
   benchApp();
-  static Folder folder;
+  [[maybe_unused]] static Folder& folder = keptForRun(new Folder);
   CanvasServices services;
   services.dpi = 96;
   auto canvas = std::make_unique<DesignCanvas>(nullptr, kHorizontalCreditCard, 0, services);

@@ -49,7 +49,7 @@ struct Fixture {
     cropped.cropTo(f.left * 5, f.top * 5, f.right * 5, f.bottom * 5);
   }
   static Fixture& get() {
-    static Fixture f;
+    static Fixture& f = keptForRun(new Fixture);
     return f;
   }
   TempDir dir;

@@ -9,11 +9,11 @@
 #include "tests/photo/PhotoTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/SaneTestBackend.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,10 +25,7 @@ namespace {
 class ScanCaptureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Keeps the backend mapped after SANE unloads it, so that its own leak
-    // reports name it.
-    if (!dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE))
-      dlopen("/usr/lib/sane/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE);
+    keepSaneTestBackendLoaded();
   }
   void SetUp() override {
     configure({});

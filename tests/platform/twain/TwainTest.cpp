@@ -2,16 +2,15 @@
 // folder, compared with what scanimage gives for the same configuration.
 #include "platform/twain/Twain.h"
 
-#include "platform/framework/Responder.h"
 #include "platform/win/Ini.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SaneTestBackend.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -66,11 +65,7 @@ Pnm readPnm(const std::string& bytes) {
 class TwainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Keeps the test backend mapped after SANE unloads it, so that leak
-    // reports of the backend itself name it (and the suppressions find them).
-    if (!dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE)) {
-      dlopen("/usr/lib/sane/libsane-test.so.1", RTLD_LAZY | RTLD_NODELETE);
-    }
+    keepSaneTestBackendLoaded();
   }
   void SetUp() override {
     configure({});
@@ -189,21 +184,6 @@ TEST_F(TwainTest, SelectSourceListsDevicesAndKeepsTheChoice) {
   EXPECT_EQ(twain.currentSource(), "test:0");
   twain.SetSource(0, "");
   EXPECT_EQ(twain.currentSource(), "test:1");
-}
-
-TEST_F(TwainTest, ListDialogIsAnsweredByTheScriptedResponder) {
-  fw::ScriptedResponder responder;
-  responder.choose(zString("test:1"));
-  responder.choose(std::nullopt);
-  Twain twain;
-  twain.setSettingsFile(ini);
-  ASSERT_EQ(twain.SelectSource(0), 1);
-  EXPECT_EQ(twain.defaultSource(), "test:1");
-  EXPECT_EQ(twain.SelectSource(0), 0);  // Cancel keeps the choice
-  EXPECT_EQ(twain.defaultSource(), "test:1");
-  ASSERT_EQ(responder.asked().size(), 2u);
-  EXPECT_EQ(responder.asked()[0].kind, "source");
-  EXPECT_EQ(responder.asked()[0].message, "test:0\ntest:1");
 }
 
 // A scan that the backend makes fail: the error code, or -1 when the scan

@@ -18,20 +18,27 @@ struct ParseError {
   explicit operator bool() const { return line != 0 || !message.empty(); }
 };
 
+// An id may carry the name the code knows it by, written after the number:
+// "k" and a capital letter, then letters and digits (kErrorHeader). The
+// resource compiler makes a header of named constants from these names.
+bool isIdName(std::string_view word);
+
 // Undoes the escapes \t \n \\ and \" of a text; false on an unknown escape
 // or a lone backslash at the end.
 bool unescape(std::string_view text, std::string& out);
 
 struct StringLine {
   int id = 0;
+  std::string name;  // may be empty, as every name below
   std::string text;  // UTF-8, escapes undone
   int line = 0;
 };
-// "<id><TAB><text>" lines; blank lines and lines starting with '#' skipped.
+// "<id>[ <name>]<TAB><text>" lines; blank lines and lines starting with '#' skipped.
 ParseError parseStringTable(std::string_view file, std::vector<StringLine>& out);
 
 struct ControlTemplate {
   int id = -1;
+  std::string name;
   std::string kind;     // static, edit, button, defbutton, check, radio, group,
                         // list, multilist, combo, panel, icon, tabs
   std::string caption;  // UTF-8
@@ -42,6 +49,7 @@ struct ControlTemplate {
 
 struct DialogTemplate {
   int id = 0;
+  std::string name;  // needed when a control is named
   std::string caption;  // UTF-8
   int width = 0, height = 0;  // dialog units
   int fontPoints = 8;
@@ -56,6 +64,7 @@ ParseError parseDialog(std::string_view file, DialogTemplate& out);
 struct MenuItemTemplate {
   enum Kind { Item, Separator, Popup } kind = Item;
   int id = 0;            // Item only
+  std::string name;      // Item only
   std::string caption;   // UTF-8; Item and Popup
   std::vector<std::string> styles;  // grayed, checked
   std::vector<MenuItemTemplate> children;  // Popup only
@@ -69,6 +78,7 @@ ParseError parseMenu(std::string_view file, MenuTemplate& out);
 struct Accelerator {
   std::string keys;  // Qt key sequence text, e.g. "Ctrl+V", "Shift+F5"
   int command = 0;
+  std::string name;  // of the command
 };
 struct AcceleratorTable {
   std::string name;

@@ -1,4 +1,4 @@
-#include "platform/framework/ResourceFormat.h"
+#include "resources/ResourceFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -95,7 +95,22 @@ bool isCommentOrBlank(std::string_view line) {
 
 ParseError fail(int line, std::string message) { return ParseError{line, std::move(message)}; }
 
+// Takes the name that may follow the word at `at` out of the tokens.
+std::string takeName(std::vector<Token>& t, size_t at) {
+  if (at >= t.size() || t[at].quoted || !isIdName(t[at].text)) return {};
+  std::string name = std::move(t[at].text);
+  t.erase(t.begin() + static_cast<std::ptrdiff_t>(at));
+  return name;
+}
+
 }  // namespace
+
+bool isIdName(std::string_view word) {
+  if (word.size() < 2 || word[0] != 'k' || word[1] < 'A' || word[1] > 'Z') return false;
+  return std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
 
 bool unescape(std::string_view text, std::string& out) {
   out.clear();
@@ -139,7 +154,13 @@ ParseError parseStringTable(std::string_view file, std::vector<StringLine>& out)
     if (tab == std::string_view::npos) return fail(number, "expected <id><TAB><text>");
     StringLine entry;
     entry.line = number;
-    if (!toInt(line.substr(0, tab), entry.id) || entry.id < 0 || entry.id > 65535)
+    std::string_view idField = line.substr(0, tab);
+    if (size_t blank = idField.find(' '); blank != std::string_view::npos) {
+      entry.name = std::string(idField.substr(blank + 1));
+      idField = idField.substr(0, blank);
+      if (!isIdName(entry.name)) return fail(number, "a name after the id is k and a capital, then letters or digits");
+    }
+    if (!toInt(idField, entry.id) || entry.id < 0 || entry.id > 65535)
       return fail(number, "string id must be a number 0-65535");
     if (!unescape(line.substr(tab + 1), entry.text))
       return fail(number, "unknown escape (only \\t \\n \\\\ \\\" are known)");
@@ -163,8 +184,9 @@ ParseError parseDialog(std::string_view file, DialogTemplate& out) {
     if (!tokenize(line, t, error)) return fail(number, error);
     const std::string& word = t[0].text;
     if (!haveHeader) {
+      out.name = takeName(t, 2);
       if (word != "dialog" || t.size() != 2 || !toInt(t[1].text, out.id))
-        return fail(number, "a dialog file begins with: dialog <id>");
+        return fail(number, "a dialog file begins with: dialog <id> [<name>]");
       haveHeader = true;
     } else if (word == "caption" && t.size() == 2 && t[1].quoted) {
       out.caption = t[1].text;
@@ -178,9 +200,10 @@ ParseError parseDialog(std::string_view file, DialogTemplate& out) {
       for (size_t i = 1; i < t.size(); ++i) out.styles.push_back(t[i].text);
     } else if (word == "control") {
       ControlTemplate c;
+      c.name = takeName(t, 2);
       if (t.size() < 8 || !t[3].quoted || !toInt(t[1].text, c.id) || !toInt(t[4].text, c.x) ||
           !toInt(t[5].text, c.y) || !toInt(t[6].text, c.width) || !toInt(t[7].text, c.height))
-        return fail(number, "control <id> <kind> \"<caption>\" <x> <y> <width> <height> [styles]");
+        return fail(number, "control <id> [<name>] <kind> \"<caption>\" <x> <y> <width> <height> [styles]");
       c.kind = t[2].text;
       if (std::find(std::begin(kControlKinds), std::end(kControlKinds), c.kind) == std::end(kControlKinds))
         return fail(number, "unknown control kind '" + c.kind + "'");
@@ -216,8 +239,9 @@ ParseError parseMenu(std::string_view file, MenuTemplate& out) {
     }
     MenuItemTemplate item;
     if (word == "item") {
+      item.name = takeName(t, 2);
       if (t.size() < 3 || !toInt(t[1].text, item.id) || !t[2].quoted)
-        return fail(number, "item <id> \"<caption>\" [grayed] [checked]");
+        return fail(number, "item <id> [<name>] \"<caption>\" [grayed] [checked]");
       item.caption = t[2].text;
       for (size_t i = 3; i < t.size(); ++i) item.styles.push_back(t[i].text);
       for (const MenuItemTemplate& sibling : *stack.back())
@@ -262,7 +286,8 @@ ParseError parseAccelerators(std::string_view file, AcceleratorTable& out) {
       continue;
     }
     Accelerator a;
-    if (t.size() != 2 || !toInt(t[1].text, a.command)) return fail(number, "<keys> <command id>");
+    a.name = takeName(t, 2);
+    if (t.size() != 2 || !toInt(t[1].text, a.command)) return fail(number, "<keys> <command id> [<name>]");
     a.keys = t[0].text;
     out.entries.push_back(std::move(a));
   }
