@@ -4,6 +4,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
+#include "resources/Ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kWarningId = 25123;
+constexpr int kWarningId = ids::str::kWarningHeader;
 constexpr int kTimestampPassedId = 25397;
 constexpr int kTimePassedId = 25398;
 constexpr int kDatePassedId = 25399;

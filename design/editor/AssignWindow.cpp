@@ -14,6 +14,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,7 +32,7 @@ constexpr int kBarThickness = kButtonHeight * 3 / 2;
 constexpr int kMinimumButtonWidth = 60;
 constexpr int kTitleText = 25046, kStatusText = 25148;
 constexpr int kSaveCaption = 25005, kCancelCaption = 25002, kFlipCaption = 25323, kHelpCaption = 25004;
-constexpr int kWarning = 25123, kDiscardDatabase = 25016, kDiscardHelp = 10040, kYesNoExclamation = 52;
+constexpr int kWarning = ids::str::kWarningHeader, kDiscardDatabase = 25016, kDiscardHelp = 10040, kYesNoExclamation = 52;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,9 +19,9 @@ namespace {
 
 enum ControlId { kOk = 1, kHelp = 9, kWidth = 102, kHeight = 103, kLoad = 104, kSave = 105 };
 enum StringId {
-  kErrorHeader = 25045,
+  kErrorHeader = ids::str::kErrorHeader,
   kMustUseNewName = 25017,
-  kWarningHeader = 25123,
+  kWarningHeader = ids::str::kWarningHeader,
   kMinimumWidth = 25129,
   kMinimumHeight = 25130,
   kFilterName = 25227,

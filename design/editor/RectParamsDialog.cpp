@@ -12,6 +12,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,8 +28,8 @@ namespace {
 
 
 enum Text : int {
-  kErrorHeader = 25045,
-  kWarningHeader = 25123,
+  kErrorHeader = ids::str::kErrorHeader,
+  kWarningHeader = ids::str::kWarningHeader,
   kOutsideCard = 25099,
   kAdjustBoundary = 25013,
   kSelectExisting = 25126,

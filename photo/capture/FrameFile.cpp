@@ -3,6 +3,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 
@@ -46,7 +47,7 @@ WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void tellCaptureFailed(QWidget* parent) {
-  constexpr int kErrorHeader = 25045;    // "ERROR:"
+  using ids::str::kErrorHeader;
   constexpr int kCaptureFailed = 25338;  // "Photo capture failed.  No intermediate file created."
   constexpr int kExclamationOk = 48;
   ResourceStringCache::Scope scope;

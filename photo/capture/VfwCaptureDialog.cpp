@@ -8,6 +8,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +20,7 @@ constexpr int kCaption = 25458;         // "Video for Windows Capture Window"
 constexpr int kCaptureCaption = 25457;  // "&Capture"
 constexpr int kLiveCaption = 25456;     // "&Live"
 constexpr int kFormatCaption = 25981;   // "Format"
-constexpr int kErrorHeader = 25045;     // "ERROR:"
+using ids::str::kErrorHeader;
 constexpr int kExclamationOk = 48;
 constexpr int kStripHeight = 30;
 constexpr int kPreviewRate = 66;  // milliseconds between pictures shown

@@ -8,6 +8,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/Ini.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -20,7 +21,7 @@ namespace {
 constexpr int kCaption = 25178;        // "Video Capture Window"
 constexpr int kFreezeCaption = 25003;  // "&Freeze"
 constexpr int kThawCaption = 25006;    // "&Thaw"
-constexpr int kErrorHeader = 25045;    // "ERROR:"
+using ids::str::kErrorHeader;
 constexpr int kBoardErrorHelp = 10074;
 constexpr int kExclamationOk = 48;
 constexpr int kPresetStrip = 80;

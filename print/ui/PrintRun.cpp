@@ -4,6 +4,7 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "platform/codepage/Cp1252.h"
+#include "resources/Ids.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,7 +15,8 @@
 namespace {
 
 constexpr int kSpoolerErrorHeader = 25540, kSpoolerOutOfDisk = 25541;
-constexpr int kErrorHeader = 25045, kFileNotWritten = 25542;
+using ids::str::kErrorHeader;
+constexpr int kFileNotWritten = 25542;
 
 void showNumber(fw::Dialog& dialog, int id, int n) {
   auto* label = dialog.controlAs<QLabel>(id);
