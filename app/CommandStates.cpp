@@ -45,6 +45,9 @@ std::vector<CommandState> computeCommandStates(const CommandTerms& t, bool menuG
   tb(150, t.active && t.view && t.editor());
   given(150, t.view && t.editor());
   for (int id : {117, 318, 115, 316, 317, 313}) menu(id, sup && t.view);
+  // The view's menu offers the new designs of its database as it offers
+  // the templates: to supervisors.
+  for (int id : {910, 911, 912, 913, 914, 915, 924, 40014, 40015}) menu(id, sup && t.view);
   bool bitmap = t.view && t.n > 0 && t.photo && !t.deleted && printOrCapture;
   menu(172, bitmap);
   tb(172, bitmap);

@@ -18,6 +18,7 @@
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "design/editor/RectParamsDialog.h"
+#include "design/editor/TemplateListDialog.h"
 #include "design/editor/Rulers.h"
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
@@ -25,6 +26,7 @@
 #include "photo/capture/VfwCaptureDialog.h"
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/StatusBar.h"
+#include "resources/Ids.h"
 
 #include <QStyle>
 
@@ -78,6 +80,18 @@ class FrameDesignHost : public DesignWindowHost {
     withLog([design](ActivityLog& log) { log.logReviseTemplate(design); });
   }
   void redefineFieldAssignments(int32_t design) override;
+  // Design n was stored from a template file (as a new design when `added`):
+  // the view shows it and the log notes it.
+  void templateStored(int32_t design, bool added) {
+    if (dbView* view = databaseViewOf(frame_)) view->layoutPages();
+    frame_.refreshDatabaseView();
+    withLog([design, added](ActivityLog& log) {
+      if (added)
+        log.logAddTemplate(design);
+      else
+        log.logChangeTemplate(design);
+    });
+  }
   void completeCanvasServices(CanvasServices& services) override {
     services.makeSnapControl = snapControlMaker(
         {[](const char* key, const char* value) { return readIniString("Snap", key, value); },
@@ -255,6 +269,51 @@ void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
   host->adopt(new DesignWindow(&frame, *host, *card, design, 0, database->doubleSided, card->showBack));
 }
 
+// The designs of the open database: the design list when its table holds
+// the design numbers, else a template file added as a new design.
+void manageDesigns(MainFrame& frame, FrameDesignHost* host) {
+  dbData* database = host->openDatabase();
+  if (!database) return;
+  if (database->specialColumnCount == 4) {
+    TemplateListDialog dialog(&frame, *database,
+                              {host->assignSurroundings(), [host](int32_t design, bool imported) {
+                                 host->templateStored(design, imported);
+                               }});
+    dialog.run();
+  } else if (TemplateAssignWindow(host->assignSurroundings(), *database, true, database->firstFreeDesign()).saved()) {
+    host->templateStored(-1, true);
+  }
+  if (fw::MdiChild* view = frame.databaseView()) view->activate();
+}
+
+// The dossier display shows the chosen design from now on.
+void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
+  dbData* database = host->openDatabase();
+  if (!database) return;
+  DossierTemplateDialog dialog(&frame, *database);
+  if (!dialog.choose()) return;
+  const int32_t dossierBefore = database->dossierDesign, shownBefore = database->selectedDesign;
+  database->dossierDesign = dialog.chosenDesign();
+  const bool displayOn = database->selectedDesign != -1;
+  if (displayOn) database->selectedDesign = database->dossierDesign;
+  if (!database->save({}, true)) {
+    // The save said why; the database keeps the design it had.
+    database->dossierDesign = dossierBefore;
+    database->selectedDesign = shownBefore;
+    return;
+  }
+  if (displayOn) frame.refreshDatabaseView();
+}
+
+// Shows every badge in the dossier design, or each in its own design again
+// (always so with `off`).
+void setDossierDisplay(MainFrame& frame, bool off) {
+  dbData& database = frame.database();
+  const bool shown = database.selectedDesign != -1;
+  database.selectedDesign = off || shown ? -1 : database.dossierDesign;
+  if (!off) frame.refreshDatabaseView();
+}
+
 void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
   dbView* view = databaseViewOf(frame);
   // The visible state always changes: an active view's own state comes first.
@@ -301,6 +360,9 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
   frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
   frame.setOperation(316, [host] { host->redefineFieldAssignments(-1); });
+  frame.setOperation(ids::cmd::kManageDesigns, [&frame, host] { manageDesigns(frame, host.get()); });
+  frame.setOperation(ids::cmd::kDossierDesign, [&frame, host] { dossierDesign(frame, host.get()); });
+  frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { setDossierDisplay(frame, false); });
   frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }

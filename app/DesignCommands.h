@@ -1,9 +1,10 @@
 // The frame's design commands: new templates of every card type (110-113,
-// 314, 315, 40012, 40013) and new designs of the open database (910-915,
-// 40014, 40015), Edit Existing Badge Template (116), Revise Current Badge
-// Layout (313), Redefine Field Assignments (316) and Double-Sided Badges
-// (136); the frame's list of design
-// windows, and the closing of the database's design windows.
+// 124, 314, 315, 40012, 40013) and new designs of the open database (910-915,
+// 924, 40014, 40015), Edit Existing Badge Template (116), Revise Current
+// Badge Layout (313), Manage Badge Designs (115), Redefine Field Assignments
+// (316), the dossier design and its display (122, 123) and Double-Sided
+// Badges (136); the frame's list of design windows, and the closing of the
+// database's design windows.
 #pragma once
 
 #include "platform/framework/zString.h"

@@ -16,10 +16,13 @@
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/QtText.h"
 #include "platform/vfw/CaptureWindow.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApp.h"
 
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -246,6 +249,61 @@ TEST_F(DatabaseDesignCommandsTest, CustomSizeCommandsAskTheSizeOfTheNewDesign) {
     EXPECT_EQ(window->addsToDatabase(), command == 924);
   }
   EXPECT_EQ(responder.messages().size(), 0u) << "neither command is \"not available\" any more";
+}
+
+TEST_F(DatabaseDesignCommandsTest, ManageBadgeDesignsListsTheDesignsOfTheDatabase) {
+  std::vector<zString> lines;
+  responder.drive([&lines](fw::Dialog& d) {
+    auto* list = d.controlAs<QListWidget>(101);
+    for (int i = 0; list && i < list->count(); ++i) lines.push_back(fw::fromQt(list->item(i)->text()));
+    fw::pressButton(&d, 2);
+  });
+  frame->dispatchCommand(115);
+  ASSERT_EQ(responder.asked().size(), 1u);
+  EXPECT_EQ(responder.asked()[0].templateId, 3113);
+  EXPECT_EQ(lines, (std::vector<zString>{" 0 - Staff", " 1 - Visitors"}));
+}
+
+TEST_F(DatabaseDesignCommandsTest, TheDossierDesignIsChosenSavedAndShownInTurn) {
+  dbData& database = frame->database();
+  database.currentTemplateNumber = 1;
+  const std::string backup = dir.file("Staff.bak");
+  const auto chooseLine = [this](int row) {
+    responder.drive([row](fw::Dialog& d) {
+      fw::selectRows(&d, 5002, {row});
+      fw::pressButton(&d, 1);
+    });
+    frame->dispatchCommand(122);
+  };
+
+  // OK without a chosen line keeps the database without a dossier design.
+  responder.press(1);
+  frame->dispatchCommand(122);
+  EXPECT_EQ(responder.asked().back().templateId, 3057);
+  EXPECT_EQ(database.dossierDesign, -1);
+
+  // A descriptor that cannot be written keeps the dossier design it had.
+  {
+    responder.press(IDOK);
+    const FileSizeLimit tiny(64);
+    chooseLine(0);
+  }
+  EXPECT_EQ(responder.messages().back().headerId, 25041) << "the write error";
+  EXPECT_EQ(database.dossierDesign, -1);
+
+  chooseLine(0);
+  EXPECT_EQ(database.dossierDesign, 0);
+  EXPECT_TRUE(fs::exists(backup)) << "saved with its backup";
+  frame->dispatchCommand(123);
+  EXPECT_EQ(database.currentDesignIndex(), 0) << "every badge in the dossier design";
+  // A new dossier design while the display is on is shown at once.
+  chooseLine(1);
+  EXPECT_EQ(database.dossierDesign, 1);
+  EXPECT_EQ(database.selectedDesign, 1);
+  frame->dispatchCommand(123);
+  EXPECT_EQ(database.selectedDesign, -1) << "the badge's own design again";
+  EXPECT_EQ(database.currentDesignIndex(), 1);
+  EXPECT_EQ(responder.messages().size(), 1u);
 }
 
 TEST_F(DatabaseDesignCommandsTest, DoubleSidedBadgesReachEveryDesignWindow) {

@@ -109,6 +109,12 @@ const std::map<int, Expected>& workingCommands() {
       {316, {Shows::Dialog, 0}},  // the Field Assignments window, built without a template
       // A user-size design asks its size first.
       {124, {Shows::DesignWindow, 3024}}, {924, {Shows::DesignWindow, 3024}},
+      // New designs of the open database.
+      {910, {Shows::DesignWindow}}, {911, {Shows::DesignWindow}}, {912, {Shows::DesignWindow}},
+      {913, {Shows::DesignWindow}}, {914, {Shows::DesignWindow}}, {915, {Shows::DesignWindow}},
+      {40014, {Shows::DesignWindow}}, {40015, {Shows::DesignWindow}},
+      // The design list and the dossier design's choice.
+      {115, {Shows::Dialog, 3113}}, {122, {Shows::Dialog, 3057}},
       {106, {Shows::Dialog, 3032}},  {164, {Shows::Dialog, 3025}},  {166, {Shows::Dialog, 166}},
       {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}},
       // The database's own commands (a No keeps the badges).
@@ -249,7 +255,7 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
     }
   }
   // The menus reach the commands of every group.
-  for (int command : {101, 102, 104, 109, 114, 119, 134, 150, 160, 171, 311, 560, 561, 3300})
+  for (int command : {101, 102, 104, 109, 114, 115, 119, 122, 134, 150, 160, 171, 311, 560, 561, 910, 3300})
     EXPECT_TRUE(reached.count(command)) << command;
 }
 
