@@ -264,6 +264,15 @@ TEST_F(DatabaseDesignCommandsTest, ManageBadgeDesignsListsTheDesignsOfTheDatabas
   EXPECT_EQ(lines, (std::vector<zString>{" 0 - Staff", " 1 - Visitors"}));
 }
 
+TEST_F(DatabaseDesignCommandsTest, WithoutDesignNumbersInTheTableADesignIsAddedFromAFile) {
+  frame->database().specialColumnCount = 2;
+  responder.choose(std::nullopt);
+  frame->dispatchCommand(115);
+  ASSERT_EQ(responder.asked().size(), 1u);
+  EXPECT_EQ(responder.asked()[0].kind, "file-open") << "no design list";
+  EXPECT_EQ(responder.asked()[0].message, "Badge Templates (*.ctm)");
+}
+
 TEST_F(DatabaseDesignCommandsTest, TheDossierDesignIsChosenSavedAndShownInTurn) {
   dbData& database = frame->database();
   database.currentTemplateNumber = 1;
