@@ -18,8 +18,8 @@
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "design/editor/RectParamsDialog.h"
-#include "design/editor/TemplateListDialog.h"
 #include "design/editor/Rulers.h"
+#include "design/editor/TemplateListDialog.h"
 #include "foundation/Filename.h"
 #include "foundation/ResourceString.h"
 #include "photo/capture/TwainCaptureDialog.h"
@@ -305,13 +305,11 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
   if (displayOn) frame.refreshDatabaseView();
 }
 
-// Shows every badge in the dossier design, or each in its own design again
-// (always so with `off`).
-void setDossierDisplay(MainFrame& frame, bool off) {
+// Shows every badge in the dossier design, or each in its own design again.
+void toggleDossierDisplay(MainFrame& frame) {
   dbData& database = frame.database();
-  const bool shown = database.selectedDesign != -1;
-  database.selectedDesign = off || shown ? -1 : database.dossierDesign;
-  if (!off) frame.refreshDatabaseView();
+  database.selectedDesign = database.selectedDesign != -1 ? -1 : database.dossierDesign;
+  frame.refreshDatabaseView();
 }
 
 void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
@@ -362,7 +360,7 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(316, [host] { host->redefineFieldAssignments(-1); });
   frame.setOperation(ids::cmd::kManageDesigns, [&frame, host] { manageDesigns(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDesign, [&frame, host] { dossierDesign(frame, host.get()); });
-  frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { setDossierDisplay(frame, false); });
+  frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { toggleDossierDisplay(frame); });
   frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }

@@ -28,6 +28,15 @@ int ask(QWidget* parent, int header, int message, int style) {
   return box.result();
 }
 
+// How many records use design n: -1 when the count failed.
+int64_t recordsUsingDesign(dbData& database, int32_t design) {
+  if (database.specialColumnCount <= kTemplateColumn) return -1;
+  const std::string column = dbConnection::quoteIdentifier(database.specialColumns[kTemplateColumn].name);
+  const std::string condition =
+      database.joinCondition(database.rewriteSpecialNames(column + " = " + std::to_string(design)));
+  return database.connection.countRecords(database.table, database.specialColumns[0].name, &condition);
+}
+
 }  // namespace
 
 std::vector<std::pair<int32_t, zString>> designLines(const dbData& database) {
@@ -43,14 +52,6 @@ std::vector<std::pair<int32_t, zString>> designLines(const dbData& database) {
 }
 
 int32_t designNumberOfLine(const zString& line) { return std::atoi(line.c_str()); }
-
-int64_t recordsUsingDesign(dbData& database, int32_t design) {
-  if (database.specialColumnCount <= kTemplateColumn) return -1;
-  const std::string column = dbConnection::quoteIdentifier(database.specialColumns[kTemplateColumn].name);
-  const std::string condition =
-      database.joinCondition(database.rewriteSpecialNames(column + " = " + std::to_string(design)));
-  return database.connection.countRecords(database.table, database.specialColumns[0].name, &condition);
-}
 
 // ---- Revise Template List ------------------------------------------------------------------
 

@@ -21,9 +21,6 @@ std::vector<std::pair<int32_t, zString>> designLines(const dbData& database);
 // The design number a line starts with (0 when it starts with none).
 int32_t designNumberOfLine(const zString& line);
 
-// How many records use design n: -1 when the count failed.
-int64_t recordsUsingDesign(dbData& database, int32_t design);
-
 // What the design list asks of the program around it.
 struct TemplateListServices {
   AssignSurroundings surroundings;
