@@ -269,7 +269,8 @@ void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
   }
   const bool marks = marksShown_;
   if (marks) drawMarks();
-  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace);
+  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace,
+                     display_->devicePixelRatio());
   {
     BadgeView view = badgeView();
     view.topLeft = {-area.left, -area.top};

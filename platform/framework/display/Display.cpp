@@ -817,7 +817,18 @@ void zDisplay::drawScaled(const QImage& image, const DisplayRect& dst, const Dis
     painter().drawImage(QRectF(target).adjusted(kInset, kInset, -kInset, -kInset), image, QRectF(source));
     return;
   }
-  painter().drawImage(target.topLeft(), scaledCache().scaled(image, source, target.size()));
+  // A surface with more pixels than device pixels gets the picture at its
+  // own pixels, not scaled twice.
+  const double ratio = devicePixelRatio();
+  if (ratio == 1.0) {
+    painter().drawImage(target.topLeft(), scaledCache().scaled(image, source, target.size()));
+    return;
+  }
+  const QSize pixels(static_cast<int>(std::ceil(target.width() * ratio)),
+                     static_cast<int>(std::ceil(target.height() * ratio)));
+  QImage scaled = scaledCache().scaled(image, source, pixels);
+  scaled.setDevicePixelRatio(ratio);
+  painter().drawImage(target.topLeft(), scaled);
 }
 
 void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
@@ -838,13 +849,23 @@ void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect&
 void zDisplay::stretchDisplay(const MemoryDisplay& source, const DisplayRect& dst, const DisplayRect& src) {
   AutoLock guard(*this);
   applyClip();
-  painter().drawImage(toQRect(dst), source.image(), toQRect(src));
+  const double ratio = source.devicePixelRatio();
+  const QRect from = toQRect(src);
+  painter().drawImage(toQRect(dst), source.image(),
+                      ratio == 1.0 ? QRectF(from)
+                                   : QRectF(from.x() * ratio, from.y() * ratio, from.width() * ratio,
+                                            from.height() * ratio));
 }
 
 // ---- memory and window displays --------------------------------------------
 
-MemoryDisplay::MemoryDisplay(int width, int height, int dpi, DisplayColor fill)
-    : zDisplay(dpi, dpi), image_(std::make_unique<QImage>(width, height, QImage::Format_RGB32)) {
+MemoryDisplay::MemoryDisplay(int width, int height, int dpi, DisplayColor fill, double pixelRatio)
+    : zDisplay(dpi, dpi), size_{width, height}, pixelRatio_(pixelRatio > 0 ? pixelRatio : 1.0) {
+  image_ = std::make_unique<QImage>(static_cast<int>(std::ceil(width * pixelRatio_)),
+                                    static_cast<int>(std::ceil(height * pixelRatio_)), QImage::Format_RGB32);
+  // A bitmap that cannot be had is an empty surface.
+  if (image_->isNull()) size_ = {};
+  image_->setDevicePixelRatio(pixelRatio_);
   image_->fill(toQColor(fill));
   const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
   image_->setDotsPerMeterX(dotsPerMeter);
@@ -856,7 +877,7 @@ MemoryDisplay::~MemoryDisplay() = default;
 QPaintDevice* MemoryDisplay::device() { return image_.get(); }
 
 DisplayColor MemoryDisplay::pixel(int x, int y) const {
-  const QRgb v = image_->pixel(x, y);
+  const QRgb v = image_->pixel(static_cast<int>(x * pixelRatio_), static_cast<int>(y * pixelRatio_));
   return {static_cast<uint8_t>(qRed(v)), static_cast<uint8_t>(qGreen(v)), static_cast<uint8_t>(qBlue(v)), 0};
 }
 
@@ -870,10 +891,18 @@ int screenDpi() {
     return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
   return 96;
 }
+
+double screenPixelRatio(const QWidget* window) {
+  if (window) return window->devicePixelRatioF();
+  if (QGuiApplication::primaryScreen()) return QGuiApplication::primaryScreen()->devicePixelRatio();
+  return 1.0;
+}
 }  // namespace
 
-WindowDisplay::WindowDisplay(int width, int height, int dpi, QWidget* window)
-    : MemoryDisplay(width, height, dpi > 0 ? dpi : screenDpi()), window_(window) {}
+WindowDisplay::WindowDisplay(int width, int height, int dpi, QWidget* window, double pixelRatio)
+    : MemoryDisplay(width, height, dpi > 0 ? dpi : screenDpi(), {255, 255, 255, 0},
+                    pixelRatio > 0 ? pixelRatio : screenPixelRatio(window)),
+      window_(window) {}
 
 void WindowDisplay::afterUnlock() {
   if (window_) window_->update();
