@@ -1,4 +1,5 @@
 #include "platform/framework/display/Display.h"
+#include "platform/framework/display/QueueColour.h"
 
 #include "platform/codepage/Cp1252.h"
 #include "platform/win/FileSystem.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QWidget>
@@ -934,9 +936,34 @@ PrinterDisplay::PrinterDisplay(const PrinterSettings& settings)
     printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(settings.name)),
                                           QPrinter::HighResolution);
     if (settings.dpi > 0) printer_->setResolution(settings.dpi);
+    askForColour();
   }
   applySettings();
   passthrough_.emplace_back();
+}
+
+// Qt takes a queue's colour mode from its driver: grey for a queue without
+// one, or whose driver starts in grey. The job is drawn in colour and asks
+// the queue for colour unless the queue prints grey alone.
+void PrinterDisplay::askForColour() {
+  const QueueColour colour = queueColour(settings_.name);
+  if (!colour.colour) return;
+  printer_->setColorMode(QPrinter::Color);
+  if (colour.options.empty()) return;
+  // The key under which Qt's CUPS engine keeps extra job options, as pairs
+  // of name and value.
+  const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  QStringList options = printer_->printEngine()->property(cupsOptions).toStringList();
+  for (const auto& [name, value] : colour.options) {
+    const QString key = QString::fromStdString(name);
+    qsizetype at = 0;
+    while (at + 1 < options.size() && options[at] != key) at += 2;
+    if (at + 1 < options.size())
+      options[at + 1] = QString::fromStdString(value);
+    else
+      options << key << QString::fromStdString(value);
+  }
+  printer_->printEngine()->setProperty(cupsOptions, options);
 }
 
 void PrinterDisplay::applySettings() {

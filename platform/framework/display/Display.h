@@ -433,6 +433,7 @@ class PrinterDisplay : public zDisplay {
 
  private:
   void applySettings();
+  void askForColour();
   // Makes the new PDF file beside `path` for the printer to write.
   void prepareOutput(const std::string& path);
   bool finishOutput(bool written);
