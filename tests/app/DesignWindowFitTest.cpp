@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ class DesignWindowFitTest : public FrameTestBase {
       const auto* button = bar.findChild<QToolButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
       ASSERT_NE(button, nullptr);
       EXPECT_TRUE(button->isVisible());
-      EXPECT_TRUE(bar.rect().contains(button->geometry())) << button->geometry().x() << "," << button->geometry().y() << " " << button->geometry().width() << "x" << button->geometry().height() << " in " << bar.width() << "x" << bar.height();
+      EXPECT_TRUE(bar.rect().contains(button->geometry()));
     }
   }
 
@@ -100,9 +101,13 @@ TEST_F(DesignWindowFitTest, TheWindowShowsTheWholeCardWithinItsFrame) {
     // and the card.
     EXPECT_EQ(sub->size(), window.maximumTrackSize());
     EXPECT_EQ(sub->contentsRect().size(), window.size());
-    const QRect shown = window.canvas()->visibleRegion().boundingRect();
+    // Nothing of the card is scrolled away or under a scroll bar.
+    DesignCanvas& canvas = *window.canvas();
+    const QRect shown = canvas.viewport()->visibleRegion().boundingRect();
     EXPECT_TRUE(shown.contains(QRect(0, 0, extent.cx, extent.cy)))
         << "canvas shows " << shown.width() << "x" << shown.height() << " of " << extent.cx << "x" << extent.cy;
+    EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(canvas.verticalScrollBar()->isVisible());
     EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(sub->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(sub->isVisible());
