@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -147,11 +148,21 @@ std::string waitForCompletedJob(const PrivateCups& cups, const std::string& queu
   return completed;
 }
 
-TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
-  if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
+// A badge database and a private cupsd without queues.
+class CupsQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
+    cups = std::make_unique<PrivateCups>(data.dir);
+    ASSERT_TRUE(cups->running());
+  }
+
   PrintTestDatabase data;
-  PrivateCups cups(data.dir);
-  ASSERT_TRUE(cups.running());
+  std::unique_ptr<PrivateCups> cups;
+};
+
+TEST_F(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
+  const PrivateCups& cups = *this->cups;
   int status = -1;
   const std::string added =
       cups.run("lpadmin", {"-p", kQueue, "-E", "-v", QString::fromStdString("tofile:" + cups.output())}, &status);
@@ -200,11 +211,8 @@ int redPixels(const QImage& page) {
   return count;
 }
 
-TEST(CupsQueue, AColourBadgeReachesEveryQueueInColour) {
-  if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
-  PrintTestDatabase data;
-  PrivateCups cups(data.dir);
-  ASSERT_TRUE(cups.running());
+TEST_F(CupsQueue, AColourBadgeReachesEveryQueueInColour) {
+  const PrivateCups& cups = *this->cups;
   const std::string driver = data.dir.file("grey-first.ppd");
   std::ofstream(driver) << kGreyFirstDriver;
   struct Queue {
