@@ -79,7 +79,8 @@ void Card::draw(zDisplay& display, int32_t side, int32_t mode, int32_t flag, con
       actual = deviceRect(zoom, *background);
     }
     if (actual.width() <= 0 || actual.height() <= 0) return;
-    offscreen = std::make_unique<MemoryDisplay>(actual.width(), actual.height(), display.pixelsPerInchX());
+    offscreen = std::make_unique<MemoryDisplay>(actual.width(), actual.height(), display.pixelsPerInchX(),
+                                                DisplayColor{255, 255, 255, 0}, display.devicePixelRatio());
     // A bitmap that cannot be had leaves the window as it is.
     if (offscreen->extent().cx <= 0) return;
   }

@@ -193,11 +193,18 @@ void DesignCanvas::resizeDisplay() {
     zoom_->setZoom(zoom);
     marksShown_ = false;
   }
-  const DisplaySize extent = display_->extent();
-  horizontalScrollBar()->setRange(0, std::max(0, extent.cx - viewport()->width()));
-  horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
-  verticalScrollBar()->setRange(0, std::max(0, extent.cy - viewport()->height()));
-  verticalScrollBar()->setPageStep(std::max(1, viewport()->height()));
+  // What scrolls is the card and the row below it, as the window lays the
+  // canvas out: the display's extra column for outlines on the right edge
+  // would call for scroll bars that cover the card's edges. A card that fits
+  // without scroll bars needs none, even while bars shown for an earlier,
+  // smaller canvas narrow the viewport.
+  const DisplaySize card = cardExtent();
+  const QSize room = maximumViewportSize();
+  const QSize view = card.cx <= room.width() && card.cy + 1 <= room.height() ? room : viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, card.cx - view.width()));
+  horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+  verticalScrollBar()->setRange(0, std::max(0, card.cy + 1 - view.height()));
+  verticalScrollBar()->setPageStep(std::max(1, view.height()));
 }
 
 void DesignCanvas::resizeEvent(QResizeEvent* event) {
@@ -269,7 +276,8 @@ void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
   }
   const bool marks = marksShown_;
   if (marks) drawMarks();
-  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace);
+  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace,
+                     display_->devicePixelRatio());
   {
     BadgeView view = badgeView();
     view.topLeft = {-area.left, -area.top};

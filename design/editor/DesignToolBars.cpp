@@ -1,4 +1,6 @@
 #include "design/editor/DesignToolBars.h"
+
+#include <QLayout>
 #include <algorithm>
 #include <iterator>
 
@@ -6,6 +8,9 @@ DesignToolBar::DesignToolBar(QWidget* parent, std::function<void(int)> onCommand
     : fw::ToolBar(parent, std::move(onCommand)) {
   setOrientation(Qt::Vertical);
   setFixedWidth(kWidth);
+  // The buttons take the bar's whole width: the style's margins around them
+  // would push their right edge out of the bar.
+  layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 void DesignToolBar::addGroup(std::initializer_list<std::pair<int, int>> buttons) {

@@ -21,6 +21,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cctype>
@@ -81,6 +82,16 @@ DesignWindow::DesignWindow(fw::MdiFrame* frame, DesignWindowHost& host, Card& da
 }
 
 void DesignWindow::construct() {
+  // A caption, a system menu, a sizing border and a minimize box: the size
+  // follows the card, so there is nothing to maximize.
+  subWindow()->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint);
+  {
+    // New flags hide a window; it shows again without an activation while
+    // it is still being built.
+    QSignalBlocker quiet(frame()->client());
+    subWindow()->show();
+  }
   useOwnMenu(kMenuId);
   counted_ = true;
   ++openCount;
@@ -115,7 +126,10 @@ void DesignWindow::createSharedBars() {
     mainWindow->dispatchCommand(command);
   });
   sharedPalette = new ToolPalette(mainWindow);
+  // Each bar in a margin of its own, side by side: stacked in one margin
+  // they overflow a small screen and hide the drawing tools.
   mainWindow->addToolBar(Qt::LeftToolBarArea, sharedEditBar);
+  mainWindow->addToolBarBreak(Qt::LeftToolBarArea);
   mainWindow->addToolBar(Qt::LeftToolBarArea, sharedPalette);
   sharedEditBar->show();
   sharedPalette->show();
@@ -167,8 +181,10 @@ void DesignWindow::layout() {
   topRuler_->setGeometry(0, 0, w + kRulerThickness, kRulerThickness);
   canvas_->setGeometry(kRulerThickness, kRulerThickness, w, h + 1);
   QMdiSubWindow* sub = subWindow();
-  // The frame around the content: border and caption.
-  const QMargins frameMargins = sub->layout() ? sub->layout()->contentsMargins() : QMargins();
+  // The frame around the content: border and title bar (the sub-window's
+  // own margins), and whatever its layout adds inside them.
+  QMargins frameMargins = sub->contentsMargins();
+  if (sub->layout()) frameMargins += sub->layout()->contentsMargins();
   const QSize content(w + kRulerThickness, h + 1 + kRulerThickness);
   maxTrack_ = content.grownBy(frameMargins);
   insideLayout_ = true;

@@ -37,7 +37,11 @@ void ToolBar::addButton(int commandId, int bitmapId, int width, int height) {
 
 void ToolBar::addGap(int pixels) {
   auto* gap = new QWidget(this);
-  gap->setFixedWidth(pixels);
+  // A gap runs along the bar: across a vertical bar it would add nothing.
+  if (orientation() == Qt::Vertical)
+    gap->setFixedHeight(pixels);
+  else
+    gap->setFixedWidth(pixels);
   addWidget(gap);
   items_.emplace_back(0, pixels);
 }

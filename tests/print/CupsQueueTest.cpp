@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,7 @@ class PrivateCups {
            "[ $# -eq 0 ] && exit 0\n"
            "umask 022\n"
            "out=\"${DEVICE_URI#tofile:}\"\n"
+           "printf '%s\\n' \"$5\" > \"$out.options\"\n"
            "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n";
     fs::permissions(root_ + "/bin/backend/tofile", fs::perms::owner_all | fs::perms::group_read |
                                                        fs::perms::group_exec | fs::perms::others_read |
@@ -75,7 +77,14 @@ class PrivateCups {
 
   bool running() const { return started_ && fs::exists(socket()); }
   std::string socket() const { return root_ + "/cups.sock"; }
-  std::string output() const { return root_ + "/out/job.out"; }
+  std::string output(const std::string& name = "job") const { return root_ + "/out/" + name + ".out"; }
+  // The options the queue handed its backend with the last job.
+  std::string jobOptions(const std::string& name) const {
+    std::ifstream in(output(name) + ".options");
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
 
   // Runs a CUPS client command against this daemon; answers its output.
   std::string run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const {
@@ -93,11 +102,67 @@ class PrivateCups {
   bool started_ = false;
 };
 
-TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
-  if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
+// Prints the selection on `queue` from the Badge Printing dialog, the
+// queue's default layout, one badge per page; answers the events logged
+// once the run has ended.
+std::vector<int> printFromTheDialog(PrintTestDatabase& data, fw::ScriptedResponder& responder,
+                                    const std::string& queue) {
+  responder.drive([queue](fw::Dialog& d) {
+    auto& dialog = dynamic_cast<PrintDialog&>(d);
+    fw::pressButton(dialog.page(0), 111);  // Printer Setup: the queue
+    EXPECT_EQ(dialog.printer().deviceName(), queue);
+    fw::pressButton(dialog.page(1), 117);  // the default layout of the queue's page
+    fw::pressButton(dialog.page(0), 106);
+    fw::setControlText(dialog.page(1), 105, "1");
+    fw::setControlText(dialog.page(1), 109, "1");
+    fw::pressButton(&dialog, PrintDialog::kPrint);
+  });
+  responder.choose(zString(queue));
+  std::vector<int> logged;
+  bool running = false;
+  PrintCommandHooks hooks;
+  hooks.log = [&](int event) { logged.push_back(event); };
+  hooks.jobRunning = [&](bool on) { running = on; };
+  const bool started = startBadgePrinting(nullptr, data.designSize(), data.db, hooks);
+  for (const auto& a : responder.asked())
+    if (!started) ADD_FAILURE() << a.kind << " " << a.header << " / " << a.message;
+  EXPECT_TRUE(started);
+  QElapsedTimer clock;
+  clock.start();
+  while (running && clock.elapsed() < 60000) QCoreApplication::processEvents();
+  EXPECT_FALSE(running);
+  return logged;
+}
+
+// Waits until the spooler has finished job `job` of `queue` (it does so on
+// its own time) and the backend wrote `output`; answers lpstat's list.
+std::string waitForCompletedJob(const PrivateCups& cups, const std::string& queue, int job,
+                                const std::string& output) {
+  const std::string id = queue + "-" + std::to_string(job);
+  std::string completed;
+  QElapsedTimer clock;
+  for (clock.start(); clock.elapsed() < 30000; QThread::msleep(100)) {
+    completed = cups.run("lpstat", {"-W", "completed", "-o", QString::fromStdString(queue)});
+    if (completed.find(id) != std::string::npos && fs::exists(output)) break;
+  }
+  return completed;
+}
+
+// A badge database and a private cupsd without queues.
+class CupsQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "cupsd is not installed (package cups-daemon)";
+    cups = std::make_unique<PrivateCups>(data.dir);
+    ASSERT_TRUE(cups->running());
+  }
+
   PrintTestDatabase data;
-  PrivateCups cups(data.dir);
-  ASSERT_TRUE(cups.running());
+  std::unique_ptr<PrivateCups> cups;
+};
+
+TEST_F(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
+  const PrivateCups& cups = *this->cups;
   int status = -1;
   const std::string added =
       cups.run("lpadmin", {"-p", kQueue, "-E", "-v", QString::fromStdString("tofile:" + cups.output())}, &status);
@@ -108,41 +173,79 @@ TEST(CupsQueue, TwoBadgesFromTheDialogReachTheQueueAsTwoPages) {
 
   data.create(2);
   fw::ScriptedResponder responder;
-  responder.drive([](fw::Dialog& d) {
-    auto& dialog = dynamic_cast<PrintDialog&>(d);
-    fw::pressButton(dialog.page(0), 111);  // Printer Setup: the queue
-    EXPECT_EQ(dialog.printer().deviceName(), kQueue);
-    fw::pressButton(dialog.page(1), 117);  // the default layout of the queue's page
-    fw::pressButton(dialog.page(0), 106);
-    fw::setControlText(dialog.page(1), 105, "1");
-    fw::setControlText(dialog.page(1), 109, "1");
-    fw::pressButton(&dialog, PrintDialog::kPrint);
-  });
-  responder.choose(zString(kQueue));
-  std::vector<int> logged;
-  bool running = false;
-  PrintCommandHooks hooks;
-  hooks.log = [&](int event) { logged.push_back(event); };
-  hooks.jobRunning = [&](bool on) { running = on; };
-  const bool started = startBadgePrinting(nullptr, data.designSize(), data.db, hooks);
-  for (const auto& a : responder.asked())
-    if (!started) ADD_FAILURE() << a.kind << " " << a.header << " / " << a.message;
-  ASSERT_TRUE(started);
-  QElapsedTimer clock;
-  clock.start();
-  while (running && clock.elapsed() < 60000) QCoreApplication::processEvents();
-  ASSERT_FALSE(running);
-  EXPECT_EQ(logged, (std::vector<int>{45, 48}));
+  EXPECT_EQ(printFromTheDialog(data, responder, kQueue), (std::vector<int>{45, 48}));
 
-  // The spooler finishes the job on its own time.
-  std::string completed;
-  for (clock.restart(); clock.elapsed() < 30000; QThread::msleep(100)) {
-    completed = cups.run("lpstat", {"-W", "completed", "-o", kQueue});
-    if (completed.find(std::string(kQueue) + "-") != std::string::npos && fs::exists(cups.output())) break;
-  }
+  const std::string completed = waitForCompletedJob(cups, kQueue, 1, cups.output());
   EXPECT_NE(completed.find(std::string(kQueue) + "-1"), std::string::npos) << completed;
   EXPECT_EQ(pdfPageCount(cups.output()), 2);
   EXPECT_EQ(data.changedRows(), 0);
+}
+
+// A driver that offers colour and grey and starts in grey, as office
+// drivers often do. Its filter passes the PDF on unchanged.
+constexpr const char* kGreyFirstDriver =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"BADGE.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Badge)\"\n"
+    "*ModelName: \"Badge Colour\"\n*ShortNickName: \"Badge Colour\"\n*NickName: \"Badge Colour\"\n"
+    "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n"
+    "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+    "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n"
+    "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: Letter\n"
+    "*PageSize Letter: \"\"\n*CloseUI: *PageSize\n"
+    "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: Letter\n"
+    "*PageRegion Letter: \"\"\n*CloseUI: *PageRegion\n"
+    "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"18 36 594 756\"\n"
+    "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n"
+    "*OpenUI *ColorModel/Color Mode: PickOne\n*OrderDependency: 10 AnySetup *ColorModel\n"
+    "*DefaultColorModel: Gray\n*ColorModel Gray/Grayscale: \"\"\n*ColorModel RGB/Color: \"\"\n"
+    "*CloseUI: *ColorModel\n";
+
+// Pixels of the image clearly red (the badge's background).
+int redPixels(const QImage& page) {
+  int count = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb p = page.pixel(x, y);
+      if (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
+    }
+  return count;
+}
+
+TEST_F(CupsQueue, AColourBadgeReachesEveryQueueInColour) {
+  const PrivateCups& cups = *this->cups;
+  const std::string driver = data.dir.file("grey-first.ppd");
+  std::ofstream(driver) << kGreyFirstDriver;
+  struct Queue {
+    const char* name;
+    bool withDriver;
+    std::vector<std::string> options;  // what the job must ask for
+  };
+  const Queue queues[] = {
+      {"PlainQueue", false, {}},
+      {"GreyFirstQueue", true, {"print-color-mode=color", "ColorModel=RGB"}},
+  };
+  data.create(1);
+  data.db.designByIndex(0)->front->backgroundColour = {200, 0, 0, 0};
+  for (const Queue& queue : queues) {
+    SCOPED_TRACE(queue.name);
+    QStringList arguments{"-p", queue.name, "-E", "-v", QString::fromStdString("tofile:" + cups.output(queue.name))};
+    if (queue.withDriver) arguments << "-P" << QString::fromStdString(driver);
+    int status = -1;
+    const std::string added = cups.run("lpadmin", arguments, &status);
+    ASSERT_EQ(status, 0) << added;
+
+    fw::ScriptedResponder responder;
+    EXPECT_EQ(printFromTheDialog(data, responder, queue.name), (std::vector<int>{45, 48}));
+    const std::string completed = waitForCompletedJob(cups, queue.name, queue.withDriver ? 2 : 1,
+                                                      cups.output(queue.name));
+    ASSERT_TRUE(fs::exists(cups.output(queue.name))) << completed;
+    const QImage page = pdfPageImage(cups.output(queue.name), 1, 50, data.dir.file(queue.name));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(redPixels(page), 1000) << "the badge's red background is printed in colour";
+    const std::string options = " " + cups.jobOptions(queue.name) + " ";
+    for (const std::string& wanted : queue.options)
+      EXPECT_NE(options.find(" " + wanted + " "), std::string::npos) << options;
+  }
 }
 
 }  // namespace

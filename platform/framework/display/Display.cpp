@@ -1,4 +1,5 @@
 #include "platform/framework/display/Display.h"
+#include "platform/framework/display/QueueColour.h"
 
 #include "platform/codepage/Cp1252.h"
 #include "platform/win/FileSystem.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QWidget>
@@ -817,7 +819,18 @@ void zDisplay::drawScaled(const QImage& image, const DisplayRect& dst, const Dis
     painter().drawImage(QRectF(target).adjusted(kInset, kInset, -kInset, -kInset), image, QRectF(source));
     return;
   }
-  painter().drawImage(target.topLeft(), scaledCache().scaled(image, source, target.size()));
+  // A surface with more pixels than device pixels gets the picture at its
+  // own pixels, not scaled twice.
+  const double ratio = devicePixelRatio();
+  if (ratio == 1.0) {
+    painter().drawImage(target.topLeft(), scaledCache().scaled(image, source, target.size()));
+    return;
+  }
+  const QSize pixels(static_cast<int>(std::ceil(target.width() * ratio)),
+                     static_cast<int>(std::ceil(target.height() * ratio)));
+  QImage scaled = scaledCache().scaled(image, source, pixels);
+  scaled.setDevicePixelRatio(ratio);
+  painter().drawImage(target.topLeft(), scaled);
 }
 
 void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect& dst, const DisplayRect& src,
@@ -838,13 +851,23 @@ void zDisplay::transparentBitmap(const DisplayBitmap& bitmap, const DisplayRect&
 void zDisplay::stretchDisplay(const MemoryDisplay& source, const DisplayRect& dst, const DisplayRect& src) {
   AutoLock guard(*this);
   applyClip();
-  painter().drawImage(toQRect(dst), source.image(), toQRect(src));
+  const double ratio = source.devicePixelRatio();
+  const QRect from = toQRect(src);
+  painter().drawImage(toQRect(dst), source.image(),
+                      ratio == 1.0 ? QRectF(from)
+                                   : QRectF(from.x() * ratio, from.y() * ratio, from.width() * ratio,
+                                            from.height() * ratio));
 }
 
 // ---- memory and window displays --------------------------------------------
 
-MemoryDisplay::MemoryDisplay(int width, int height, int dpi, DisplayColor fill)
-    : zDisplay(dpi, dpi), image_(std::make_unique<QImage>(width, height, QImage::Format_RGB32)) {
+MemoryDisplay::MemoryDisplay(int width, int height, int dpi, DisplayColor fill, double pixelRatio)
+    : zDisplay(dpi, dpi), size_{width, height}, pixelRatio_(pixelRatio > 0 ? pixelRatio : 1.0) {
+  image_ = std::make_unique<QImage>(static_cast<int>(std::ceil(width * pixelRatio_)),
+                                    static_cast<int>(std::ceil(height * pixelRatio_)), QImage::Format_RGB32);
+  // A bitmap that cannot be had is an empty surface.
+  if (image_->isNull()) size_ = {};
+  image_->setDevicePixelRatio(pixelRatio_);
   image_->fill(toQColor(fill));
   const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
   image_->setDotsPerMeterX(dotsPerMeter);
@@ -856,7 +879,7 @@ MemoryDisplay::~MemoryDisplay() = default;
 QPaintDevice* MemoryDisplay::device() { return image_.get(); }
 
 DisplayColor MemoryDisplay::pixel(int x, int y) const {
-  const QRgb v = image_->pixel(x, y);
+  const QRgb v = image_->pixel(static_cast<int>(x * pixelRatio_), static_cast<int>(y * pixelRatio_));
   return {static_cast<uint8_t>(qRed(v)), static_cast<uint8_t>(qGreen(v)), static_cast<uint8_t>(qBlue(v)), 0};
 }
 
@@ -870,10 +893,18 @@ int screenDpi() {
     return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
   return 96;
 }
+
+double screenPixelRatio(const QWidget* window) {
+  if (window) return window->devicePixelRatioF();
+  if (QGuiApplication::primaryScreen()) return QGuiApplication::primaryScreen()->devicePixelRatio();
+  return 1.0;
+}
 }  // namespace
 
-WindowDisplay::WindowDisplay(int width, int height, int dpi, QWidget* window)
-    : MemoryDisplay(width, height, dpi > 0 ? dpi : screenDpi()), window_(window) {}
+WindowDisplay::WindowDisplay(int width, int height, int dpi, QWidget* window, double pixelRatio)
+    : MemoryDisplay(width, height, dpi > 0 ? dpi : screenDpi(), {255, 255, 255, 0},
+                    pixelRatio > 0 ? pixelRatio : screenPixelRatio(window)),
+      window_(window) {}
 
 void WindowDisplay::afterUnlock() {
   if (window_) window_->update();
@@ -905,9 +936,34 @@ PrinterDisplay::PrinterDisplay(const PrinterSettings& settings)
     printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(settings.name)),
                                           QPrinter::HighResolution);
     if (settings.dpi > 0) printer_->setResolution(settings.dpi);
+    askForColour();
   }
   applySettings();
   passthrough_.emplace_back();
+}
+
+// Qt takes a queue's colour mode from its driver: grey for a queue without
+// one, or whose driver starts in grey. The job is drawn in colour and asks
+// the queue for colour unless the queue prints grey alone.
+void PrinterDisplay::askForColour() {
+  const QueueColour colour = queueColour(settings_.name);
+  if (!colour.colour) return;
+  printer_->setColorMode(QPrinter::Color);
+  if (colour.options.empty()) return;
+  // The key under which Qt's CUPS engine keeps extra job options, as pairs
+  // of name and value.
+  const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  QStringList options = printer_->printEngine()->property(cupsOptions).toStringList();
+  for (const auto& [name, value] : colour.options) {
+    const QString key = QString::fromStdString(name);
+    qsizetype at = 0;
+    while (at + 1 < options.size() && options[at] != key) at += 2;
+    if (at + 1 < options.size())
+      options[at + 1] = QString::fromStdString(value);
+    else
+      options << key << QString::fromStdString(value);
+  }
+  printer_->printEngine()->setProperty(cupsOptions, options);
 }
 
 void PrinterDisplay::applySettings() {

@@ -151,8 +151,13 @@ class zDisplay {
 
   int32_t pixelsPerInchX() const { return dpiX_; }
   int32_t pixelsPerInchY() const { return dpiY_; }
-  // The drawing surface in device pixels.
-  DisplaySize extent() const;
+  // The drawing surface in device pixels (the logical pixels of a surface
+  // that keeps more pixels than it shows, see devicePixelRatio).
+  virtual DisplaySize extent() const;
+  // Pixels of the surface per device pixel of the drawing: above 1 on a
+  // high-density screen, where a window keeps its image at the screen's own
+  // pixels so that it is as crisp as the rest of the screen.
+  virtual double devicePixelRatio() const { return 1.0; }
   // Device position of logical (0, 0).
   DisplayPoint origin() const { return origin_; }
   void setOrigin(DisplayPoint p) { origin_ = p; }
@@ -325,26 +330,35 @@ class DisplayStateScope {
   zDisplay::State saved_;
 };
 
-// A QImage at a settable resolution.
+// A QImage at a settable resolution. With a pixel ratio above 1 the image
+// holds that many pixels per device pixel and draws at its device size.
 class MemoryDisplay : public zDisplay {
  public:
-  MemoryDisplay(int width, int height, int dpi, DisplayColor fill = {255, 255, 255, 0});
+  MemoryDisplay(int width, int height, int dpi, DisplayColor fill = {255, 255, 255, 0}, double pixelRatio = 1.0);
   ~MemoryDisplay() override;
   Kind kind() const override { return kMemory; }
+  DisplaySize extent() const override { return size_; }
+  double devicePixelRatio() const override { return pixelRatio_; }
+  // The image pixel at the top-left corner of device pixel (x, y).
   DisplayColor pixel(int x, int y) const;
   bool savePng(const std::string& path) const;
   const QImage& image() const { return *image_; }
  protected:
   QPaintDevice* device() override;
   std::unique_ptr<QImage> image_;
+
+ private:
+  DisplaySize size_;
+  double pixelRatio_;
 };
 
 // A window's display: paints into an off-screen image that the window shows.
 class WindowDisplay : public MemoryDisplay {
  public:
   // The window is optional; tests draw without one. `dpi` 0 takes the
-  // screen's logical resolution.
-  WindowDisplay(int width, int height, int dpi = 0, QWidget* window = nullptr);
+  // screen's logical resolution; `pixelRatio` 0 the pixel ratio of the
+  // window's screen (of the primary screen without a window).
+  WindowDisplay(int width, int height, int dpi = 0, QWidget* window = nullptr, double pixelRatio = 0);
   Kind kind() const override { return kWindow; }
   QWidget* window() const { return window_; }
 
@@ -419,6 +433,7 @@ class PrinterDisplay : public zDisplay {
 
  private:
   void applySettings();
+  void askForColour();
   // Makes the new PDF file beside `path` for the printer to write.
   void prepareOutput(const std::string& path);
   bool finishOutput(bool written);

@@ -175,6 +175,68 @@ TEST(Bitmaps, StretchIsNearestNeighbourAndKeyColourIsLeftOut) {
   EXPECT_TRUE(isColor(t, 0, 3, kBlack));
 }
 
+// A display of twice the pixels draws at the same device coordinates: every
+// shape and picture lands on the pixels of the plain drawing scaled by two,
+// copies between such displays keep their pixels, and text has twice the
+// pixels rather than doubled ones.
+TEST(HighDensity, TwiceThePixelsAreThePlainDrawingScaledAndTextIsFiner) {
+  DisplayBitmap picture(2, 2);
+  picture.setPixel(0, 0, kRed);
+  picture.setPixel(1, 1, kBlue);
+  const auto draw = [&](zDisplay& d) {
+    DisplayLock lock(d);
+    d.fillRect({2, 3, 17, 11}, kRed);
+    d.setPen(PenStyle::InsideFrame, kBlue, 2);
+    d.setBrush(BrushStyle::Hollow);
+    d.rectangle({20, 4, 37, 21});
+    d.stretchBitmap(picture, {5, 22, 13, 30}, {0, 0, 2, 2});
+    d.xorFrame({1, 1, 39, 31});
+  };
+  MemoryDisplay plain(40, 32, 96);
+  MemoryDisplay dense(40, 32, 96, kWhite, 2.0);
+  draw(plain);
+  draw(dense);
+  EXPECT_EQ(dense.extent(), plain.extent());
+  EXPECT_EQ(dense.image().size(), plain.image().size() * 2);
+  EXPECT_EQ(dense.image().convertToFormat(QImage::Format_RGB32),
+            plain.image().scaled(80, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .convertToFormat(QImage::Format_RGB32));
+
+  // A window copies a dense drawing pixel for pixel.
+  WindowDisplay window(40, 32, 96, nullptr, 2.0);
+  EXPECT_EQ(window.devicePixelRatio(), 2.0);
+  window.stretchDisplay(dense, {0, 0, 40, 32}, {0, 0, 40, 32});
+  EXPECT_EQ(window.image().convertToFormat(QImage::Format_RGB32), dense.image().convertToFormat(QImage::Format_RGB32));
+  // A part of it lands at its place.
+  WindowDisplay part(40, 32, 96, nullptr, 2.0);
+  part.stretchDisplay(dense, {2, 3, 17, 11}, {2, 3, 17, 11});
+  EXPECT_TRUE(isColor(part, 2, 3, kRed));
+  EXPECT_EQ(part.image().pixel(4, 6), dense.image().pixel(4, 6));
+  EXPECT_TRUE(isColor(part, 1, 3, kWhite));
+
+  // Text measures the same and is drawn with glyph edges a doubled drawing
+  // cannot have: some row or column of the dense image differs from its
+  // pair.
+  const LogFont lf = logFont("Liberation Sans", -14);
+  MemoryDisplay plainText(60, 20, 96), denseText(60, 20, 96, kWhite, 2.0);
+  std::vector<DisplaySize> measured;
+  for (MemoryDisplay* d : {&plainText, &denseText}) {
+    auto font = d->createFont(lf);
+    d->selectFont(font.get());
+    measured.push_back(d->textExtent("Rs"));
+    d->textOut(2, 2, "Rs");
+    d->selectFont(nullptr);
+  }
+  EXPECT_EQ(measured[0], measured[1]);
+  EXPECT_NEAR(inkBox(denseText).left, inkBox(plainText).left, 1);
+  const QImage& image = denseText.image();
+  bool finer = false;
+  for (int y = 0; y + 1 < image.height() && !finer; y += 2)
+    for (int x = 0; x + 1 < image.width() && !finer; x += 2)
+      finer = image.pixel(x, y) != image.pixel(x + 1, y) || image.pixel(x, y) != image.pixel(x, y + 1);
+  EXPECT_TRUE(finer);
+}
+
 TEST(Fonts, FacesAreFoundAndMetricsComeFromTheDevice) {
   MemoryDisplay d100(10, 10, 100), d300(10, 10, 300);
   EXPECT_TRUE(d100.faceExists(kTestFontFace));
