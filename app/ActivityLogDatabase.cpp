@@ -9,36 +9,36 @@ namespace {
 
 // User field indexes in display order.
 std::vector<int32_t> displayOrder(const dbData& db) {
-  std::vector<int32_t> order(static_cast<std::size_t>(db.fields.count()));
+  std::vector<int32_t> order(static_cast<std::size_t>(db.descriptor().fields().count()));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return db.fields.fields[static_cast<std::size_t>(a)].displayOrder <
-           db.fields.fields[static_cast<std::size_t>(b)].displayOrder;
+    return db.descriptor().fields().fields[static_cast<std::size_t>(a)].displayOrder <
+           db.descriptor().fields().fields[static_cast<std::size_t>(b)].displayOrder;
   });
   return order;
 }
 
 }  // namespace
 
-zString DbDataLogSource::descriptorPath() const { return database_.ownFile; }
+zString DbDataLogSource::descriptorPath() const { return database_.descriptor().ownFile(); }
 
 zString DbDataLogSource::designName(int32_t number) const {
-  const zString* name = database_.designName(number);
+  const zString* name = database_.descriptor().designName(number);
   return name ? *name : zString();
 }
 
-std::array<zString, 6> DbDataLogSource::userData() const { return database_.userData.items; }
+std::array<zString, 6> DbDataLogSource::userData() const { return database_.descriptor().userData().items; }
 
 LogRecord DbDataLogSource::currentRecord() const {
-  const dbRecord& r = database_.record;
+  const dbRecord& r = database_.table().record();
   LogRecord record;
-  record.key = database_.recordKey();
+  record.key = database_.table().recordKey();
   record.photo = r.photo();
   record.changed = r.changed();
-  record.templateNumber = database_.recordDesignIndex();
+  record.templateNumber = database_.descriptor().recordDesignIndex();
   for (const int32_t i : displayOrder(database_)) {
     if (i >= r.fieldCapacity()) continue;
-    const FieldDefinition& f = database_.fields.fields[static_cast<std::size_t>(i)];
+    const FieldDefinition& f = database_.descriptor().fields().fields[static_cast<std::size_t>(i)];
     LogFieldValue value;
     value.numeric = f.type != FieldDefinition::kText;
     value.decimals = f.type == FieldDefinition::kNumeric ? static_cast<int>(f.length) : 0;
@@ -55,10 +55,10 @@ std::vector<zString> DbDataLogSource::fieldNames() const {
   std::vector<zString> names;
   // Key, photo file, changed flag, template.
   for (const std::size_t special : {0u, 1u, 3u, 2u})
-    if (special < static_cast<std::size_t>(database_.specialColumnCount))
-      names.push_back(database_.specialColumns[special].label);
-  for (const int32_t i : displayOrder(database_)) names.push_back(database_.fields.fields[static_cast<std::size_t>(i)].name);
+    if (special < static_cast<std::size_t>(database_.descriptor().specialColumnCount()))
+      names.push_back(database_.descriptor().specialColumns()[special].label);
+  for (const int32_t i : displayOrder(database_)) names.push_back(database_.descriptor().fields().fields[static_cast<std::size_t>(i)].name);
   return names;
 }
 
-zString DbDataLogSource::selectionCondition() const { return database_.lastWhere; }
+zString DbDataLogSource::selectionCondition() const { return database_.table().lastWhere(); }

@@ -1,6 +1,7 @@
 #include "app/DatabaseCommands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
+#include "app/DatabaseFiles.h"
 #include "app/DesignCommands.h"
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
@@ -81,11 +83,11 @@ class FrameViewHost : public dbViewHost {
   void setReverseSideState(bool checked, bool enabled) override { frame_.setReverseSideState(checked, enabled); }
   void showRecordCounter() override {
     dbData& db = frame_.database();
-    frame_.showRecordCounter(db.currentRecord, db.record.changed(), static_cast<long>(db.selectionCount),
-                             static_cast<long>(db.tableCount));
+    frame_.showRecordCounter(db.table().currentRecord(), db.table().record().changed(), static_cast<long>(db.table().selectionCount()),
+                             static_cast<long>(db.table().tableCount()));
     // A row another workstation deleted says so; the text goes with it, and
     // only it (other status texts stay).
-    const bool deleted = db.record.rowDeleted() != 0;
+    const bool deleted = db.table().record().rowDeleted() != 0;
     if (deleted)
       frame_.showStatusText(fw::loadString(kBadgeDeletedElsewhere));
     else if (showsDeleted_)
@@ -145,14 +147,14 @@ void showView(MainFrame& frame, FrameViewHost& host) {
 bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId) {
   dbData& db = frame.database();
   const bool selected =
-      db.connectTable() == 1 && (frame.noInitialSelection() ? db.selectNone() : db.selectAll()) != 0;
+      db.table().connectTable() == 1 && (frame.noInitialSelection() ? db.table().selectNone() : db.table().selectAll()) != 0;
   if (!selected) {
-    db.closeTable();
+    db.table().closeTable();
     showOpenFailure(frame, failureHelpId);
     frame.hidePleaseWait();
     return false;
   }
-  db.firstRecord();
+  db.table().firstRecord();
   frame.hidePleaseWait();
   showView(frame, host);
   return true;
@@ -161,22 +163,25 @@ bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId
 void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path) {
   if (frame.databaseView()) return;  // never a second database over the first
   dbData& db = frame.database();
-  db.notifications.openingFile = [&frame] {
+  db.notifications().openingFile = [&frame] {
     ResourceStringCache::Scope scope;
     frame.showPleaseWait(ResourceStringCache::text(kOpeningDatabase), &frame);
   };
-  const bool read = db.openFile(path ? *path : zString());
-  db.notifications.openingFile = nullptr;
+  zString chosen = path ? *path : zString();
+  std::error_code ec;
+  const bool given = !chosen.empty() && std::filesystem::is_regular_file(chosen, ec);
+  const bool read = given || chooseDatabaseToOpen(chosen) ? db.openFile(chosen) : (db.reset(), false);
+  db.notifications().openingFile = nullptr;
   if (!read) {
     frame.hidePleaseWait();
     return;
   }
   host.logOpenDatabase();
-  db.clearRecord();
-  writeIniString("Info", "LASTFILEOPENED", db.ownFile.c_str());
-  frame.setLastDatabase(db.ownFile);
+  db.table().clearRecord();
+  writeIniString("Info", "LASTFILEOPENED", db.descriptor().ownFile().c_str());
+  frame.setLastDatabase(db.descriptor().ownFile());
   if (!showOpenedDatabase(frame, host, kOpenFailedHelp)) return;
-  db.checkIntegrity();
+  db.photos().checkIntegrity();
   if (frame.noInitialSelection()) frame.onCommand(106);
 }
 
@@ -189,20 +194,20 @@ void closeDatabaseView(MainFrame& frame) {
   delete view;
 }
 
-void moveAndShow(MainFrame& frame, int (dbData::*move)()) {
-  if ((frame.database().*move)()) frame.refreshDatabaseView();
+void moveAndShow(MainFrame& frame, int (BadgeTable::*move)()) {
+  if ((frame.database().table().*move)()) frame.refreshDatabaseView();
 }
 
 void selectAll(MainFrame& frame) {
   WaitCursor wait(frame);
-  frame.database().selectAll();
+  frame.database().table().selectAll();
   frame.refreshDatabaseView();
 }
 
 void deleteBadge(MainFrame& frame) {
   ActivityLog* log = frame.activityLog();
   if (log) log->queueDeleteBadge();
-  if (frame.database().deleteRecord(true)) {
+  if (frame.database().table().deleteRecord(true)) {
     if (log) log->flushQueued();
     frame.refreshDatabaseView();
   } else if (log) {
@@ -213,10 +218,10 @@ void deleteBadge(MainFrame& frame) {
 // One record of Delete Selected: 0 ends the run.
 int deleteSelectedStep(MainFrame& frame) {
   dbData& db = frame.database();
-  if (!db.firstRecord()) return 0;
+  if (!db.table().firstRecord()) return 0;
   ActivityLog* log = frame.activityLog();
   if (log) log->queueDeleteBadge();
-  if (!db.deleteRecord(false)) {
+  if (!db.table().deleteRecord(false)) {
     if (log) log->dropQueued();
     return 0;
   }
@@ -225,7 +230,7 @@ int deleteSelectedStep(MainFrame& frame) {
 }
 
 void deleteSelectedBadges(MainFrame& frame) {
-  const long n = static_cast<long>(frame.database().selectionCount);
+  const long n = static_cast<long>(frame.database().table().selectionCount());
   ResourceStringCache::Scope scope;
   const zString count = std::to_string(n);
   {
@@ -304,20 +309,20 @@ void magneticSettings(MainFrame& frame) {
     if (assign.run() != 1) return std::nullopt;
     return assign.assignmentText();
   };
-  MagneticConfigDialog dialog(&frame, db.magnetic, assignFields);
+  MagneticConfigDialog dialog(&frame, db.descriptor().magnetic(), assignFields);
   if (dialog.run() != IDOK) return;
-  db.magnetic = dialog.settings();
-  db.save({}, true);
+  db.descriptor().magnetic() = dialog.settings();
+  db.descriptor().save({}, true);
 }
 
 void changeCompression(MainFrame& frame) {
   dbData& db = frame.database();
   PhotoCodec codec(false);
-  int newType = db.compressionType;
-  const std::string folder = db.photoFolder.folder();
-  if (codec.convertAllPhotos(folder, db.compressionType, newType, photoConversionStatus(frame)) != 0) return;
-  db.compressionType = newType;
-  db.save({}, true);
+  int newType = db.descriptor().options().compressionType;
+  const std::string folder = db.descriptor().photoFolder().folder();
+  if (codec.convertAllPhotos(folder, db.descriptor().options().compressionType, newType, photoConversionStatus(frame)) != 0) return;
+  db.descriptor().options().compressionType = newType;
+  db.descriptor().save({}, true);
 }
 
 // A descriptor that cannot be written (the save says why) takes the
@@ -326,9 +331,9 @@ void dataEntrySettings(MainFrame& frame) {
   dbData& db = frame.database();
   DataEntryControlsDialog dialog(&frame, db);
   if (!dialog.runModal()) return;
-  const std::vector<FieldDefinition> before = db.fields.fields;
+  const std::vector<FieldDefinition> before = db.descriptor().fields().fields;
   dialog.apply();
-  if (!db.save({}, true)) db.fields.fields = before;
+  if (!db.descriptor().save({}, true)) db.descriptor().fields().fields = before;
 }
 
 void databaseInformation(MainFrame& frame) {
@@ -339,17 +344,17 @@ void databaseInformation(MainFrame& frame) {
 DatabaseTerms termsOf(MainFrame& frame) {
   dbData& db = frame.database();
   DatabaseTerms d;
-  d.n = static_cast<long>(db.selectionCount);
-  d.c = db.currentRecord;
-  d.total = static_cast<long>(db.tableCount);
-  d.deleted = db.record.rowDeleted() != 0;
-  d.fields = db.fields.count() > 0;
-  d.photo = db.currentDesignHasPhoto();
-  d.revisable = db.canReviseFields();
-  d.fourColumns = db.specialColumnCount == 4;
-  d.dossier = db.dossierDesign != -1;
-  d.dossierSupervisorOnly = db.dossierSupervisorOnly != 0;
-  d.printAndCaptureForAll = db.printAndCaptureForAll != 0;
+  d.n = static_cast<long>(db.table().selectionCount());
+  d.c = db.table().currentRecord();
+  d.total = static_cast<long>(db.table().tableCount());
+  d.deleted = db.table().record().rowDeleted() != 0;
+  d.fields = db.descriptor().fields().count() > 0;
+  d.photo = db.descriptor().currentDesignHasPhoto();
+  d.revisable = db.table().canReviseFields();
+  d.fourColumns = db.descriptor().specialColumnCount() == 4;
+  d.dossier = db.descriptor().options().dossierDesign != -1;
+  d.dossierSupervisorOnly = db.descriptor().options().dossierSupervisorOnly != 0;
+  d.printAndCaptureForAll = db.descriptor().options().printAndCaptureForAll != 0;
   if (dbView* view = databaseViewOf(frame)) d.printJob = view->printJobRunning();
   return d;
 }
@@ -382,10 +387,10 @@ void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(105, [&frame] { print(frame); });
   frame.setOperation(141, [&frame] { print(frame); });
   frame.setOperation(165, [&frame] { selectAll(frame); });
-  frame.setOperation(160, [&frame] { moveAndShow(frame, &dbData::firstRecord); });
-  frame.setOperation(161, [&frame] { moveAndShow(frame, &dbData::lastRecord); });
-  frame.setOperation(162, [&frame] { moveAndShow(frame, &dbData::nextRecord); });
-  frame.setOperation(163, [&frame] { moveAndShow(frame, &dbData::previousRecord); });
+  frame.setOperation(160, [&frame] { moveAndShow(frame, &BadgeTable::firstRecord); });
+  frame.setOperation(161, [&frame] { moveAndShow(frame, &BadgeTable::lastRecord); });
+  frame.setOperation(162, [&frame] { moveAndShow(frame, &BadgeTable::nextRecord); });
+  frame.setOperation(163, [&frame] { moveAndShow(frame, &BadgeTable::previousRecord); });
   frame.setOperation(152, [&frame] { deleteBadge(frame); });
   frame.setOperation(153, [&frame] { deleteSelectedBadges(frame); });
   frame.setOperation(121, [&frame] { magneticSettings(frame); });

@@ -52,7 +52,7 @@ class FrameDesignHost : public DesignWindowHost {
 
   dbData* openDatabase() override {
     dbData& database = frame_.database();
-    return database.ownFile.empty() ? nullptr : &database;
+    return database.descriptor().ownFile().empty() ? nullptr : &database;
   }
   int userLevel() const override { return frame_.users().currentLevel(); }
   bool databaseViewOpen() const override { return frame_.databaseView() != nullptr; }
@@ -189,7 +189,7 @@ void FrameDesignHost::redefineFieldAssignments(int32_t design) {
   if (saved) {
     if (dbView* view = databaseViewOf(frame_)) view->layoutPages();
     frame_.refreshDatabaseView();
-    const int32_t n = design == -1 ? database->currentDesignIndex() : design;
+    const int32_t n = design == -1 ? database->descriptor().currentDesignIndex() : design;
     withLog([n](ActivityLog& log) { log.logReassignFields(n); });
   }
   if (fw::MdiChild* view = frame_.databaseView()) view->activate();
@@ -258,15 +258,15 @@ void editTemplate(MainFrame& frame, FrameDesignHost* host) {
 void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
   dbData* database = host->openDatabase();
   if (!database) return;
-  if (design == -1) design = database->currentDesignIndex();
-  Card* card = database->designByIndex(design);
+  if (design == -1) design = database->descriptor().currentDesignIndex();
+  Card* card = database->descriptor().designByIndex(design);
   if (!card) return;
   if (DesignWindow* open = designWindowOf(frame, design)) {
     open->subWindow()->showNormal();
     open->activate();
     return;
   }
-  host->adopt(new DesignWindow(&frame, *host, *card, design, 0, database->doubleSided, card->showBack));
+  host->adopt(new DesignWindow(&frame, *host, *card, design, 0, database->descriptor().options().doubleSided, card->showBack));
 }
 
 // The designs of the open database: the design list when its table holds
@@ -326,8 +326,8 @@ void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
     view->setDoubleSided(host->doubleSided != 0);
     frame.refreshDatabaseView();
     dbData& database = frame.database();
-    database.currentDoubleSided = host->doubleSided;
-    database.save({}, true);
+    database.descriptor().setCurrentDoubleSided(host->doubleSided);
+    database.descriptor().save({}, true);
   }
 }
 

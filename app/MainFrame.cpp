@@ -252,9 +252,9 @@ void MainFrame::loadSettings() {
   programName_ = s.programName;
   photoPathSuffix_ = s.photoPathSuffix;
   lastDatabase_ = s.lastFileOpened;
-  database_->barcodeFactor = s.barcodeFactor;
-  database_->century = static_cast<uint32_t>(s.yearBase);
-  database_->showSeconds = s.showSeconds;
+  database_->descriptor().options().barcodeFactor = s.barcodeFactor;
+  database_->descriptor().options().century = static_cast<uint32_t>(s.yearBase);
+  database_->descriptor().options().showSeconds = s.showSeconds;
   autoFillIn_ = s.autoFillIn;
   fancyCursors_ = s.fancyCursors;
   useVideoForWindows_ = s.useVideoForWindows;

@@ -108,17 +108,17 @@ void capturePhoto(MainFrame& frame, Source source) {
     if (!twain) return;
     // The scanner and a video board do not share the capture road.
     frame.setVideoBoard(nullptr);
-    dialog = std::make_unique<TwainCaptureDialog>(&frame, kCaptureLayout, capture.target, database.compressionType,
+    dialog = std::make_unique<TwainCaptureDialog>(&frame, kCaptureLayout, capture.target, database.descriptor().options().compressionType,
                                                   area, *twain, twainSource, true);
   } else if (source == Source::kCamera) {
-    dialog = std::make_unique<VfwCaptureDialog>(&frame, kCaptureLayout, capture.target, database.compressionType,
+    dialog = std::make_unique<VfwCaptureDialog>(&frame, kCaptureLayout, capture.target, database.descriptor().options().compressionType,
                                                 area, true);
   } else if (source == Source::kVideoBoard) {
     dialog = std::make_unique<VideoBoardCaptureDialog>(&frame, kCaptureLayout, capture.target,
-                                                       database.compressionType, area, frame.videoBoard(), true);
+                                                       database.descriptor().options().compressionType, area, frame.videoBoard(), true);
   } else {
     dialog = std::make_unique<BitmapFileCaptureDialog>(&frame, kCaptureLayout, capture.target,
-                                                       database.compressionType, area, true);
+                                                       database.descriptor().options().compressionType, area, true);
   }
   if (!dialog->accepted()) return;
   capture.target = dialog->target();
@@ -137,20 +137,20 @@ void capturePhoto(MainFrame& frame, Source source) {
 
 bool preparePhotoName(dbData& database, PhotoCapture& capture) {
   capture.newNameMade = false;
-  const zString stored = database.record.photo();
-  const zString extension = database.photoFileExtension();
+  const zString stored = database.table().record().photo();
+  const zString extension = database.photos().photoFileExtension();
   if (!stored.empty()) {
     const bool hasFolder = stored.find_first_of("/\\") != zString::npos;
     // A stored name is only ever a name in the photo folder; with long photo
     // names the folder must be the photo folder or a holder's.
     const bool outside = hasParentStep(stored) ||
-                         (hasFolder && (!database.longPhotoNames || !insideFolder(stored, database.photoFolder)));
+                         (hasFolder && (!database.descriptor().options().longPhotoNames || !insideFolder(stored, database.descriptor().photoFolder())));
     if (outside) {
       tellError(kNameWithFolder, stored);
       return false;
     }
-    capture.target.setPath(database.photoFilePath());
-    if (database.longPhotoNames) return true;
+    capture.target.setPath(database.photos().photoFilePath());
+    if (database.descriptor().options().longPhotoNames) return true;
     if (stored.find(extension) == zString::npos) {
       capture.target.setExtension(extension);
       capture.newNameMade = true;
@@ -159,12 +159,12 @@ bool preparePhotoName(dbData& database, PhotoCapture& capture) {
   }
 
   WaitCursor wait;
-  capture.target = database.photoFolder;
+  capture.target = database.descriptor().photoFolder();
   capture.target.setName("XXXXXXXX");
   capture.target.setExtension(extension);
   for (;;) {
     capture.target.makeUniqueName();
-    const int64_t users = database.countPhotoName(capture.target.nameExt());
+    const int64_t users = database.photos().countPhotoName(capture.target.nameExt());
     if (users == 0) break;
     if (users < 0) {
       tellError(kNameNotCounted);
@@ -179,13 +179,13 @@ void storePhotoName(dbData& database, const PhotoCapture& capture) {
   if (!capture.newNameMade) return;
   const zString name = upper(capture.target.nameExt());
   // The folder keeps its spelling: folders of this system tell case apart.
-  database.record.setPhoto(database.longPhotoNames ? capture.target.folder() + name : name);
-  database.record.setChanged("X");
-  database.updatePhotoFile();
+  database.table().record().setPhoto(database.descriptor().options().longPhotoNames ? capture.target.folder() + name : name);
+  database.table().record().setChanged("X");
+  database.table().updatePhotoFile();
 }
 
 QSize photoArea(const dbData& database, int32_t key) {
-  const Card* design = database.designByIndex(-1);
+  const Card* design = database.descriptor().designByIndex(-1);
   const DataRectangle* rectangle = design ? design->findPhotoRectangle(static_cast<uint32_t>(key)) : nullptr;
   if (!rectangle) return kDefaultPhotoArea;
   const int64_t border = rectangle->hasBorder ? 2 * int64_t{rectangle->borderWidth} : 0;

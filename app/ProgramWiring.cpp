@@ -47,12 +47,12 @@ void connectFrameHooks(MainFrame& frame) {
   frame.refreshViewOperation = [&frame] { refreshDatabaseViewOf(frame); };
   frame.databaseTerms = [&frame] { return databaseTermsOf(frame); };
   frame.printFromView = [&frame](dbView& view) { return printFromDatabaseView(frame, view); };
-  frame.database().commandStatesChanged = [&frame] { frame.updateCommandStates(); };
+  frame.database().table().setCommandStatesChanged([&frame] { frame.updateCommandStates(); });
   if (Twain* twain = frame.twain()) twain->setChooser(twainSourceChooser());
 }
 
 void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
-  dbData::Notifications& notify = database.notifications;
+  dbData::Notifications& notify = database.notifications();
   notify.editUserInformation = [&frame, &database](std::array<zString, 6>& texts) -> int32_t {
     UserInformationDialog dialog(&frame, texts);
     if (dialog.run() != 1) return -1;
@@ -67,7 +67,7 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
   notify.refreshView = [&frame] { frame.refreshDatabaseView(); };
   notify.closeDesignWindow = [&frame](int32_t design, Card&) { closeDesignWindowOf(frame, design); };
 
-  OdbcNotifications& odbc = database.connection.notifications;
+  OdbcNotifications& odbc = database.table().connection().notifications;
   odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {
     ResourceStringCache::Scope scope;
     MessageDialog box(&frame, driverText.c_str(), ResourceStringCache::text(textId), helpId, style);

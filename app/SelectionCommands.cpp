@@ -22,7 +22,7 @@ struct WaitCursor {
 void selectAndShow(MainFrame& frame, const zString& where) {
   WaitCursor wait;
   const std::string condition = where;
-  frame.database().select(&condition);
+  frame.database().table().select(&condition);
   frame.refreshDatabaseView();
 }
 
@@ -51,10 +51,10 @@ void runSortOrder(MainFrame& frame) {
     if (!dialog.runModal()) return;
     dialog.applySortKeys();
   }
-  database.save({}, true);
+  database.descriptor().save({}, true);
   WaitCursor wait;
-  database.reselect();
-  if (database.firstRecord()) frame.refreshDatabaseView();
+  database.table().reselect();
+  if (database.table().firstRecord()) frame.refreshDatabaseView();
 }
 
 void installSelectionCommands(MainFrame& frame) {

@@ -29,8 +29,8 @@ class FrameSetupHost : public ProgramSetupHost {
   void setDateOptions(int yearBase, bool showSeconds) override {
     // An empty century edit stores 0 in the settings, which stands for the
     // current century; the database converts years with a real base.
-    frame_.database().century = static_cast<uint32_t>(yearBaseInUse(yearBase));
-    frame_.database().showSeconds = showSeconds;
+    frame_.database().descriptor().options().century = static_cast<uint32_t>(yearBaseInUse(yearBase));
+    frame_.database().descriptor().options().showSeconds = showSeconds;
   }
   void setUseVideoForWindows(bool on) override { frame_.setUseVideoForWindows(on); }
   void dropVideoBoard() override { frame_.setVideoBoard(nullptr); }
@@ -70,13 +70,13 @@ void installUserCommands(MainFrame& frame) {
     dbData& database = frame.database();
     ProgramSetUpSheet sheet(&frame,
                             ProgramSetupValues::from(metricUnits(), frame.activityLog() && frame.activityLog()->isOn(),
-                                                     frame.useVideoForWindows(), static_cast<int>(database.century),
-                                                     database.showSeconds != 0),
+                                                     frame.useVideoForWindows(), static_cast<int>(database.descriptor().options().century),
+                                                     database.descriptor().options().showSeconds != 0),
                             host);
     sheet.run();
     if (sheet.saved() && frame.databaseView()) {
       // The descriptor keeps the year base and the seconds setting.
-      database.save({}, true);
+      database.descriptor().save({}, true);
       frame.refreshDatabaseView();
     }
   });

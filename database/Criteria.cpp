@@ -110,17 +110,17 @@ std::unique_ptr<DateTimeFormatter> dateFormatter(int32_t kind, int baseYear, boo
 }
 
 const FieldDefinition* userField(const dbData& db, uint32_t item) {
-  return item < db.fields.fields.size() ? &db.fields.fields[item] : nullptr;
+  return item < db.descriptor().fields().fields.size() ? &db.descriptor().fields().fields[item] : nullptr;
 }
 
 // One row's condition, or the id of the fault in its value.
 int32_t appendComparison(const dbData& db, const CriteriaTable& table, const CritRow& row,
                          int32_t fieldClass, zString& out) {
   const bool ignoreCase = table.caseSensitive == 0;
-  const int32_t special = db.specialColumnIndex(row.fieldName, true);
+  const int32_t special = db.descriptor().specialColumnIndex(row.fieldName, true);
   zString column = dbConnection::quoteIdentifier(
-      special >= 0 ? db.specialColumns[static_cast<std::size_t>(special)].name
-                   : db.fields.nameFromDisplay(row.fieldName));
+      special >= 0 ? db.descriptor().specialColumns()[static_cast<std::size_t>(special)].name
+                   : db.descriptor().fields().nameFromDisplay(row.fieldName));
   if (row.numeric == 0 &&
       ((ignoreCase && row.kind == FieldDefinition::kPlain) || fieldClass == kDefined ||
        fieldClass == kLogical))
@@ -186,8 +186,8 @@ int32_t criteriaFieldClass(const dbData& db, uint32_t item) {
     if (field->kind == FieldDefinition::kLogical) return kLogical;
     return field->kind == FieldDefinition::kPlain ? kText : kCompared;
   }
-  const uint32_t special = item - static_cast<uint32_t>(db.fields.fields.size());
-  const auto specials = static_cast<uint32_t>(std::clamp<int16_t>(db.specialColumnCount, 0, 4));
+  const uint32_t special = item - static_cast<uint32_t>(db.descriptor().fields().fields.size());
+  const auto specials = static_cast<uint32_t>(std::clamp<int16_t>(db.descriptor().specialColumnCount(), 0, 4));
   if (special >= specials) return -1;
   return special == kPhotoColumn || special == kChangedColumn ? kDefined : kCompared;
 }
@@ -242,9 +242,9 @@ StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {
 
 ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice,
                                   const StoredFormConversion& toStoredForm) {
-  const bool fourColumns = db.specialColumnCount >= 4;
+  const bool fourColumns = db.descriptor().specialColumnCount() >= 4;
   const auto special = [&db](int index) {
-    return dbConnection::quoteIdentifier(db.specialColumns[static_cast<std::size_t>(index)].name);
+    return dbConnection::quoteIdentifier(db.descriptor().specialColumns()[static_cast<std::size_t>(index)].name);
   };
   switch (choice.option) {
     case FastFindChoice::kSelectAll: return {};
@@ -262,7 +262,7 @@ ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice
   }
   const FieldDefinition* field = choice.field >= 0 ? userField(db, static_cast<uint32_t>(choice.field)) : nullptr;
   if (!field) return {};
-  const zString column = dbConnection::quoteIdentifier(db.fields.nameFromDisplay(db.fields.displayName(choice.field)));
+  const zString column = dbConnection::quoteIdentifier(db.descriptor().fields().nameFromDisplay(db.descriptor().fields().displayName(choice.field)));
   if (field->type != FieldDefinition::kText) {
     if (!isNumber(choice.searchText)) return {{}, kSearchNotANumber, 0};
     return {column + " = " + choice.searchText};

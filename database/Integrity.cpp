@@ -1,7 +1,8 @@
-// The integrity check of dbData: photo files shared by several records are
+// The integrity check of the photo store: photo files shared by several records are
 // moved to a backup folder, the records lose their reference, and a report
 // beside the descriptor tells what was done.
-#include "database/dbData.h"
+#include "database/BadgeTable.h"
+#include "database/PhotoStore.h"
 #include "foundation/LocalTimeText.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
@@ -66,23 +67,25 @@ struct Duplicate {
 
 }  // namespace
 
-int dbData::checkIntegrity() {
-  if (!integrityCheckDue) return 1;
-  const std::string report = fs::path(ownFile).replace_extension(".chk").string();
+int PhotoStore::checkIntegrity() {
+  if (!descriptor_.options().integrityCheckDue) return 1;
+  const std::string report = fs::path(descriptor_.ownFile()).replace_extension(".chk").string();
   const std::time_t started = std::time(nullptr);
-  const zString keyName = specialColumns[0].name;
-  const std::string join = joinCondition({});
-  const int64_t count = connection.countRecords(table, keyName, &join);
+  const zString keyName = descriptor_.specialColumns()[0].name;
+  dbConnection& connection = table_.connection();
+  dbRecord& record = table_.record();
+  const std::string join = table_.joinCondition({});
+  const int64_t count = connection.countRecords(descriptor_.location().table, keyName, &join);
   if (count == 0) {
-    integrityCheckDue = 0;
-    save({}, true);
+    descriptor_.options().integrityCheckDue = 0;
+    descriptor_.save({}, true);
     return 1;
   }
   if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
 
   // Names: every reference becomes the plain upper-case file name.
-  clearRecord();
-  if (firstRecord()) {
+  table_.clearRecord();
+  if (table_.firstRecord()) {
     const zString checking = fw::loadString(kCheckingNames);
     auto box = std::make_unique<ProgressBox>(nullptr, checking.c_str(), "");
     std::vector<Duplicate> references;
@@ -96,22 +99,22 @@ int dbData::checkIntegrity() {
       zString upperName = name.nameExt();
       std::transform(upperName.begin(), upperName.end(), upperName.begin(),
                      [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-      if (upperName != stored) references.push_back({recordKey(), upperName});
+      if (upperName != stored) references.push_back({table_.recordKey(), upperName});
       box->setPercent(static_cast<int>(std::min<int64_t>(100, done * 100 / std::max<int64_t>(count, 1))));
-    } while (nextRecord());
+    } while (table_.nextRecord());
     // Written after the walk, so that the updates cannot disturb the cursor.
     for (const Duplicate& r : references) {
-      if (keyIsBigInteger()) record.setKeyInteger(r.key);
+      if (table_.keyIsBigInteger()) record.setKeyInteger(r.key);
       else record.setKeyDouble(static_cast<double>(r.key));
       record.setPhoto(r.photo);
-      setPhotoFile();
+      table_.setPhotoFile();
     }
   }
 
   // Duplicates. Names are quoted: unquoted they fail on mixed case and
   // blanks, and a failed search would read as "no errors".
-  const std::string column = connection.quoteIdentifier(specialColumns[1].name);
-  const std::string quotedTable = connection.quoteIdentifier(table);
+  const std::string column = connection.quoteIdentifier(descriptor_.specialColumns()[1].name);
+  const std::string quotedTable = connection.quoteIdentifier(descriptor_.location().table);
   const std::string condition = column + " IN (SELECT " + column + " FROM " + quotedTable + " WHERE " + column +
                                 " IS NOT NULL AND " + column + " <> '' GROUP BY " + column +
                                 " HAVING COUNT(*) > 1)";
@@ -120,14 +123,14 @@ int dbData::checkIntegrity() {
     const zString header = fw::loadString(kWarningHeader);
     const zString searching = fw::loadString(kSearching);
     MessageDialog wait(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
-    clearRecord();
+    table_.clearRecord();
     // In key order, so that the report reads the same on every driver.
     const std::string byKey = connection.quoteIdentifier(keyName);
-    if (connection.select(table, columnList(), byKey, &condition)) {
+    if (connection.select(descriptor_.location().table, table_.columnList(), byKey, &condition)) {
       for (bool row = connection.fetchFirst(); row; row = connection.fetchNext()) {
-        trimRecord();
-        duplicates.push_back({recordKey(), record.photo()});
-        clearRecord();
+        table_.trimRecord();
+        duplicates.push_back({table_.recordKey(), record.photo()});
+        table_.clearRecord();
       }
     }
   }
@@ -139,7 +142,7 @@ int dbData::checkIntegrity() {
     const auto write = [&](const zString& text) { reportText += text; };
     bool allMoved = true;
     write(fill(kReportHeader, {lastRanOnText(started)}));
-    const fs::path photos = photoFolder.folder(false).empty() ? fs::path() : fs::path(std::string(photoFolder.folder(false)));
+    const fs::path photos = descriptor_.photoFolder().folder(false).empty() ? fs::path() : fs::path(std::string(descriptor_.photoFolder().folder(false)));
     const fs::path backup = backupFolder(photos);
     std::size_t done = 0;
     for (const Duplicate& d : duplicates) {
@@ -165,12 +168,12 @@ int dbData::checkIntegrity() {
         allMoved = allMoved && moved;
         write(fill(moved ? kMovedFile : kMoveFailed, {source.string(), target.string()}));
       }
-      if (keyIsBigInteger()) record.setKeyInteger(d.key);
+      if (table_.keyIsBigInteger()) record.setKeyInteger(d.key);
       else record.setKeyDouble(static_cast<double>(d.key));
       record.setPhoto({});
-      setPhotoFile();
+      table_.setPhotoFile();
       write(fill(kClearedReference, {std::to_string(static_cast<uint32_t>(d.key))}));
-      clearRecord();
+      table_.clearRecord();
       box->setPercent(static_cast<int>(++done * 100 / duplicates.size()));
     }
     write(fill(kReportEnd, {lastRanOnText(std::time(nullptr))}));
@@ -182,8 +185,8 @@ int dbData::checkIntegrity() {
   } else {
     showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice);
   }
-  selectAll();
-  integrityCheckDue = 0;
-  save({}, true);
+  table_.selectAll();
+  descriptor_.options().integrityCheckDue = 0;
+  descriptor_.save({}, true);
   return 1;
 }

@@ -41,8 +41,8 @@ enum DescriptorForm : uint32_t {
   kPhotoHoldersForm = 4,      // photo holders
   kReservedForm = 5,          // a reserved value
   kDoubleSidedForm = 6,       // double-sided, quoting, bar-code factor, century, seconds
-  kOptionAForm = 7,
-  kOptionBForm = 8,
+  kKeptAfterSecondsForm = 7,
+  kKeptBeforeIntegrityForm = 8,
   kFieldCountInStructForm = 10,  // the field count moved into the field definitions
   kLastFirstNumbering = 10,
   kIntegrityFlagForm = 11,    // integrity check due: every form of the second numbering has it
@@ -50,14 +50,14 @@ enum DescriptorForm : uint32_t {
   kSpareForm = 5001,
   kRandomIdForm = 5003,
   kObjectListForm = 5004,
-  kOptionCForm = 5005,
+  kKeptPercentageForm = 5005,
   kDossierRightsForm = 5006,  // option D, option E, supervisor-only dossier
   kMarkerForm = 5007,         // made-by-this-system marker
   kLongPhotoNamesForm = 5008,
   kSeparateTableForm = 5009,
   kPrintAndCaptureForm = 5010,
 };
-static_assert(kPrintAndCaptureForm == dbData::kVersion, "the newest form is the one written");
+static_assert(kPrintAndCaptureForm == BadgeDescriptor::kVersion, "the newest form is the one written");
 
 // Drivers of the forms before kDataSourceNameForm, by their stored code.
 const char* oldDriverName(uint32_t code) {
@@ -103,58 +103,69 @@ std::string defaultLayoutsRoot() {
 
 // -------------------------------------------------------------------- dbData
 
-dbData::dbData() : century(static_cast<uint32_t>(currentCentury())), layoutsRoot(defaultLayoutsRoot()) {
-  photoNames.clear();
-}
+dbData::dbData() : table_(descriptor_, photos_), photos_(descriptor_, table_), merge_(descriptor_, table_) {}
 
 dbData::~dbData() = default;
 
+void dbData::persist(ObjectStream& s) {
+  zStorable::persist(s);
+  descriptor_.persist(s);
+}
+
 void dbData::reset(int32_t fieldCount) {
+  descriptor_.reset(fieldCount);
+  table_.connection().setQuoteAll(false);
+  table_.resetState();
+}
+
+// ---------------------------------------------------------- BadgeDescriptor
+
+BadgeDescriptor::BadgeDescriptor() : layoutsRoot_(defaultLayoutsRoot()) {
+  options_.century = static_cast<uint32_t>(currentCentury());
+  photoNames_.clear();
+}
+
+void BadgeDescriptor::reset(int32_t fieldCount) {
   static const SpecialColumn defaults[] = {
       {"Datakey", "Datakey", 1, 0}, {"PhotoFile", "PhotoFile", 0, 12},
       {"Template", "Template", 1, 0}, {"Changed", "Changed", 0, 1}};
-  std::copy(std::begin(defaults), std::end(defaults), specialColumns.begin());
-  specialColumnCount = 4;
-  photoNames.reset();
-  if (fieldCount > 0) fields.resize(fieldCount);
-  dossierDesign = -1;
-  selectedDesign = -1;
-  doubleSided = 0;
-  alwaysQuote = 0;
-  connection.setQuoteAll(false);
-  resaveNeeded = 0;
-  barcodeFactor = 1.0f;
-  recordSize = -1;
-  randomId = 0;
-  reserved = 0;
-  optionB = 0;
-  optionC = 0;
-  optionE = 0;
-  dossierSupervisorOnly = 0;
-  integrityCheckDue = 0;
-  marker = 1;
-  longPhotoNames = 0;
-  separateSpecialColumns = 0;
-  while (objectList.removeFirst()) {
+  std::copy(std::begin(defaults), std::end(defaults), specialColumns_.begin());
+  specialColumnCount_ = 4;
+  photoNames_.reset();
+  if (fieldCount > 0) fields_.resize(fieldCount);
+  options_.dossierDesign = -1;
+  selectedDesign_ = -1;
+  options_.doubleSided = 0;
+  options_.alwaysQuote = 0;
+  resaveNeeded_ = 0;
+  options_.barcodeFactor = 1.0f;
+  options_.randomId = 0;
+  reserved_ = 0;
+  options_.keptBeforeIntegrity = 0;
+  options_.keptPercentage = 0;
+  options_.keptDossierSetting = 0;
+  options_.dossierSupervisorOnly = 0;
+  options_.integrityCheckDue = 0;
+  marker_ = 1;
+  options_.longPhotoNames = 0;
+  location_.separateSpecialColumns = 0;
+  while (objectList_.removeFirst()) {
   }
-  layoutsToMove = 0;
-  currentRecord = 0;
 }
 
-void dbData::clearDesigns() {
-  designs.clear();
-  designNames = StringArray(kDesignStep);
-  photoNames.reset();
+void BadgeDescriptor::clearDesigns() {
+  designs_.clear();
+  designNames_ = StringArray(kDesignStep);
+  photoNames_.reset();
 }
 
-void dbData::drawRandomId() {
-  if (randomId != 0) return;
+void BadgeDescriptor::drawRandomId() {
+  if (options_.randomId != 0) return;
   std::minstd_rand generator(static_cast<uint32_t>(std::time(nullptr)));
-  while (randomId == 0) randomId = static_cast<uint32_t>(generator() % 65535);
+  while (options_.randomId == 0) options_.randomId = static_cast<uint32_t>(generator() % 65535);
 }
 
-void dbData::persist(ObjectStream& s) {
-  zStorable::persist(s);
+void BadgeDescriptor::persist(ObjectStream& s) {
   drawRandomId();
   if (s.isWriting())
     writeBody(s);
@@ -162,80 +173,80 @@ void dbData::persist(ObjectStream& s) {
     readBody(s);
 }
 
-void dbData::writeBody(ObjectStream& s) {
-  userData.persist(s);
-  photoFolder.persist(s);
-  s.writeString(table);
-  s.writeString(driver);
-  dataSource.persist(s);
-  s.writeString(photoExtension);
-  s.writeInt(compressionType);
-  fields.persist(s);
-  writeStringArray(s, designNames);
-  s.writeUInt(static_cast<uint32_t>(designs.size()));
-  s.writeUInt(designsStep);
-  for (const auto& card : designs) {
+void BadgeDescriptor::writeBody(ObjectStream& s) {
+  userData_.persist(s);
+  photoFolder_.persist(s);
+  s.writeString(location_.table);
+  s.writeString(location_.driver);
+  location_.dataSource.persist(s);
+  s.writeString(options_.photoExtension);
+  s.writeInt(options_.compressionType);
+  fields_.persist(s);
+  writeStringArray(s, designNames_);
+  s.writeUInt(static_cast<uint32_t>(designs_.size()));
+  s.writeUInt(designsStep_);
+  for (const auto& card : designs_) {
     if (card) {
       card->persist(s);
     } else {
       Card().persist(s);  // a slot never filled is written as an empty design
     }
   }
-  s.writeShort(specialColumnCount);
-  for (int i = 0; i < specialColumnCount; ++i) {
-    const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+  s.writeShort(specialColumnCount_);
+  for (int i = 0; i < specialColumnCount_; ++i) {
+    const SpecialColumn& c = specialColumns_[static_cast<std::size_t>(i)];
     s.writeString(c.name);
     s.writeString(c.label);
     s.writeInt(c.numeric);
     s.writeShort(c.length);
   }
-  magnetic.persist(s);
-  s.writeUInt(static_cast<uint32_t>(dossierDesign));
-  photoNames.persist(s);
-  s.writeInt(reserved);
-  s.writeInt(doubleSided);
-  s.writeInt(alwaysQuote);
-  s.writeFloat(barcodeFactor);
-  s.writeUInt(century);
-  s.writeInt(showSeconds);
-  s.writeUInt(optionA);
-  s.writeInt(optionB);
-  s.writeInt(integrityCheckDue);
+  magnetic_.persist(s);
+  s.writeUInt(static_cast<uint32_t>(options_.dossierDesign));
+  photoNames_.persist(s);
+  s.writeInt(reserved_);
+  s.writeInt(options_.doubleSided);
+  s.writeInt(options_.alwaysQuote);
+  s.writeFloat(options_.barcodeFactor);
+  s.writeUInt(options_.century);
+  s.writeInt(options_.showSeconds);
+  s.writeUInt(options_.keptAfterSeconds);
+  s.writeInt(options_.keptBeforeIntegrity);
+  s.writeInt(options_.integrityCheckDue);
   s.writeInt(0);  // spare
-  s.writeUInt(randomId);
-  objectList.persist(s);
-  s.writeUInt(optionC);
-  s.writeUInt(optionD);
-  s.writeInt(optionE);
-  s.writeInt(dossierSupervisorOnly);
-  s.writeInt(marker);
-  s.writeInt(longPhotoNames);
-  s.writeInt(separateSpecialColumns);
-  s.writeString(separateTable);
-  s.writeInt(printAndCaptureForAll);
+  s.writeUInt(options_.randomId);
+  objectList_.persist(s);
+  s.writeUInt(options_.keptPercentage);
+  s.writeUInt(options_.keptDossierValue);
+  s.writeInt(options_.keptDossierSetting);
+  s.writeInt(options_.dossierSupervisorOnly);
+  s.writeInt(marker_);
+  s.writeInt(options_.longPhotoNames);
+  s.writeInt(location_.separateSpecialColumns);
+  s.writeString(location_.separateTable);
+  s.writeInt(options_.printAndCaptureForAll);
 }
 
-void dbData::readBody(ObjectStream& s) {
-  const uint32_t v = fileVersion;
-  if (!oldLayout) userData.persist(s);
+void BadgeDescriptor::readBody(ObjectStream& s) {
+  const uint32_t v = fileVersion_;
+  if (!oldLayout_) userData_.persist(s);
   if (v >= kDataSourceNameForm)
     readLocation(s);
   else
     readOldLocation(s);
-  if (oldLayout) userData.persist(s);
-  photoExtension = readText(s);
-  s.readInt(compressionType);
-  fields.persist(s);
+  if (oldLayout_) userData_.persist(s);
+  options_.photoExtension = readText(s);
+  s.readInt(options_.compressionType);
+  fields_.persist(s);
   if (v < kFieldCountInStructForm) {
     uint32_t count = 0;
     s.readUInt(count);
     // A count beyond the stored definitions is damaged data: keep what was read.
-    if (count < static_cast<uint32_t>(fields.count())) fields.truncate(static_cast<int32_t>(count));
+    if (count < static_cast<uint32_t>(fields_.count())) fields_.truncate(static_cast<int32_t>(count));
   }
   if (!s.good()) return;
 
-  designs.clear();
-  designNames = StringArray(kDesignStep);
+  designs_.clear();
+  designNames_ = StringArray(kDesignStep);
   if (v == kSingleDesignForm)
     readSingleDesign(s);
   else if (!readDesigns(s))
@@ -245,51 +256,51 @@ void dbData::readBody(ObjectStream& s) {
 }
 
 // Table, driver and data source.
-void dbData::readLocation(ObjectStream& s) {
-  photoFolder.persist(s);
-  table = readText(s);
-  driver = readText(s);
-  if (fileVersion >= kDataSourceBodyForm) {
-    dataSource.persist(s);
+void BadgeDescriptor::readLocation(ObjectStream& s) {
+  photoFolder_.persist(s);
+  location_.table = readText(s);
+  location_.driver = readText(s);
+  if (fileVersion_ >= kDataSourceBodyForm) {
+    location_.dataSource.persist(s);
   } else {
-    dataSource = SQLDataSourceName();
-    dataSource.name = readText(s);
+    location_.dataSource = SQLDataSourceName();
+    location_.dataSource.name = readText(s);
   }
 }
 
 // The database file named the table, and a code named the driver.
-void dbData::readOldLocation(ObjectStream& s) {
+void BadgeDescriptor::readOldLocation(ObjectStream& s) {
   Filename oldDatabaseFile;
   oldDatabaseFile.persist(s);
-  table = oldDatabaseFile.name();
-  photoFolder.persist(s);
+  location_.table = oldDatabaseFile.name();
+  photoFolder_.persist(s);
   uint32_t driverCode = 0;
   s.readUInt(driverCode);
-  driver = oldDriverName(driverCode);
+  location_.driver = oldDriverName(driverCode);
   readText(s);
-  dataSource = SQLDataSourceName();
+  location_.dataSource = SQLDataSourceName();
 }
 
-void dbData::readSingleDesign(ObjectStream& s) {
-  designNames[0] = readText(s);
+void BadgeDescriptor::readSingleDesign(ObjectStream& s) {
+  designNames_[0] = readText(s);
   Card* card = nullptr;
   s.readObjectRef(card);
-  if (card) designs.emplace_back(card);
-  specialColumnCount = 2;
-  resaveNeeded = 1;
+  if (card) designs_.emplace_back(card);
+  specialColumnCount_ = 2;
+  resaveNeeded_ = 1;
 }
 
 // Designs and special columns; false when the stream cannot hold what they claim.
-bool dbData::readDesigns(ObjectStream& s) {
-  readStringArray(s, designNames);
+bool BadgeDescriptor::readDesigns(ObjectStream& s) {
+  readStringArray(s, designNames_);
   uint32_t count = 0;
   s.readUInt(count);
-  s.readUInt(designsStep);
+  s.readUInt(designsStep_);
   if (!s.expectItems(count, 4)) return false;
   for (uint32_t i = 0; i < count && s.good(); ++i) {
     auto card = std::make_unique<Card>();
     card->persist(s);
-    designs.push_back(std::move(card));
+    designs_.push_back(std::move(card));
   }
   int16_t columns = 0;
   s.readShort(columns);
@@ -297,76 +308,76 @@ bool dbData::readDesigns(ObjectStream& s) {
     s.setError(ObjectStream::kIoError);
     return false;
   }
-  specialColumnCount = columns;
+  specialColumnCount_ = columns;
   for (int i = 0; i < columns && s.good(); ++i) {
-    SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+    SpecialColumn& c = specialColumns_[static_cast<std::size_t>(i)];
     c.name = readText(s);
     c.label = readText(s);
     s.readInt(c.numeric);
     s.readShort(c.length);
   }
-  if (fileVersion == kSortTailForm) {
+  if (fileVersion_ == kSortTailForm) {
     for (int i = 0; i < 4; ++i) {
       int16_t entry = 0;
       s.readShort(entry);
-      fields.sortEntries[fields.sortEntries.size() - 4 + static_cast<std::size_t>(i)] = entry;
+      fields_.sortEntries[fields_.sortEntries.size() - 4 + static_cast<std::size_t>(i)] = entry;
     }
-    resaveNeeded = 1;
+    resaveNeeded_ = 1;
   }
   return true;
 }
 
 // What the forms of the first numbering added after the special columns.
-void dbData::readFirstNumberingTail(ObjectStream& s) {
-  const uint32_t v = fileVersion;
+void BadgeDescriptor::readFirstNumberingTail(ObjectStream& s) {
+  const uint32_t v = fileVersion_;
   if (v >= kDataSourceNameForm) {
-    magnetic.persist(s);
+    magnetic_.persist(s);
     uint32_t dossier = 0;
     s.readUInt(dossier);
-    dossierDesign = static_cast<int32_t>(dossier);
+    options_.dossierDesign = static_cast<int32_t>(dossier);
   } else {
-    magnetic = MagneticData();
-    dossierDesign = -1;
-    resaveNeeded = 1;
+    magnetic_ = MagneticData();
+    options_.dossierDesign = -1;
+    resaveNeeded_ = 1;
   }
-  photoNames.clear();
+  photoNames_.clear();
   if (v >= kPhotoHoldersForm) {
-    photoNames.persist(s);
+    photoNames_.persist(s);
   } else {
-    photoNames.reset();
-    resaveNeeded = 1;
+    photoNames_.reset();
+    resaveNeeded_ = 1;
   }
-  reserved = 0;
-  if (v >= kReservedForm) s.readInt(reserved);
-  else resaveNeeded = 1;
+  reserved_ = 0;
+  if (v >= kReservedForm) s.readInt(reserved_);
+  else resaveNeeded_ = 1;
   if (v >= kDoubleSidedForm) {
-    s.readInt(doubleSided);
-    s.readInt(alwaysQuote);
-    s.readFloat(barcodeFactor);
-    s.readUInt(century);
-    s.readInt(showSeconds);
+    s.readInt(options_.doubleSided);
+    s.readInt(options_.alwaysQuote);
+    s.readFloat(options_.barcodeFactor);
+    s.readUInt(options_.century);
+    s.readInt(options_.showSeconds);
   } else {
-    doubleSided = 0;
-    alwaysQuote = 1;
-    resaveNeeded = 1;
+    options_.doubleSided = 0;
+    options_.alwaysQuote = 1;
+    resaveNeeded_ = 1;
   }
-  optionA = 0;
-  if (v >= kOptionAForm) s.readUInt(optionA);
-  optionB = 0;
-  if (v >= kOptionBForm) s.readInt(optionB);
+  options_.keptAfterSeconds = 0;
+  if (v >= kKeptAfterSecondsForm) s.readUInt(options_.keptAfterSeconds);
+  options_.keptBeforeIntegrity = 0;
+  if (v >= kKeptBeforeIntegrityForm) s.readInt(options_.keptBeforeIntegrity);
 }
 
 // What the forms of the second numbering added.
-void dbData::readSecondNumberingTail(ObjectStream& s) {
-  const uint32_t v = fileVersion;
-  integrityCheckDue = 1;
-  if (v >= kIntegrityFlagForm) s.readInt(integrityCheckDue);
+void BadgeDescriptor::readSecondNumberingTail(ObjectStream& s) {
+  const uint32_t v = fileVersion_;
+  options_.integrityCheckDue = 1;
+  if (v >= kIntegrityFlagForm) s.readInt(options_.integrityCheckDue);
   if (v >= kSpareForm) {
     int32_t spare = 0;
     s.readInt(spare);
   }
-  if (v >= kRandomIdForm) s.readUInt(randomId);
-  while (objectList.removeFirst()) {
+  if (v >= kRandomIdForm) s.readUInt(options_.randomId);
+  while (objectList_.removeFirst()) {
   }
   if (v >= kObjectListForm) {
     // The list is always empty in files of this system; what a foreign file
@@ -375,41 +386,41 @@ void dbData::readSecondNumberingTail(ObjectStream& s) {
     persistObjectList(s, foreign);
     for (zStorable* object : foreign) delete object;
   }
-  optionC = 0;
-  if (v >= kOptionCForm) {
-    s.readUInt(optionC);
-    if (optionC > 100) optionC = 0;
+  options_.keptPercentage = 0;
+  if (v >= kKeptPercentageForm) {
+    s.readUInt(options_.keptPercentage);
+    if (options_.keptPercentage > 100) options_.keptPercentage = 0;
   }
-  optionD = 25;
-  optionE = 0;
-  dossierSupervisorOnly = 0;
+  options_.keptDossierValue = 25;
+  options_.keptDossierSetting = 0;
+  options_.dossierSupervisorOnly = 0;
   if (v >= kDossierRightsForm) {
-    s.readUInt(optionD);
-    s.readInt(optionE);
-    s.readInt(dossierSupervisorOnly);
+    s.readUInt(options_.keptDossierValue);
+    s.readInt(options_.keptDossierSetting);
+    s.readInt(options_.dossierSupervisorOnly);
   }
   int32_t readMarker = 0;
   if (v >= kMarkerForm) s.readInt(readMarker);
-  else resaveNeeded = 1;
-  longPhotoNames = 0;
-  if (v >= kLongPhotoNamesForm) s.readInt(longPhotoNames);
-  else resaveNeeded = 1;
-  separateSpecialColumns = 0;
+  else resaveNeeded_ = 1;
+  options_.longPhotoNames = 0;
+  if (v >= kLongPhotoNamesForm) s.readInt(options_.longPhotoNames);
+  else resaveNeeded_ = 1;
+  location_.separateSpecialColumns = 0;
   if (v >= kSeparateTableForm) {
-    s.readInt(separateSpecialColumns);
+    s.readInt(location_.separateSpecialColumns);
     zString name = readText(s);
-    if (!name.empty()) separateTable = name;
+    if (!name.empty()) location_.separateTable = name;
   }
-  printAndCaptureForAll = 0;
-  if (v >= kPrintAndCaptureForm) s.readInt(printAndCaptureForAll);
+  options_.printAndCaptureForAll = 0;
+  if (v >= kPrintAndCaptureForm) s.readInt(options_.printAndCaptureForAll);
 }
 
-bool dbData::save(const std::string& path, bool backup) {
-  const std::string target = path.empty() ? ownFile : path;
+bool BadgeDescriptor::save(const std::string& path, bool backup) {
+  const std::string target = path.empty() ? ownFile_ : path;
   if (target.empty()) return false;
-  reserved = 0;
-  marker = 1;
-  doubleSided = currentDoubleSided;
+  reserved_ = 0;
+  marker_ = 1;
+  options_.doubleSided = currentDoubleSided_;
   ObjectStream s = ObjectStream::intoMemory();
   s.writeString(kHeader);
   s.writeUInt(kVersion);
@@ -432,108 +443,126 @@ bool dbData::save(const std::string& path, bool backup) {
     showMessage(kErrorCreating, fw::loadString(kWriteOsError), ids::help::kErrorCreating, kStyleMessage);
     return false;
   }
-  resaveNeeded = 0;
+  resaveNeeded_ = 0;
   return true;
 }
 
-bool dbData::fail() {
+bool BadgeDescriptor::fail() {
   clearDesigns();
   return false;
 }
 
-bool dbData::readDescriptor(const std::string& path) {
-  ownFile = path;
-  fileVersion = 0;
-  {
-    ObjectStream s(path, false);
-    const zString header = readText(s);
-    oldLayout = header == kHeaderOldLayout;
-    const bool current = header == kHeader;
-    if (s.good() && !current && header != kHeaderV0 && !oldLayout) {
-      showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
-      return fail();
-    }
-    if (current) s.readUInt(fileVersion);
-    if (s.good() && fileVersion > kVersion) {
-      showMessage(kErrorHeader, fw::loadString(kTooNew), 0, kStyleMessage);
-      return fail();
-    }
-    // Versions between the two numberings were never written.
-    if (s.good() && fileVersion > kLastFirstNumbering && fileVersion < kDataSourceBodyForm) {
-      showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
-      return fail();
-    }
-    clearDesigns();
-    if (s.good()) persist(s);
-    s.close();
-    if (!s.good()) {
-      showMessage(kErrorReading, fw::loadString(kReadOsError), ids::help::kErrorReading, kStyleMessage);
-      return fail();
-    }
-  }
-  connection.setQuoteAll(alwaysQuote != 0);
-  if (compressionType == kFractalCompression) {
-    showMessage(kErrorHeader, fw::loadString(kFractal), 0, kStyleMessage);
+bool BadgeDescriptor::readFile(const std::string& path) {
+  ownFile_ = path;
+  fileVersion_ = 0;
+  ObjectStream s(path, false);
+  const zString header = readText(s);
+  oldLayout_ = header == kHeaderOldLayout;
+  const bool current = header == kHeader;
+  if (s.good() && !current && header != kHeaderV0 && !oldLayout_) {
+    showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
     return fail();
   }
-  const auto centuryNow = static_cast<uint32_t>(currentCentury());
-  if (century != centuryNow) {
-    const zString c = std::to_string(centuryNow);
-    const zString question = fillText(fw::loadString(kDatabaseCenturyQuestion), {std::to_string(century), c, c});
-    if (showMessage(kWarningHeader, question, 0, kStyleQuestion) == IDYES) {
-      century = centuryNow;
-      resaveNeeded = 1;
-    }
-  }
-  if (dataSource.name.empty()) dataSource.name = kDefaultDataSource;
-  if (fileVersion < kDataSourceBodyForm) {
-    // Data sources of the older program: the same source under a name ending
-    // in "32", on the database file the old source names.
-    zString databaseFile = OdbcInstaller::readKey(dataSource.name, "DBQ");
-    if (databaseFile.empty()) databaseFile = OdbcInstaller::readKey(dataSource.name, "Database");
-    const zString defaultDir = OdbcInstaller::readKey(dataSource.name, "DefaultDir");
-    dataSource.name += "32";
-    // The Access driver has no Linux form; its databases live on SQLite3.
-    const zString repairDriver = equalNoCase(driver, kAccessDriver) ? zString("SQLite3") : driver;
-    connection.repairDataSource(dataSource, databaseFile, repairDriver, defaultDir);
-    resaveNeeded = 1;
-  }
-  photoColumnWidth = longPhotoNames ? 255 : 12;
-  std::string catalog;
-  if (connection.findTable(table, dataSource, &catalog) != 1) {
-    showMessage(kErrorHeader, fillText(fw::loadString(kTableMissing), {table, dataSource.name}),
-                ids::help::kTableMissing, kStyleMessage);
+  if (current) s.readUInt(fileVersion_);
+  if (s.good() && fileVersion_ > kVersion) {
+    showMessage(kErrorHeader, fw::loadString(kTooNew), 0, kStyleMessage);
     return fail();
   }
-  databaseName = catalog;
-  if (!isBadgeDriver(driver)) {
-    showMessage(kErrorHeader, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
+  // Versions between the two numberings were never written.
+  if (s.good() && fileVersion_ > kLastFirstNumbering && fileVersion_ < kDataSourceBodyForm) {
+    showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
     return fail();
   }
-  if (makePhotoFolder()) resaveNeeded = 1;
-  // The connection answers the documented caps where a driver answers 0.
-  maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
-  userFieldLimit = std::max<int32_t>(
-      static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - specialColumnCount, 0);
-  const zString folder = Filename(ownFile).folder();
-  for (uint32_t i = 0; i < designs.size() && i < designNames.count(); ++i)
-    if (designs[i] && !designNames.at(i).empty()) designs[i]->resolveBitmapPaths(folder);
-  if (fileVersion < kRandomIdForm) moveOldLayouts();  // later layouts carry the random id
-  if (resaveNeeded) save(path, true);
+  clearDesigns();
+  if (s.good()) persist(s);
+  s.close();
+  if (!s.good()) {
+    showMessage(kErrorReading, fw::loadString(kReadOsError), ids::help::kErrorReading, kStyleMessage);
+    return fail();
+  }
   return true;
 }
 
-void dbData::moveOldLayouts() {
-  const fs::path descriptor(ownFile);
+void BadgeDescriptor::checkCentury() {
+  const auto centuryNow = static_cast<uint32_t>(currentCentury());
+  if (options_.century == centuryNow) return;
+  const zString c = std::to_string(centuryNow);
+  const zString question = fillText(fw::loadString(kDatabaseCenturyQuestion), {std::to_string(options_.century), c, c});
+  if (showMessage(kWarningHeader, question, 0, kStyleQuestion) == IDYES) {
+    options_.century = centuryNow;
+    resaveNeeded_ = 1;
+  }
+}
+
+void BadgeDescriptor::resolveDesignPictures() {
+  const zString folder = Filename(ownFile_).folder();
+  for (uint32_t i = 0; i < designs_.size() && i < designNames_.count(); ++i)
+    if (designs_[i] && !designNames_.at(i).empty()) designs_[i]->resolveBitmapPaths(folder);
+}
+
+bool BadgeDescriptor::predatesRandomId() const { return fileVersion_ < kRandomIdForm; }
+
+bool BadgeDescriptor::predatesDataSourceBody() const { return fileVersion_ < kDataSourceBodyForm; }
+
+bool dbData::readDescriptor(const std::string& path) {
+  BadgeDescriptor& d = descriptor_;
+  if (!d.readFile(path)) return false;
+  dbConnection& connection = table_.connection();
+  TableLocation& location = d.location();
+  connection.setQuoteAll(d.options().alwaysQuote != 0);
+  if (d.options().compressionType == kFractalCompression) {
+    showMessage(kErrorHeader, fw::loadString(kFractal), 0, kStyleMessage);
+    return d.fail();
+  }
+  d.checkCentury();
+  if (location.dataSource.name.empty()) location.dataSource.name = kDefaultDataSource;
+  if (d.predatesDataSourceBody()) {
+    // Data sources of the older program: the same source under a name ending
+    // in "32", on the database file the old source names.
+    zString databaseFile = OdbcInstaller::readKey(location.dataSource.name, "DBQ");
+    if (databaseFile.empty()) databaseFile = OdbcInstaller::readKey(location.dataSource.name, "Database");
+    const zString defaultDir = OdbcInstaller::readKey(location.dataSource.name, "DefaultDir");
+    location.dataSource.name += "32";
+    // The Access driver has no Linux form; its databases live on SQLite3.
+    const zString repairDriver = equalNoCase(location.driver, kAccessDriver) ? zString("SQLite3") : location.driver;
+    connection.repairDataSource(location.dataSource, databaseFile, repairDriver, defaultDir);
+    d.setResaveNeeded(1);
+  }
+  table_.setPhotoColumnWidth(d.options().longPhotoNames ? 255 : 12);
+  std::string catalog;
+  if (connection.findTable(location.table, location.dataSource, &catalog) != 1) {
+    showMessage(kErrorHeader, fillText(fw::loadString(kTableMissing), {location.table, location.dataSource.name}),
+                ids::help::kTableMissing, kStyleMessage);
+    return d.fail();
+  }
+  table_.setDatabaseName(catalog);
+  if (!isBadgeDriver(location.driver)) {
+    showMessage(kErrorHeader, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
+    return d.fail();
+  }
+  if (photos_.makePhotoFolder()) d.setResaveNeeded(1);
+  // The connection answers the documented caps where a driver answers 0.
+  DriverLimits& limits = table_.limits();
+  limits.maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
+  limits.userFieldLimit = std::max<int32_t>(
+      static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - d.specialColumnCount(), 0);
+  d.resolveDesignPictures();
+  if (d.predatesRandomId()) d.moveOldLayouts();  // later layouts carry the random id
+  if (d.resaveNeeded()) d.save(path, true);
+  return true;
+}
+
+void BadgeDescriptor::moveOldLayouts() {
+  const fs::path descriptor(ownFile_);
   std::error_code ec;
-  if (layoutsRoot.empty()) return;
-  const fs::path folder = fs::path(layoutsRoot) / "BadgeLayouts";
+  if (layoutsRoot_.empty()) return;
+  const fs::path folder = fs::path(layoutsRoot_) / "BadgeLayouts";
   for (const char* extension : {".dly", ".nly"}) {
     const fs::path layout = fs::path(descriptor).replace_extension(extension);
     if (!fs::exists(layout, ec)) continue;
     fs::create_directories(folder, ec);
     const fs::path target =
-        folder / (descriptor.stem().string() + std::to_string(randomId) + extension);
+        folder / (descriptor.stem().string() + std::to_string(options_.randomId) + extension);
     fs::remove(target, ec);
     fs::rename(layout, target, ec);
     if (ec) {
@@ -542,11 +571,11 @@ void dbData::moveOldLayouts() {
       fs::copy_file(layout, target, ec);
       if (!ec) fs::remove(layout, ec);
     }
-    if (!ec) resaveNeeded = 1;
+    if (!ec) resaveNeeded_ = 1;
   }
 }
 
-int32_t dbData::readUserData(const std::string& path) {
+int32_t BadgeDescriptor::readUserData(const std::string& path) {
   ObjectStream s(path, false);
   const zString header = readText(s);
   int32_t answer = 1;
@@ -555,7 +584,7 @@ int32_t dbData::readUserData(const std::string& path) {
       uint32_t version = 0;
       s.readUInt(version);
     }
-    userData.persist(s);
+    userData_.persist(s);
     answer = 0;
   }
   if (!s.good()) {
@@ -565,20 +594,21 @@ int32_t dbData::readUserData(const std::string& path) {
   return answer;
 }
 
-bool dbData::makePhotoFolder() {
+bool PhotoStore::makePhotoFolder() {
+  Filename& photoFolder = descriptor_.photoFolder();
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
-  const fs::path descriptor(ownFile);
+  const fs::path descriptor(descriptor_.ownFile());
   Filename place;
   std::string base;
   // Server databases (PostgreSQL) name a database, not a file: only an
   // existing folder counts.
-  if (connection.dataSourceFolder(dataSource, place) == 1) base = place.folder(false);
+  if (table_.connection().dataSourceFolder(descriptor_.location().dataSource, place) == 1) base = place.folder(false);
   if (!isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
   }
-  const std::string candidate = (fs::path(base) / (descriptor.stem().string() + photoPathSuffix)).string() + "/";
+  const std::string candidate = (fs::path(base) / (descriptor.stem().string() + descriptor_.photoPathSuffix())).string() + "/";
   bool changed = false;
   if (!equalNoCase(candidate, current)) {
     photoFolder = Filename();
@@ -598,146 +628,145 @@ bool dbData::isBadgeDriver(const zString& name) {
 
 // ------------------------------------------------------------------- designs
 
-int32_t dbData::designCount() const {
+int32_t BadgeDescriptor::designCount() const {
   int32_t named = 0;
-  for (uint32_t i = 0; i < designNames.count(); ++i)
-    if (!designNames.at(i).empty()) ++named;
+  for (uint32_t i = 0; i < designNames_.count(); ++i)
+    if (!designNames_.at(i).empty()) ++named;
   return named;
 }
 
-int32_t dbData::firstFreeDesign() const {
-  for (uint32_t i = 1; i < designNames.count(); ++i)
-    if (designNames.at(i).empty()) return static_cast<int32_t>(i);
-  return static_cast<int32_t>(designNames.count());
+int32_t BadgeDescriptor::firstFreeDesign() const {
+  for (uint32_t i = 1; i < designNames_.count(); ++i)
+    if (designNames_.at(i).empty()) return static_cast<int32_t>(i);
+  return static_cast<int32_t>(designNames_.count());
 }
 
-int32_t dbData::recordDesignIndex() const {
-  if (specialColumnCount != 4) return 0;
-  const double number = currentTemplateNumber;
-  if (!(number >= 0) || number >= static_cast<double>(designs.size())) return 0;
+int32_t BadgeDescriptor::recordDesignIndex() const {
+  if (specialColumnCount_ != 4) return 0;
+  const double number = currentTemplateNumber_;
+  if (!(number >= 0) || number >= static_cast<double>(designs_.size())) return 0;
   return static_cast<int32_t>(number);
 }
 
-int32_t dbData::currentDesignIndex() const {
-  if (selectedDesign != -1)
-    return selectedDesign >= 0 && selectedDesign < static_cast<int32_t>(designs.size()) ? selectedDesign : 0;
+int32_t BadgeDescriptor::currentDesignIndex() const {
+  if (selectedDesign_ != -1)
+    return selectedDesign_ >= 0 && selectedDesign_ < static_cast<int32_t>(designs_.size()) ? selectedDesign_ : 0;
   return recordDesignIndex();
 }
 
-Card* dbData::designByIndex(int32_t n) const {
-  if (designs.empty()) return nullptr;
+Card* BadgeDescriptor::designByIndex(int32_t n) const {
+  if (designs_.empty()) return nullptr;
   if (n < 0) n = currentDesignIndex();
-  if (n >= static_cast<int32_t>(designs.size())) return nullptr;
-  return designs[static_cast<std::size_t>(n)].get();
+  if (n >= static_cast<int32_t>(designs_.size())) return nullptr;
+  return designs_[static_cast<std::size_t>(n)].get();
 }
 
-const zString* dbData::designName(int32_t n) const {
+const zString* BadgeDescriptor::designName(int32_t n) const {
   if (n < 0) n = recordDesignIndex();
-  if (n >= static_cast<int32_t>(designNames.count())) return nullptr;
-  return &designNames.at(static_cast<uint32_t>(n));
+  if (n >= static_cast<int32_t>(designNames_.count())) return nullptr;
+  return &designNames_.at(static_cast<uint32_t>(n));
 }
 
-void dbData::setDesignName(const zString& name, int32_t n) {
+void BadgeDescriptor::setDesignName(const zString& name, int32_t n) {
   if (n < 0) n = recordDesignIndex();
-  designNames[static_cast<uint32_t>(n)] = name;
+  designNames_[static_cast<uint32_t>(n)] = name;
 }
 
-void dbData::setDesign(int32_t n, const Card& card) {
+void BadgeDescriptor::setDesign(int32_t n, const Card& card) {
   if (n < 0) n = recordDesignIndex();
-  if (static_cast<std::size_t>(n) >= designs.size()) designs.resize(static_cast<std::size_t>(n) + 1);
-  designs[static_cast<std::size_t>(n)] = std::make_unique<Card>(card);
+  if (static_cast<std::size_t>(n) >= designs_.size()) designs_.resize(static_cast<std::size_t>(n) + 1);
+  designs_[static_cast<std::size_t>(n)] = std::make_unique<Card>(card);
 }
 
-bool dbData::currentDesignHasPhoto() const {
+bool BadgeDescriptor::currentDesignHasPhoto() const {
   const Card* card = designByIndex(-1);
   return card && card->findRectangleOfKind(3) != nullptr;
 }
 
 // ------------------------------------------------- fields and special columns
 
-int32_t dbData::fieldIndex(const zString& name) const {
-  for (int32_t i = 0; i < fields.count(); ++i) {
-    const zString& field = fields.fields[static_cast<std::size_t>(i)].name;
+int32_t BadgeDescriptor::fieldIndex(const zString& name) const {
+  for (int32_t i = 0; i < fields_.count(); ++i) {
+    const zString& field = fields_.fields[static_cast<std::size_t>(i)].name;
     if (!field.empty() && equalNoCase(field, name)) return i;
   }
   return -1;
 }
 
-int32_t dbData::specialColumnIndex(const zString& text, bool byLabel) const {
-  for (int32_t i = 0; i < specialColumnCount; ++i) {
-    const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+int32_t BadgeDescriptor::specialColumnIndex(const zString& text, bool byLabel) const {
+  for (int32_t i = 0; i < specialColumnCount_; ++i) {
+    const SpecialColumn& c = specialColumns_[static_cast<std::size_t>(i)];
     if (equalNoCase(byLabel ? c.label : c.name, text)) return i;
   }
   return -1;
 }
 
-zString dbData::userDataCaption(int32_t i) {
+zString BadgeDescriptor::userDataCaption(int32_t i) {
   if (i < 0 || i >= UserData::kItems) return {};
   return fw::loadString(UserData::kCaptionIds[i]);
 }
 
-int32_t dbData::userDataIndex(const zString& caption) {
+int32_t BadgeDescriptor::userDataIndex(const zString& caption) {
   for (int32_t i = 0; i < UserData::kItems; ++i)
     if (userDataCaption(i) == caption) return i;
   return UserData::kItems;
 }
 
-zString dbData::userDataValue(const zString& caption) const {
+zString BadgeDescriptor::userDataValue(const zString& caption) const {
   const int32_t i = userDataIndex(caption);
-  return i < UserData::kItems ? userData.items[static_cast<std::size_t>(i)] : zString();
+  return i < UserData::kItems ? userData_.items[static_cast<std::size_t>(i)] : zString();
 }
 
-bool dbData::firstSpecialColumn(SpecialColumn& out) {
-  specialColumnWalk = 0;
+bool BadgeDescriptor::firstSpecialColumn(SpecialColumn& out) {
+  specialColumnWalk_ = 0;
   return nextSpecialColumn(out);
 }
 
-bool dbData::nextSpecialColumn(SpecialColumn& out) {
-  const int32_t count = std::clamp<int32_t>(specialColumnCount, 0, static_cast<int32_t>(specialColumns.size()));
-  if (specialColumnWalk < 0 || specialColumnWalk >= count) return false;
-  out = specialColumns[static_cast<std::size_t>(specialColumnWalk++)];
+bool BadgeDescriptor::nextSpecialColumn(SpecialColumn& out) {
+  const int32_t count = std::clamp<int32_t>(specialColumnCount_, 0, static_cast<int32_t>(specialColumns_.size()));
+  if (specialColumnWalk_ < 0 || specialColumnWalk_ >= count) return false;
+  out = specialColumns_[static_cast<std::size_t>(specialColumnWalk_++)];
   return true;
-}
-
-bool dbData::canReviseFields() const {
-  return columnsFound == fields.count() + specialColumnCount && !columnMismatch && separateSpecialColumns == 0;
 }
 
 void dbData::editUserInformation() {
   int32_t headerUnknown = 0;
   std::error_code ec;
-  if (!ownFile.empty() && fs::is_regular_file(ownFile, ec)) headerUnknown = readUserData(ownFile);
-  if (!notifications.editUserInformation) return;
-  const int32_t answer = notifications.editUserInformation(userData.items);
+  if (!descriptor_.ownFile().empty() && fs::is_regular_file(descriptor_.ownFile(), ec)) headerUnknown = descriptor_.readUserData(descriptor_.ownFile());
+  if (!notifications_.editUserInformation) return;
+  const int32_t answer = notifications_.editUserInformation(descriptor_.userData().items);
   if (answer < 0) return;
-  if (answer == 1 || headerUnknown == 1) save({}, true);
-  if (notifications.refreshView) notifications.refreshView();
+  if (answer == 1 || headerUnknown == 1) descriptor_.save({}, true);
+  if (notifications_.refreshView) notifications_.refreshView();
 }
 
 // ------------------------------------------------------------ design windows
 
 void dbData::closeDesignWindows() {
-  if (!notifications.closeDesignWindow) return;
+  if (!notifications_.closeDesignWindow) return;
+  const auto& designs = descriptor_.designs();
   for (std::size_t i = 0; i < designs.size(); ++i) {
-    const zString* name = designName(static_cast<int32_t>(i));
-    if (name && !name->empty() && designs[i]) notifications.closeDesignWindow(static_cast<int32_t>(i), *designs[i]);
+    const zString* name = descriptor_.designName(static_cast<int32_t>(i));
+    if (name && !name->empty() && designs[i]) notifications_.closeDesignWindow(static_cast<int32_t>(i), *designs[i]);
   }
 }
 
-int32_t dbData::purgePhotoKeys() {
+int32_t PhotoStore::purgePhotoKeys() {
+  PhotoNamesList& photoNames = descriptor_.photoNames();
+  const auto& designs = descriptor_.designs();
   std::vector<int32_t> unused;
   for (int32_t key = photoNames.firstKey(); key != -1; key = photoNames.nextKey()) {
     if (key == 0) continue;
     bool used = false;
     for (std::size_t i = 0; i < designs.size() && !used; ++i) {
-      const zString* name = designName(static_cast<int32_t>(i));
+      const zString* name = descriptor_.designName(static_cast<int32_t>(i));
       used = name && !name->empty() && designs[i] && designs[i]->usesPhotoKey(static_cast<uint32_t>(key));
     }
     if (!used) unused.push_back(key);
   }
   // Without a photo folder the sub-folder names would point into the
   // working folder.
-  const std::string folder = photoFolder.fullPath();
+  const std::string folder = descriptor_.photoFolder().fullPath();
   for (const int32_t key : unused) {
     photoNames.remove(key);
     if (folder.empty() || key < 0) continue;
@@ -748,6 +777,6 @@ int32_t dbData::purgePhotoKeys() {
       if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
     fs::remove(sub, ec);
   }
-  if (!unused.empty()) save({}, true);
+  if (!unused.empty()) descriptor_.save({}, true);
   return static_cast<int32_t>(unused.size());
 }

@@ -28,13 +28,13 @@ int16_t familyOfField(const FieldDefinition& field) {
 
 }  // namespace
 
-bool dbData::namesFitTheDriver() {
+bool BadgeTable::namesFitTheDriver() {
   // The server would cut a longer name and then not find its own table.
-  std::vector<std::pair<std::string, bool>> names{{table, true}};
-  for (const SpecialColumn& c : specialColumns) names.emplace_back(c.name, false);
-  for (const FieldDefinition& field : fields.fields) names.emplace_back(field.name, false);
+  std::vector<std::pair<std::string, bool>> names{{descriptor_.location().table, true}};
+  for (const SpecialColumn& c : descriptor_.specialColumns()) names.emplace_back(c.name, false);
+  for (const FieldDefinition& field : descriptor_.fields().fields) names.emplace_back(field.name, false);
   for (const auto& [name, isTable] : names) {
-    if (const int64_t limit = connection.exceededIdentifierLimit(dataSource, name, isTable)) {
+    if (const int64_t limit = connection_.exceededIdentifierLimit(descriptor_.location().dataSource, name, isTable)) {
       showMessage(kErrorHeader, fillText(fw::loadString(kNameTooLong),
                                          {zString(name), zString(std::to_string(limit))}),
                   0, kStyleNameTooLong);
@@ -44,42 +44,32 @@ bool dbData::namesFitTheDriver() {
   return true;
 }
 
-bool dbData::createTable() {
+bool BadgeTable::createTable() {
   if (!namesFitTheDriver()) return false;
   std::vector<ColumnDescription> columns;
   auto add = [&](const zString& name, int16_t family, int size, int16_t preferred) {
     std::string type;
-    if (connection.typeText(dataSource, family, type, size, preferred) == 0) return false;
+    if (connection_.typeText(descriptor_.location().dataSource, family, type, size, preferred) == 0) return false;
     columns.push_back({name, type});
     return true;
   };
   // Key, photo file, template, changed: numbers without size, texts with
   // their lengths.
-  for (std::size_t i = 0; i < specialColumns.size(); ++i) {
-    const SpecialColumn& c = specialColumns[i];
+  for (std::size_t i = 0; i < descriptor_.specialColumns().size(); ++i) {
+    const SpecialColumn& c = descriptor_.specialColumns()[i];
     const bool text = i == 1 || i == 3;
     if (!add(c.name, text ? kFamilyText : kFamilyNumeric, text ? c.length : 0, c.sqlType)) return false;
   }
-  for (const FieldDefinition& field : fields.fields)
+  for (const FieldDefinition& field : descriptor_.fields().fields)
     if (!add(field.name, familyOfField(field), static_cast<int>(field.length), field.sqlType)) return false;
-  return connection.createTableWithIndex(table, dataSource, columns.data(), static_cast<int>(columns.size())) == 1;
+  return connection_.createTableWithIndex(descriptor_.location().table, descriptor_.location().dataSource, columns.data(), static_cast<int>(columns.size())) == 1;
 }
 
 bool dbData::createTableAndSave(bool isNew) {
-  if (isNew) makePhotoFolder();
-  if (!save({}, true)) return false;
-  connection.dropTable(table, dataSource);
-  if (isNew) {
-    // A new database starts without photos: the photo folder and the
-    // folders of the other holders are emptied.
-    Filename folder = photoFolder;
-    folder.deleteMatching("*");
-    for (const PhotoName* holder : photoNames.holders()) {
-      if (holder->key <= 0) continue;
-      Filename sub = photoFolder;
-      sub.appendFolder(std::to_string(holder->key), true);
-      sub.deleteMatching("*");
-    }
-  }
-  return createTable();
+  if (isNew) photos_.makePhotoFolder();
+  if (!descriptor_.save({}, true)) return false;
+  const TableLocation& location = descriptor_.location();
+  table_.connection().dropTable(location.table, location.dataSource);
+  if (isNew) photos_.emptyFolders();
+  return table_.createTable();
 }

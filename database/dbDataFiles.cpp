@@ -1,68 +1,25 @@
-// Choosing the descriptor file to open or to create.
-#include "foundation/MessageDialog.h"
-#include "platform/framework/Resources.h"
+// Opening a given descriptor file, and giving a new database its file.
 #include "database/dbData.h"
-#include "platform/framework/CommonDialogs.h"
-#include "resources/Ids.h"
 
-#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
-namespace {
-using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDatabaseFilter, ids::str::kOpenTitle,
-    ids::str::kOverwrite, ids::str::kSaveNewTitle, ids::str::kFirstLetter;
-
-// The database folder, made the current folder.
-zString databaseFolder() {
-  Filename folder;
-  folder.toDatabaseFolder();
-  std::error_code ec;
-  fs::current_path(std::string(folder.folder()), ec);
-  return folder.folder();
-}
-}  // namespace
-
 bool dbData::openFile(const std::string& path) {
   reset();
-  zString chosen = path;
   std::error_code ec;
-  if (chosen.empty() || !fs::is_regular_file(chosen, ec)) {
-      chosen.clear();
-    if (!fw::getOpenFileName(nullptr, fw::loadString(kOpenTitle), fw::loadString(kDatabaseFilter), databaseFolder(), chosen))
-      return false;
-  }
-  if (notifications.openingFile) notifications.openingFile();
-  return readDescriptor(chosen);
+  if (path.empty() || !fs::is_regular_file(path, ec)) return false;
+  if (notifications_.openingFile) notifications_.openingFile();
+  return readDescriptor(path);
 }
 
-bool dbData::chooseNewFile() {
-  const zString folder = databaseFolder();
-  Filename chosen;
-  for (;;) {
-    zString path;
-    if (!fw::getSaveFileName(nullptr, fw::loadString(kSaveNewTitle), fw::loadString(kDatabaseFilter), folder, path)) return false;
-    chosen = Filename(path);
-    if (chosen.name().empty() || !std::isalpha(static_cast<unsigned char>(chosen.name()[0]))) {
-      showMessage(kErrorHeader, fw::loadString(kFirstLetter), ids::help::kDatabaseNames, 48);
-      continue;
-    }
-    break;
-  }
-  if (chosen.extension().empty()) chosen.setExtension(".idc");
+void dbData::startNewFile(const std::string& path) {
+  const Filename chosen(path);
   Filename photos;
   photos.setFolder(chosen.folder());
-  photos.appendFolder(chosen.name() + photoPathSuffix, true);
+  photos.appendFolder(chosen.name() + descriptor_.photoPathSuffix(), true);
+  descriptor_.photoFolder() = photos;
+  descriptor_.setOwnFile(chosen.fullPath());
   std::error_code ec;
-  const std::string file = chosen.fullPath();
-  if (fs::exists(file, ec)) {
-    if (showMessage(kWarningHeader, fw::loadString(kOverwrite), ids::help::kOverwriteDatabase, 36) != IDYES)
-      return false;
-    fs::remove(file, ec);
-  }
-  photoFolder = photos;
-  ownFile = file;
   fs::current_path(std::string(chosen.folder()), ec);
-  return true;
 }

@@ -1,7 +1,8 @@
-// Merge texts and photo files of dbData: markers replaced by the current
-// record's values, marker names swapped between field names and display
-// names, where a record's photo files live and how they are removed.
-#include "database/dbData.h"
+// Merge texts and photo files of the open database: markers replaced by the
+// current record's values, marker names swapped between field names and
+// display names, where a record's photo files live and how they are removed.
+#include "database/MergeTexts.h"
+#include "database/PhotoStore.h"
 
 #include "foundation/DateEdit.h"
 
@@ -55,19 +56,20 @@ zString photoKeyFolder(const Filename& folder, int key) {
   return place.folder();
 }
 
-zString dbData::photoBaseName(const zString& stored) {
+zString PhotoStore::photoBaseName(const zString& stored) {
   const std::size_t slash = stored.find_last_of("/\\");
   zString base = slash == zString::npos ? stored : stored.substr(slash + 1);
   if (base == "." || base == "..") base.clear();
   return base;
 }
 
-zString dbData::photoFileExtension() const {
+zString PhotoStore::photoFileExtension() const {
   static const char* const extensions[] = {".PCX", ".PC_", ".JPG", ".FIF", ".PNG"};
-  return compressionType >= 0 && compressionType < 5 ? extensions[compressionType] : ".PCX";
+  const int32_t type = descriptor_.options().compressionType;
+  return type >= 0 && type < 5 ? extensions[type] : ".PCX";
 }
 
-zString dbData::expandMergeText(const zString& text) {
+zString MergeTexts::expandMergeText(const zString& text) const {
   zString result;
   zString piece;
   const auto flush = [&] {
@@ -75,7 +77,7 @@ zString dbData::expandMergeText(const zString& text) {
       // The name runs between the markers; without its closing marker the
       // piece's last character is still cut off.
       const zString name = piece.size() >= 2 ? piece.substr(1, piece.size() - 2) : zString();
-      result += piece[0] == kFieldOpen ? fieldValueText(name) : userDataValue(name);
+      result += piece[0] == kFieldOpen ? fieldValueText(name) : descriptor_.userDataValue(name);
     } else {
       result += piece;
     }
@@ -90,18 +92,18 @@ zString dbData::expandMergeText(const zString& text) {
   return result;
 }
 
-zString dbData::fieldValueText(const zString& name, const dbRecord* buffer) const {
-  const dbRecord& r = buffer ? *buffer : record;
-  const int32_t i = fieldIndex(name);
+zString MergeTexts::fieldValueText(const zString& name, const dbRecord* buffer) const {
+  const dbRecord& r = buffer ? *buffer : table_.record();
+  const int32_t i = descriptor_.fieldIndex(name);
   if (i < 0) {
-    if (specialColumnIndex(name, false) != 0) return {};
+    if (descriptor_.specialColumnIndex(name, false) != 0) return {};
     char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64, recordKey(&r));
+    std::snprintf(text, sizeof text, "%" PRId64, table_.recordKey(&r));
     return text;
   }
   // A buffer made before the field was added holds no value for it.
   if (i >= r.fieldCapacity()) return {};
-  const FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+  const FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(i)];
   if (f.type != FieldDefinition::kText && r.fieldIsNoData(i)) return {};
   // A fill character of 0 would put NULs into the text.
   const char fill = f.fillCharacter ? static_cast<char>(f.fillCharacter) : ' ';
@@ -128,17 +130,17 @@ zString dbData::fieldValueText(const zString& name, const dbRecord* buffer) cons
   }
   const zString stored = r.fieldText(i);
   if (stored == dbRecord::kNoData) return {};
-  const int baseYear = static_cast<int>(century);
+  const int baseYear = static_cast<int>(descriptor_.options().century);
   switch (f.kind) {
     case FieldDefinition::kDate: return DateEdit(baseYear, 0).storageToLongText(stored);
-    case FieldDefinition::kTime: return TimeEdit(showSeconds != 0, 0).storageToLongText(stored);
-    case FieldDefinition::kTimestamp: return DateTimeEdit(baseYear, showSeconds != 0, 0).storageToLongText(stored);
+    case FieldDefinition::kTime: return TimeEdit(descriptor_.options().showSeconds != 0, 0).storageToLongText(stored);
+    case FieldDefinition::kTimestamp: return DateTimeEdit(baseYear, descriptor_.options().showSeconds != 0, 0).storageToLongText(stored);
     case FieldDefinition::kLogical: return stored == "T" ? f.trueLabel : f.falseLabel;
     default: return stored;
   }
 }
 
-void dbData::renameFieldMarkers(zString& text, bool toNames) const {
+void MergeTexts::renameFieldMarkers(zString& text, bool toNames) const {
   zString out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -149,49 +151,61 @@ void dbData::renameFieldMarkers(zString& text, bool toNames) const {
     // A marker left open keeps the rest of the text as it is.
     if (close == zString::npos) continue;
     const zString name = text.substr(i, close - i);
-    out += toNames ? fields.nameFromDisplay(name) : fields.displayFromName(name);
+    out += toNames ? descriptor_.fields().nameFromDisplay(name) : descriptor_.fields().displayFromName(name);
     out += kFieldClose;
     i = close + 1;
   }
   text = out;
 }
 
-zString dbData::photoFilePath() const {
-  const zString stored = record.photo();
+zString PhotoStore::photoFilePath() const {
+  const zString stored = table_.record().photo();
   Filename path;
   const bool hasFolder = stored.find_first_of("/\\") != zString::npos;
-  if (longPhotoNames && hasFolder) {
+  if (descriptor_.options().longPhotoNames && hasFolder) {
     path.setPath(stored);
   } else {
-    path = photoFolder;
+    path = descriptor_.photoFolder();
     path.setNameExt(photoBaseName(stored));
   }
   path.setExtension(photoFileExtension());
   return path.fullPath();
 }
 
-int64_t dbData::countPhotoName(const zString& name) {
+int64_t PhotoStore::countPhotoName(const zString& name) {
   zString base = upper(Filename(photoBaseName(name)).name());
   zString literal;
   for (const char c : base) {
     literal += c;
     if (c == '\'') literal += '\'';
   }
-  const std::string condition = "UCASE(" + connection.quoteIdentifier(specialColumns[1].name) + ") like '" + literal + ".%'";
-  return connection.countRecords(table, specialColumns[0].name, &condition);
+  const std::string condition = "UCASE(" + table_.connection().quoteIdentifier(descriptor_.specialColumns()[1].name) + ") like '" + literal + ".%'";
+  return table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &condition);
 }
 
-void dbData::deletePhotoFiles(const zString& name) {
+void PhotoStore::deletePhotoFiles(const zString& name) {
   // Only the record's own files: a value naming another folder or a
   // wildcard must not reach other files.
   zString base = photoBaseName(name);
   base = base.substr(0, base.find('.'));
   if (base.empty() || base.find_first_of("*?") != zString::npos) return;
-  const std::string folder = photoFolder.fullPath();
+  const std::string folder = descriptor_.photoFolder().fullPath();
   if (folder.empty()) return;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return;
   deletePlainFiles(folder, base);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
     if (!entry.is_symlink(ec) && entry.is_directory(ec)) deletePlainFiles(entry.path(), base);
+}
+
+void PhotoStore::emptyFolders() {
+  const Filename& photoFolder = descriptor_.photoFolder();
+  Filename folder = photoFolder;
+  folder.deleteMatching("*");
+  for (const PhotoName* holder : descriptor_.photoNames().holders()) {
+    if (holder->key <= 0) continue;
+    Filename sub = photoFolder;
+    sub.appendFolder(std::to_string(holder->key), true);
+    sub.deleteMatching("*");
+  }
 }

@@ -1,8 +1,10 @@
-// The record buffer's binding and the record operations of dbData:
-// selection, moving through it, and the statements that change a record.
+// The record buffer's binding and the record operations of the badge
+// table: selection, moving through it, and the statements that change a
+// record.
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
-#include "database/dbData.h"
+#include "database/BadgeTable.h"
+#include "database/PhotoStore.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcDialect.h"
 #include "resources/Ids.h"
@@ -65,50 +67,62 @@ void trimRight(char* text) {
 
 // ------------------------------------------------------------- binding
 
-bool dbData::keyIsBigInteger() const { return specialColumns[kKey].sqlType == SQL_BIGINT; }
+BadgeTable::BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos) : descriptor_(descriptor), photos_(photos) {}
 
-int dbData::connectTable() {
-  const int32_t n = fields.count();
-  const int s = specialColumnCount;
-  const bool separate = separateSpecialColumns != 0;
-  connection.setSecondTable(separate ? std::string(separateTable) : std::string());
+void BadgeTable::resetState() {
+  recordSize_ = -1;
+  currentRecord_ = 0;
+}
+
+bool BadgeTable::canReviseFields() const {
+  return columnsFound_ == descriptor_.fields().count() + descriptor_.specialColumnCount() && !columnMismatch_ &&
+         descriptor_.location().separateSpecialColumns == 0;
+}
+
+bool BadgeTable::keyIsBigInteger() const { return descriptor_.specialColumns()[kKey].sqlType == SQL_BIGINT; }
+
+int BadgeTable::connectTable() {
+  const int32_t n = descriptor_.fields().count();
+  const int s = descriptor_.specialColumnCount();
+  const bool separate = descriptor_.location().separateSpecialColumns != 0;
+  connection_.setSecondTable(separate ? std::string(descriptor_.location().separateTable) : std::string());
   std::vector<ColumnCheck> checks;
   auto special = [&](int i, int16_t type, int32_t minLength) {
     ColumnCheck c;
-    c.name = separate && i != kKey ? kSeparateNames[i] : specialColumns[static_cast<std::size_t>(i)].name;
+    c.name = separate && i != kKey ? kSeparateNames[i] : descriptor_.specialColumns()[static_cast<std::size_t>(i)].name;
     c.sqlType = type;
     c.minLength = minLength;
     c.inSecondTable = separate && i != kKey;
     checks.push_back(c);
   };
   special(kKey, SQL_DOUBLE, 0);
-  specialColumns[kPhoto].length = static_cast<int16_t>(photoColumnWidth);
+  descriptor_.specialColumns()[kPhoto].length = static_cast<int16_t>(photoColumnWidth_);
   special(kPhoto, SQL_VARCHAR, 12);
   if (s == 4) {
     special(kTemplate, SQL_DOUBLE, 0);
     special(kChanged, SQL_VARCHAR, 1);
   }
-  for (const FieldDefinition& f : fields.fields) {
+  for (const FieldDefinition& f : descriptor_.fields().fields) {
     ColumnCheck c;
     c.name = f.name;
     c.sqlType = expectedType(f);
     c.minLength = isNumberField(f) ? 0 : 1;
     checks.push_back(c);
   }
-  columnMismatch = false;
+  columnMismatch_ = false;
   int found = 0;
-  const int checked = connection.checkColumns(dataSource, checks.data(), table,
-                                              static_cast<int>(checks.size()), columnMismatch, found);
-  columnsFound = found;
+  const int checked = connection_.checkColumns(descriptor_.location().dataSource, checks.data(), descriptor_.location().table,
+                                              static_cast<int>(checks.size()), columnMismatch_, found);
+  columnsFound_ = found;
   if (checked != 1) {
-    connection.closeBrowseCursor();
+    connection_.closeBrowseCursor();
     for (const ColumnCheck& c : checks) {
       if (c.status >= 1) continue;
       zString second;
       switch (c.status) {
         case 0: second = fillText(fw::loadString(kFieldMissing), {c.name}); break;
         case -4:
-          second = fillText(fw::loadString(kColumnsUnreadable), {connection.lastCatalogError()});
+          second = fillText(fw::loadString(kColumnsUnreadable), {connection_.lastCatalogError()});
           break;
         case -3:
           second = fillText(fw::loadString(kTooShort), {c.name, std::to_string(c.minLength)});
@@ -119,7 +133,7 @@ int dbData::connectTable() {
           const std::size_t i = static_cast<std::size_t>(&c - checks.data());
           const int16_t expected =
               i < static_cast<std::size_t>(s) ? (i == kPhoto || i == kChanged ? SQL_VARCHAR : SQL_DOUBLE)
-                                              : expectedType(fields.fields[i - static_cast<std::size_t>(s)]);
+                                              : expectedType(descriptor_.fields().fields[i - static_cast<std::size_t>(s)]);
           second = fillText(fw::loadString(kWrongType), {c.name, fw::loadString(typeWordId(expected))});
         }
       }
@@ -129,12 +143,12 @@ int dbData::connectTable() {
     return 0;
   }
 
-  record.reserveFields(n);
-  bindings.assign(static_cast<std::size_t>(n + s), ColumnBinding{});
+  record_.reserveFields(n);
+  bindings_.assign(static_cast<std::size_t>(n + s), ColumnBinding{});
   for (int i = 0; i < s; ++i) {
-    SpecialColumn& sc = specialColumns[static_cast<std::size_t>(i)];
+    SpecialColumn& sc = descriptor_.specialColumns()[static_cast<std::size_t>(i)];
     const ColumnCheck& c = checks[static_cast<std::size_t>(i)];
-    ColumnBinding& b = bindings[static_cast<std::size_t>(i)];
+    ColumnBinding& b = bindings_[static_cast<std::size_t>(i)];
     b.column = static_cast<int16_t>(i + 1);
     b.offset = kSpecialOffsets[i];
     sc.sqlType = c.sqlType;
@@ -150,9 +164,9 @@ int dbData::connectTable() {
     std::snprintf(b.name, sizeof b.name, "%s", c.name.c_str());
   }
   for (int32_t i = 0; i < n; ++i) {
-    FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+    FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(i)];
     const ColumnCheck& c = checks[static_cast<std::size_t>(s + i)];
-    ColumnBinding& b = bindings[static_cast<std::size_t>(s + i)];
+    ColumnBinding& b = bindings_[static_cast<std::size_t>(s + i)];
     b.column = static_cast<int16_t>(s + i + 1);
     b.offset = dbRecord::fieldOffset(i);
     f.nullable = c.nullable;
@@ -170,167 +184,167 @@ int dbData::connectTable() {
     }
     std::snprintf(b.name, sizeof b.name, "%s", c.name.c_str());
   }
-  maxColumnNameLength = connection.infoShort(SQL_MAX_COLUMN_NAME_LEN);
-  recordSize = -1;
+  limits_.maxColumnNameLength = connection_.infoShort(SQL_MAX_COLUMN_NAME_LEN);
+  recordSize_ = -1;
   clearRecord();
-  return connection.openBrowseCursor(dataSource, bindings.data(), static_cast<int>(bindings.size()),
-                                     record.data());
+  return connection_.openBrowseCursor(descriptor_.location().dataSource, bindings_.data(), static_cast<int>(bindings_.size()),
+                                     record_.data());
 }
 
-void dbData::closeTable() {
-  connection.closeBrowseCursor();
-  bindings.clear();
+void BadgeTable::closeTable() {
+  connection_.closeBrowseCursor();
+  bindings_.clear();
 }
 
-void dbData::clearRecord() {
-  record.setKeyInteger(0);
-  record.clearSlot(dbRecord::kPhotoOffset);
-  record.setTemplateNumber(0);
-  record.clearSlot(dbRecord::kChangedOffset);
-  record.setRowDeleted(0);
+void BadgeTable::clearRecord() {
+  record_.setKeyInteger(0);
+  record_.clearSlot(dbRecord::kPhotoOffset);
+  record_.setTemplateNumber(0);
+  record_.clearSlot(dbRecord::kChangedOffset);
+  record_.setRowDeleted(0);
   // A grown buffer moves: only while no cursor is bound to it.
-  if (bindings.empty()) record.reserveFields(fields.count());
-  const int32_t count = std::min(fields.count(), record.fieldCapacity());
+  if (bindings_.empty()) record_.reserveFields(descriptor_.fields().count());
+  const int32_t count = std::min(descriptor_.fields().count(), record_.fieldCapacity());
   for (int32_t i = 0; i < count; ++i) {
-    if (isNumberField(fields.fields[static_cast<std::size_t>(i)]))
-      record.setFieldNoData(i);
+    if (isNumberField(descriptor_.fields().fields[static_cast<std::size_t>(i)]))
+      record_.setFieldNoData(i);
     else
-      record.setFieldText(i, {});
+      record_.setFieldText(i, {});
   }
-  currentTemplateNumber = 0;
+  descriptor_.setCurrentTemplateNumber(0);
 }
 
-void dbData::storeNullNumbers() {
-  const std::size_t s = static_cast<std::size_t>(specialColumnCount);
-  for (int32_t i = 0; i < fields.count(); ++i) {
+void BadgeTable::storeNullNumbers() {
+  const std::size_t s = static_cast<std::size_t>(descriptor_.specialColumnCount());
+  for (int32_t i = 0; i < descriptor_.fields().count(); ++i) {
     const std::size_t b = s + static_cast<std::size_t>(i);
-    if (b < bindings.size() && isNumberField(fields.fields[static_cast<std::size_t>(i)]) &&
-        bindings[b].indicator == SQL_NULL_DATA)
-      record.setFieldNoData(i);
+    if (b < bindings_.size() && isNumberField(descriptor_.fields().fields[static_cast<std::size_t>(i)]) &&
+        bindings_[b].indicator == SQL_NULL_DATA)
+      record_.setFieldNoData(i);
   }
 }
 
-void dbData::trimRecord() {
-  trimRight(record.data() + dbRecord::kPhotoOffset);
-  for (int32_t i = 0; i < fields.count(); ++i)
-    if (!isNumberField(fields.fields[static_cast<std::size_t>(i)]))
-      trimRight(record.data() + dbRecord::fieldOffset(i));
+void BadgeTable::trimRecord() {
+  trimRight(record_.data() + dbRecord::kPhotoOffset);
+  for (int32_t i = 0; i < descriptor_.fields().count(); ++i)
+    if (!isNumberField(descriptor_.fields().fields[static_cast<std::size_t>(i)]))
+      trimRight(record_.data() + dbRecord::fieldOffset(i));
 }
 
-void dbData::setRowDeleted(int32_t flag) {
+void BadgeTable::setRowDeleted(int32_t flag) {
   if (flag) clearRecord();
-  record.setRowDeleted(flag);
+  record_.setRowDeleted(flag);
 }
 
-int64_t dbData::recordKey(const dbRecord* buffer) const {
-  const dbRecord& r = buffer ? *buffer : record;
+int64_t BadgeTable::recordKey(const dbRecord* buffer) const {
+  const dbRecord& r = buffer ? *buffer : record_;
   if (keyIsBigInteger()) return r.keyInteger();
   const double key = r.keyDouble();
   return std::isfinite(key) ? static_cast<int64_t>(key) : 0;
 }
 
-void dbData::setKeyToTime() {
+void BadgeTable::setKeyToTime() {
   static int64_t lastMade = 0;
   int64_t key = std::max<int64_t>(static_cast<int64_t>(std::time(nullptr)), lastMade + 1);
   // Another workstation may have made a record in the same second.
-  if (connection.isConnected() && !table.empty()) {
-    const std::string column = connection.quoteIdentifier(specialColumns[kKey].name);
+  if (connection_.isConnected() && !descriptor_.location().table.empty()) {
+    const std::string column = connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name);
     for (;;) {
       const std::string condition = keyCondition(column, key);
-      if (connection.countRecords(table, specialColumns[kKey].name, &condition) <= 0) break;
+      if (connection_.countRecords(descriptor_.location().table, descriptor_.specialColumns()[kKey].name, &condition) <= 0) break;
       ++key;
     }
   }
   lastMade = key;
   if (keyIsBigInteger())
-    record.setKeyInteger(key);
+    record_.setKeyInteger(key);
   else
-    record.setKeyDouble(static_cast<double>(key));
+    record_.setKeyDouble(static_cast<double>(key));
 }
 
-void dbData::copyRecordFrom(const dbData& other) {
-  std::memcpy(record.data() + dbRecord::kKeyOffset, other.record.data() + dbRecord::kKeyOffset, 8);
-  record.setPhoto(other.record.photo());
-  record.setTemplateNumber(other.record.templateNumber());
-  record.setChanged(other.record.changed());
-  const std::size_t otherSpecials = static_cast<std::size_t>(other.specialColumnCount);
-  for (int32_t j = 0; j < other.fields.count(); ++j) {
-    const FieldDefinition& from = other.fields.fields[static_cast<std::size_t>(j)];
-    for (int32_t i = 0; i < fields.count(); ++i) {
-      const FieldDefinition& to = fields.fields[static_cast<std::size_t>(i)];
+void BadgeTable::copyRecordFrom(const BadgeTable& other) {
+  std::memcpy(record_.data() + dbRecord::kKeyOffset, other.record_.data() + dbRecord::kKeyOffset, 8);
+  record_.setPhoto(other.record_.photo());
+  record_.setTemplateNumber(other.record_.templateNumber());
+  record_.setChanged(other.record_.changed());
+  const std::size_t otherSpecials = static_cast<std::size_t>(other.descriptor_.specialColumnCount());
+  for (int32_t j = 0; j < other.descriptor_.fields().count(); ++j) {
+    const FieldDefinition& from = other.descriptor_.fields().fields[static_cast<std::size_t>(j)];
+    for (int32_t i = 0; i < descriptor_.fields().count(); ++i) {
+      const FieldDefinition& to = descriptor_.fields().fields[static_cast<std::size_t>(i)];
       if (to.name != from.name || to.type != from.type) continue;
       const std::size_t b = otherSpecials + static_cast<std::size_t>(j);
-      if (isNumberField(from) && b < other.bindings.size() && other.bindings[b].indicator == SQL_NULL_DATA) {
-        record.setFieldNoData(i);
+      if (isNumberField(from) && b < other.bindings_.size() && other.bindings_[b].indicator == SQL_NULL_DATA) {
+        record_.setFieldNoData(i);
       } else {
-        std::memcpy(record.data() + dbRecord::fieldOffset(i), other.record.data() + dbRecord::fieldOffset(j),
+        std::memcpy(record_.data() + dbRecord::fieldOffset(i), other.record_.data() + dbRecord::fieldOffset(j),
                     dbRecord::kSlot);
-        record.data()[dbRecord::fieldOffset(i) + dbRecord::kSlot - 1] = '\0';
+        record_.data()[dbRecord::fieldOffset(i) + dbRecord::kSlot - 1] = '\0';
       }
       break;
     }
   }
 }
 
-int32_t dbData::computeRecordSize() {
-  if (recordSize != -1) return recordSize;
-  maxRowSize = static_cast<int32_t>(connection.driverLimit(SQL_MAX_ROW_SIZE));
-  const int32_t literal = connection.infoLong(SQL_MAX_CHAR_LITERAL_LEN);
-  maxLiteralLength = literal <= 0 || literal > 255 ? 255 : literal;
-  int32_t size = connection.typeSize(kFamilyNumeric, specialColumns[kTemplate].sqlType) +
-                 connection.typeSize(kFamilyNumeric, specialColumns[kKey].sqlType) +
-                 specialColumns[kChanged].length + specialColumns[kPhoto].length;
-  for (const FieldDefinition& f : fields.fields) {
+int32_t BadgeTable::computeRecordSize() {
+  if (recordSize_ != -1) return recordSize_;
+  limits_.maxRowSize = static_cast<int32_t>(connection_.driverLimit(SQL_MAX_ROW_SIZE));
+  const int32_t literal = connection_.infoLong(SQL_MAX_CHAR_LITERAL_LEN);
+  limits_.maxLiteralLength = literal <= 0 || literal > 255 ? 255 : literal;
+  int32_t size = connection_.typeSize(kFamilyNumeric, descriptor_.specialColumns()[kTemplate].sqlType) +
+                 connection_.typeSize(kFamilyNumeric, descriptor_.specialColumns()[kKey].sqlType) +
+                 descriptor_.specialColumns()[kChanged].length + descriptor_.specialColumns()[kPhoto].length;
+  for (const FieldDefinition& f : descriptor_.fields().fields) {
     if (isNumberField(f)) {
-      size += connection.typeSize(kFamilyNumeric, f.sqlType);
+      size += connection_.typeSize(kFamilyNumeric, f.sqlType);
       continue;
     }
     switch (f.kind) {
-      case FieldDefinition::kDate: size += connection.typeSize(kFamilyDate, f.sqlType); break;
+      case FieldDefinition::kDate: size += connection_.typeSize(kFamilyDate, f.sqlType); break;
       case FieldDefinition::kTime:
-        size += connection.typeSize(kFamilyTime, f.sqlType) + connection.typeSize(kFamilyTimestamp, f.sqlType);
+        size += connection_.typeSize(kFamilyTime, f.sqlType) + connection_.typeSize(kFamilyTimestamp, f.sqlType);
         break;
-      case FieldDefinition::kTimestamp: size += connection.typeSize(kFamilyTimestamp, f.sqlType); break;
+      case FieldDefinition::kTimestamp: size += connection_.typeSize(kFamilyTimestamp, f.sqlType); break;
       default: size += static_cast<int32_t>(f.length);
     }
   }
-  recordSize = size;
+  recordSize_ = size;
   return size;
 }
 
 // ------------------------------------------------------------ selection
 
-int32_t dbData::sortEntry(int32_t position) const {
-  if (position < 0 || position >= static_cast<int32_t>(fields.sortEntries.size())) return 0;
-  const int32_t entry = fields.sortEntries[static_cast<std::size_t>(position)];
+int32_t BadgeTable::sortEntry(int32_t position) const {
+  if (position < 0 || position >= static_cast<int32_t>(descriptor_.fields().sortEntries.size())) return 0;
+  const int32_t entry = descriptor_.fields().sortEntries[static_cast<std::size_t>(position)];
   const int64_t column = std::abs(static_cast<int64_t>(entry));
-  if (maxOrderByColumns > 0 && column > maxOrderByColumns + specialColumnCount) return 0;
+  if (limits_.maxOrderByColumns > 0 && column > limits_.maxOrderByColumns + descriptor_.specialColumnCount()) return 0;
   return entry;
 }
 
-std::string dbData::orderByText() {
-  const bool separate = separateSpecialColumns != 0;
-  const int32_t n = fields.count();
+std::string BadgeTable::orderByText() {
+  const bool separate = descriptor_.location().separateSpecialColumns != 0;
+  const int32_t n = descriptor_.fields().count();
   std::string orderBy;
-  for (int32_t b = 0; b < n + specialColumnCount; ++b) {
+  for (int32_t b = 0; b < n + descriptor_.specialColumnCount(); ++b) {
     const int32_t entry = sortEntry(b);
     if (entry == 0) continue;
     const int64_t c = std::abs(static_cast<int64_t>(entry));
     std::string name;
     if (c <= n) {
-      const std::string field = fields.fields[static_cast<std::size_t>(c - 1)].name;
-      name = separate ? connection.quoteIdentifier("main") + "." + connection.quoteIdentifier(field)
-                      : connection.quoteIdentifier(field);
+      const std::string field = descriptor_.fields().fields[static_cast<std::size_t>(c - 1)].name;
+      name = separate ? connection_.quoteIdentifier("main") + "." + connection_.quoteIdentifier(field)
+                      : connection_.quoteIdentifier(field);
     } else {
       const int64_t sc = c - n - 1;
-      if (sc >= specialColumnCount) continue;
+      if (sc >= descriptor_.specialColumnCount()) continue;
       if (separate)
-        name = sc == kKey ? connection.quoteIdentifier("main") + "." +
-                                connection.quoteIdentifier(specialColumns[kKey].name)
-                          : connection.quoteIdentifier("sub") + "." +
-                                connection.quoteIdentifier(kSeparateNames[sc]);
+        name = sc == kKey ? connection_.quoteIdentifier("main") + "." +
+                                connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name)
+                          : connection_.quoteIdentifier("sub") + "." +
+                                connection_.quoteIdentifier(kSeparateNames[sc]);
       else
-        name = connection.quoteIdentifier(specialColumns[static_cast<std::size_t>(sc)].name);
+        name = connection_.quoteIdentifier(descriptor_.specialColumns()[static_cast<std::size_t>(sc)].name);
     }
     if (!orderBy.empty()) orderBy += ", ";
     orderBy += name;
@@ -339,35 +353,35 @@ std::string dbData::orderByText() {
   return orderBy;
 }
 
-std::string dbData::columnList() {
-  const bool separate = separateSpecialColumns != 0;
+std::string BadgeTable::columnList() {
+  const bool separate = descriptor_.location().separateSpecialColumns != 0;
   std::string list;
-  for (std::size_t i = 0; i < bindings.size(); ++i) {
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
     if (i) list += ", ";
     if (!separate) {
-      list += connection.quoteIdentifier(bindings[i].name);
+      list += connection_.quoteIdentifier(bindings_[i].name);
       continue;
     }
-    const bool inSub = i > 0 && i < static_cast<std::size_t>(specialColumnCount);
-    list += connection.quoteIdentifier(inSub ? "sub" : "main") + "." + connection.quoteIdentifier(bindings[i].name);
+    const bool inSub = i > 0 && i < static_cast<std::size_t>(descriptor_.specialColumnCount());
+    list += connection_.quoteIdentifier(inSub ? "sub" : "main") + "." + connection_.quoteIdentifier(bindings_[i].name);
   }
   return list;
 }
 
-std::string dbData::joinCondition(const std::string& text) {
-  if (separateSpecialColumns == 0) return text;
+std::string BadgeTable::joinCondition(const std::string& text) {
+  if (descriptor_.location().separateSpecialColumns == 0) return text;
   std::string joined = text;
   if (!joined.empty()) joined += " and ";
-  return joined + connection.quoteIdentifier("sub") + "." + connection.quoteIdentifier(kSeparateNames[kKey]) +
-         " = " + connection.quoteIdentifier("main") + "." + connection.quoteIdentifier(specialColumns[kKey].name);
+  return joined + connection_.quoteIdentifier("sub") + "." + connection_.quoteIdentifier(kSeparateNames[kKey]) +
+         " = " + connection_.quoteIdentifier("main") + "." + connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name);
 }
 
-std::string dbData::rewriteSpecialNames(const std::string& where) {
-  if (separateSpecialColumns == 0) return where;
+std::string BadgeTable::rewriteSpecialNames(const std::string& where) {
+  if (descriptor_.location().separateSpecialColumns == 0) return where;
   std::string text = where;
   for (const char* name : kSeparateNames) {
-    const std::string quoted = connection.quoteIdentifier(name);
-    const std::string replacement = connection.quoteIdentifier("sub") + "." + quoted;
+    const std::string quoted = connection_.quoteIdentifier(name);
+    const std::string replacement = connection_.quoteIdentifier("sub") + "." + quoted;
     for (std::size_t at = text.find(quoted); at != std::string::npos;
          at = text.find(quoted, at + replacement.size()))
       text.replace(at, quoted.size(), replacement);
@@ -375,63 +389,63 @@ std::string dbData::rewriteSpecialNames(const std::string& where) {
   return text;
 }
 
-int dbData::select(const std::string* where) {
+int BadgeTable::select(const std::string* where) {
   const std::string orderBy = orderByText();
   const std::string join = joinCondition({});
-  const std::string keyName = specialColumns[kKey].name;
-  tableCount = connection.countRecords(table, keyName, &join);
+  const std::string keyName = descriptor_.specialColumns()[kKey].name;
+  tableCount_ = connection_.countRecords(descriptor_.location().table, keyName, &join);
   std::string condition;
   if (!where) {
-    selectionCount = connection.countRecords(table, keyName, nullptr);
+    selectionCount_ = connection_.countRecords(descriptor_.location().table, keyName, nullptr);
   } else if (where->empty()) {
-    selectionCount = tableCount;
+    selectionCount_ = tableCount_;
     condition = join;
   } else {
     condition = joinCondition(rewriteSpecialNames(*where));
-    selectionCount = connection.countRecords(table, keyName, &condition);
+    selectionCount_ = connection_.countRecords(descriptor_.location().table, keyName, &condition);
   }
-  if (!connection.select(table, columnList(), orderBy, where ? &condition : nullptr)) return 0;
+  if (!connection_.select(descriptor_.location().table, columnList(), orderBy, where ? &condition : nullptr)) return 0;
   if (firstRecord()) {
-    if (where) lastWhere = *where;
+    if (where) lastWhere_ = *where;
   } else if (where && where->empty()) {
-    tableCount = selectionCount = 0;
-    lastWhere.clear();
-  } else if (!where && lastWhere.empty()) {
-    tableCount = selectionCount = 0;
+    tableCount_ = selectionCount_ = 0;
+    lastWhere_.clear();
+  } else if (!where && lastWhere_.empty()) {
+    tableCount_ = selectionCount_ = 0;
   }
   return 1;
 }
 
-int dbData::selectAll() {
+int BadgeTable::selectAll() {
   const std::string all;
   return select(&all);
 }
 
-int dbData::selectNone() {
-  const std::string none = keyCondition(connection.quoteIdentifier(specialColumns[kKey].name), -1);
+int BadgeTable::selectNone() {
+  const std::string none = keyCondition(connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name), -1);
   return select(&none);
 }
 
-int dbData::selectByKey(const dbRecord* buffer) {
+int BadgeTable::selectByKey(const dbRecord* buffer) {
   // Keys are 64-bit: keys made from the time pass 2^31 in 2038.
-  const std::string one = keyCondition(connection.quoteIdentifier(specialColumns[kKey].name), recordKey(buffer));
+  const std::string one = keyCondition(connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name), recordKey(buffer));
   return select(&one);
 }
 
-int dbData::reselect() { return select(nullptr); }
+int BadgeTable::reselect() { return select(nullptr); }
 
 // --------------------------------------------------------------- moving
 
-void dbData::notifyCommandStates() {
-  if (commandStatesChanged) commandStatesChanged();
+void BadgeTable::notifyCommandStates() {
+  if (commandStatesChanged_) commandStatesChanged_();
 }
 
-bool dbData::afterFetch() {
+bool BadgeTable::afterFetch() {
   // Cursors keep the values they read first (the SQLite cursor keeps its
   // rows, a PostgreSQL cursor its result): the row is read again by its key,
   // so a change this program or another workstation made since shows, and
   // a row deleted since shows as deleted.
-  int deleted = connection.rowDeleted();
+  int deleted = connection_.rowDeleted();
   if (!deleted) {
     const int reread = rereadCurrentRow();
     if (reread < 0) return false;
@@ -440,52 +454,52 @@ bool dbData::afterFetch() {
   trimRecord();
   storeNullNumbers();
   setRowDeleted(deleted);
-  currentTemplateNumber = record.templateNumber();
+  descriptor_.setCurrentTemplateNumber(record_.templateNumber());
   return true;
 }
 
-int dbData::rereadCurrentRow() {
-  const bool separate = separateSpecialColumns != 0;
+int BadgeTable::rereadCurrentRow() {
+  const bool separate = descriptor_.location().separateSpecialColumns != 0;
   const std::string keyColumn =
-      (separate ? connection.quoteIdentifier("main") + "." : std::string()) +
-      connection.quoteIdentifier(specialColumns[kKey].name);
+      (separate ? connection_.quoteIdentifier("main") + "." : std::string()) +
+      connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name);
   ParamBinding key = keyParam();
   const bool bound = !keyIsBigInteger();
   const std::string condition = joinCondition(bound ? keyColumn + " = ?" : keyCondition(keyColumn, recordKey()));
-  return connection.rereadRow(table, columnList(), condition, &key, bound ? 1 : 0, record.data());
+  return connection_.rereadRow(descriptor_.location().table, columnList(), condition, &key, bound ? 1 : 0, record_.data());
 }
 
-int dbData::moveTo(int (dbConnection::*fetch)(), int64_t number) {
+int BadgeTable::moveTo(int (dbConnection::*fetch)(), int64_t number) {
   clearRecord();
-  if ((connection.*fetch)() && afterFetch()) {
-    currentRecord = static_cast<int32_t>(number);
+  if ((connection_.*fetch)() && afterFetch()) {
+    currentRecord_ = static_cast<int32_t>(number);
     notifyCommandStates();
     return 1;
   }
-  currentRecord = 0;
+  currentRecord_ = 0;
   clearRecord();
   notifyCommandStates();
   return 0;
 }
 
-int dbData::firstRecord() { return moveTo(&dbConnection::fetchFirst, 1); }
-int dbData::lastRecord() { return moveTo(&dbConnection::fetchLast, selectionCount); }
-int dbData::nextRecord() { return moveTo(&dbConnection::fetchNext, currentRecord + 1); }
-int dbData::previousRecord() { return moveTo(&dbConnection::fetchPrevious, currentRecord - 1); }
+int BadgeTable::firstRecord() { return moveTo(&dbConnection::fetchFirst, 1); }
+int BadgeTable::lastRecord() { return moveTo(&dbConnection::fetchLast, selectionCount_); }
+int BadgeTable::nextRecord() { return moveTo(&dbConnection::fetchNext, currentRecord_ + 1); }
+int BadgeTable::previousRecord() { return moveTo(&dbConnection::fetchPrevious, currentRecord_ - 1); }
 
-int dbData::gotoRecord(int64_t n) {
+int BadgeTable::gotoRecord(int64_t n) {
   clearRecord();
-  if (n < 1 || !connection.fetchAbsolute(n) || !afterFetch()) {
+  if (n < 1 || !connection_.fetchAbsolute(n) || !afterFetch()) {
     clearRecord();
     return 0;
   }
-  currentRecord = static_cast<int32_t>(n);
+  currentRecord_ = static_cast<int32_t>(n);
   return 1;
 }
 
 // ------------------------------------------------------------ statements
 
-struct dbData::StatementColumns {
+struct BadgeTable::StatementColumns {
   std::vector<ParamBinding> params;
   std::vector<std::string> names;
   void add(const std::string& name, int16_t cType, int16_t sqlType, int32_t size, int16_t scale, int32_t offset,
@@ -503,25 +517,25 @@ struct dbData::StatementColumns {
   }
 };
 
-void dbData::addFieldParams(StatementColumns& columns, bool forUpdate) {
+void BadgeTable::addFieldParams(StatementColumns& columns, bool forUpdate) {
   // Empty dates, times and timestamps are stored as NULL; an empty logical
   // field too by an update, as an empty text by an insert.
   const int32_t lastNullKind = forUpdate ? FieldDefinition::kLogical : FieldDefinition::kTimestamp;
-  for (int32_t i = 0; i < fields.count(); ++i) {
-    const FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+  for (int32_t i = 0; i < descriptor_.fields().count(); ++i) {
+    const FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(i)];
     const int32_t offset = dbRecord::fieldOffset(i);
     if (isNumberField(f)) {
       columns.add(f.name, kCDouble, f.sqlType, f.precision, f.scale, offset,
-                  record.fieldIsNoData(i) ? SQL_NULL_DATA : 0);
+                  record_.fieldIsNoData(i) ? SQL_NULL_DATA : 0);
     } else {
-      const bool null = record.fieldText(i)[0] == '\0' && f.kind >= FieldDefinition::kDate && f.kind <= lastNullKind;
+      const bool null = record_.fieldText(i)[0] == '\0' && f.kind >= FieldDefinition::kDate && f.kind <= lastNullKind;
       columns.add(f.name, kCText, f.sqlType, static_cast<int32_t>(f.length), 0, offset, null ? SQL_NULL_DATA : SQL_NTS);
     }
   }
 }
 
-ParamBinding dbData::keyParam() const {
-  const SpecialColumn& k = specialColumns[kKey];
+ParamBinding BadgeTable::keyParam() const {
+  const SpecialColumn& k = descriptor_.specialColumns()[kKey];
   ParamBinding p;
   p.number = 1;
   p.cType = kCDouble;
@@ -533,21 +547,21 @@ ParamBinding dbData::keyParam() const {
   return p;
 }
 
-void dbData::addSpecialParams(StatementColumns& columns) {
-  const SpecialColumn& photo = specialColumns[kPhoto];
+void BadgeTable::addSpecialParams(StatementColumns& columns) {
+  const SpecialColumn& photo = descriptor_.specialColumns()[kPhoto];
   columns.add(photo.name, kCText, photo.sqlType, photo.length, 0, dbRecord::kPhotoOffset, SQL_NTS);
-  if (specialColumnCount != 4) return;
-  const SpecialColumn& changed = specialColumns[kChanged];
-  const SpecialColumn& templ = specialColumns[kTemplate];
+  if (descriptor_.specialColumnCount() != 4) return;
+  const SpecialColumn& changed = descriptor_.specialColumns()[kChanged];
+  const SpecialColumn& templ = descriptor_.specialColumns()[kTemplate];
   columns.add(changed.name, kCText, changed.sqlType, changed.length, 0, dbRecord::kChangedOffset, SQL_NTS);
   columns.add(templ.name, kCDouble, templ.sqlType, templ.precision, templ.scale, dbRecord::kTemplateOffset, 0);
 }
 
-int dbData::runSpecialUpdate(const std::vector<int>& specials) {
-  const bool separate = separateSpecialColumns != 0;
+int BadgeTable::runSpecialUpdate(const std::vector<int>& specials) {
+  const bool separate = descriptor_.location().separateSpecialColumns != 0;
   StatementColumns columns;
   for (const int i : specials) {
-    const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+    const SpecialColumn& c = descriptor_.specialColumns()[static_cast<std::size_t>(i)];
     const std::string name = separate ? kSeparateNames[i] : std::string(c.name);
     if (i == kTemplate)
       columns.add(name, kCDouble, c.sqlType, c.precision, c.scale, dbRecord::kTemplateOffset, 0);
@@ -557,81 +571,81 @@ int dbData::runSpecialUpdate(const std::vector<int>& specials) {
   ParamBinding key = keyParam();
   key.number = static_cast<int16_t>(columns.params.size() + 1);
   columns.params.push_back(key);
-  columns.names.push_back(separate ? kSeparateNames[kKey] : std::string(specialColumns[kKey].name));
-  return connection.update(separate ? std::string(separateTable) : std::string(table), columns.params.data(),
-                           columns.names, static_cast<int>(columns.params.size()), record.data(),
+  columns.names.push_back(separate ? kSeparateNames[kKey] : std::string(descriptor_.specialColumns()[kKey].name));
+  return connection_.update(separate ? std::string(descriptor_.location().separateTable) : std::string(descriptor_.location().table), columns.params.data(),
+                           columns.names, static_cast<int>(columns.params.size()), record_.data(),
                            keyIsBigInteger());
 }
 
-int dbData::deleteRecord(bool confirm) {
-  const int32_t n = currentRecord;
+int BadgeTable::deleteRecord(bool confirm) {
+  const int32_t n = currentRecord_;
   if (confirm &&
       showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
     return 0;
   ParamBinding key = keyParam();
   const int bound = keyIsBigInteger() ? 0 : 1;
-  if (!connection.deleteByKey(table, &key, bound, record.data(), specialColumns[kKey].name)) return 0;
-  if (separateSpecialColumns &&
-      !connection.deleteByKey(separateTable, &key, bound, record.data(), kSeparateNames[kKey]))
+  if (!connection_.deleteByKey(descriptor_.location().table, &key, bound, record_.data(), descriptor_.specialColumns()[kKey].name)) return 0;
+  if (descriptor_.location().separateSpecialColumns &&
+      !connection_.deleteByKey(descriptor_.location().separateTable, &key, bound, record_.data(), kSeparateNames[kKey]))
     return 0;
-  const zString photo = record.photo();
-  if (!photo.empty()) deletePhotoFiles(photo);
+  const zString photo = record_.photo();
+  if (!photo.empty()) photos_.deletePhotoFiles(photo);
   reselect();
-  currentRecord = 0;
+  currentRecord_ = 0;
   for (int32_t k = n; k > 0; --k) {
     if (gotoRecord(k)) break;
   }
-  if (currentRecord == 0) {
+  if (currentRecord_ == 0) {
     clearRecord();
     notifyCommandStates();
   }
   return 1;
 }
 
-int dbData::updateRecord() {
-  const int32_t n = currentRecord;
+int BadgeTable::updateRecord() {
+  const int32_t n = currentRecord_;
   StatementColumns columns;
   addFieldParams(columns, true);
-  if (!separateSpecialColumns) addSpecialParams(columns);
+  if (!descriptor_.location().separateSpecialColumns) addSpecialParams(columns);
   ParamBinding key = keyParam();
   key.number = static_cast<int16_t>(columns.params.size() + 1);
   columns.params.push_back(key);
-  columns.names.push_back(specialColumns[kKey].name);
-  if (!connection.update(table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
-                         record.data(), keyIsBigInteger()))
+  columns.names.push_back(descriptor_.specialColumns()[kKey].name);
+  if (!connection_.update(descriptor_.location().table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
+                         record_.data(), keyIsBigInteger()))
     return 0;
-  if (separateSpecialColumns) {
+  if (descriptor_.location().separateSpecialColumns) {
     std::vector<int> specials{kPhoto};
-    if (specialColumnCount == 4) specials = {kPhoto, kChanged, kTemplate};
+    if (descriptor_.specialColumnCount() == 4) specials = {kPhoto, kChanged, kTemplate};
     if (!runSpecialUpdate(specials)) return 0;
   }
   reselect();
   if (!gotoRecord(n)) {
     // The record left the selection (another workstation deleted it): no
     // current record.
-    currentRecord = 0;
+    currentRecord_ = 0;
     clearRecord();
     notifyCommandStates();
   }
   return 1;
 }
 
-int dbData::insertRecord(bool selectNew) {
+int BadgeTable::insertRecord(bool selectNew) {
   StatementColumns columns;
-  if (!separateSpecialColumns) addSpecialParams(columns);
+  if (!descriptor_.location().separateSpecialColumns) addSpecialParams(columns);
   addFieldParams(columns, false);
   ParamBinding key = keyParam();
   key.number = static_cast<int16_t>(columns.params.size() + 1);
   columns.params.push_back(key);
-  columns.names.push_back(specialColumns[kKey].name);
-  if (!connection.insert(table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
-                         record.data(), keyIsBigInteger()))
+  columns.names.push_back(descriptor_.specialColumns()[kKey].name);
+  if (!connection_.insert(descriptor_.location().table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
+                         record_.data(), keyIsBigInteger()))
     return 0;
-  if (separateSpecialColumns) {
+  if (descriptor_.location().separateSpecialColumns) {
     StatementColumns special;
     for (const int i : {kPhoto, kChanged, kTemplate}) {
-      if (i != kPhoto && specialColumnCount != 4) continue;
-      const SpecialColumn& c = specialColumns[static_cast<std::size_t>(i)];
+      if (i != kPhoto && descriptor_.specialColumnCount() != 4) continue;
+      const SpecialColumn& c = descriptor_.specialColumns()[static_cast<std::size_t>(i)];
       if (i == kTemplate)
         special.add(kSeparateNames[i], kCDouble, c.sqlType, c.precision, c.scale, kSpecialOffsets[i], 0);
       else
@@ -641,23 +655,23 @@ int dbData::insertRecord(bool selectNew) {
     separateKey.number = static_cast<int16_t>(special.params.size() + 1);
     special.params.push_back(separateKey);
     special.names.push_back(kSeparateNames[kKey]);
-    if (!connection.insert(separateTable, special.params.data(), special.names,
-                           static_cast<int>(special.params.size()), record.data(), keyIsBigInteger()))
+    if (!connection_.insert(descriptor_.location().separateTable, special.params.data(), special.names,
+                           static_cast<int>(special.params.size()), record_.data(), keyIsBigInteger()))
       return 0;
   }
   if (selectNew) selectByKey();
   return 1;
 }
 
-int dbData::setChangedFlag(bool set) {
-  if (specialColumnCount == 2) return 1;
-  record.setChanged(set ? "X" : "");
+int BadgeTable::setChangedFlag(bool set) {
+  if (descriptor_.specialColumnCount() == 2) return 1;
+  record_.setChanged(set ? "X" : "");
   return runSpecialUpdate({kChanged});
 }
 
-int dbData::updatePhotoFile() {
+int BadgeTable::updatePhotoFile() {
   setChangedFlag(true);
   return runSpecialUpdate({kPhoto});
 }
 
-int dbData::setPhotoFile() { return runSpecialUpdate({kPhoto}); }
+int BadgeTable::setPhotoFile() { return runSpecialUpdate({kPhoto}); }

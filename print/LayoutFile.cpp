@@ -184,18 +184,18 @@ bool toFile(const std::string& path, const PrintLayout& layout) {
 std::string defaultLayoutFolder(const dbData& db) {
   Filename data;
   if (data.toDataFolder(nullptr, Filename::kProgramData)) return data.folder(false);
-  if (db.layoutsRoot.empty()) return {};
-  return (fs::path(db.layoutsRoot) / "BadgeLayouts").string();
+  if (db.descriptor().layoutsRoot().empty()) return {};
+  return (fs::path(db.descriptor().layoutsRoot()) / "BadgeLayouts").string();
 }
 
 std::string defaultLayoutPath(const dbData& db, bool fixedDesign) {
   const std::string name =
-      fs::path(db.ownFile).stem().string() + std::to_string(db.randomId) + (fixedDesign ? ".dly" : ".nly");
+      fs::path(db.descriptor().ownFile()).stem().string() + std::to_string(db.descriptor().options().randomId) + (fixedDesign ? ".dly" : ".nly");
   return (fs::path(defaultLayoutFolder(db)) / name).string();
 }
 
 std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign) {
-  return fs::path(db.ownFile).replace_extension(fixedDesign ? ".dly" : ".nly").string();
+  return fs::path(db.descriptor().ownFile()).replace_extension(fixedDesign ? ".dly" : ".nly").string();
 }
 
 zString& rememberedFolder() {

@@ -30,7 +30,7 @@ int firstMisfit(const fw::PictureFormat& picture, const zString& text) {
 
 }  // namespace
 
-MagneticOutput::MagneticOutput(dbData& database) : settings_(database.magnetic), database_(database) {}
+MagneticOutput::MagneticOutput(dbData& database) : settings_(database.descriptor().magnetic()), database_(database) {}
 
 MagneticOutput::MagneticOutput(const MagneticData& settings, dbData& database)
     : settings_(settings), database_(database) {}
@@ -39,7 +39,7 @@ std::optional<zString> MagneticOutput::buildTrack(int track, zString& data, int&
   const MagneticTrack& t = settings_.tracks.at(static_cast<size_t>(track));
   data.clear();
   if (!t.enabled || t.assignedText.empty()) return zString{};
-  zString text = database_.expandMergeText(t.assignedText);
+  zString text = database_.merge().expandMergeText(t.assignedText);
   if (text.empty()) return std::nullopt;
   if (!t.fillCharacter.empty() && text.size() < t.totalLength)
     text.insert(0, t.totalLength - text.size(), t.fillCharacter[0]);

@@ -55,15 +55,15 @@ void PageRenderer::drawCropMarks(zDisplay& display, int32_t row, int32_t column)
 }
 
 bool PageRenderer::fetchNextRecord() {
-  bool fetched = database_.gotoRecord(state_.positionCounter++) != 0;
-  while (fetched && database_.record.rowDeleted())
-    fetched = database_.gotoRecord(state_.positionCounter++) != 0;
-  if (!fetched && database_.connection.fetchFailed()) state_.fetchFailed = true;
+  bool fetched = database_.table().gotoRecord(state_.positionCounter++) != 0;
+  while (fetched && database_.table().record().rowDeleted())
+    fetched = database_.table().gotoRecord(state_.positionCounter++) != 0;
+  if (!fetched && database_.table().connection().fetchFailed()) state_.fetchFailed = true;
   return fetched;
 }
 
 void PageRenderer::drawRecordBadge(zDisplay& display, DisplayPoint topLeft) {
-  Card* card = database_.designByIndex(database_.currentDesignIndex());
+  Card* card = database_.descriptor().designByIndex(database_.descriptor().currentDesignIndex());
   if (!card) return;
   const LoadedBadge printed = loadBadge(*card, state_.printSide, record_.get(), display);
   BadgeView view;
@@ -93,7 +93,7 @@ void PageRenderer::readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect&
           page::cellMeetsBand(page::cellRect(layout_, i, j, state_.printSide), band))
         ++badges;
   for (int32_t n = 0; n < badges && fetchNextRecord(); ++n) {
-    if (Card* card = database_.designByIndex(database_.currentDesignIndex())) {
+    if (Card* card = database_.descriptor().designByIndex(database_.descriptor().currentDesignIndex())) {
       card->readAheadPhotos(readAhead, state_.printSide, record_.get());
     }
   }
@@ -133,7 +133,7 @@ void PageRenderer::printPage(zDisplay& display, const DisplayRect& band) {
 bool PageRenderer::morePages() { return page::morePages(layout_, state_); }
 
 void PageRenderer::endRun() {
-  if (state_.fetchMode == 1 && !database_.gotoRecord(state_.savedRecordNumber)) database_.selectAll();
+  if (state_.fetchMode == 1 && !database_.table().gotoRecord(state_.savedRecordNumber)) database_.table().selectAll();
   state_.pageNumber = 1;
   state_.outOfRecords = state_.fetchFailed = false;
 }

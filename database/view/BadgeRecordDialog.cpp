@@ -293,14 +293,14 @@ BadgeRecordDialog::BadgeRecordDialog(QWidget* parent, dbData& db, bool newRecord
   // Photo file of the record: none for a new one, nor for a signature.
   zString photo;
   if (!newRecord_) {
-    const zString stored = db_.record.photo();
-    if (!stored.empty() && stored.find(".SIG") == zString::npos) photo = fileNamePart(db_.photoFilePath());
+    const zString stored = db_.table().record().photo();
+    if (!stored.empty() && stored.find(".SIG") == zString::npos) photo = fileNamePart(db_.photos().photoFilePath());
   }
   fw::setControlText(this, kPhotoName, photo);
 
   fillDesigns();
-  fw::setChecked(this, kChangedBox, equalsIgnoringCase(db_.record.changed(), "X"));
-  if (db_.specialColumnCount != 4) {
+  fw::setChecked(this, kChangedBox, equalsIgnoringCase(db_.table().record().changed(), "X"));
+  if (db_.descriptor().specialColumnCount() != 4) {
     if (QWidget* w = control(kDesignList)) w->setEnabled(false);
     if (QWidget* w = control(kChangedBox)) w->setEnabled(false);
   }
@@ -347,7 +347,7 @@ BadgeRecordDialog::~BadgeRecordDialog() {
 }
 
 const FieldDefinition& BadgeRecordDialog::fieldOf(const Row& row) const {
-  return db_.fields.fields[static_cast<std::size_t>(row.field)];
+  return db_.descriptor().fields().fields[static_cast<std::size_t>(row.field)];
 }
 
 void BadgeRecordDialog::fillDesigns() {
@@ -356,12 +356,12 @@ void BadgeRecordDialog::fillDesigns() {
   int32_t wanted = 0;
   if (newRecord_)
     wanted = rememberedDesign();
-  else if (db_.specialColumnCount == 4)
-    wanted = static_cast<int32_t>(db_.record.templateNumber());
+  else if (db_.descriptor().specialColumnCount() == 4)
+    wanted = static_cast<int32_t>(db_.table().record().templateNumber());
   int select = 0;
   // Every numbered slot: the named designs need not be the first ones.
-  for (int32_t j = 0; j < static_cast<int32_t>(db_.designNames.count()); ++j) {
-    const zString* name = db_.designName(j);
+  for (int32_t j = 0; j < static_cast<int32_t>(db_.descriptor().designNames().count()); ++j) {
+    const zString* name = db_.descriptor().designName(j);
     if (!name || name->empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%2d", j);
@@ -372,14 +372,14 @@ void BadgeRecordDialog::fillDesigns() {
 }
 
 void BadgeRecordDialog::buildRows() {
-  const int32_t n = db_.fields.count();
+  const int32_t n = db_.descriptor().fields().count();
   // The display order gives the field of each row; anything but a
   // permutation of the fields falls back to the field order.
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<bool> seen(static_cast<std::size_t>(n), false);
   bool permutation = true;
   for (int32_t i = 0; i < n && permutation; ++i) {
-    const uint32_t f = db_.fields.fields[static_cast<std::size_t>(i)].displayOrder;
+    const uint32_t f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)].displayOrder;
     permutation = f < static_cast<uint32_t>(n) && !seen[f];
     if (permutation) {
       seen[f] = true;
@@ -404,8 +404,8 @@ void BadgeRecordDialog::buildRows() {
     } else if (isCounter(f)) {
       row.picture = "X(99)";
     } else if (isDateKind(f)) {
-      const int base = static_cast<int>(db_.century);
-      const bool seconds = db_.showSeconds != 0;
+      const int base = static_cast<int>(db_.descriptor().options().century);
+      const bool seconds = db_.descriptor().options().showSeconds != 0;
       const int flags = DateTimeFormatter::kEmptyAllowed;
       if (f.kind == FieldDefinition::kDate)
         row.formatter = std::make_unique<DateEdit>(base, flags);
@@ -443,7 +443,7 @@ void BadgeRecordDialog::buildGrid() {
   for (int r = 0; r < rowCount(); ++r) {
     Row& row = rows_[static_cast<std::size_t>(r)];
     const FieldDefinition& f = fieldOf(row);
-    const zString name = db_.fields.displayName(row.field);
+    const zString name = db_.descriptor().fields().displayName(row.field);
     widest = std::max(widest, metrics.horizontalAdvance(fw::toQt(name)));
     auto* label = new QTableWidgetItem(fw::toQt(f.nullable == 0 ? "*" + name : name));
     label->setFlags(Qt::ItemIsEnabled);
@@ -475,8 +475,8 @@ void BadgeRecordDialog::buildGrid() {
 }
 
 zString BadgeRecordDialog::counterText(FieldDefinition& f) {
-  const dbRecord& record = db_.record;
-  const int32_t index = static_cast<int32_t>(&f - db_.fields.fields.data());
+  const dbRecord& record = db_.table().record();
+  const int32_t index = static_cast<int32_t>(&f - db_.descriptor().fields().fields.data());
   double value = f.counterValue;
   if (!newRecord_) value = record.fieldIsNoData(index) ? 0 : record.fieldNumber(index);
   char text[64];
@@ -485,22 +485,22 @@ zString BadgeRecordDialog::counterText(FieldDefinition& f) {
   const uint32_t width = f.fixedLength;
   if (width > 0 && shown.size() > width) {
     const zString message =
-        fillText(fw::loadString(kCounterTooWide), {db_.fields.displayName(index)});
+        fillText(fw::loadString(kCounterTooWide), {db_.descriptor().fields().displayName(index)});
     CounterRollOverDialog ask(parentWidget(), message);
     switch (ask.ask()) {
       case CounterRollOverDialog::kResetToOne:
         f.counterValue = 1;
         shown = "1";
-        db_.save({}, true);
+        db_.descriptor().save({}, true);
         break;
       case CounterRollOverDialog::kWiden:
         f.fixedLength = static_cast<uint32_t>(shown.size());
-        db_.save({}, true);
+        db_.descriptor().save({}, true);
         break;
       case CounterRollOverDialog::kFloating:
         f.fixedLength = 0;
         f.fillCharacter = 0;
-        db_.save({}, true);
+        db_.descriptor().save({}, true);
         break;
       case CounterRollOverDialog::kIgnore: break;
     }
@@ -520,8 +520,8 @@ zString BadgeRecordDialog::blankText(const Row& row) const {
 }
 
 zString BadgeRecordDialog::initialText(Row& row) {
-  FieldDefinition& f = db_.fields.fields[static_cast<std::size_t>(row.field)];
-  const dbRecord& record = db_.record;
+  FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(row.field)];
+  const dbRecord& record = db_.table().record();
   if (isCounter(f)) return row.hidden ? fw::loadString(kHiddenText) : counterText(f);
   if (row.hidden) return fw::loadString(kHiddenText);
   const bool blank = newRecord_ && !(options_.autoFillIn && f.autoFillIn != 0);
@@ -812,7 +812,7 @@ int BadgeRecordDialog::failingRow(zString& message) const {
     // Rows that are not stored are not examined: counters, hidden rows, and
     // on a current record the rows the user may not change.
     if (isCounter(f) || r.hidden || (!newRecord_ && protectedRow(r))) continue;
-    const zString name = db_.fields.displayName(r.field);
+    const zString name = db_.descriptor().fields().displayName(r.field);
     const QTableWidgetItem* item = grid_->item(row, 1);
     const QString typed = item ? item->text() : QString();
     if (!fitsCodePage(typed)) {
@@ -863,7 +863,7 @@ int32_t BadgeRecordDialog::chosenDesign() const {
 }
 
 void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
-  dbRecord& record = db_.record;
+  dbRecord& record = db_.table().record();
   for (const Row& r : rows_) {
     const FieldDefinition& f = fieldOf(r);
     const int32_t i = r.field;
@@ -902,24 +902,24 @@ void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
 
 bool BadgeRecordDialog::insertRecord() {
   tickChangedWhenNeeded();
-  const std::vector<char> before(db_.record.data(), db_.record.data() + db_.record.size());
-  db_.setKeyToTime();
-  db_.record.setPhoto({});
+  const std::vector<char> before(db_.table().record().data(), db_.table().record().data() + db_.table().record().size());
+  db_.table().setKeyToTime();
+  db_.table().record().setPhoto({});
   fillRecordBuffer(true);
   if (recordReady) recordReady();
-  if (!db_.insertRecord(true)) {
-    std::memcpy(db_.record.data(), before.data(), before.size());
+  if (!db_.table().insertRecord(true)) {
+    std::memcpy(db_.table().record().data(), before.data(), before.size());
     return false;
   }
   // Counters move on only for a record that was stored.
   bool counterUsed = false;
   for (const Row& r : rows_) {
-    FieldDefinition& f = db_.fields.fields[static_cast<std::size_t>(r.field)];
+    FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(r.field)];
     if (!isCounter(f)) continue;
     f.counterValue += f.counterIncrement;
     counterUsed = true;
   }
-  if (counterUsed) db_.save({}, true);
+  if (counterUsed) db_.descriptor().save({}, true);
   rememberedDesign() = chosenDesign();
   if (recordStored) recordStored();
   return true;
@@ -927,11 +927,11 @@ bool BadgeRecordDialog::insertRecord() {
 
 bool BadgeRecordDialog::updateRecord() {
   tickChangedWhenNeeded();
-  const std::vector<char> before(db_.record.data(), db_.record.data() + db_.record.size());
+  const std::vector<char> before(db_.table().record().data(), db_.table().record().data() + db_.table().record().size());
   fillRecordBuffer(false);
   if (recordReady) recordReady();
-  if (!db_.updateRecord()) {
-    std::memcpy(db_.record.data(), before.data(), before.size());
+  if (!db_.table().updateRecord()) {
+    std::memcpy(db_.table().record().data(), before.data(), before.size());
     return false;
   }
   if (recordStored) recordStored();

@@ -36,7 +36,7 @@ int32_t& definitionFlag(FieldDefinition& field, DataEntryControlsDialog::Column 
 
 DataEntryControlsDialog::DataEntryControlsDialog(QWidget* parent, dbData& db) : fw::Dialog(parent, kDialogId), db_(db) {
   setWindowTitle(fw::toQt(fw::loadString(kCaption)));
-  const auto count = static_cast<std::size_t>(db_.fields.count());
+  const auto count = static_cast<std::size_t>(db_.descriptor().fields().count());
   for (auto& column : flags_) column.assign(count, 0);
   load(kAutoFillIn);
   load(kFieldLock);
@@ -47,13 +47,13 @@ DataEntryControlsDialog::DataEntryControlsDialog(QWidget* parent, dbData& db) : 
 }
 
 bool DataEntryControlsDialog::isCounter(std::size_t field) const {
-  return db_.fields.fields[field].type == FieldDefinition::kCounter;
+  return db_.descriptor().fields().fields[field].type == FieldDefinition::kCounter;
 }
 
 // A counter field always fills itself in and is never typed into.
 void DataEntryControlsDialog::load(Column column) {
   for (std::size_t i = 0; i < flags_[column].size(); ++i)
-    flags_[column][i] = isCounter(i) ? 1 : definitionFlag(db_.fields.fields[i], column);
+    flags_[column][i] = isCounter(i) ? 1 : definitionFlag(db_.descriptor().fields().fields[i], column);
 }
 
 void DataEntryControlsDialog::layOut() {
@@ -62,8 +62,8 @@ void DataEntryControlsDialog::layOut() {
   auto stringWidth = [&width](int id) { return width(fw::loadString(id)); };
 
   int labelColumn = 160;
-  for (int32_t i = 0; i < db_.fields.count(); ++i)
-    labelColumn = std::max(labelColumn, width(db_.fields.displayName(i) + ": ") + 12);
+  for (int32_t i = 0; i < db_.descriptor().fields().count(); ++i)
+    labelColumn = std::max(labelColumn, width(db_.descriptor().fields().displayName(i) + ": ") + 12);
   int boxColumn = 60;
   for (int id : {kAutoFillInHeading, kFieldLockHeading, kStepTexts[0], kStepTexts[1], kStepTexts[2]})
     boxColumn = std::max(boxColumn, stringWidth(id) + 12);
@@ -133,7 +133,7 @@ void DataEntryControlsDialog::showRows() {
   for (std::size_t row = 0; row < rows_; ++row) {
     const std::size_t field = offset_ + row;
     if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(row)))
-      label->setText(fw::toQt(db_.fields.displayName(static_cast<int32_t>(field)) + ": "));
+      label->setText(fw::toQt(db_.descriptor().fields().displayName(static_cast<int32_t>(field)) + ": "));
     for (int column = 0; column < 2; ++column) {
       if (auto* box = controlAs<QCheckBox>(kBoxIds[column] + static_cast<int>(row))) {
         box->setChecked(flags_[column][field] != 0);
@@ -194,5 +194,5 @@ void DataEntryControlsDialog::onButton(int id) {
 
 void DataEntryControlsDialog::apply() {
   for (std::size_t i = 0; i < flags_[kAutoFillIn].size(); ++i)
-    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(db_.fields.fields[i], column) = flags_[column][i];
+    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(db_.descriptor().fields().fields[i], column) = flags_[column][i];
 }

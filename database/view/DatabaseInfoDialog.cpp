@@ -15,12 +15,12 @@ constexpr int kHelpContext = 10119;
 // does not say.
 zString driverName(dbData& db) {
   std::string driver;
-  if (db.connection.driverOfSource(db.dataSource, driver) && !driver.empty()) return driver;
-  return db.driver;
+  if (db.table().connection().driverOfSource(db.descriptor().location().dataSource, driver) && !driver.empty()) return driver;
+  return db.descriptor().location().driver;
 }
 
 zString photoFolderText(const dbData& db) {
-  const zString folder = db.photoFolder.folder(false);
+  const zString folder = db.descriptor().photoFolder().folder(false);
   return folder.empty() ? folder : folder + "/";
 }
 
@@ -31,13 +31,13 @@ DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, dbData& db) : fw::Dialog
     int id;
     zString text;
   } values[] = {
-      {kDescriptorFile, db.ownFile},
-      {kTable, db.table},
-      {kDatabaseName, db.databaseName},
+      {kDescriptorFile, db.descriptor().ownFile()},
+      {kTable, db.descriptor().location().table},
+      {kDatabaseName, db.table().databaseName()},
       {kPhotoFolder, photoFolderText(db)},
       {kDriver, driverName(db)},
-      {kSourceType, db.dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},
-      {kDataSource, db.dataSource.name},
+      {kSourceType, db.descriptor().location().dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},
+      {kDataSource, db.descriptor().location().dataSource.name},
   };
   for (const auto& value : values) {
     // Paths and names are shown as they are, never as markup.

@@ -67,11 +67,11 @@ bool fieldMoment(int32_t kind, const char* text, std::time_t& moment, int& messa
 void warnExpiredDates(const dbData& database) {
   ResourceStringCache::Scope strings;
   const std::time_t now = std::time(nullptr);
-  const auto& fields = database.fields.fields;
+  const auto& fields = database.descriptor().fields().fields;
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldDefinition& field = fields[i];
     if (!field.alarm) continue;
-    const char* text = database.record.fieldText(static_cast<int32_t>(i));
+    const char* text = database.table().record().fieldText(static_cast<int32_t>(i));
     if (!text || !*text) continue;
     std::time_t moment = 0;
     int messageId = 0;

@@ -76,18 +76,18 @@ SelectionCriteriaDialog::SelectionCriteriaDialog(QWidget* parent, dbData& db)
 
 void SelectionCriteriaDialog::fillFieldList() {
   auto* list = controlAs<QComboBox>(kFieldList);
-  const int32_t userFields = db_.fields.count();
+  const int32_t userFields = db_.descriptor().fields().count();
   for (int32_t i = 0; i < userFields; ++i) {
-    const FieldDefinition& field = db_.fields.fields[static_cast<std::size_t>(i)];
+    const FieldDefinition& field = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
     FieldItem item;
-    item.text = db_.fields.displayName(i);
+    item.text = db_.descriptor().fields().displayName(i);
     item.numeric = field.type != FieldDefinition::kText ? field.type : 0;
     item.kind = field.kind;
     item.sqlType = field.sqlType;
     item.field = &field;
     if (field.type == FieldDefinition::kText) {
-      const int baseYear = static_cast<int>(db_.century);
-      const bool seconds = db_.showSeconds != 0;
+      const int baseYear = static_cast<int>(db_.descriptor().options().century);
+      const bool seconds = db_.descriptor().options().showSeconds != 0;
       if (field.kind == FieldDefinition::kDate)
         item.formatter = std::make_shared<DateEdit>(baseYear, 0);
       else if (field.kind == FieldDefinition::kTime)
@@ -97,9 +97,9 @@ void SelectionCriteriaDialog::fillFieldList() {
     }
     items_.push_back(item);
   }
-  const int32_t specials = std::clamp<int32_t>(db_.specialColumnCount, 0, 4);
+  const int32_t specials = std::clamp<int32_t>(db_.descriptor().specialColumnCount(), 0, 4);
   for (int32_t i = 0; i < specials; ++i) {
-    const SpecialColumn& column = db_.specialColumns[static_cast<std::size_t>(i)];
+    const SpecialColumn& column = db_.descriptor().specialColumns()[static_cast<std::size_t>(i)];
     FieldItem item;
     // The key is listed under its label, the others under their names.
     item.text = i == 0 ? column.label : column.name;

@@ -26,11 +26,11 @@ constexpr int kDriverDefaultLimit = 16;  // when the driver does not say
 // The field shown at each row of the data entry; field order when the
 // stored order is not a permutation of the fields.
 std::vector<int32_t> displayOrder(const dbData& db) {
-  const int32_t n = db.fields.count();
+  const int32_t n = db.descriptor().fields().count();
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<bool> seen(static_cast<std::size_t>(n), false);
   for (int32_t i = 0; i < n; ++i) {
-    const uint32_t shown = db.fields.fields[static_cast<std::size_t>(i)].displayOrder;
+    const uint32_t shown = db.descriptor().fields().fields[static_cast<std::size_t>(i)].displayOrder;
     if (shown >= static_cast<uint32_t>(n) || seen[shown]) {
       std::iota(order.begin(), order.end(), 0);
       return order;
@@ -131,15 +131,15 @@ SortOrderModel makeModel(const dbData& db, std::vector<zString>& labels) {
   std::vector<int32_t> items;
   for (const int32_t field : displayOrder(db)) {
     items.push_back(field);
-    labels.push_back(db.fields.displayName(field) + ": ");
+    labels.push_back(db.descriptor().fields().displayName(field) + ": ");
   }
-  const int32_t userFields = db.fields.count();
-  const int32_t specials = std::clamp<int32_t>(db.specialColumnCount, 0, 4);
+  const int32_t userFields = db.descriptor().fields().count();
+  const int32_t specials = std::clamp<int32_t>(db.descriptor().specialColumnCount(), 0, 4);
   for (int32_t s = 0; s < specials; ++s) {
     items.push_back(userFields + s);
-    labels.push_back(db.specialColumns[static_cast<std::size_t>(s)].name + ": ");
+    labels.push_back(db.descriptor().specialColumns()[static_cast<std::size_t>(s)].name + ": ");
   }
-  const int32_t limit = db.maxOrderByColumns > 0 ? db.maxOrderByColumns : kDriverDefaultLimit;
+  const int32_t limit = db.table().limits().maxOrderByColumns > 0 ? db.table().limits().maxOrderByColumns : kDriverDefaultLimit;
   const auto offered = std::min<int32_t>(static_cast<int32_t>(items.size()), limit);
   return SortOrderModel(std::move(items), offered);
 }
@@ -149,7 +149,7 @@ SortOrderModel makeModel(const dbData& db, std::vector<zString>& labels) {
 SortOrderDialog::SortOrderDialog(QWidget* parent, dbData& db)
     : fw::Dialog(parent, kDialogId), db_(db), model_(makeModel(db, labels_)) {
   setWindowTitle(fw::toQt(fw::loadString(kCaption)));
-  model_.load(db_.fields.sortEntries);
+  model_.load(db_.descriptor().fields().sortEntries);
   rows_ = std::min<std::size_t>(model_.size(), kVisibleRows);
   layOut(labels_);
   showRows();
@@ -272,4 +272,4 @@ void SortOrderDialog::onButton(int id) {
   }
 }
 
-void SortOrderDialog::applySortKeys() { model_.apply(db_.fields.sortEntries); }
+void SortOrderDialog::applySortKeys() { model_.apply(db_.descriptor().fields().sortEntries); }

@@ -34,11 +34,11 @@ dbView::PrintJobHold::~PrintJobHold() {
 }
 
 dbView::dbView(dbViewHost& host, dbData& database)
-    : fw::MdiChild(&host.frame(), std::filesystem::path(database.ownFile).stem().string()),
+    : fw::MdiChild(&host.frame(), std::filesystem::path(database.descriptor().ownFile()).stem().string()),
       host_(host),
       database_(database),
-      name_(std::filesystem::path(database.ownFile).stem().string()),
-      doubleSided_(database.doubleSided != 0),
+      name_(std::filesystem::path(database.descriptor().ownFile()).stem().string()),
+      doubleSided_(database.descriptor().options().doubleSided != 0),
       job_(std::make_shared<JobState>()) {
   job_->view = this;
   // A caption, a system menu and a minimize box; the size follows the badge.
@@ -63,7 +63,7 @@ dbView::~dbView() {
   }
   pane_.reset();
   host_.forgetView(*this);
-  database_.closeTable();
+  database_.table().closeTable();
   host_.clearRecordField();
   host_.changeBadgeWindows(-1);
   host_.updateCommandStates(nullptr);
@@ -135,7 +135,7 @@ void dbView::setCaption() {
 
 void dbView::setDoubleSided(bool on) {
   doubleSided_ = on;
-  database_.currentDoubleSided = on ? 1 : 0;
+  database_.descriptor().setCurrentDoubleSided(on ? 1 : 0);
   if (!on) reverseSide_ = false;
   showReverseSideState();
 }

@@ -253,7 +253,7 @@ zString& TemplateAssignWindow::lastImportFolder() {
 TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surroundings, dbData& database, bool import,
                                            int32_t designIndex)
     : AssignWindow(surroundings, database, designIndex) {
-  if (index_ == -1) index_ = database_.currentDesignIndex();
+  if (index_ == -1) index_ = database_.descriptor().currentDesignIndex();
   zString name;
   if (import) {
     zString path;
@@ -266,10 +266,10 @@ TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surrounding
     nameAsked_ = true;
     name = askedName_;
   } else {
-    const Card* design = database_.designByIndex(index_);
+    const Card* design = database_.descriptor().designByIndex(index_);
     if (!design) return;
     working_ = std::make_unique<Card>(*design);
-    if (const zString* designName = database_.designName(index_)) name = *designName;
+    if (const zString* designName = database_.descriptor().designName(index_)) name = *designName;
   }
   runOn(*working_, name);
 }
@@ -279,26 +279,26 @@ TemplateAssignWindow::~TemplateAssignWindow() = default;
 void TemplateAssignWindow::save() {
   // The design is copied into the Card the database already holds, so a
   // design window open on it keeps a valid design.
-  Card* existing = database_.designByIndex(index_);
+  Card* existing = database_.descriptor().designByIndex(index_);
   const std::unique_ptr<Card> before = existing ? std::make_unique<Card>(*existing) : nullptr;
-  const std::size_t designsBefore = database_.designs.size();
-  const zString* oldName = database_.designName(index_);
+  const std::size_t designsBefore = database_.descriptor().designs().size();
+  const zString* oldName = database_.descriptor().designName(index_);
   const zString nameBefore = oldName ? *oldName : zString();
   if (existing)
     existing->assign(*working_);
   else
-    database_.setDesign(index_, *working_);
-  if (nameAsked_) database_.setDesignName(askedName_, index_);
-  if (!database_.save()) {
+    database_.descriptor().setDesign(index_, *working_);
+  if (nameAsked_) database_.descriptor().setDesignName(askedName_, index_);
+  if (!database_.descriptor().save()) {
     // The error was shown; the database holds what it held, the window keeps
     // its work to try again.
     if (existing) {
       existing->assign(*before);
     } else {
-      database_.designs[static_cast<std::size_t>(index_)].reset();
-      database_.designs.resize(std::min(designsBefore, database_.designs.size()));
+      database_.descriptor().designs()[static_cast<std::size_t>(index_)].reset();
+      database_.descriptor().designs().resize(std::min(designsBefore, database_.descriptor().designs().size()));
     }
-    if (nameAsked_) database_.setDesignName(nameBefore, index_);
+    if (nameAsked_) database_.descriptor().setDesignName(nameBefore, index_);
     return;
   }
   finish(1);
@@ -308,20 +308,20 @@ void TemplateAssignWindow::save() {
 
 GuideAssignWindow::GuideAssignWindow(const AssignSurroundings& surroundings, dbData& database, int32_t designIndex)
     : AssignWindow(surroundings, database, designIndex) {
-  if (index_ == -1) index_ = database_.recordDesignIndex();
-  if (!database_.designByIndex(index_)) {
+  if (index_ == -1) index_ = database_.descriptor().recordDesignIndex();
+  if (!database_.descriptor().designByIndex(index_)) {
     // A design it does not have yet: its name names a template file.
-    const zString* name = database_.designName(index_);
+    const zString* name = database_.descriptor().designName(index_);
     Filename file(name ? *name : zString());
     file.setExtension(".ctm");
     const std::unique_ptr<Card> read(Card::loadDesignFile(file.fullPath()));
     if (!read) return;
     read->clearMergeTexts();
-    database_.setDesign(index_, *read);
+    database_.descriptor().setDesign(index_, *read);
   }
-  Card* design = database_.designByIndex(index_);
+  Card* design = database_.descriptor().designByIndex(index_);
   if (!design) return;
-  const zString* name = database_.designName(index_);
+  const zString* name = database_.descriptor().designName(index_);
   runOn(*design, name ? *name : zString());
 }
 
@@ -335,6 +335,6 @@ bool GuideAssignWindow::closeQuery() {
 void GuideAssignWindow::save() {
   const zString name = TemplateNameDialog(this).ask();
   if (name.empty()) return;
-  database_.setDesignName(name, index_);
+  database_.descriptor().setDesignName(name, index_);
   finish(1);
 }

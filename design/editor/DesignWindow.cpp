@@ -77,7 +77,7 @@ DesignWindow::DesignWindow(fw::MdiFrame* frame, DesignWindowHost& host, Card& da
     : fw::MdiChild(frame, ""), host_(host), databaseDesign_(&databaseDesign), designIndex_(index),
       photoHolders_(photoHolders), backShown_(backShown), doubleSided_(doubleSided) {
   if (dbData* database = host_.openDatabase())
-    if (const zString* name = database->designName(index)) designName_ = *name;
+    if (const zString* name = database->descriptor().designName(index)) designName_ = *name;
   construct();
 }
 
@@ -419,7 +419,7 @@ bool DesignWindow::notReady() {
 int DesignWindow::saveToDatabase() {
   dbData* database = host_.openDatabase();
   if (!database) return 1;
-  const bool hasRecords = database->tableCount > 0;
+  const bool hasRecords = database->table().tableCount() > 0;
   SaveDesignChangesDialog dialog(this, hasRecords);
   const int choice = dialog.choose();
   if (choice == 0) return 1;
@@ -429,7 +429,7 @@ int DesignWindow::saveToDatabase() {
     name = TemplateNameDialog(this).ask();
     if (name.empty()) return 1;
   }
-  const bool current = database->currentDesignIndex() == designIndex_;
+  const bool current = database->descriptor().currentDesignIndex() == designIndex_;
   if (current) host_.closeViewPages();
   Card& card = canvas_->card();
   const int32_t before = card.modified;
@@ -437,12 +437,12 @@ int DesignWindow::saveToDatabase() {
   if (choice == SaveDesignChangesDialog::kOverwrite) {
     databaseDesign_->assign(card);
   } else {
-    const int32_t design = database->firstFreeDesign();
-    database->setDesign(design, card);
-    database->setDesignName(name, design);
+    const int32_t design = database->descriptor().firstFreeDesign();
+    database->descriptor().setDesign(design, card);
+    database->descriptor().setDesignName(name, design);
     if (hasRecords && dialog.setCurrentBadge()) assignDesignToCurrentBadge(*database, design);
   }
-  if (!database->save({}, true)) {
+  if (!database->descriptor().save({}, true)) {
     // The failure was reported; the window keeps the changes to try again.
     card.modified = before;
     return 1;
@@ -456,22 +456,22 @@ int DesignWindow::saveNewDatabaseDesign() {
   dbData* database = host_.openDatabase();
   if (!database) return exportDesign();
   ResourceStringCache::Scope scope;
-  const int32_t design = database->firstFreeDesign();
+  const int32_t design = database->descriptor().firstFreeDesign();
   const zString name = TemplateNameDialog(this).ask();
   // Without a name the design is not added; the window keeps it.
   if (name.empty()) return 1;
   Card& card = canvas_->card();
   const int32_t before = card.modified;
   card.modified = 0;
-  database->setDesign(design, card);
-  database->setDesignName(name, design);
-  if (database->tableCount > 0) {
+  database->descriptor().setDesign(design, card);
+  database->descriptor().setDesignName(name, design);
+  if (database->table().tableCount() > 0) {
     MessageDialog box(this, ResourceStringCache::text(25068),
                       fillText(ResourceStringCache::text(25471), {std::to_string(design), name}).c_str(), 10027, 36);
     if (box.result() == IDYES) assignDesignToCurrentBadge(*database, design);
   }
   host_.redefineFieldAssignments(design);
-  if (!database->save({}, true)) {
+  if (!database->descriptor().save({}, true)) {
     card.modified = before;
     return 1;
   }
@@ -481,9 +481,9 @@ int DesignWindow::saveNewDatabaseDesign() {
 
 void DesignWindow::assignDesignToCurrentBadge(dbData& database, int32_t design) {
   host_.snapshotBadge();
-  database.record.setTemplateNumber(design);
-  database.currentTemplateNumber = design;
-  database.updateRecord();
+  database.table().record().setTemplateNumber(design);
+  database.descriptor().setCurrentTemplateNumber(design);
+  database.table().updateRecord();
   host_.logChangeBadge();
 }
 
@@ -513,7 +513,7 @@ void DesignWindow::activated(bool active) {
     host_.updateCommandStates();
     if (sharedEditBar) {
       dbData* database = host_.openDatabase();
-      sharedEditBar->enable(true, host_.databaseViewOpen(), database && database->selectionCount > 0);
+      sharedEditBar->enable(true, host_.databaseViewOpen(), database && database->table().selectionCount() > 0);
     }
     if (sharedPalette) sharedPalette->enableTools(true);
     setZoomStates();

@@ -283,25 +283,25 @@ FieldAssignDialog::FieldAssignDialog(QWidget* parent, const dbData& database, co
   edit_->fits = [this](const zString& shown) {
     // The limit holds for the text as it is stored: by field names.
     zString stored = shown;
-    database_.renameFieldMarkers(stored, true);
+    database_.merge().renameFieldMarkers(stored, true);
     return stored.size() <= static_cast<std::size_t>(kLimit);
   };
   zString shown = mergeText;
-  database_.renameFieldMarkers(shown, false);
+  database_.merge().renameFieldMarkers(shown, false);
   edit_->setText(shown);
 
   if (auto* button = controlAs<QPushButton>(kLineBreak)) button->setIcon(QIcon(fw::bitmap(kLineBreakBitmap)));
   if (auto* fields = controlAs<QComboBox>(kFieldList)) {
-    for (int32_t i = 0; i < database_.fields.count(); ++i)
-      if (const zString name = database_.fields.displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
-    if (const zString& key = database_.specialColumns[0].name; !key.empty()) fields->addItem(fw::toQt(key));
+    for (int32_t i = 0; i < database_.descriptor().fields().count(); ++i)
+      if (const zString name = database_.descriptor().fields().displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
+    if (const zString& key = database_.descriptor().specialColumns()[0].name; !key.empty()) fields->addItem(fw::toQt(key));
     fields->setCurrentIndex(0);
     connect(fields, &QComboBox::currentIndexChanged, this, [this] {
       if (!filling_) insertChosen(kFieldList, kFieldOpen, kFieldClose);
     });
   }
   if (auto* items = controlAs<QComboBox>(kUserList)) {
-    for (int32_t i = 0; i < UserData::kItems; ++i) items->addItem(fw::toQt(dbData::userDataCaption(i)));
+    for (int32_t i = 0; i < UserData::kItems; ++i) items->addItem(fw::toQt(BadgeDescriptor::userDataCaption(i)));
     items->setCurrentIndex(0);
     connect(items, &QComboBox::currentIndexChanged, this, [this] {
       if (!filling_) insertChosen(kUserList, kUserOpen, kUserClose);
@@ -340,7 +340,7 @@ void FieldAssignDialog::onButton(int id) {
       return;
     case 1:
       result_ = edit_->text();
-      database_.renameFieldMarkers(result_, true);
+      database_.merge().renameFieldMarkers(result_, true);
       break;
     default:
       break;
@@ -358,13 +358,13 @@ MultiBitmapDialog::MultiBitmapDialog(QWidget* parent, const dbData& database, co
   values_.resize(std::max<std::size_t>({values_.size(), files.count(), 1}));
 
   if (auto* fields = controlAs<QComboBox>(kFieldCombo)) {
-    for (int32_t i = 0; i < database_.fields.count(); ++i)
-      if (const zString name = database_.fields.displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
+    for (int32_t i = 0; i < database_.descriptor().fields().count(); ++i)
+      if (const zString name = database_.descriptor().fields().displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
     zString field;
     if (!mergeText.empty() && mergeText[0] == kFieldOpen) {
       field = mergeText.substr(1);
       if (const auto close = field.find(kFieldClose); close != zString::npos) field.resize(close);
-      field = database_.fields.displayFromName(field);
+      field = database_.descriptor().fields().displayFromName(field);
     }
     const int row = fields->findText(fw::toQt(field));
     if (row >= 0 && !field.empty()) {
@@ -410,7 +410,7 @@ void MultiBitmapDialog::onButton(int id) {
       fields->setFocus();
       return;
     } else {
-      mergeText_ = kFieldOpen + database_.fields.nameFromDisplay(field) + kFieldClose;
+      mergeText_ = kFieldOpen + database_.descriptor().fields().nameFromDisplay(field) + kFieldClose;
     }
   }
   fw::Dialog::onButton(id);

@@ -505,7 +505,7 @@ void RectParamsDialog::fillHolders() {
   WaitCursor wait;
   combo->clear();
   std::vector<zString> names;
-  const PhotoNamesList& holders = services_.database->photoNames;
+  const PhotoNamesList& holders = services_.database->descriptor().photoNames();
   holders.fillNames(names);
   for (const zString& name : names) combo->addItem(fw::toQt(name));
   // A key no holder has any more shows the main photo; the rectangle keeps
@@ -524,7 +524,7 @@ void RectParamsDialog::purgeHolders() {
   MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), ResourceStringCache::text(kPurgeQuestion),
                     kPurgeHelp, kYesNoQuestion);
   if (ask.result() != IDYES) return;
-  services_.database->purgePhotoKeys();
+  services_.database->photos().purgePhotoKeys();
   fillHolders();
 }
 
@@ -532,7 +532,7 @@ uint32_t RectParamsDialog::holderKeyOnOk() {
   // Without the holders to choose from, the rectangle keeps the holder it
   // shows: a design must not lose its second photo to a move.
   if (!photoHolders_ || !services_.database) return rect_.photoKey;
-  PhotoNamesList& holders = services_.database->photoNames;
+  PhotoNamesList& holders = services_.database->descriptor().photoNames();
   if (holderName_.empty()) return 0;
   const int32_t key = holders.keyOfName(holderName_);
   if (key >= 0) return static_cast<uint32_t>(key);

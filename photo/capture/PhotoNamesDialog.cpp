@@ -12,14 +12,14 @@ constexpr int kHolderList = 101;
 constexpr int kHelpTopic = 10116;
 
 std::function<bool(int32_t)> keysOfCurrentDesign(const dbData& database) {
-  const Card* design = database.designByIndex(-1);
+  const Card* design = database.descriptor().designByIndex(-1);
   if (!design) return nullptr;
   return [design](int32_t key) { return key >= 0 && design->usesPhotoKey(static_cast<uint32_t>(key)) != 0; };
 }
 }  // namespace
 
 PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const dbData& database)
-    : PhotoHolderDialog(parent, database.photoNames, keysOfCurrentDesign(database)) {}
+    : PhotoHolderDialog(parent, database.descriptor().photoNames(), keysOfCurrentDesign(database)) {}
 
 void PhotoHolderDialog::onButton(int id) {
   if (id == 9) {

@@ -20,7 +20,7 @@ BadgePagePane::BadgePagePane(QWidget* view, dbData& database, int32_t zoom)
       database_(database),
       record_(std::make_unique<dbBadgeRecord>(database)),
       shown_(record_.get(), 0),
-      designToDraw_(database.currentDesignIndex()) {
+      designToDraw_(database.descriptor().currentDesignIndex()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   makeWindowDisplay(zoom);
   resize(windowSize());
@@ -105,7 +105,7 @@ void BadgePagePane::paintEvent(QPaintEvent*) {
 void BadgePagePane::resizeEvent(QResizeEvent*) { update(); }
 
 Card* BadgePagePane::designAt(int32_t n) const {
-  return database_.designByIndex(n == kDesignToDraw ? designToDraw_ : n);
+  return database_.descriptor().designByIndex(n == kDesignToDraw ? designToDraw_ : n);
 }
 
-int32_t BadgePagePane::currentDesignNumber() const { return database_.currentDesignIndex(); }
+int32_t BadgePagePane::currentDesignNumber() const { return database_.descriptor().currentDesignIndex(); }

@@ -107,7 +107,7 @@ PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSiz
   busy_ = true;
   geometry_.currentWidth = designSize.width;
   geometry_.currentHeight = designSize.height;
-  fixedDesign_ = database_.selectedDesign != -1;
+  fixedDesign_ = database_.descriptor().selectedDesign() != -1;
 
   if (auto* tabs = controlAs<QTabWidget>(kTabs)) {
     general_ = new PrintPage(tabs, kGeneralPage, *this);
@@ -490,27 +490,27 @@ bool PrintDialog::checkBadgeSizes() {
   designsExamined_ = 0;
   sizesVary_ = false;
   std::vector<int32_t> named;
-  for (uint32_t i = 0; i < database_.designNames.count(); ++i)
-    if (!database_.designNames.at(i).empty()) named.push_back(static_cast<int32_t>(i));
+  for (uint32_t i = 0; i < database_.descriptor().designNames().count(); ++i)
+    if (!database_.descriptor().designNames().at(i).empty()) named.push_back(static_cast<int32_t>(i));
   if (fixedDesign_ || named.size() <= 1) return false;
 
-  const std::string where = database_.lastWhere;
+  const std::string where = database_.table().lastWhere();
   const std::string templateColumn =
-      database_.separateSpecialColumns
+      database_.descriptor().location().separateSpecialColumns
           ? dbConnection::quoteIdentifier("sub") + "." + dbConnection::quoteIdentifier("QM_template")
-          : dbConnection::quoteIdentifier(database_.specialColumns[2].name);
+          : dbConnection::quoteIdentifier(database_.descriptor().specialColumns()[2].name);
   std::size_t next = 0;
   ProgressBox::StepFunction step = [&](QWidget*) {
     if (next >= named.size()) return 0;
     const int32_t design = named[next++];
     std::string condition = where.empty() ? std::string() : "( " + where + ") AND ";
     condition += templateColumn + " = " + std::to_string(design);
-    const std::string joined = database_.joinCondition(condition);
+    const std::string joined = database_.table().joinCondition(condition);
     const int64_t count =
-        database_.connection.countRecords(database_.table, database_.specialColumns[0].name, &joined);
+        database_.table().connection().countRecords(database_.descriptor().location().table, database_.descriptor().specialColumns()[0].name, &joined);
     ++designsExamined_;
     if (count > 0)
-      if (const Card* card = database_.designByIndex(design)) {
+      if (const Card* card = database_.descriptor().designByIndex(design)) {
         const StreamSize size = card->size();
         if (size.width != geometry_.largestWidth || size.height != geometry_.largestHeight) sizesVary_ = true;
         geometry_.largestWidth = std::max(geometry_.largestWidth, size.width);

@@ -21,17 +21,17 @@ constexpr int kClearingChangedId = 25219;
 constexpr int64_t kQuietClearLimit = 6;
 
 void clearChangedFlags(dbData& database, int32_t fetchMode) {
-  if (database.specialColumnCount != 4) return;
+  if (database.descriptor().specialColumnCount() != 4) return;
   if (fetchMode == 0) {
-    database.setChangedFlag(false);
+    database.table().setChangedFlag(false);
     return;
   }
-  const int64_t count = database.selectionCount;
+  const int64_t count = database.table().selectionCount();
   std::unique_ptr<ProgressBox> box;
   if (count > kQuietClearLimit) box = openProgressBox(kClearingChangedId);
-  for (int64_t n = 1; database.gotoRecord(n); ++n) {
+  for (int64_t n = 1; database.table().gotoRecord(n); ++n) {
     if (box) box->setPercent(static_cast<int>(100 * n / count));
-    database.setChangedFlag(false);
+    database.table().setChangedFlag(false);
   }
 }
 
@@ -62,7 +62,7 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
 
   const PrintLayout& layout = dialog.layout();
   const bool current = layout.selection == PrintLayout::kCurrentBadge;
-  const auto plan = planRun(layout, current ? -1 : database.selectionCount);
+  const auto plan = planRun(layout, current ? -1 : database.table().selectionCount());
   if (!plan) return false;  // the checks keep such a layout from Print
   zString pdfFile;
   if (dialog.printer().deviceName() == kPdfPrinterName) {
@@ -78,7 +78,7 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
 
   auto renderer = std::make_shared<PageRenderer>(database);
   PrintState& state = renderer->state();
-  state.savedRecordNumber = database.currentRecord;
+  state.savedRecordNumber = database.table().currentRecord();
   state.positionCounter = 1;
   state.pageStartPosition = 1;
   PageLayout& pageLayout = renderer->layout();
@@ -88,7 +88,7 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   state.laterPageCapacity = plan->laterCapacity;
   state.printSide = pageLayout.printFronts ? 0 : 1;
   state.fetchMode = current ? 0 : 1;
-  state.remainingCount = current ? -1 : static_cast<int32_t>(database.selectionCount);
+  state.remainingCount = current ? -1 : static_cast<int32_t>(database.table().selectionCount());
   state.pageCount = plan->pageCount;
   if (hooks.log) hooks.log(current ? kPrintBadge : kPrintSelected);
 

@@ -11,7 +11,7 @@ namespace {
 TEST(ActivityLogRecord, BadgeDetailsFromTheRecordBuffer) {
   dbData db;
   db.reset(3);
-  auto& f = db.fields.fields;
+  auto& f = db.descriptor().fields().fields;
   f[0].name = "Salary";
   f[0].type = FieldDefinition::kNumeric;
   f[0].length = 2;
@@ -21,18 +21,18 @@ TEST(ActivityLogRecord, BadgeDetailsFromTheRecordBuffer) {
   f[2].name = "Badge";
   f[2].type = FieldDefinition::kCounter;
   f[2].displayOrder = 2;
-  db.setDesign(1, Card());
-  db.setDesignName("Staff", 1);
-  db.record.reserveFields(3);
-  db.clearRecord();
-  db.record.setKeyDouble(1234);
-  db.record.setPhoto("ABCDEFGH.PCX");
-  db.record.setChanged("X");
-  db.record.setTemplateNumber(1);
-  db.currentTemplateNumber = 1;
-  db.record.setFieldNumber(0, 12.5);
-  db.record.setFieldText(1, "Ann \"Annie\" Lee");
-  db.lastWhere = "Dept = 'A'";
+  db.descriptor().setDesign(1, Card());
+  db.descriptor().setDesignName("Staff", 1);
+  db.table().record().reserveFields(3);
+  db.table().clearRecord();
+  db.table().record().setKeyDouble(1234);
+  db.table().record().setPhoto("ABCDEFGH.PCX");
+  db.table().record().setChanged("X");
+  db.table().record().setTemplateNumber(1);
+  db.descriptor().setCurrentTemplateNumber(1);
+  db.table().record().setFieldNumber(0, 12.5);
+  db.table().record().setFieldText(1, "Ann \"Annie\" Lee");
+  db.table().setLastWhere("Dept = 'A'");
 
   DbDataLogSource source(db);
   EXPECT_EQ(source.fieldNames(), (std::vector<zString>{"Datakey", "PhotoFile", "Changed", "Template", "Name",

@@ -89,8 +89,8 @@ class DatabaseCommandsTest : public FrameTestBase {
   dbView* view() { return databaseViewOf(*frame); }
   QWidget* menu() { return frame->shownMenu(); }
   std::string counter() { return frame->statusBarFields()->field(11); }
-  std::string firstName() { return frame->database().record.fieldText(0); }
-  std::string fullName() { return firstName() + " " + frame->database().record.fieldText(1); }
+  std::string firstName() { return frame->database().table().record().fieldText(0); }
+  std::string fullName() { return firstName() + " " + frame->database().table().record().fieldText(1); }
   std::vector<int> logged() { return loggedEventsAfterStart(data + "vellacard.TXT"); }
   void choose(int command) { ASSERT_TRUE(fw::chooseMenuItem(menu(), command)) << command; }
 
@@ -139,10 +139,10 @@ TEST_F(DatabaseCommandsTest, OpenBrowseDeleteAndCloseFiftyBadges) {
   // Delete Current: No keeps the badge, Yes deletes it and logs it.
   responder.press(IDNO);
   choose(152);
-  EXPECT_EQ(frame->database().tableCount, 50);
+  EXPECT_EQ(frame->database().table().tableCount(), 50);
   responder.press(IDYES);
   choose(152);
-  EXPECT_EQ(frame->database().tableCount, 49);
+  EXPECT_EQ(frame->database().table().tableCount(), 49);
   EXPECT_EQ(fullName(), "Frances Allen 2");
   EXPECT_EQ(counter(), "1:49:49");
 
@@ -150,18 +150,18 @@ TEST_F(DatabaseCommandsTest, OpenBrowseDeleteAndCloseFiftyBadges) {
   // left): Yes on the final warning deletes nothing; No there deletes them
   // one per idle step.
   std::string where = "\"Department\" = 'Security'";
-  ASSERT_EQ(frame->database().select(&where), 1);
+  ASSERT_EQ(frame->database().table().select(&where), 1);
   frame->refreshDatabaseView();
   EXPECT_EQ(counter(), "1:12:49");
   responder.press(IDYES).press(IDYES);
   choose(153);
-  EXPECT_EQ(frame->database().tableCount, 49);
+  EXPECT_EQ(frame->database().table().tableCount(), 49);
   const std::size_t askedBefore = responder.asked().size();
   const long idleBefore = fw::idleCalls();
   responder.press(IDYES).press(IDNO);
   choose(153);
-  EXPECT_EQ(frame->database().tableCount, 37);
-  EXPECT_EQ(frame->database().selectionCount, 0);
+  EXPECT_EQ(frame->database().table().tableCount(), 37);
+  EXPECT_EQ(frame->database().table().selectionCount(), 0);
   EXPECT_GE(fw::idleCalls() - idleBefore, 12);
   const std::vector<fw::AskedItem> asked(responder.asked().begin() + askedBefore, responder.asked().end());
   ASSERT_GE(asked.size(), 3u);
@@ -267,7 +267,7 @@ TEST_F(DatabaseCommandsTest, AFailedOpenShowsNoView) {
   EXPECT_EQ(boxes[2].helpId, 10007);
   EXPECT_EQ(boxes[2].style, 0x20);
   EXPECT_TRUE(frame->toolBar()->isButtonEnabled(102));
-  EXPECT_FALSE(frame->database().connection.isConnected());
+  EXPECT_FALSE(frame->database().table().connection().isConnected());
 }
 
 // Pixels of the pane's badge in the colour of the photo's shoulders.
@@ -492,7 +492,7 @@ TEST_F(DatabaseCommandsTest, MagneticAssignFieldsEditsTheTracksMergeText) {
       });
   frame->dispatchCommand(121);
   const dbData& db = frame->database();
-  EXPECT_EQ(db.magnetic.tracks[1].assignedText, "7\xAB" + db.fields.fields[0].name + "\xBB");
+  EXPECT_EQ(db.descriptor().magnetic().tracks[1].assignedText, "7\xAB" + db.descriptor().fields().fields[0].name + "\xBB");
 }
 
 // The design window of the open database edits a rectangle's fields
@@ -512,7 +512,7 @@ TEST_F(DatabaseCommandsTest, DesignCanvasAssignsFieldsOfTheOpenDatabase) {
     fw::pressButton(&d, 1);
   });
   EXPECT_TRUE(services.editFieldAssignment(rect));
-  EXPECT_EQ(rect.mergeText, "\xAB" + frame->database().fields.fields[0].name + "\xBB");
+  EXPECT_EQ(rect.mergeText, "\xAB" + frame->database().descriptor().fields().fields[0].name + "\xBB");
 }
 
 }  // namespace
@@ -555,7 +555,7 @@ TEST_P(DatabaseSetupCommandsTest, DatabaseInformationShowsWhereTheDatabaseLives)
   frame->openDatabase(&path);
   ASSERT_NE(view(), nullptr);
   const SQLDataSourceName s = source(GetParam());
-  frame->database().dataSource.password = "Pw-Never-Shown";  // as a stored login holds it
+  frame->database().descriptor().location().dataSource.password = "Pw-Never-Shown";  // as a stored login holds it
   std::map<int, zString> shown;
   std::vector<zString> everyText;
   responder.drive([&](fw::Dialog& d) {
@@ -593,7 +593,7 @@ TEST_F(DatabaseCommandsTest, DataEntrySettingsAreSavedWithTheBackupOrNotAtAll) {
   const std::string original = readFileBytes(path);
   auto flags = [this] {
     std::vector<int32_t> out;
-    for (const FieldDefinition& f : frame->database().fields.fields) {
+    for (const FieldDefinition& f : frame->database().descriptor().fields().fields) {
       out.push_back(f.autoFillIn);
       out.push_back(f.fieldLock);
     }

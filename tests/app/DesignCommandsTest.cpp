@@ -182,17 +182,17 @@ class DatabaseDesignCommandsTest : public DesignCommandsTest {
   void SetUp() override {
     DesignCommandsTest::SetUp();
     dbData& database = frame->database();
-    database.ownFile = dir.file("Staff.idc");
-    database.setDesign(0, Card(kVerticalCreditCard));
-    database.setDesignName("Staff", 0);
-    database.setDesign(1, Card(kHorizontalCreditCard));
-    database.setDesignName("Visitors", 1);
-    ASSERT_TRUE(database.save());
+    database.descriptor().setOwnFile(dir.file("Staff.idc"));
+    database.descriptor().setDesign(0, Card(kVerticalCreditCard));
+    database.descriptor().setDesignName("Staff", 0);
+    database.descriptor().setDesign(1, Card(kHorizontalCreditCard));
+    database.descriptor().setDesignName("Visitors", 1);
+    ASSERT_TRUE(database.descriptor().save());
   }
 };
 
 TEST_F(DatabaseDesignCommandsTest, ReviseLayoutOpensTheCurrentDesignOnceAndClosingTheDatabaseAsks) {
-  frame->database().currentTemplateNumber = 1;
+  frame->database().descriptor().setCurrentTemplateNumber(1);
   frame->dispatchCommand(313);
   ASSERT_EQ(designWindows(*frame).size(), 1u);
   QPointer<DesignWindow> window = designWindows(*frame).front();
@@ -317,7 +317,7 @@ TEST_F(DatabaseDesignCommandsTest, TheDossierDesignIsChosenSavedAndShownInTurn) 
 
 TEST_F(DatabaseDesignCommandsTest, DoubleSidedBadgesReachEveryDesignWindow) {
   frame->dispatchCommand(110);
-  frame->database().currentTemplateNumber = 0;
+  frame->database().descriptor().setCurrentTemplateNumber(0);
   frame->dispatchCommand(313);
   frame->dispatchCommand(136);
   for (DesignWindow* window : designWindows(*frame)) {

@@ -97,7 +97,7 @@ void BM_OpenToFirstBadge(benchmark::State& state) {
     frame->openDatabase(&path);
     benchmark::DoNotOptimize(drawnBadge(*frame).windowDisplay().image().constBits());
     state.PauseTiming();
-    if (frame->database().selectionCount != kRecords) fail("not all records selected");
+    if (frame->database().table().selectionCount() != kRecords) fail("not all records selected");
     frame->dispatchCommand(109);
     state.ResumeTiming();
   }
@@ -111,7 +111,7 @@ void BM_NextBadge(benchmark::State& state) {
   for (auto _ : state) {
     frame->dispatchCommand(162);
     benchmark::DoNotOptimize(drawnBadge(*frame).windowDisplay().image().constBits());
-    if (frame->database().currentRecord == kRecords) {
+    if (frame->database().table().currentRecord() == kRecords) {
       state.PauseTiming();
       frame->dispatchCommand(160);
       state.ResumeTiming();
@@ -178,10 +178,10 @@ void BM_ReferenceNextBadge(benchmark::State& state) {
   BadgePagePane& pane = drawnBadge(*frame);
   const QImage drawn = pane.windowDisplay().image().copy();
   dbData& db = frame->database();
-  const std::string select = db.connection.lastSql();
-  const std::string connection = dbConnection::connectionText(db.dataSource);
-  const int columns = static_cast<int>(db.bindings.size());
-  const std::string photos = std::string(db.photoFolder.folder());
+  const std::string select = db.table().connection().lastSql();
+  const std::string connection = dbConnection::connectionText(db.descriptor().location().dataSource);
+  const int columns = static_cast<int>(db.table().bindings().size());
+  const std::string photos = std::string(db.descriptor().photoFolder().folder());
   const double dpi = pane.windowDisplay().pixelsPerInchX();
   frame.reset();
 

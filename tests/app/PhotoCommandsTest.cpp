@@ -30,15 +30,15 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
     frame = buildProgramFrame(options);
     dbData& db = frame->database();
     addStaffFields(db);
-    db.table = kTable;
-    db.dataSource = source();
-    db.ownFile = dir.file("Staff.idc");
-    db.photoFolder.setPath(photos + "/");
-    db.compressionType = 4;
+    db.descriptor().location().table = kTable;
+    db.descriptor().location().dataSource = source();
+    db.descriptor().setOwnFile(dir.file("Staff.idc"));
+    db.descriptor().photoFolder().setPath(photos + "/");
+    db.descriptor().options().compressionType = 4;
     std::filesystem::create_directories(photos);
-    db.connection.dropTable(kTable, source());
-    ASSERT_TRUE(db.createTable());
-    ASSERT_EQ(db.connectTable(), 1);
+    db.table().connection().dropTable(kTable, source());
+    ASSERT_TRUE(db.table().createTable());
+    ASSERT_EQ(db.table().connectTable(), 1);
     picture = dir.file("source.png");
     QImage image(80, 100, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
@@ -49,13 +49,13 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
   }
   void TearDown() override {
     frame->setDatabaseView(nullptr);
-    frame->database().table = kTable;
-    frame->database().closeTable();
+    frame->database().descriptor().location().table = kTable;
+    frame->database().table().closeTable();
     dbConnection cleanup;
     cleanup.dropTable(kTable, source());
   }
   SQLDataSourceName source() const { return DatabaseTestEnvironment::instance().source(GetParam()); }
-  std::string quoted(const std::string& name) { return frame->database().connection.quoteIdentifier(name); }
+  std::string quoted(const std::string& name) { return frame->database().table().connection().quoteIdentifier(name); }
   void addRow(int key, const std::string& photo) {
     ASSERT_EQ(runSql(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("PhotoFile") +
                                    "," + quoted("Template") + "," + quoted("Changed") + "," + quoted("First Name") +
@@ -73,9 +73,9 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
   }
   void makeCurrent(int key) {
     dbData& db = frame->database();
-    ASSERT_EQ(db.selectAll(), 1);
-    for (int ok = db.firstRecord(); ok; ok = db.nextRecord())
-      if (db.recordKey() == key) return;
+    ASSERT_EQ(db.table().selectAll(), 1);
+    for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord())
+      if (db.table().recordKey() == key) return;
     FAIL() << "no record " << key;
   }
   // Bitmap File with the picture, saved; `answers` go to later boxes.
@@ -147,7 +147,7 @@ TEST_P(PhotoCommandsTest, NothingIsWrittenForABadNameOrAnUncountableTable) {
   for (const Case& c : cases) {
     makeCurrent(++key);
     // A count that fails: its table is missing.
-    if (c.message == 25991) frame->database().table = "No Such Table";
+    if (c.message == 25991) frame->database().descriptor().location().table = "No Such Table";
     const std::size_t asked = responder.asked().size();
     responder.press(1).press(1);  // the driver may tell of the missing table first
     frame->onCommand(172);
@@ -177,14 +177,14 @@ TEST_P(PhotoCommandsTest, CancelChangesNothing) {
 
 TEST_P(PhotoCommandsTest, AHolderOfTheDesignKeepsItsPhotoInItsSubFolder) {
   dbData& db = frame->database();
-  db.photoNames.setName(2, "Back");
+  db.descriptor().photoNames().setName(2, "Back");
   auto design = std::make_unique<Card>();
   auto* main = new DataRectangle(3, StreamPoint{0, 0}, StreamPoint{300, 375}, 0, 10);
   auto* back = new DataRectangle(3, StreamPoint{400, 0}, StreamPoint{560, 200}, 0, 10);
   back->photoKey = 2;
   design->addRectangle(main);
   design->addRectangle(back);
-  db.designs.push_back(std::move(design));
+  db.descriptor().designs().push_back(std::move(design));
   addRow(1, "");
   makeCurrent(1);
   responder.drive([](fw::Dialog& d) {
@@ -255,7 +255,7 @@ TEST(PhotoAreaTest, TheRectangleLessItsBorderOrTheDefault) {
   framed->hasBorder = 1;
   framed->borderWidth = 60;
   design->addRectangle(framed);
-  db.designs.push_back(std::move(design));
+  db.descriptor().designs().push_back(std::move(design));
   EXPECT_EQ(photoArea(db, 0), QSize(0, 280));  // 100 - 120 is held at 0
   EXPECT_EQ(photoArea(db, 1), QSize(300, 375));  // no rectangle of that holder
   framed->hasBorder = 0;

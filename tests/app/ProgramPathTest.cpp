@@ -165,7 +165,7 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
           responder.drive(cancelOrOk);
         else if (expected.shows == Shows::Question)
           responder.press(IDNO);
-        const int64_t badgesBefore = frame->database().tableCount;
+        const int64_t badgesBefore = frame->database().table().tableCount();
         const std::size_t askedBefore = responder.asked().size();
         const int quitsBefore = fw::Application::quitRequests();
         const bool autoFillInBefore = frame->autoFillIn();
@@ -237,7 +237,7 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
           case Shows::Question:
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].messageId, expected.templateId);
-            EXPECT_EQ(frame->database().tableCount, badgesBefore);
+            EXPECT_EQ(frame->database().table().tableCount(), badgesBefore);
             break;
           case Shows::ClosesView:
             EXPECT_TRUE(asked.empty());
@@ -289,7 +289,7 @@ TEST_F(ProgramPathTest, EveryCommandIsInstalledOnce) {
 TEST_F(ProgramPathTest, DatabaseNotificationsReachTheUserWhileTheFrameLives) {
   std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
   responder.press(1).press(1);
-  dbConnection& connection = frame->database().connection;
+  dbConnection& connection = frame->database().table().connection();
   connection.reportError({"42S02", 1, "no such table: Staff"});
   EXPECT_FALSE(loopEndedWithin(50)) << "an ordinary failure keeps the program running";
   connection.reportError({"HY001", 0, "out of memory"});

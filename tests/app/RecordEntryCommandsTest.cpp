@@ -26,12 +26,12 @@ class RecordEntryCommandsTest : public FrameTestBase {
 
     dbData& db = frame->database();
     addStaffFields(db);
-    db.fields.fields[3].counterValue = 100;
-    db.fields.fields[3].counterIncrement = 1;
-    db.table = kTable;
-    db.dataSource = source();
-    db.ownFile = dir.file("Staff.idc");
-    db.connection.dropTable(kTable, source());
+    db.descriptor().fields().fields[3].counterValue = 100;
+    db.descriptor().fields().fields[3].counterIncrement = 1;
+    db.descriptor().location().table = kTable;
+    db.descriptor().location().dataSource = source();
+    db.descriptor().setOwnFile(dir.file("Staff.idc"));
+    db.table().connection().dropTable(kTable, source());
     const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };
     // The table refuses the first name "Refused".
     ASSERT_EQ(runSql(source(), "CREATE TABLE " + q(kTable) + " (" + q("Datakey") + " float8," + q("PhotoFile") +
@@ -41,11 +41,11 @@ class RecordEntryCommandsTest : public FrameTestBase {
                                    q("Start") + " time," + q("Issued") + " timestamp," + q("Active") +
                                    " varchar(1), CHECK (" + q("First Name") + " <> 'Refused'))"),
               "");
-    ASSERT_EQ(db.connectTable(), 1);
-    ASSERT_EQ(db.selectAll(), 1);
+    ASSERT_EQ(db.table().connectTable(), 1);
+    ASSERT_EQ(db.table().selectAll(), 1);
   }
   void TearDown() override {
-    frame->database().closeTable();
+    frame->database().table().closeTable();
     dbConnection cleanup;
     cleanup.dropTable(kTable, source());
     frame->setDatabaseView(nullptr);
@@ -99,7 +99,7 @@ TEST_F(RecordEntryCommandsTest, RefusedRecordKeepsTheDialogAndLogsOnlyWhatWasSto
   EXPECT_EQ(rows(dbConnection::quoteIdentifier("First Name") + " = 'Bo' AND " +
                  dbConnection::quoteIdentifier("Badge") + " = 100"),
             1);
-  EXPECT_EQ(frame->database().fields.fields[3].counterValue, 101u) << "one stored record, one step";
+  EXPECT_EQ(frame->database().descriptor().fields().fields[3].counterValue, 101u) << "one stored record, one step";
   EXPECT_EQ(refreshed, 1);
   std::vector<std::string> lines = badgeLines();
   ASSERT_EQ(lines.size(), 1u);

@@ -25,13 +25,13 @@ class SelectionCommands : public FrameTestBase {
     frame = buildProgramFrame(options);
     dbData& db = frame->database();
     addStaffFields(db);
-    db.table = kTable;
-    db.dataSource = DatabaseTestEnvironment::instance().source(TestDriver::kSqlite);
-    db.ownFile = dir.file("Staff.idc");
-    db.photoFolder.setPath(dir.file("Staff.~~~") + "/");
-    db.connection.dropTable(kTable, db.dataSource);
-    ASSERT_TRUE(db.createTable());
-    ASSERT_EQ(db.connectTable(), 1);
+    db.descriptor().location().table = kTable;
+    db.descriptor().location().dataSource = DatabaseTestEnvironment::instance().source(TestDriver::kSqlite);
+    db.descriptor().setOwnFile(dir.file("Staff.idc"));
+    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
+    db.table().connection().dropTable(kTable, db.descriptor().location().dataSource);
+    ASSERT_TRUE(db.table().createTable());
+    ASSERT_EQ(db.table().connectTable(), 1);
     const char* rows[] = {
         "1,'',1,'X','Ann','Lee',2500,1,NULL,NULL,NULL,'T'",
         "2,'',3,'','Bob','Ng',1800,2,NULL,NULL,NULL,'F'",
@@ -39,11 +39,11 @@ class SelectionCommands : public FrameTestBase {
         "4,'',1,'X','Dee','Neil',900,4,NULL,NULL,NULL,'F'",
     };
     for (const char* values : rows)
-      ASSERT_EQ(runSql(db.dataSource, "INSERT INTO " + db.connection.quoteIdentifier(kTable) + " VALUES (" +
+      ASSERT_EQ(runSql(db.descriptor().location().dataSource, "INSERT INTO " + db.table().connection().quoteIdentifier(kTable) + " VALUES (" +
                                           values + ")"),
                 "");
-    ASSERT_EQ(db.selectAll(), 1);
-    ASSERT_TRUE(db.save());
+    ASSERT_EQ(db.table().selectAll(), 1);
+    ASSERT_TRUE(db.descriptor().save());
     view = new fw::MdiChild(frame.get(), "view");
     frame->setDatabaseView(view);
     frame->refreshViewOperation = [this] { ++refreshes; };
@@ -52,15 +52,15 @@ class SelectionCommands : public FrameTestBase {
     fastFindMemory() = {};
     runCriteria() = {};
     if (frame) {
-      frame->database().closeTable();
-      frame->database().connection.dropTable(kTable, frame->database().dataSource);
+      frame->database().table().closeTable();
+      frame->database().table().connection().dropTable(kTable, frame->database().descriptor().location().dataSource);
     }
   }
 
   std::vector<int64_t> selectedKeys() {
     dbData& db = frame->database();
     std::vector<int64_t> keys;
-    for (int ok = db.firstRecord(); ok; ok = db.nextRecord()) keys.push_back(db.recordKey());
+    for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord()) keys.push_back(db.table().recordKey());
     return keys;
   }
 
@@ -77,8 +77,8 @@ TEST_F(SelectionCommands, FastFindSelectsOnOkAndChangesNothingOtherwise) {
     fw::pressButton(&d, 1);
   });
   runFastFind(*frame);
-  EXPECT_EQ(db.selectionCount, 2);
-  EXPECT_EQ(db.currentRecord, 1);
+  EXPECT_EQ(db.table().selectionCount(), 2);
+  EXPECT_EQ(db.table().currentRecord(), 1);
   EXPECT_EQ(refreshes, 1);
 
   // Cancel, and a numeric search without a number refused and then
@@ -92,7 +92,7 @@ TEST_F(SelectionCommands, FastFindSelectsOnOkAndChangesNothingOtherwise) {
   });
   runFastFind(*frame);
   runFastFind(*frame);
-  EXPECT_EQ(db.selectionCount, 2);
+  EXPECT_EQ(db.table().selectionCount(), 2);
   EXPECT_EQ(refreshes, 1);
   const auto messages = responder.messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(SelectionCommands, SelectionCriteriaBecomeTheRunsAndSelect) {
   });
   runSelectionCriteria(*frame);
   EXPECT_EQ(runCriteria().count, 1u);
-  EXPECT_EQ(frame->database().selectionCount, 2);
+  EXPECT_EQ(frame->database().table().selectionCount(), 2);
   EXPECT_EQ(refreshes, 1);
   // Closing the database forgets them.
   clearRunCriteria();
@@ -126,10 +126,10 @@ TEST_F(SelectionCommands, SortOrderIsSavedWithABackupAndTheSelectionRunsAgainInI
   });
   runSortOrder(*frame);
   EXPECT_TRUE(std::filesystem::exists(dir.file("Staff.bak")));
-  EXPECT_EQ(db.fields.sortEntries[0], 2);
-  EXPECT_EQ(db.fields.sortEntries[1], ~2);
-  EXPECT_EQ(db.currentRecord, 1);
-  EXPECT_EQ(db.recordKey(), 3);
+  EXPECT_EQ(db.descriptor().fields().sortEntries[0], 2);
+  EXPECT_EQ(db.descriptor().fields().sortEntries[1], ~2);
+  EXPECT_EQ(db.table().currentRecord(), 1);
+  EXPECT_EQ(db.table().recordKey(), 3);
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(selectedKeys(), (std::vector<int64_t>{3, 1, 4, 2}));
 
@@ -140,7 +140,7 @@ TEST_F(SelectionCommands, SortOrderIsSavedWithABackupAndTheSelectionRunsAgainInI
     fw::pressButton(&d, 2);
   });
   runSortOrder(*frame);
-  EXPECT_EQ(db.fields.sortEntries[0], 2);
+  EXPECT_EQ(db.descriptor().fields().sortEntries[0], 2);
   EXPECT_EQ(std::filesystem::last_write_time(dir.file("Staff.idc")), written);
 }
 

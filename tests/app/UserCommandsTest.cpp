@@ -94,9 +94,9 @@ TEST_F(UserCommandsTest, UserInformationSavesTheOpenDatabase) {
   const std::string descriptor = data + "BADGES.idc";
   std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
   dbData& db = frame->database();
-  db.userData.items = {"Acme", "1 Main St", "Springfield", "IL", "62701", "USA"};
-  db.ownFile = descriptor;
-  ASSERT_TRUE(db.save());
+  db.descriptor().userData().items = {"Acme", "1 Main St", "Springfield", "IL", "62701", "USA"};
+  db.descriptor().setOwnFile(descriptor);
+  ASSERT_TRUE(db.descriptor().save());
   const auto savedAt = std::filesystem::last_write_time(descriptor);
   auto* view = new fw::MdiChild(frame.get(), "view");
   frame->setDatabaseView(view);
@@ -120,8 +120,8 @@ TEST_F(UserCommandsTest, UserInformationSavesTheOpenDatabase) {
   EXPECT_GT(refreshed, refreshedBefore);
   EXPECT_TRUE(std::filesystem::exists(data + "BADGES.bak"));
   dbData stored;
-  ASSERT_EQ(stored.readUserData(descriptor), 0);
-  EXPECT_EQ(stored.userData.items[1], "2 Side St");
+  ASSERT_EQ(stored.descriptor().readUserData(descriptor), 0);
+  EXPECT_EQ(stored.descriptor().userData().items[1], "2 Side St");
   const std::string log = readFileBytes(frame->activityLog()->path());
   EXPECT_NE(log.find("\tMASTER\t\t2 Side St\t\t\t\t" + std::string(48, '\t') + "\r\n"), std::string::npos);
   EXPECT_EQ(responder.unanswered(), 0);
@@ -138,11 +138,11 @@ TEST_F(UserCommandsTest, ProgramSetUpSavesTheOpenDatabase) {
   const std::string descriptor = data + "BADGES.idc";
   std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
   dbData& db = frame->database();
-  EXPECT_EQ(db.century, 1900u);
-  EXPECT_EQ(db.showSeconds, 0);
-  EXPECT_FLOAT_EQ(db.barcodeFactor, 1.5f);
-  db.ownFile = descriptor;
-  ASSERT_TRUE(db.save());
+  EXPECT_EQ(db.descriptor().options().century, 1900u);
+  EXPECT_EQ(db.descriptor().options().showSeconds, 0);
+  EXPECT_FLOAT_EQ(db.descriptor().options().barcodeFactor, 1.5f);
+  db.descriptor().setOwnFile(descriptor);
+  ASSERT_TRUE(db.descriptor().save());
   logInAsMaster(*frame);
 
   // Without a view nothing is written to the descriptor.
@@ -152,7 +152,7 @@ TEST_F(UserCommandsTest, ProgramSetUpSavesTheOpenDatabase) {
     fw::pressButton(&d, 1);
   });
   frame->dispatchCommand(134);
-  EXPECT_EQ(db.century, 2000u);
+  EXPECT_EQ(db.descriptor().options().century, 2000u);
   EXPECT_FALSE(std::filesystem::exists(data + "BADGES.bak"));
 
   auto* view = new fw::MdiChild(frame.get(), "view");
@@ -172,11 +172,15 @@ TEST_F(UserCommandsTest, ProgramSetUpSavesTheOpenDatabase) {
   ObjectStream file(descriptor, false);
   zString header;
   file.readString(header);
-  file.readUInt(stored.fileVersion);
+  {
+    uint32_t version = 0;
+    file.readUInt(version);
+    stored.descriptor().setFileVersion(version);
+  }
   stored.persist(file);
   ASSERT_TRUE(file.good());
-  EXPECT_EQ(stored.century, 2100u);
-  EXPECT_EQ(stored.showSeconds, 1);
+  EXPECT_EQ(stored.descriptor().options().century, 2100u);
+  EXPECT_EQ(stored.descriptor().options().showSeconds, 1);
 
   // An empty century edit means the current century: the settings keep 0,
   // the database converts with the century itself.
@@ -186,7 +190,7 @@ TEST_F(UserCommandsTest, ProgramSetUpSavesTheOpenDatabase) {
   });
   frame->dispatchCommand(134);
   EXPECT_EQ(readIniString("Status", "YEARBASE", ""), "0");
-  EXPECT_EQ(db.century, static_cast<uint32_t>(yearBaseInUse(0)));
+  EXPECT_EQ(db.descriptor().options().century, static_cast<uint32_t>(yearBaseInUse(0)));
   EXPECT_EQ(responder.unanswered(), 0);
   frame->setDatabaseView(nullptr);
 }

@@ -30,13 +30,13 @@ inline int64_t plainCount(PlainOdbc& plain, std::string& sql) {
 // The descriptor of the table of `records` rows, unsorted.
 inline void describeBenchTable(dbData& db, TestDriver driver, const OdbcTestSources& sources, int records) {
   db.reset(2);
-  db.fields.fields[0].name = "First Name";
-  db.fields.fields[0].length = 40;
-  db.fields.fields[1].name = "Last Name";
-  db.fields.fields[1].length = 40;
-  db.fields.sortEntries.assign(6, 0);
-  db.table = "Badges " + std::to_string(records);
-  db.dataSource = sources.source(driver);
+  db.descriptor().fields().fields[0].name = "First Name";
+  db.descriptor().fields().fields[0].length = 40;
+  db.descriptor().fields().fields[1].name = "Last Name";
+  db.descriptor().fields().fields[1].length = 40;
+  db.descriptor().fields().sortEntries.assign(6, 0);
+  db.descriptor().location().table = "Badges " + std::to_string(records);
+  db.descriptor().location().dataSource = sources.source(driver);
 }
 
 class BenchBadgeTables {
@@ -51,9 +51,9 @@ class BenchBadgeTables {
     if (filled_[{driver, records}]) return;
     dbData db;
     describeBenchTable(db, driver, sources_, records);
-    db.connection.dropTable(db.table, db.dataSource);
-    if (!db.createTable()) benchFail("cannot create the table");
-    const std::string t = db.connection.quoteIdentifier(db.table);
+    db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
+    if (!db.table().createTable()) benchFail("cannot create the table");
+    const std::string t = db.table().connection().quoteIdentifier(db.descriptor().location().table);
     const std::string n = std::to_string(records);
     const std::string sql =
         driver == TestDriver::kSqlite

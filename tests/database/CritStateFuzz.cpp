@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static dbData* db = [] {
     auto* made = new dbData;
     made->reset(2);
-    made->fields.fields[1].type = FieldDefinition::kNumeric;
+    made->descriptor().fields().fields[1].type = FieldDefinition::kNumeric;
     return made;
   }();
   ObjectStream in = ObjectStream::fromBytes(std::string(reinterpret_cast<const char*>(data), size));

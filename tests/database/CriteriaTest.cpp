@@ -34,7 +34,7 @@ void makeDatabase(dbData& db) {
   FieldDefinition amount;
   amount.name = "Amount";
   amount.type = FieldDefinition::kNumeric;
-  db.fields.fields = {name, born, member, amount};
+  db.descriptor().fields().fields = {name, born, member, amount};
 }
 
 // A row as the dialog's Add fills it.
@@ -148,9 +148,9 @@ void makeFastFindDatabase(dbData& db) {
   FieldDefinition hired;
   hired.name = "Hired";
   hired.kind = FieldDefinition::kDate;
-  db.fields.fields.push_back(hired);
+  db.descriptor().fields().fields.push_back(hired);
   const int16_t types[] = {SQL_VARCHAR, SQL_TIMESTAMP, SQL_VARCHAR, SQL_DOUBLE, SQL_DATE};
-  for (std::size_t i = 0; i < db.fields.fields.size(); ++i) db.fields.fields[i].sqlType = types[i];
+  for (std::size_t i = 0; i < db.descriptor().fields().fields.size(); ++i) db.descriptor().fields().fields[i].sqlType = types[i];
 }
 
 enum FastFindField : int32_t { kFindName, kFindBorn, kFindMember, kFindAmount, kFindHired };
@@ -244,7 +244,7 @@ TEST_F(CriteriaDates, FastFindSearchTextsThatAreNotLiteralsAreRefused) {
 TEST_F(CriteriaDates, FastFindWithoutTheFourSpecialColumnsSelectsAllForTheirOptions) {
   dbData db;
   makeFastFindDatabase(db);
-  db.specialColumnCount = 2;
+  db.descriptor().setSpecialColumnCount(2);
   for (auto chosen : {FastFindChoice::kSelectChanged, FastFindChoice::kSelectUnchanged, FastFindChoice::kByTemplate})
     EXPECT_EQ(fastFindCondition(db, option(chosen, 3)).text, "");
 }

@@ -15,29 +15,29 @@ TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   ScriptedUi ui;
   dbData db;
   db.reset(1);
-  db.table = "NameCheck";
-  db.dataSource = DatabaseTestEnvironment::instance().source(GetParam());
-  const int64_t limit = db.connection.identifierLimit(db.dataSource);
+  db.descriptor().location().table = "NameCheck";
+  db.descriptor().location().dataSource = DatabaseTestEnvironment::instance().source(GetParam());
+  const int64_t limit = db.table().connection().identifierLimit(db.descriptor().location().dataSource);
   if (limit <= 0) GTEST_SKIP() << "the driver names no limit";
-  db.connection.dropTable(db.table, db.dataSource);
-  db.fields.fields[0] = {};
-  db.fields.fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
-  db.fields.fields[0].length = 10;
+  db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
+  db.descriptor().fields().fields[0] = {};
+  db.descriptor().fields().fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
+  db.descriptor().fields().fields[0].length = 10;
   ui.answer({1});
-  EXPECT_FALSE(db.createTable());
+  EXPECT_FALSE(db.table().createTable());
   const auto asked = ui.asked();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].header, "ERROR:");
-  EXPECT_EQ(asked[0].secondText, "The name \"" + db.fields.fields[0].name + "\" is longer than the " +
+  EXPECT_EQ(asked[0].secondText, "The name \"" + db.descriptor().fields().fields[0].name + "\" is longer than the " +
                                      std::to_string(limit) + " bytes this database allows for a name. "
                                      "Please choose a shorter name.");
-  EXPECT_EQ(db.connection.findTable(db.table, db.dataSource, nullptr), 0);
+  EXPECT_EQ(db.table().connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 0);
 
   // One byte shorter, the table is made.
-  db.fields.fields[0].name.pop_back();
-  EXPECT_TRUE(db.createTable());
-  EXPECT_EQ(db.connection.findTable(db.table, db.dataSource, nullptr), 1);
-  db.connection.dropTable(db.table, db.dataSource);
+  db.descriptor().fields().fields[0].name.pop_back();
+  EXPECT_TRUE(db.table().createTable());
+  EXPECT_EQ(db.table().connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 1);
+  db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(TableNames);

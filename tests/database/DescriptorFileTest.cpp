@@ -119,7 +119,7 @@ class DescriptorFile : public ::testing::Test {
   }
   std::unique_ptr<dbData> open(const std::string& file, bool expectOpen = true) {
     auto db = std::make_unique<dbData>();
-    db->layoutsRoot = dir.file("windows");
+    db->descriptor().setLayoutsRoot(dir.file("windows"));
     db->reset();
     EXPECT_EQ(db->readDescriptor(file), expectOpen);
     return db;
@@ -136,55 +136,55 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
 
   dbData db;
   db.reset();
-  db.userData.items = {"Acme", "1 Road", "Town", "ST", "12345", "Land"};
-  db.photoFolder.setPath(photos);
-  db.table = "Staff";
-  db.driver = "SQLite3";
-  db.dataSource.name = sqliteSource();
-  db.photoExtension = ".JPG";
-  db.compressionType = 2;
-  db.fields.resize(1);
-  db.fields.fields[0].name = "Name";
-  db.fields.fields[0].length = 30;
-  db.fields.sortEntries[0] = 1;
-  db.designNames = StringArray(1);
-  db.setDesignName("Front", 0);
-  db.setDesignName("Visitor", 1);
+  db.descriptor().userData().items = {"Acme", "1 Road", "Town", "ST", "12345", "Land"};
+  db.descriptor().photoFolder().setPath(photos);
+  db.descriptor().location().table = "Staff";
+  db.descriptor().location().driver = "SQLite3";
+  db.descriptor().location().dataSource.name = sqliteSource();
+  db.descriptor().options().photoExtension = ".JPG";
+  db.descriptor().options().compressionType = 2;
+  db.descriptor().fields().resize(1);
+  db.descriptor().fields().fields[0].name = "Name";
+  db.descriptor().fields().fields[0].length = 30;
+  db.descriptor().fields().sortEntries[0] = 1;
+  db.descriptor().designNames() = StringArray(1);
+  db.descriptor().setDesignName("Front", 0);
+  db.descriptor().setDesignName("Visitor", 1);
   for (int32_t cardType : {0, 1}) {
     Card card;  // no background, no rectangles
     card.cardType = cardType;
-    db.setDesign(cardType, card);
+    db.descriptor().setDesign(cardType, card);
   }
-  db.magnetic = magneticProfiles()[2];
-  db.magnetic.tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
-  db.magnetic.tracks[1].totalLength = 0;
-  db.magnetic.tracks[1].fillCharacter = "";
-  db.magnetic.tracks[2].totalLength = 0;
-  db.photoNames.setName(1, "Back");
-  db.photoNames.holders()[1]->source = "Cam";
-  db.currentDoubleSided = 1;
-  db.barcodeFactor = 1.5f;
-  db.century = centuryNow();
-  db.showSeconds = 1;
-  db.optionA = 7;
-  db.optionB = -2;
-  db.randomId = 4242;
-  db.optionC = 55;
-  db.optionE = 3;
-  db.dossierSupervisorOnly = 1;
-  db.longPhotoNames = 1;
-  db.printAndCaptureForAll = 1;
+  db.descriptor().magnetic() = magneticProfiles()[2];
+  db.descriptor().magnetic().tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
+  db.descriptor().magnetic().tracks[1].totalLength = 0;
+  db.descriptor().magnetic().tracks[1].fillCharacter = "";
+  db.descriptor().magnetic().tracks[2].totalLength = 0;
+  db.descriptor().photoNames().setName(1, "Back");
+  db.descriptor().photoNames().holders()[1]->source = "Cam";
+  db.descriptor().setCurrentDoubleSided(1);
+  db.descriptor().options().barcodeFactor = 1.5f;
+  db.descriptor().options().century = centuryNow();
+  db.descriptor().options().showSeconds = 1;
+  db.descriptor().options().keptAfterSeconds = 7;
+  db.descriptor().options().keptBeforeIntegrity = -2;
+  db.descriptor().options().randomId = 4242;
+  db.descriptor().options().keptPercentage = 55;
+  db.descriptor().options().keptDossierSetting = 3;
+  db.descriptor().options().dossierSupervisorOnly = 1;
+  db.descriptor().options().longPhotoNames = 1;
+  db.descriptor().options().printAndCaptureForAll = 1;
   const std::string written = dir.file("Staff.idc");
-  ASSERT_TRUE(db.save(written));
+  ASSERT_TRUE(db.descriptor().save(written));
   EXPECT_EQ(hexBytes(readFileBytes(written)), hexBytes(expected));
 
   auto read = open(written);
-  EXPECT_EQ(read->resaveNeeded, 0);
+  EXPECT_EQ(read->descriptor().resaveNeeded(), 0);
   EXPECT_FALSE(fs::exists(dir.file("Staff.bak")));
-  EXPECT_EQ(read->magnetic, db.magnetic);
-  EXPECT_EQ(read->photoColumnWidth, 255);
-  read->currentDoubleSided = read->doubleSided;
-  ASSERT_TRUE(read->save(dir.file("Again.idc")));
+  EXPECT_EQ(read->descriptor().magnetic(), db.descriptor().magnetic());
+  EXPECT_EQ(read->table().photoColumnWidth(), 255);
+  read->descriptor().setCurrentDoubleSided(read->descriptor().options().doubleSided);
+  ASSERT_TRUE(read->descriptor().save(dir.file("Again.idc")));
   EXPECT_EQ(hexBytes(readFileBytes(dir.file("Again.idc"))), hexBytes(expected));
   EXPECT_TRUE(ui.asked().empty());
 }
@@ -218,7 +218,7 @@ TEST_F(DescriptorFile, RefusedFilesLeaveNothingBehind) {
     ASSERT_EQ(ui.asked().size(), 1u);
     EXPECT_EQ(ui.asked()[0].header, fw::loadString(c.first));
     EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(c.second));
-    EXPECT_TRUE(db->designs.empty());
+    EXPECT_TRUE(db->descriptor().designs().empty());
     EXPECT_EQ(readFileBytes(file), c.bytes);
     EXPECT_FALSE(fs::exists(dir.file("Refused.bak")));
   }
@@ -261,13 +261,13 @@ TEST_F(DescriptorFile, AnObjectNamedTwiceIsRefused) {
     ASSERT_EQ(ui.asked().size(), 1u);
     EXPECT_EQ(ui.asked()[0].header, fw::loadString(25044));
     EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
-    EXPECT_TRUE(db->designs.empty());
+    EXPECT_TRUE(db->descriptor().designs().empty());
   }
   // The same file without the second naming opens.
   rectangleAsObject.objects = ByteBuilder().i32(0).bytes();
   auto db = open(write("Once.idc", version5010(rectangleAsObject)));
-  ASSERT_EQ(db->designs.size(), 2u);
-  EXPECT_EQ(db->designs[0]->rectangles.size(), 1u);
+  ASSERT_EQ(db->descriptor().designs().size(), 2u);
+  EXPECT_EQ(db->descriptor().designs()[0]->rectangles.size(), 1u);
 }
 
 TEST_F(DescriptorFile, CenturyQuestion) {
@@ -288,7 +288,7 @@ TEST_F(DescriptorFile, CenturyQuestion) {
               "digits.  The current century is " + c + ".  Do you wish to change the default stored in the "
               "database to " + c + "?");
     const bool yes = answer == IDYES;
-    EXPECT_EQ(db->century, yes ? centuryNow() : 1900u);
+    EXPECT_EQ(db->descriptor().options().century, yes ? centuryNow() : 1900u);
     EXPECT_EQ(fs::exists(dir.file("Staff.bak")), yes);
     EXPECT_EQ(readFileBytes(file) == bytes, !yes);
   }
@@ -296,22 +296,22 @@ TEST_F(DescriptorFile, CenturyQuestion) {
 
 TEST_F(DescriptorFile, EmptyDataSourceNameTakesTheDefault) {
   auto db = open(write("Staff.idc", version5010({photos, ""})));
-  EXPECT_EQ(db->dataSource.name, "IDBADGE__VELLACARD");
+  EXPECT_EQ(db->descriptor().location().dataSource.name, "IDBADGE__VELLACARD");
 }
 
 TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);
-  db->fields.resize(200);  // a body larger than the file-size limit below
+  db->descriptor().fields().resize(200);  // a body larger than the file-size limit below
   for (bool backup : {false, true}) {
     SCOPED_TRACE(backup);
     ui.clear();
     // A real short write: the process may not grow files beyond 64 KiB.
-    db->fields.fields[0].alias.assign(70000, 'x');
+    db->descriptor().fields().fields[0].alias.assign(70000, 'x');
     bool saved = true;
     {
       FileSizeLimit full(65536);
-      saved = db->save({}, backup);
+      saved = db->descriptor().save({}, backup);
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
@@ -330,7 +330,7 @@ TEST_F(DescriptorFile, SaveWritesThroughNoPlantedLink) {
   const std::string victim = write("victim.txt", "keep");
   fs::create_symlink(victim, file + ".~new");
   fs::create_symlink(victim, dir.file("Staff.bak"));
-  ASSERT_TRUE(db->save({}, true));
+  ASSERT_TRUE(db->descriptor().save({}, true));
   EXPECT_EQ(readFileBytes(victim), "keep");
   EXPECT_FALSE(fs::is_symlink(file));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
@@ -339,11 +339,11 @@ TEST_F(DescriptorFile, SaveWritesThroughNoPlantedLink) {
 TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);
-  db->photoExtension = ".PNG";
-  ASSERT_TRUE(db->save({}, true));
+  db->descriptor().options().photoExtension = ".PNG";
+  ASSERT_TRUE(db->descriptor().save({}, true));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
-  EXPECT_EQ(open(file)->photoExtension, ".PNG");
-  EXPECT_FALSE(dbData().save());  // no file to write to
+  EXPECT_EQ(open(file)->descriptor().options().photoExtension, ".PNG");
+  EXPECT_FALSE(dbData().descriptor().save());  // no file to write to
 }
 
 }  // namespace
@@ -401,38 +401,38 @@ TEST_F(DescriptorFile, OldFilesAreConvertedAndRewritten) {
     EXPECT_EQ(readFileBytes(dir.file("Old.bak")), c.bytes);
     const std::string rewritten = readFileBytes(file);
     EXPECT_EQ(rewritten.substr(0, 43), ByteBuilder().str("Marquellinor ID Badge Database File").u32(5010).bytes());
-    EXPECT_EQ(db->userData.items[0], "Acme");
-    EXPECT_EQ(db->userData.items[5], "Land");
-    EXPECT_EQ(db->integrityCheckDue, 1);
-    EXPECT_EQ(db->alwaysQuote, 1);
-    EXPECT_EQ(db->resaveNeeded, 0);
-    ASSERT_EQ(db->photoNames.holders().size(), 1u);
-    EXPECT_EQ(db->photoNames.holders()[0]->name, "Main Photo");
-    EXPECT_EQ(db->designNames.at(0), "Front");
-    EXPECT_EQ(db->designCount(), 1);
+    EXPECT_EQ(db->descriptor().userData().items[0], "Acme");
+    EXPECT_EQ(db->descriptor().userData().items[5], "Land");
+    EXPECT_EQ(db->descriptor().options().integrityCheckDue, 1);
+    EXPECT_EQ(db->descriptor().options().alwaysQuote, 1);
+    EXPECT_EQ(db->descriptor().resaveNeeded(), 0);
+    ASSERT_EQ(db->descriptor().photoNames().holders().size(), 1u);
+    EXPECT_EQ(db->descriptor().photoNames().holders()[0]->name, "Main Photo");
+    EXPECT_EQ(db->descriptor().designNames().at(0), "Front");
+    EXPECT_EQ(db->descriptor().designCount(), 1);
     if (c.bytes == v3.bytes()) {
-      EXPECT_EQ(db->dataSource.name, sqliteSource() + "32");
-      EXPECT_EQ(db->magnetic.printerName, "Eltron");
-      EXPECT_EQ(db->magnetic.tracks[2].totalLength, 22u);
-      EXPECT_EQ(db->dossierDesign, 0);
-      EXPECT_EQ(db->specialColumnCount, 4);
-      EXPECT_EQ(db->fields.count(), 1);
+      EXPECT_EQ(db->descriptor().location().dataSource.name, sqliteSource() + "32");
+      EXPECT_EQ(db->descriptor().magnetic().printerName, "Eltron");
+      EXPECT_EQ(db->descriptor().magnetic().tracks[2].totalLength, 22u);
+      EXPECT_EQ(db->descriptor().options().dossierDesign, 0);
+      EXPECT_EQ(db->descriptor().specialColumnCount(), 4);
+      EXPECT_EQ(db->descriptor().fields().count(), 1);
     } else {
-      EXPECT_EQ(db->table, "BADGES");
-      EXPECT_EQ(db->driver, "Microsoft Access Driver (*.mdb)");
-      EXPECT_EQ(db->dataSource.name, "IDBADGE__VELLACARD32");
-      EXPECT_EQ(db->specialColumnCount, 2);
-      EXPECT_EQ(db->fields.count(), 10);
-      EXPECT_EQ(db->fields.fields[0].type, FieldDefinition::kNumeric);
-      EXPECT_EQ(db->magnetic, MagneticData());
-      EXPECT_EQ(db->dossierDesign, -1);
+      EXPECT_EQ(db->descriptor().location().table, "BADGES");
+      EXPECT_EQ(db->descriptor().location().driver, "Microsoft Access Driver (*.mdb)");
+      EXPECT_EQ(db->descriptor().location().dataSource.name, "IDBADGE__VELLACARD32");
+      EXPECT_EQ(db->descriptor().specialColumnCount(), 2);
+      EXPECT_EQ(db->descriptor().fields().count(), 10);
+      EXPECT_EQ(db->descriptor().fields().fields[0].type, FieldDefinition::kNumeric);
+      EXPECT_EQ(db->descriptor().magnetic(), MagneticData());
+      EXPECT_EQ(db->descriptor().options().dossierDesign, -1);
     }
     // The rewritten file reads back without another conversion.
     auto again = open(file);
-    EXPECT_EQ(again->fileVersion, 5010u);
-    EXPECT_EQ(again->resaveNeeded, 0);
-    EXPECT_EQ(again->table, db->table);
-    EXPECT_EQ(again->specialColumnCount, db->specialColumnCount);
+    EXPECT_EQ(again->descriptor().fileVersion(), 5010u);
+    EXPECT_EQ(again->descriptor().resaveNeeded(), 0);
+    EXPECT_EQ(again->descriptor().location().table, db->descriptor().location().table);
+    EXPECT_EQ(again->descriptor().specialColumnCount(), db->descriptor().specialColumnCount());
   }
 }
 
@@ -454,15 +454,15 @@ TEST_F(DescriptorFile, Version5002MovesItsLayoutFile) {
   write("Staff.nly", "layout bytes");
 
   auto db = open(file);
-  ASSERT_NE(db->randomId, 0u);
+  ASSERT_NE(db->descriptor().options().randomId, 0u);
   const std::string moved =
-      dir.file("windows") + "/BadgeLayouts/Staff" + std::to_string(db->randomId) + ".nly";
+      dir.file("windows") + "/BadgeLayouts/Staff" + std::to_string(db->descriptor().options().randomId) + ".nly";
   EXPECT_EQ(readFileBytes(moved), "layout bytes");
   EXPECT_FALSE(fs::exists(dir.file("Staff.nly")));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), b.bytes());
-  EXPECT_EQ(open(file)->randomId, db->randomId);  // the id drawn is kept in the file
-  EXPECT_EQ(db->photoNames.holders().size(), 2u);
-  EXPECT_EQ(db->integrityCheckDue, 0);
+  EXPECT_EQ(open(file)->descriptor().options().randomId, db->descriptor().options().randomId);  // the id drawn is kept in the file
+  EXPECT_EQ(db->descriptor().photoNames().holders().size(), 2u);
+  EXPECT_EQ(db->descriptor().options().integrityCheckDue, 0);
 }
 
 }  // namespace
@@ -487,9 +487,9 @@ class DescriptorOpenChecks : public DescriptorFile, public ::testing::WithParamI
 TEST_P(DescriptorOpenChecks, TableDriverAndLimits) {
   auto db = open(write("Staff.idc", version5010(layout())));
   EXPECT_TRUE(ui.asked().empty());
-  EXPECT_GT(db->userFieldLimit, 0);
-  EXPECT_GT(db->maxOrderByColumns, 0);
-  EXPECT_EQ(db->resaveNeeded, 0);
+  EXPECT_GT(db->table().limits().userFieldLimit, 0);
+  EXPECT_GT(db->table().limits().maxOrderByColumns, 0);
+  EXPECT_EQ(db->descriptor().resaveNeeded(), 0);
 
   struct Case {
     const char* what;
@@ -519,7 +519,7 @@ TEST_P(DescriptorOpenChecks, TableDriverAndLimits) {
     } else {
       EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(c.second));
     }
-    EXPECT_TRUE(refusedDb->designs.empty());
+    EXPECT_TRUE(refusedDb->descriptor().designs().empty());
     EXPECT_EQ(readFileBytes(file), bytes);
   }
 }
@@ -532,13 +532,13 @@ TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
   std::string expectedBase = dir.path().string();
   if (GetParam() == TestDriver::kSqlite) {
     Filename place;
-    db->connection.dataSourceFolder(db->dataSource, place);
+    db->table().connection().dataSourceFolder(db->descriptor().location().dataSource, place);
     expectedBase = place.folder(false);
   }
-  EXPECT_EQ(db->photoFolder.fullPath(), expectedBase + "/Staff.~~~/");
-  EXPECT_TRUE(fs::is_directory(db->photoFolder.fullPath()));
+  EXPECT_EQ(db->descriptor().photoFolder().fullPath(), expectedBase + "/Staff.~~~/");
+  EXPECT_TRUE(fs::is_directory(db->descriptor().photoFolder().fullPath()));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010(l));
-  EXPECT_EQ(open(file)->photoFolder.fullPath(), db->photoFolder.fullPath());
+  EXPECT_EQ(open(file)->descriptor().photoFolder().fullPath(), db->descriptor().photoFolder().fullPath());
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorOpenChecks);
@@ -567,12 +567,12 @@ TEST_F(DescriptorFile, UserInformationAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dbData db;
-    EXPECT_EQ(db.readUserData(write("User.idc", c.bytes)), c.answer);
-    EXPECT_EQ(db.userData.items[0], c.company);
+    EXPECT_EQ(db.descriptor().readUserData(write("User.idc", c.bytes)), c.answer);
+    EXPECT_EQ(db.descriptor().userData().items[0], c.company);
   }
   EXPECT_TRUE(ui.asked().empty());
   dbData db;
-  EXPECT_EQ(db.readUserData(dir.file("missing.idc")), 0);
+  EXPECT_EQ(db.descriptor().readUserData(dir.file("missing.idc")), 0);
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
   EXPECT_EQ(ui.asked()[0].helpId, 10021);
@@ -585,21 +585,21 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   const auto source = DatabaseTestEnvironment::instance().source(GetParam());
   dbData db;
   db.reset(3);
-  db.ownFile = dir.file("New.idc");
-  db.table = "NewBadges";
-  db.driver = layout().driver;
-  db.dataSource = source;
-  db.fields.fields[0] = {};
-  db.fields.fields[0].name = "LastName";
-  db.fields.fields[0].length = 30;
-  db.fields.fields[1].name = "Visits";
-  db.fields.fields[1].type = FieldDefinition::kCounter;
-  db.fields.fields[2].name = "Born";
-  db.fields.fields[2].kind = FieldDefinition::kDate;
-  db.fields.fields[2].length = 10;
+  db.descriptor().setOwnFile(dir.file("New.idc"));
+  db.descriptor().location().table = "NewBadges";
+  db.descriptor().location().driver = layout().driver;
+  db.descriptor().location().dataSource = source;
+  db.descriptor().fields().fields[0] = {};
+  db.descriptor().fields().fields[0].name = "LastName";
+  db.descriptor().fields().fields[0].length = 30;
+  db.descriptor().fields().fields[1].name = "Visits";
+  db.descriptor().fields().fields[1].type = FieldDefinition::kCounter;
+  db.descriptor().fields().fields[2].name = "Born";
+  db.descriptor().fields().fields[2].kind = FieldDefinition::kDate;
+  db.descriptor().fields().fields[2].length = 10;
   fs::create_directories(dir.file("New.~~~"));
   ByteBuilder().raw("old photo").writeTo(dir.file("New.~~~/ABCDEFGH.JPG"));
-  db.photoFolder.setPath(dir.file("New.~~~") + "/");
+  db.descriptor().photoFolder().setPath(dir.file("New.~~~") + "/");
 
   ASSERT_TRUE(db.createTableAndSave(true));
   EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
@@ -610,8 +610,8 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   ASSERT_TRUE(db.createTableAndSave(false));
   EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\") VALUES (1)"), "");
 
-  auto opened = open(db.ownFile);
-  EXPECT_EQ(opened->fields.count(), 3);
+  auto opened = open(db.descriptor().ownFile());
+  EXPECT_EQ(opened->descriptor().fields().count(), 3);
   EXPECT_TRUE(ui.asked().empty());
 }
 
@@ -632,15 +632,15 @@ TEST(DescriptorSeed, IsARealDescriptor) {
   EXPECT_EQ(seed[0], 21);
   dbData db;
   db.reset();
-  db.fileVersion = 5010;
+  db.descriptor().setFileVersion(5010);
   ObjectStream s = ObjectStream::fromBytes(seed.substr(1));
   db.persist(s);
   EXPECT_EQ(s.errorState(), 0);
   EXPECT_EQ(s.remaining(), 0u);
-  ASSERT_EQ(db.designs.size(), 2u);
-  EXPECT_EQ(db.designs[0]->rectangles.size(), 3u);
-  EXPECT_EQ(db.fields.fields[0].valueList.size(), 2u);
-  EXPECT_EQ(db.photoNames.holders().size(), 2u);
+  ASSERT_EQ(db.descriptor().designs().size(), 2u);
+  EXPECT_EQ(db.descriptor().designs()[0]->rectangles.size(), 3u);
+  EXPECT_EQ(db.descriptor().fields().fields[0].valueList.size(), 2u);
+  EXPECT_EQ(db.descriptor().photoNames().holders().size(), 2u);
 }
 
 }  // namespace

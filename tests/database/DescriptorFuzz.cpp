@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   dbData db;
   db.reset();
-  db.fileVersion = versions[data[0] % std::size(versions)];
-  db.oldLayout = db.fileVersion == 0 && (data[0] & 0x80);
+  db.descriptor().setFileVersion(versions[data[0] % std::size(versions)]);
+  db.descriptor().setOldLayout(db.descriptor().fileVersion() == 0 && (data[0] & 0x80));
   ObjectStream s = ObjectStream::fromBytes(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   db.persist(s);
   return 0;

@@ -33,8 +33,8 @@ class DescriptorOperations : public ::testing::Test {
  protected:
   DescriptorOperations() {
     db.reset();
-    db.ownFile = dir.file("Staff.idc");
-    db.photoFolder.setPath(dir.file("Staff.~~~") + "/");
+    db.descriptor().setOwnFile(dir.file("Staff.idc"));
+    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
     fs::create_directories(dir.file("Staff.~~~"));
   }
 
@@ -46,17 +46,17 @@ class DescriptorOperations : public ::testing::Test {
 TEST_F(DescriptorOperations, SpecialColumnWalk) {
   for (const int16_t count : {int16_t{4}, int16_t{2}}) {
     SCOPED_TRACE(count);
-    db.specialColumnCount = count;
-    db.specialColumns[1].sqlType = 12;
+    db.descriptor().setSpecialColumnCount(count);
+    db.descriptor().specialColumns()[1].sqlType = 12;
     std::vector<zString> names;
     SpecialColumn column;
-    for (bool more = db.firstSpecialColumn(column); more; more = db.nextSpecialColumn(column))
+    for (bool more = db.descriptor().firstSpecialColumn(column); more; more = db.descriptor().nextSpecialColumn(column))
       names.push_back(column.name);
     const std::vector<zString> all = {"Datakey", "PhotoFile", "Template", "Changed"};
     EXPECT_EQ(names, std::vector<zString>(all.begin(), all.begin() + count));
-    EXPECT_FALSE(db.nextSpecialColumn(column));  // stays ended
-    ASSERT_TRUE(db.firstSpecialColumn(column));  // a new walk starts over
-    ASSERT_TRUE(db.nextSpecialColumn(column));
+    EXPECT_FALSE(db.descriptor().nextSpecialColumn(column));  // stays ended
+    ASSERT_TRUE(db.descriptor().firstSpecialColumn(column));  // a new walk starts over
+    ASSERT_TRUE(db.descriptor().nextSpecialColumn(column));
     EXPECT_EQ(column.label, "PhotoFile");
     EXPECT_EQ(column.length, 12);
     EXPECT_EQ(column.sqlType, 12);
@@ -64,7 +64,7 @@ TEST_F(DescriptorOperations, SpecialColumnWalk) {
 }
 
 TEST_F(DescriptorOperations, CanReviseOnlyItsOwnTable) {
-  db.fields.resize(3);
+  db.descriptor().fields().resize(3);
   struct Case {
     const char* what;
     int32_t found;
@@ -83,36 +83,35 @@ TEST_F(DescriptorOperations, CanReviseOnlyItsOwnTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    db.columnsFound = c.found;
-    db.columnMismatch = c.mismatch;
-    db.separateSpecialColumns = c.separate;
-    db.specialColumnCount = c.specials;
-    EXPECT_EQ(db.canReviseFields(), c.revisable);
+    db.table().setColumnCheck(c.found, c.mismatch);
+    db.descriptor().location().separateSpecialColumns = c.separate;
+    db.descriptor().setSpecialColumnCount(c.specials);
+    EXPECT_EQ(db.table().canReviseFields(), c.revisable);
   }
 }
 
 TEST_F(DescriptorOperations, CloseDesignWindowsOfNamedDesigns) {
-  db.setDesign(0, Card());
-  db.setDesign(1, Card());
-  db.setDesign(2, Card());
-  db.setDesignName("Front", 0);
-  db.setDesignName("Back", 2);
+  db.descriptor().setDesign(0, Card());
+  db.descriptor().setDesign(1, Card());
+  db.descriptor().setDesign(2, Card());
+  db.descriptor().setDesignName("Front", 0);
+  db.descriptor().setDesignName("Back", 2);
   std::vector<int32_t> closed;
-  db.notifications.closeDesignWindow = [&](int32_t index, Card& design) {
-    EXPECT_EQ(&design, db.designByIndex(index));
+  db.notifications().closeDesignWindow = [&](int32_t index, Card& design) {
+    EXPECT_EQ(&design, db.descriptor().designByIndex(index));
     closed.push_back(index);
   };
   db.closeDesignWindows();
   EXPECT_EQ(closed, (std::vector<int32_t>{0, 2}));
-  db.notifications = {};
+  db.notifications() = {};
   db.closeDesignWindows();  // no window layer: nothing to close
 }
 
 TEST_F(DescriptorOperations, PurgeRemovesHoldersNoNamedDesignShows) {
-  for (const int32_t key : {1, 2, 3}) db.photoNames.setName(key, "Holder " + std::to_string(key));
-  db.setDesign(0, designShowing({1}));
-  db.setDesignName("Front", 0);
-  db.setDesign(1, designShowing({2}));  // no name: a free slot
+  for (const int32_t key : {1, 2, 3}) db.descriptor().photoNames().setName(key, "Holder " + std::to_string(key));
+  db.descriptor().setDesign(0, designShowing({1}));
+  db.descriptor().setDesignName("Front", 0);
+  db.descriptor().setDesign(1, designShowing({2}));  // no name: a free slot
   const fs::path photos = dir.file("Staff.~~~");
   for (const char* sub : {"1", "2", "3"}) {
     fs::create_directories(photos / sub / "nested");
@@ -120,10 +119,10 @@ TEST_F(DescriptorOperations, PurgeRemovesHoldersNoNamedDesignShows) {
   }
   touch(photos / "A.JPG");
 
-  EXPECT_EQ(db.purgePhotoKeys(), 2);
+  EXPECT_EQ(db.photos().purgePhotoKeys(), 2);
 
   std::vector<int32_t> keys;
-  for (const PhotoName* holder : db.photoNames.holders()) keys.push_back(holder->key);
+  for (const PhotoName* holder : db.descriptor().photoNames().holders()) keys.push_back(holder->key);
   EXPECT_EQ(keys, (std::vector<int32_t>{0, 1}));
   EXPECT_TRUE(fs::exists(photos / "A.JPG"));
   EXPECT_TRUE(fs::exists(photos / "1" / "A.JPG"));
@@ -132,38 +131,38 @@ TEST_F(DescriptorOperations, PurgeRemovesHoldersNoNamedDesignShows) {
     EXPECT_FALSE(fs::exists(photos / sub / "A.JPG")) << sub;
     EXPECT_TRUE(fs::exists(photos / sub / "nested")) << sub;
   }
-  ASSERT_TRUE(fs::exists(db.ownFile));  // saved
+  ASSERT_TRUE(fs::exists(db.descriptor().ownFile()));  // saved
 
   // The saved descriptor holds the remaining holders.
   dbData read;
   read.reset();
-  read.photoNames.clear();
-  ObjectStream s(db.ownFile, false);
+  read.descriptor().photoNames().clear();
+  ObjectStream s(db.descriptor().ownFile(), false);
   zString header;
   uint32_t version = 0;
   s.readString(header);
   s.readUInt(version);
-  read.fileVersion = version;
+  read.descriptor().setFileVersion(version);
   read.persist(s);
   ASSERT_TRUE(s.good());
-  EXPECT_EQ(read.photoNames.holders().size(), 2u);
+  EXPECT_EQ(read.descriptor().photoNames().holders().size(), 2u);
 
   // Nothing to remove: no save, so no backup appears.
-  EXPECT_EQ(db.purgePhotoKeys(), 0);
+  EXPECT_EQ(db.photos().purgePhotoKeys(), 0);
   EXPECT_FALSE(fs::exists(dir.file("Staff.bak")));
 }
 
 TEST_F(DescriptorOperations, PurgeWithoutDesignsKeepsOnlyTheMainHolder) {
-  db.photoNames.setName(5, "Signature");
-  db.photoFolder = Filename();  // no folder: nothing on disk is touched
-  EXPECT_EQ(db.purgePhotoKeys(), 1);
-  ASSERT_EQ(db.photoNames.holders().size(), 1u);
-  EXPECT_EQ(db.photoNames.holders()[0]->key, 0);
+  db.descriptor().photoNames().setName(5, "Signature");
+  db.descriptor().photoFolder() = Filename();  // no folder: nothing on disk is touched
+  EXPECT_EQ(db.photos().purgePhotoKeys(), 1);
+  ASSERT_EQ(db.descriptor().photoNames().holders().size(), 1u);
+  EXPECT_EQ(db.descriptor().photoNames().holders()[0]->key, 0);
 }
 
 TEST_F(DescriptorOperations, EditUserInformation) {
-  db.userData.items[0] = "Acme";
-  ASSERT_TRUE(db.save());
+  db.descriptor().userData().items[0] = "Acme";
+  ASSERT_TRUE(db.descriptor().save());
   struct Case {
     const char* what;
     int32_t answer;  // of the dialog
@@ -178,47 +177,47 @@ TEST_F(DescriptorOperations, EditUserInformation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir.file("Staff.bak"));
-    db.userData.items[0] = "Not yet read";
+    db.descriptor().userData().items[0] = "Not yet read";
     zString shown;
     int refreshed = 0;
-    db.notifications.editUserInformation = [&](std::array<zString, 6>& texts) {
+    db.notifications().editUserInformation = [&](std::array<zString, 6>& texts) {
       shown = texts[0];
       if (c.answer == 1) texts[0] = "Zenith";
       return c.answer;
     };
-    db.notifications.refreshView = [&] { ++refreshed; };
+    db.notifications().refreshView = [&] { ++refreshed; };
     db.editUserInformation();
     EXPECT_EQ(shown, "Acme");  // the stored texts were read again first
     EXPECT_EQ(fs::exists(dir.file("Staff.bak")), c.saved);
     EXPECT_EQ(refreshed, c.refreshed ? 1 : 0);
   }
   dbData read;
-  EXPECT_EQ(read.readUserData(db.ownFile), 0);
-  EXPECT_EQ(read.userData.items[0], "Zenith");
+  EXPECT_EQ(read.descriptor().readUserData(db.descriptor().ownFile()), 0);
+  EXPECT_EQ(read.descriptor().userData().items[0], "Zenith");
 }
 
 TEST_F(DescriptorOperations, EditUserInformationRewritesAnUnrecognisedFile) {
-  ByteBuilder().str("Marquellinor Card Database File").i32(6).writeTo(db.ownFile);
-  db.notifications.editUserInformation = [](std::array<zString, 6>& texts) {
+  ByteBuilder().str("Marquellinor Card Database File").i32(6).writeTo(db.descriptor().ownFile());
+  db.notifications().editUserInformation = [](std::array<zString, 6>& texts) {
     texts[1] = "1 Road";
     return 0;
   };
   db.editUserInformation();
   ASSERT_TRUE(fs::exists(dir.file("Staff.bak")));
   dbData read;
-  EXPECT_EQ(read.readUserData(db.ownFile), 0);
-  EXPECT_EQ(read.userData.items[1], "1 Road");
+  EXPECT_EQ(read.descriptor().readUserData(db.descriptor().ownFile()), 0);
+  EXPECT_EQ(read.descriptor().userData().items[1], "1 Road");
   EXPECT_TRUE(ui.asked().empty());
 }
 
 TEST_F(DescriptorOperations, EditUserInformationWithoutFileOrDialog) {
   int calls = 0;
-  db.notifications.editUserInformation = [&](std::array<zString, 6>&) { return ++calls, 1; };
+  db.notifications().editUserInformation = [&](std::array<zString, 6>&) { return ++calls, 1; };
   db.editUserInformation();  // no descriptor yet: the dialog runs, the save writes it
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(fs::exists(db.ownFile));
+  EXPECT_TRUE(fs::exists(db.descriptor().ownFile()));
   EXPECT_TRUE(ui.asked().empty());
-  db.notifications = {};
+  db.notifications() = {};
   db.editUserInformation();  // no dialog layer: nothing happens
 }
 

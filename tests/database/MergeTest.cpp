@@ -19,21 +19,21 @@ class MergeTexts : public ::testing::Test {
   MergeTexts() {
     win::setRegionalOverride(win::regionalSettingsFor("en_US"));
     addStaffFields(db);
-    db.century = 2000;
-    db.record.reserveFields(db.fields.count());
-    db.clearRecord();
-    db.record.setKeyDouble(4711);
-    db.record.setFieldText(0, "Ann");
-    db.record.setFieldText(1, "Lee");
-    db.userData.items[0] = "Acme";
+    db.descriptor().options().century = 2000;
+    db.table().record().reserveFields(db.descriptor().fields().count());
+    db.table().clearRecord();
+    db.table().record().setKeyDouble(4711);
+    db.table().record().setFieldText(0, "Ann");
+    db.table().record().setFieldText(1, "Lee");
+    db.descriptor().userData().items[0] = "Acme";
   }
   ~MergeTexts() override { win::setRegionalOverride(std::nullopt); }
   dbData db;
 };
 
 TEST_F(MergeTexts, ExpandsFieldAndUserMarkers) {
-  db.record.setFieldText(4, "2007-07-04");
-  db.record.setFieldText(6, "2007-07-04 13:05:00");
+  db.table().record().setFieldText(4, "2007-07-04");
+  db.table().record().setFieldText(6, "2007-07-04 13:05:00");
   const struct {
     std::string text, expanded;
   } cases[] = {
@@ -45,91 +45,91 @@ TEST_F(MergeTexts, ExpandsFieldAndUserMarkers) {
       {"no markers \xBB at all", "no markers \xBB at all"},
       {field("First Name") + field("LastName"), "AnnLee"},
   };
-  for (const auto& c : cases) EXPECT_EQ(db.expandMergeText(c.text), c.expanded) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(db.merge().expandMergeText(c.text), c.expanded) << c.text;
 }
 
 TEST_F(MergeTexts, FormatsValuesByFieldType) {
-  FieldDefinition& salary = db.fields.fields[2];
+  FieldDefinition& salary = db.descriptor().fields().fields[2];
   salary.fixedLength = 8;
   salary.fillCharacter = '0';
-  db.record.setFieldNumber(2, -3.5);
-  EXPECT_EQ(db.fieldValueText("Salary"), "-0003.50");
-  db.record.setFieldNumber(2, 12.345);
-  EXPECT_EQ(db.fieldValueText("Salary"), "00012.35");
-  db.record.setFieldNoData(2);
-  EXPECT_EQ(db.fieldValueText("Salary"), "");
+  db.table().record().setFieldNumber(2, -3.5);
+  EXPECT_EQ(db.merge().fieldValueText("Salary"), "-0003.50");
+  db.table().record().setFieldNumber(2, 12.345);
+  EXPECT_EQ(db.merge().fieldValueText("Salary"), "00012.35");
+  db.table().record().setFieldNoData(2);
+  EXPECT_EQ(db.merge().fieldValueText("Salary"), "");
 
-  FieldDefinition& badge = db.fields.fields[3];
+  FieldDefinition& badge = db.descriptor().fields().fields[3];
   badge.fixedLength = 5;
   badge.fillCharacter = '0';
-  db.record.setFieldNumber(3, 42.9);
-  EXPECT_EQ(db.fieldValueText("Badge"), "00042");
-  db.record.setFieldNumber(3, -1);
-  EXPECT_EQ(db.fieldValueText("Badge"), "00000");
+  db.table().record().setFieldNumber(3, 42.9);
+  EXPECT_EQ(db.merge().fieldValueText("Badge"), "00042");
+  db.table().record().setFieldNumber(3, -1);
+  EXPECT_EQ(db.merge().fieldValueText("Badge"), "00000");
 
-  db.record.setFieldText(7, "T");
-  EXPECT_EQ(db.fieldValueText("Active"), "Yes");
-  db.record.setFieldText(7, "t");
-  EXPECT_EQ(db.fieldValueText("Active"), "No");
+  db.table().record().setFieldText(7, "T");
+  EXPECT_EQ(db.merge().fieldValueText("Active"), "Yes");
+  db.table().record().setFieldText(7, "t");
+  EXPECT_EQ(db.merge().fieldValueText("Active"), "No");
 
-  db.record.setFieldText(5, "00:30:00");
-  EXPECT_EQ(db.fieldValueText("Start"), "12:30AM");
-  db.showSeconds = 1;
-  EXPECT_EQ(db.fieldValueText("Start"), "12:30:00AM");
+  db.table().record().setFieldText(5, "00:30:00");
+  EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30AM");
+  db.descriptor().options().showSeconds = 1;
+  EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30:00AM");
 }
 
 TEST_F(MergeTexts, RenamesMarkersBetweenNamesAndDisplayNames) {
   zString text = "To " + field("LastName") + ", " + field("First Name") + " \xAB" "LastName";
-  db.renameFieldMarkers(text, false);
+  db.merge().renameFieldMarkers(text, false);
   EXPECT_EQ(text, "To " + field("Surname") + ", " + field("First Name") + " \xAB" "LastName");
-  db.renameFieldMarkers(text, true);
+  db.merge().renameFieldMarkers(text, true);
   EXPECT_EQ(text, "To " + field("LastName") + ", " + field("First Name") + " \xAB" "LastName");
 }
 
 TEST_F(MergeTexts, PhotoPaths) {
-  db.compressionType = 2;
-  db.photoFolder.setPath("/data/Staff.~~~/");
-  db.record.setPhoto("ABCDEFGH");
-  EXPECT_EQ(db.photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
-  EXPECT_EQ(photoKeyFolder(db.photoFolder, 2), "/data/Staff.~~~/2/");
-  EXPECT_EQ(photoKeyFolder(db.photoFolder, 0), "/data/Staff.~~~/");
-  db.record.setPhoto("../../etc/passwd");
-  EXPECT_EQ(db.photoFilePath(), "/data/Staff.~~~/passwd.JPG") << "a short name never leaves the folder";
-  db.longPhotoNames = 1;
-  db.record.setPhoto("/pictures/Ann.pcx");
-  EXPECT_EQ(db.photoFilePath(), "/pictures/Ann.JPG");
+  db.descriptor().options().compressionType = 2;
+  db.descriptor().photoFolder().setPath("/data/Staff.~~~/");
+  db.table().record().setPhoto("ABCDEFGH");
+  EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
+  EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 2), "/data/Staff.~~~/2/");
+  EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 0), "/data/Staff.~~~/");
+  db.table().record().setPhoto("../../etc/passwd");
+  EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/passwd.JPG") << "a short name never leaves the folder";
+  db.descriptor().options().longPhotoNames = 1;
+  db.table().record().setPhoto("/pictures/Ann.pcx");
+  EXPECT_EQ(db.photos().photoFilePath(), "/pictures/Ann.JPG");
 }
 
 TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
   // The restructured table: Salary became text, Badge is gone, a new field.
   dbData from, to;
   addStaffFields(from);
-  from.record.reserveFields(from.fields.count());
-  from.clearRecord();
-  from.bindings.assign(static_cast<std::size_t>(from.fields.count() + 4), ColumnBinding{});
-  from.record.setKeyInteger(int64_t{1} << 40);
-  from.record.setPhoto("ABCDEFGH");
-  from.record.setChanged("X");
-  from.record.setTemplateNumber(2);
-  from.record.setFieldText(1, "Lee");
-  from.record.setFieldNumber(2, 7.5);
-  from.record.setFieldNumber(3, 9);  // bound as NULL below
-  from.bindings[4 + 3].indicator = SQL_NULL_DATA;
+  from.table().record().reserveFields(from.descriptor().fields().count());
+  from.table().clearRecord();
+  from.table().bindings().assign(static_cast<std::size_t>(from.descriptor().fields().count() + 4), ColumnBinding{});
+  from.table().record().setKeyInteger(int64_t{1} << 40);
+  from.table().record().setPhoto("ABCDEFGH");
+  from.table().record().setChanged("X");
+  from.table().record().setTemplateNumber(2);
+  from.table().record().setFieldText(1, "Lee");
+  from.table().record().setFieldNumber(2, 7.5);
+  from.table().record().setFieldNumber(3, 9);  // bound as NULL below
+  from.table().bindings()[4 + 3].indicator = SQL_NULL_DATA;
   to.reset(3);
-  to.fields.fields[0].name = "LastName";
-  to.fields.fields[1].name = "Salary";  // now a text field
-  to.fields.fields[2].name = "Badge";
-  to.fields.fields[2].type = FieldDefinition::kCounter;
-  to.record.reserveFields(3);
-  to.clearRecord();
-  to.copyRecordFrom(from);
-  EXPECT_EQ(to.record.keyInteger(), int64_t{1} << 40);
-  EXPECT_STREQ(to.record.photo(), "ABCDEFGH");
-  EXPECT_STREQ(to.record.changed(), "X");
-  EXPECT_EQ(to.record.templateNumber(), 2);
-  EXPECT_STREQ(to.record.fieldText(0), "Lee");
-  EXPECT_STREQ(to.record.fieldText(1), "") << "another type is not carried";
-  EXPECT_TRUE(to.record.fieldIsNoData(2));
+  to.descriptor().fields().fields[0].name = "LastName";
+  to.descriptor().fields().fields[1].name = "Salary";  // now a text field
+  to.descriptor().fields().fields[2].name = "Badge";
+  to.descriptor().fields().fields[2].type = FieldDefinition::kCounter;
+  to.table().record().reserveFields(3);
+  to.table().clearRecord();
+  to.table().copyRecordFrom(from.table());
+  EXPECT_EQ(to.table().record().keyInteger(), int64_t{1} << 40);
+  EXPECT_STREQ(to.table().record().photo(), "ABCDEFGH");
+  EXPECT_STREQ(to.table().record().changed(), "X");
+  EXPECT_EQ(to.table().record().templateNumber(), 2);
+  EXPECT_STREQ(to.table().record().fieldText(0), "Lee");
+  EXPECT_STREQ(to.table().record().fieldText(1), "") << "another type is not carried";
+  EXPECT_TRUE(to.table().record().fieldIsNoData(2));
 }
 
 class RecordMerge : public RecordFixture {
@@ -137,20 +137,20 @@ class RecordMerge : public RecordFixture {
   // A bound table whose descriptor has the integrity check due.
   void prepareIntegrityCheck() {
     createAndBind();
-    db.compressionType = 2;
-    db.integrityCheckDue = 1;
+    db.descriptor().options().compressionType = 2;
+    db.descriptor().options().integrityCheckDue = 1;
   }
 };
 
 TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
   win::setRegionalOverride(win::regionalSettingsFor("en_US"));
   createAndBind();
-  db.compressionType = 4;
+  db.descriptor().options().compressionType = 4;
   addRow(7, "Ann", "2.5", "PHOTOAAA");
   dbBadgeRecord badge(db);
-  ASSERT_EQ(db.selectNone(), 1);
+  ASSERT_EQ(db.table().selectNone(), 1);
   EXPECT_FALSE(badge.hasCurrentRecord());
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_TRUE(badge.hasCurrentRecord());
   EXPECT_EQ(badge.expandMergeText(field("first name") + " " + field("Salary") + " " + field("Datakey")), "Ann 2.50 7");
   EXPECT_EQ(badge.fieldAliasText(field("LastName")), field("Surname"));
@@ -170,18 +170,18 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
   fs::create_directories(photos / "2");
   for (const fs::path& f : {photos / "ABCDEFGH.JPG", photos / "2" / "ABCDEFGH.JPG", photos / "UNIQUE.JPG"})
     std::ofstream(f) << "x";
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
 
   // Postponed: nothing changes and the next open asks again.
   ui.answer({7});
-  ASSERT_EQ(db.checkIntegrity(), 1);
-  EXPECT_EQ(db.integrityCheckDue, 1);
+  ASSERT_EQ(db.photos().checkIntegrity(), 1);
+  EXPECT_EQ(db.descriptor().options().integrityCheckDue, 1);
   EXPECT_TRUE(fs::exists(photos / "ABCDEFGH.JPG"));
   EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH'"), 1);
 
   ui.clear();
   ui.answer({6, 1});
-  ASSERT_EQ(db.checkIntegrity(), 1);
+  ASSERT_EQ(db.photos().checkIntegrity(), 1);
   const fs::path backup = dir.file("Staff.~bk");
   EXPECT_TRUE(fs::exists(backup / "ABCDEFGH.JPG"));
   EXPECT_TRUE(fs::exists(backup / "2" / "ABCDEFGH.JPG"));
@@ -190,9 +190,9 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
   EXPECT_TRUE(fs::exists(photos / "UNIQUE.JPG"));
   EXPECT_EQ(rows(quoted("PhotoFile") + " = ''"), 3);
   EXPECT_EQ(rows(quoted("PhotoFile") + " = 'UNIQUE.JPG'"), 1);
-  EXPECT_EQ(db.integrityCheckDue, 0);
+  EXPECT_EQ(db.descriptor().options().integrityCheckDue, 0);
   EXPECT_TRUE(fs::exists(dir.file("Staff.idc")));
-  EXPECT_EQ(db.selectionCount, 4);
+  EXPECT_EQ(db.table().selectionCount(), 4);
 
   const std::string report = dir.file("Staff.chk");
   std::stringstream text;
@@ -220,14 +220,14 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
                                      "See file " + report + " for more details.");
 
   // A clean database: the notice, and the flag cleared.
-  db.integrityCheckDue = 1;
+  db.descriptor().options().integrityCheckDue = 1;
   ui.clear();
   ui.answer({6, 1});
-  ASSERT_EQ(db.checkIntegrity(), 1);
+  ASSERT_EQ(db.photos().checkIntegrity(), 1);
   EXPECT_EQ(ui.asked().back().header, "NOTICE:");
   EXPECT_EQ(ui.asked().back().secondText, "No errors found during database integrity check.");
   EXPECT_EQ(ui.asked().back().style, 64);
-  EXPECT_EQ(db.integrityCheckDue, 0);
+  EXPECT_EQ(db.descriptor().options().integrityCheckDue, 0);
 }
 
 // A photo whose backup copy cannot be made stays where it is, and the check
@@ -241,9 +241,9 @@ TEST_P(RecordMerge, IntegrityCheckKeepsAPhotoWhoseBackupFailed) {
   fs::create_directories(photos);
   std::ofstream(photos / "ABCDEFGH.JPG") << "photo";
   fs::create_directories(fs::path(dir.file("Staff.~bk")) / "ABCDEFGH.JPG");
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
   ui.answer({6, 1});
-  ASSERT_EQ(db.checkIntegrity(), 1);
+  ASSERT_EQ(db.photos().checkIntegrity(), 1);
   EXPECT_TRUE(fs::exists(photos / "ABCDEFGH.JPG"));
   std::stringstream text;
   text << std::ifstream(dir.file("Staff.chk")).rdbuf();

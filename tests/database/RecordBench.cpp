@@ -31,22 +31,22 @@ void openSorted(dbData& db, TestDriver driver, int records) {
   data.ensure(driver, records);
   describeBenchTable(db, driver, data.sources(), records);
   // Last name ascending, then the key descending.
-  db.fields.sortEntries[0] = 2;
-  db.fields.sortEntries[1] = -3;
-  if (db.connectTable() != 1) benchFail("cannot bind the table");
+  db.descriptor().fields().sortEntries[0] = 2;
+  db.descriptor().fields().sortEntries[1] = -3;
+  if (db.table().connectTable() != 1) benchFail("cannot bind the table");
 }
 
 void recordsWalk(benchmark::State& state, TestDriver driver) {
   dbData db;
   openSorted(db, driver, kWalkRecords);
   for (auto _ : state) {
-    if (!db.selectAll()) benchFail("select failed");
+    if (!db.table().selectAll()) benchFail("select failed");
     int64_t walked = 1;
-    while (db.nextRecord()) ++walked;
-    db.lastRecord();
-    while (db.previousRecord()) ++walked;
-    if (walked != 2 * kWalkRecords - 1 || db.selectionCount != kWalkRecords)
-      benchFail("layer: " + std::to_string(db.selectionCount) + " selected, " + std::to_string(walked) + " walked");
+    while (db.table().nextRecord()) ++walked;
+    db.table().lastRecord();
+    while (db.table().previousRecord()) ++walked;
+    if (walked != 2 * kWalkRecords - 1 || db.table().selectionCount() != kWalkRecords)
+      benchFail("layer: " + std::to_string(db.table().selectionCount()) + " selected, " + std::to_string(walked) + " walked");
   }
   state.counters["MB"] = residentMb();
 }
@@ -56,11 +56,11 @@ void recordsWalk(benchmark::State& state, TestDriver driver) {
 void plainWalk(benchmark::State& state, TestDriver driver) {
   dbData db;
   openSorted(db, driver, kWalkRecords);
-  if (!db.selectAll()) benchFail("select failed");
-  std::string selectSql = db.connection.lastSql();
-  std::string countSql = "SELECT COUNT(*) FROM " + db.connection.quoteIdentifier(db.table);
-  std::vector<ColumnBinding> columns = db.bindings;
-  db.closeTable();
+  if (!db.table().selectAll()) benchFail("select failed");
+  std::string selectSql = db.table().connection().lastSql();
+  std::string countSql = "SELECT COUNT(*) FROM " + db.table().connection().quoteIdentifier(db.descriptor().location().table);
+  std::vector<ColumnBinding> columns = db.table().bindings();
+  db.table().closeTable();
 
   PlainOdbc plain(dbConnection::connectionText(BenchBadgeTables::instance().sources().source(driver)));
   if (!plain.connected()) benchFail("plain connect failed");
@@ -87,11 +87,11 @@ void firstRecord(benchmark::State& state, TestDriver driver) {
   BenchBadgeTables::instance().ensure(driver, records);
   dbData db;
   describeBenchTable(db, driver, BenchBadgeTables::instance().sources(), records);
-  db.fields.sortEntries[2] = 3;
-  if (db.connectTable() != 1) benchFail("cannot bind the table");
+  db.descriptor().fields().sortEntries[2] = 3;
+  if (db.table().connectTable() != 1) benchFail("cannot bind the table");
   const double before = residentMb();
   for (auto _ : state) {
-    if (!db.selectAll() || db.currentRecord != 1) benchFail("no first record");
+    if (!db.table().selectAll() || db.table().currentRecord() != 1) benchFail("no first record");
   }
   state.counters["MB_growth"] = residentMb() - before;
 }

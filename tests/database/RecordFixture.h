@@ -18,7 +18,7 @@
 // (timestamp), 7 Active (logical).
 inline void addStaffFields(dbData& db) {
   db.reset(8);
-  auto& f = db.fields.fields;
+  auto& f = db.descriptor().fields().fields;
   f[0] = {};
   f[0].name = "First Name";
   f[0].length = 20;
@@ -51,7 +51,7 @@ inline void addStaffFields(dbData& db) {
   f[7].length = 1;
   f[7].trueLabel = "Yes";
   f[7].falseLabel = "No";
-  db.fields.sortEntries.assign(12, 0);
+  db.descriptor().fields().sortEntries.assign(12, 0);
 }
 
 class RecordFixture : public ::testing::TestWithParam<TestDriver> {
@@ -60,15 +60,15 @@ class RecordFixture : public ::testing::TestWithParam<TestDriver> {
 
   RecordFixture() {
     addStaffFields(db);
-    db.table = kTable;
-    db.dataSource = source();
-    db.ownFile = dir.file("Staff.idc");
-    db.photoFolder.setPath(dir.file("Staff.~~~") + "/");
+    db.descriptor().location().table = kTable;
+    db.descriptor().location().dataSource = source();
+    db.descriptor().setOwnFile(dir.file("Staff.idc"));
+    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
     std::filesystem::create_directories(dir.file("Staff.~~~"));
-    db.connection.dropTable(kTable, source());
+    db.table().connection().dropTable(kTable, source());
   }
   ~RecordFixture() override {
-    db.closeTable();
+    db.table().closeTable();
     dbConnection cleanup;
     cleanup.dropTable(kTable, source());
   }
@@ -78,10 +78,10 @@ class RecordFixture : public ::testing::TestWithParam<TestDriver> {
 
   // Creates the table through the descriptor and binds it.
   void createAndBind() {
-    ASSERT_TRUE(db.createTable());
-    ASSERT_EQ(db.connectTable(), 1);
+    ASSERT_TRUE(db.table().createTable());
+    ASSERT_EQ(db.table().connectTable(), 1);
   }
-  std::string quoted(const std::string& name) { return db.connection.quoteIdentifier(name); }
+  std::string quoted(const std::string& name) { return db.table().connection().quoteIdentifier(name); }
   void sql(const std::string& text) { ASSERT_EQ(runSql(source(), text), "") << text; }
   // Rows meeting a condition, counted outside the record code.
   int64_t rows(const std::string& condition) {
@@ -98,7 +98,7 @@ class RecordFixture : public ::testing::TestWithParam<TestDriver> {
   }
   std::vector<std::string> walkFirstNames() {
     std::vector<std::string> names;
-    for (int ok = db.firstRecord(); ok; ok = db.nextRecord()) names.push_back(db.record.fieldText(0));
+    for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord()) names.push_back(db.table().record().fieldText(0));
     return names;
   }
 

@@ -13,18 +13,18 @@ class Records : public RecordFixture {};
 
 TEST_P(Records, FetchesNullsTrimmedTextAndExactDates) {
   createAndBind();
-  EXPECT_EQ(db.columnsFound, 12);
-  EXPECT_FALSE(db.columnMismatch);
+  EXPECT_EQ(db.table().columnsFound(), 12);
+  EXPECT_FALSE(db.table().columnMismatch());
   const std::string t = quoted(kTable);
   sql("INSERT INTO " + t + " VALUES (1,'ABCDEFGH  ',0,'X','Ann   ','Lee',NULL,NULL,"
       "{d '2007-07-04'},{t '14:05:00'},{ts '2007-07-04 14:05:00'},'T')");
   sql("INSERT INTO " + t + " VALUES (2,'',0,'','','',12.5,7,NULL,NULL,NULL,'')");
-  ASSERT_EQ(db.selectAll(), 1);
-  EXPECT_EQ(db.tableCount, 2);
-  EXPECT_EQ(db.selectionCount, 2);
-  EXPECT_EQ(db.currentRecord, 1);
-  const dbRecord& r = db.record;
-  EXPECT_EQ(db.recordKey(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
+  EXPECT_EQ(db.table().tableCount(), 2);
+  EXPECT_EQ(db.table().selectionCount(), 2);
+  EXPECT_EQ(db.table().currentRecord(), 1);
+  const dbRecord& r = db.table().record();
+  EXPECT_EQ(db.table().recordKey(), 1);
   EXPECT_STREQ(r.photo(), "ABCDEFGH");
   EXPECT_STREQ(r.changed(), "X");
   EXPECT_STREQ(r.fieldText(0), "Ann");
@@ -34,46 +34,46 @@ TEST_P(Records, FetchesNullsTrimmedTextAndExactDates) {
   EXPECT_STREQ(r.fieldText(5), "14:05:00");
   EXPECT_STREQ(r.fieldText(6), "2007-07-04 14:05:00");
   EXPECT_STREQ(r.fieldText(7), "T");
-  ASSERT_EQ(db.nextRecord(), 1);
+  ASSERT_EQ(db.table().nextRecord(), 1);
   EXPECT_STREQ(r.fieldText(0), "");
   EXPECT_EQ(r.fieldNumber(2), 12.5);
   EXPECT_EQ(r.fieldNumber(3), 7);
   EXPECT_STREQ(r.fieldText(4), "");
-  EXPECT_EQ(db.nextRecord(), 0);
-  EXPECT_EQ(db.currentRecord, 0);
-  EXPECT_EQ(db.recordKey(), 0);
+  EXPECT_EQ(db.table().nextRecord(), 0);
+  EXPECT_EQ(db.table().currentRecord(), 0);
+  EXPECT_EQ(db.table().recordKey(), 0);
 }
 
 TEST_P(Records, StatementsStoreNullOnlyWhereTheRulesSay) {
   createAndBind();
-  db.clearRecord();
-  db.record.setKeyDouble(10);
-  db.record.setFieldText(0, "Bo");
-  db.record.setFieldText(4, "");  // empty date
-  db.record.setFieldText(7, "");  // empty logical
+  db.table().clearRecord();
+  db.table().record().setKeyDouble(10);
+  db.table().record().setFieldText(0, "Bo");
+  db.table().record().setFieldText(4, "");  // empty date
+  db.table().record().setFieldText(7, "");  // empty logical
   // Salary stays "NO DATA".
-  ASSERT_EQ(db.insertRecord(true), 1);
-  EXPECT_EQ(db.selectionCount, 1);
+  ASSERT_EQ(db.table().insertRecord(true), 1);
+  EXPECT_EQ(db.table().selectionCount(), 1);
   const std::string active = quoted("Active"), hired = quoted("Hired"), salary = quoted("Salary");
   EXPECT_EQ(rows(hired + " IS NULL"), 1);
   EXPECT_EQ(rows(salary + " IS NULL"), 1);
   EXPECT_EQ(rows(active + " = ''"), 1) << "an insert stores an empty logical as an empty text";
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
 
-  db.record.setFieldText(4, "2001-02-03");
-  db.record.setFieldNumber(2, 3.25);
-  ASSERT_EQ(db.updateRecord(), 1);
+  db.table().record().setFieldText(4, "2001-02-03");
+  db.table().record().setFieldNumber(2, 3.25);
+  ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(hired + " = {d '2001-02-03'}"), 1);
   EXPECT_EQ(rows(salary + " = 3.25"), 1);
-  EXPECT_STREQ(db.record.fieldText(4), "2001-02-03");
+  EXPECT_STREQ(db.table().record().fieldText(4), "2001-02-03");
 
-  db.record.setFieldText(4, "");
-  db.record.setFieldNoData(2);
-  ASSERT_EQ(db.updateRecord(), 1);
+  db.table().record().setFieldText(4, "");
+  db.table().record().setFieldNoData(2);
+  ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(hired + " IS NULL"), 1);
   EXPECT_EQ(rows(salary + " IS NULL"), 1);
   EXPECT_EQ(rows(active + " IS NULL"), 1) << "an update stores an empty logical as NULL";
-  EXPECT_EQ(db.currentRecord, 1);
+  EXPECT_EQ(db.table().currentRecord(), 1);
 }
 
 TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
@@ -92,8 +92,8 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    db.closeTable();
-    db.connection.dropTable(kTable, source());
+    db.table().closeTable();
+    db.table().connection().dropTable(kTable, source());
     std::string columns = quoted("Datakey") + " float8," + quoted("PhotoFile") + " " + c.photoType + "," +
                           quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
                           quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," +
@@ -104,13 +104,13 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
     sql("CREATE TABLE " + quoted(kTable) + " (" + columns + ")");
     ui.clear();
     if (c.expected != 1) ui.answer({1});
-    const int bound = db.connectTable();
+    const int bound = db.table().connectTable();
     if (c.expected == 1) {
       EXPECT_EQ(bound, 1);
-      EXPECT_TRUE(db.columnMismatch);
-      EXPECT_EQ(db.columnsFound, 13);
-      EXPECT_FALSE(db.canReviseFields());
-      EXPECT_EQ(db.fields.fields[4].length, 10u);
+      EXPECT_TRUE(db.table().columnMismatch());
+      EXPECT_EQ(db.table().columnsFound(), 13);
+      EXPECT_FALSE(db.table().canReviseFields());
+      EXPECT_EQ(db.descriptor().fields().fields[4].length, 10u);
       EXPECT_TRUE(ui.asked().empty());
       continue;
     }
@@ -133,49 +133,49 @@ TEST_P(Records, SortsAndSelects) {
   addRow(3, "Bea", "1");
   addRow(4, "Al", "9");
   // Salary ascending, then the key descending.
-  db.fields.sortEntries[0] = 3;
-  db.fields.sortEntries[1] = -(db.fields.count() + 1);
-  EXPECT_EQ(db.orderByText(), quoted("Salary") + ", " + quoted("Datakey") + " DESC");
-  ASSERT_EQ(db.selectAll(), 1);
+  db.descriptor().fields().sortEntries[0] = 3;
+  db.descriptor().fields().sortEntries[1] = -(db.descriptor().fields().count() + 1);
+  EXPECT_EQ(db.table().orderByText(), quoted("Salary") + ", " + quoted("Datakey") + " DESC");
+  ASSERT_EQ(db.table().selectAll(), 1);
   EXPECT_EQ(walkFirstNames(), (std::vector<std::string>{"Bea", "Al", "Cy", "Al"}));
 
   // Moving: last, previous, goto, and past the end.
-  ASSERT_EQ(db.lastRecord(), 1);
-  EXPECT_EQ(db.currentRecord, 4);
-  EXPECT_EQ(db.recordKey(), 4);
-  ASSERT_EQ(db.previousRecord(), 1);
-  EXPECT_EQ(db.currentRecord, 3);
-  EXPECT_EQ(db.recordKey(), 1);
-  ASSERT_EQ(db.gotoRecord(2), 1);
-  EXPECT_EQ(db.recordKey(), 2);
-  EXPECT_EQ(db.gotoRecord(9), 0);
-  EXPECT_EQ(db.currentRecord, 2) << "a failed goto keeps the number";
-  EXPECT_EQ(db.recordKey(), 0) << "and leaves the buffer cleared";
+  ASSERT_EQ(db.table().lastRecord(), 1);
+  EXPECT_EQ(db.table().currentRecord(), 4);
+  EXPECT_EQ(db.table().recordKey(), 4);
+  ASSERT_EQ(db.table().previousRecord(), 1);
+  EXPECT_EQ(db.table().currentRecord(), 3);
+  EXPECT_EQ(db.table().recordKey(), 1);
+  ASSERT_EQ(db.table().gotoRecord(2), 1);
+  EXPECT_EQ(db.table().recordKey(), 2);
+  EXPECT_EQ(db.table().gotoRecord(9), 0);
+  EXPECT_EQ(db.table().currentRecord(), 2) << "a failed goto keeps the number";
+  EXPECT_EQ(db.table().recordKey(), 0) << "and leaves the buffer cleared";
 
   // By condition, then one that matches nothing: counts and last text kept.
   const std::string al = quoted("First Name") + " = 'Al'";
-  ASSERT_EQ(db.select(&al), 1);
-  EXPECT_EQ(db.selectionCount, 2);
-  EXPECT_EQ(db.tableCount, 4);
-  EXPECT_EQ(db.lastWhere, al);
+  ASSERT_EQ(db.table().select(&al), 1);
+  EXPECT_EQ(db.table().selectionCount(), 2);
+  EXPECT_EQ(db.table().tableCount(), 4);
+  EXPECT_EQ(db.table().lastWhere(), al);
   const std::string nobody = quoted("First Name") + " = 'Zed'";
-  ASSERT_EQ(db.select(&nobody), 1);
-  EXPECT_EQ(db.selectionCount, 0);
-  EXPECT_EQ(db.tableCount, 4);
-  EXPECT_EQ(db.lastWhere, al);
-  EXPECT_EQ(db.currentRecord, 0);
+  ASSERT_EQ(db.table().select(&nobody), 1);
+  EXPECT_EQ(db.table().selectionCount(), 0);
+  EXPECT_EQ(db.table().tableCount(), 4);
+  EXPECT_EQ(db.table().lastWhere(), al);
+  EXPECT_EQ(db.table().currentRecord(), 0);
 
   // Again with the kept text; none; one by key.
-  ASSERT_EQ(db.reselect(), 1);
-  EXPECT_EQ(db.selectionCount, 0);
-  ASSERT_EQ(db.selectNone(), 1);
-  EXPECT_EQ(db.connection.whereText(), quoted("Datakey") + " = -1");
-  EXPECT_EQ(db.selectionCount, 0);
+  ASSERT_EQ(db.table().reselect(), 1);
+  EXPECT_EQ(db.table().selectionCount(), 0);
+  ASSERT_EQ(db.table().selectNone(), 1);
+  EXPECT_EQ(db.table().connection().whereText(), quoted("Datakey") + " = -1");
+  EXPECT_EQ(db.table().selectionCount(), 0);
   dbRecord wanted;
   wanted.setKeyDouble(3);
-  ASSERT_EQ(db.selectByKey(&wanted), 1);
-  EXPECT_EQ(db.selectionCount, 1);
-  EXPECT_STREQ(db.record.fieldText(0), "Bea");
+  ASSERT_EQ(db.table().selectByKey(&wanted), 1);
+  EXPECT_EQ(db.table().selectionCount(), 1);
+  EXPECT_STREQ(db.table().record().fieldText(0), "Bea");
 }
 
 TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
@@ -187,45 +187,45 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
       std::to_string(later) + ",'Later')");
   dbRecord wanted;
   wanted.setKeyDouble(static_cast<double>(later));
-  ASSERT_EQ(db.selectByKey(&wanted), 1);
-  EXPECT_EQ(db.selectionCount, 1);
-  EXPECT_EQ(db.recordKey(), later);
-  EXPECT_STREQ(db.record.fieldText(0), "Later");
-  db.record.setFieldText(1, "Moved");
-  ASSERT_EQ(db.updateRecord(), 1);
+  ASSERT_EQ(db.table().selectByKey(&wanted), 1);
+  EXPECT_EQ(db.table().selectionCount(), 1);
+  EXPECT_EQ(db.table().recordKey(), later);
+  EXPECT_STREQ(db.table().record().fieldText(0), "Later");
+  db.table().record().setFieldText(1, "Moved");
+  ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Moved' AND " + quoted("Datakey") + " = " + std::to_string(later)), 1);
-  ASSERT_EQ(db.deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(false), 1);
   EXPECT_EQ(rows(quoted("Datakey") + " = " + std::to_string(later)), 0);
 
   // A BIGINT key column binds as a 64-bit integer and stays exact.
-  db.closeTable();
-  db.connection.dropTable(kTable, source());
+  db.table().closeTable();
+  db.table().connection().dropTable(kTable, source());
   sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " bigint," + quoted("PhotoFile") +
       " varchar(12)," + quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
       quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") +
       " float8," + quoted("Badge") + " float8," + quoted("Hired") + " date," + quoted("Start") + " time," +
       quoted("Issued") + " timestamp," + quoted("Active") + " varchar(1))");
-  ASSERT_EQ(db.connectTable(), 1);
-  ASSERT_TRUE(db.keyIsBigInteger());
+  ASSERT_EQ(db.table().connectTable(), 1);
+  ASSERT_TRUE(db.table().keyIsBigInteger());
   const int64_t big = 9007199254740993;
-  db.clearRecord();
-  db.record.setKeyInteger(big);
-  db.record.setFieldText(0, "Big");
-  ASSERT_EQ(db.insertRecord(true), 1);
-  EXPECT_EQ(db.selectionCount, 1);
-  EXPECT_EQ(db.recordKey(), big);
-  ASSERT_EQ(db.selectNone(), 1);
-  EXPECT_EQ(db.connection.whereText(), quoted("Datakey") + " = -1");
+  db.table().clearRecord();
+  db.table().record().setKeyInteger(big);
+  db.table().record().setFieldText(0, "Big");
+  ASSERT_EQ(db.table().insertRecord(true), 1);
+  EXPECT_EQ(db.table().selectionCount(), 1);
+  EXPECT_EQ(db.table().recordKey(), big);
+  ASSERT_EQ(db.table().selectNone(), 1);
+  EXPECT_EQ(db.table().connection().whereText(), quoted("Datakey") + " = -1");
 }
 
 TEST_P(Records, TimeMadeKeysNeverCollide) {
   createAndBind();
-  db.setKeyToTime();
-  const int64_t first = db.recordKey();
+  db.table().setKeyToTime();
+  const int64_t first = db.table().recordKey();
   // Another workstation already took the next second.
   addRow(static_cast<int>(first + 1), "Other");
-  db.setKeyToTime();
-  const int64_t second = db.recordKey();
+  db.table().setKeyToTime();
+  const int64_t second = db.table().recordKey();
   EXPECT_GT(second, first + 1);
   EXPECT_GE(first, static_cast<int64_t>(std::time(nullptr)) - 5);
 }
@@ -238,13 +238,13 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   for (const fs::path& f : {photos / "LASTONE.JPG", photos / "2" / "lastone.jpg", photos / "LASTONEX.JPG",
                            photos / "OTHER.JPG"})
     std::ofstream(f) << "x";
-  db.fields.sortEntries[0] = db.fields.count() + 1;  // by key
-  ASSERT_EQ(db.selectAll(), 1);
-  ASSERT_EQ(db.lastRecord(), 1);
-  ASSERT_EQ(db.recordKey(), 5);
+  db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;  // by key
+  ASSERT_EQ(db.table().selectAll(), 1);
+  ASSERT_EQ(db.table().lastRecord(), 1);
+  ASSERT_EQ(db.table().recordKey(), 5);
 
   ui.answer({7});  // No
-  EXPECT_EQ(db.deleteRecord(true), 0);
+  EXPECT_EQ(db.table().deleteRecord(true), 0);
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].header, "WARNING:");
   EXPECT_EQ(ui.asked()[0].secondText, "Are you sure you want to delete this badge?");
@@ -253,30 +253,30 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   EXPECT_EQ(rows("1 = 1"), 5);
 
   ui.answer({6});  // Yes
-  ASSERT_EQ(db.deleteRecord(true), 1);
-  EXPECT_EQ(db.currentRecord, 4);
-  EXPECT_EQ(db.recordKey(), 4);
-  EXPECT_EQ(db.selectionCount, 4);
+  ASSERT_EQ(db.table().deleteRecord(true), 1);
+  EXPECT_EQ(db.table().currentRecord(), 4);
+  EXPECT_EQ(db.table().recordKey(), 4);
+  EXPECT_EQ(db.table().selectionCount(), 4);
   EXPECT_FALSE(fs::exists(photos / "LASTONE.JPG"));
   EXPECT_FALSE(fs::exists(photos / "2" / "lastone.jpg"));
   EXPECT_TRUE(fs::exists(photos / "LASTONEX.JPG"));
   EXPECT_TRUE(fs::exists(photos / "OTHER.JPG"));
 
   // Deleting from the middle keeps the number.
-  ASSERT_EQ(db.gotoRecord(2), 1);
-  ASSERT_EQ(db.deleteRecord(false), 1);
-  EXPECT_EQ(db.currentRecord, 2);
-  EXPECT_EQ(db.recordKey(), 3);
+  ASSERT_EQ(db.table().gotoRecord(2), 1);
+  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  EXPECT_EQ(db.table().currentRecord(), 2);
+  EXPECT_EQ(db.table().recordKey(), 3);
 
   // The only record of a selection.
   const std::string one = quoted("Datakey") + " = 1";
-  ASSERT_EQ(db.select(&one), 1);
+  ASSERT_EQ(db.table().select(&one), 1);
   int states = 0;
-  db.commandStatesChanged = [&] { ++states; };
-  ASSERT_EQ(db.deleteRecord(false), 1);
-  EXPECT_EQ(db.currentRecord, 0);
-  EXPECT_EQ(db.selectionCount, 0);
-  EXPECT_EQ(db.recordKey(), 0);
+  db.table().setCommandStatesChanged([&] { ++states; });
+  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  EXPECT_EQ(db.table().currentRecord(), 0);
+  EXPECT_EQ(db.table().selectionCount(), 0);
+  EXPECT_EQ(db.table().recordKey(), 0);
   EXPECT_GT(states, 0);
 }
 
@@ -287,7 +287,7 @@ TEST_P(Records, PhotoValuesNeverReachOtherFiles) {
   std::ofstream(dir.path() / "x.JPG") << "x";
   for (const char* value : {"*", "../x", "*.JPG", "?EEP"}) {
     SCOPED_TRACE(value);
-    db.deletePhotoFiles(value);
+    db.photos().deletePhotoFiles(value);
     EXPECT_TRUE(fs::exists(photos / "KEEP.JPG"));
     EXPECT_TRUE(fs::exists(dir.path() / "x.JPG"));
   }
@@ -296,19 +296,19 @@ TEST_P(Records, PhotoValuesNeverReachOtherFiles) {
 TEST_P(Records, ChangedFlagAndPhotoFile) {
   createAndBind();
   addRow(1, "Ann");
-  ASSERT_EQ(db.selectAll(), 1);
-  db.record.setPhoto("ABCDEFGH.JPG");
-  ASSERT_EQ(db.updatePhotoFile(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
+  db.table().record().setPhoto("ABCDEFGH.JPG");
+  ASSERT_EQ(db.table().updatePhotoFile(), 1);
   EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH.JPG' AND " + quoted("Changed") + " = 'X'"), 1);
-  ASSERT_EQ(db.setChangedFlag(false), 1);
+  ASSERT_EQ(db.table().setChangedFlag(false), 1);
   EXPECT_EQ(rows(quoted("Changed") + " = ''"), 1);
-  EXPECT_EQ(db.countPhotoName("abcdefgh"), 1);
-  EXPECT_EQ(db.countPhotoName("/elsewhere/ABCDEFGH.PCX"), 1);
-  EXPECT_EQ(db.countPhotoName("ABCDEFG"), 0);
+  EXPECT_EQ(db.photos().countPhotoName("abcdefgh"), 1);
+  EXPECT_EQ(db.photos().countPhotoName("/elsewhere/ABCDEFGH.PCX"), 1);
+  EXPECT_EQ(db.photos().countPhotoName("ABCDEFG"), 0);
 
   // With two special columns the flag has no column: nothing to do.
-  db.specialColumnCount = 2;
-  EXPECT_EQ(db.setChangedFlag(true), 1);
+  db.descriptor().setSpecialColumnCount(2);
+  EXPECT_EQ(db.table().setChangedFlag(true), 1);
 }
 
 // Another workstation, in a process of its own, changes the table while
@@ -327,24 +327,24 @@ TEST_P(Records, SecondWorkstation) {
   createAndBind();
   addRow(1, "Ann");
   addRow(2, "Bo");
-  db.fields.sortEntries[0] = db.fields.count() + 1;
-  ASSERT_EQ(db.selectAll(), 1);
+  db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+  ASSERT_EQ(db.table().selectAll(), 1);
   inOtherProcess(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("First Name") +
                                ") VALUES (3,'Cy')");
-  EXPECT_EQ(db.selectionCount, 2);
-  ASSERT_EQ(db.reselect(), 1);
-  EXPECT_EQ(db.selectionCount, 3);
+  EXPECT_EQ(db.table().selectionCount(), 2);
+  ASSERT_EQ(db.table().reselect(), 1);
+  EXPECT_EQ(db.table().selectionCount(), 3);
   EXPECT_EQ(walkFirstNames(), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
 
-  ASSERT_EQ(db.gotoRecord(3), 1);
+  ASSERT_EQ(db.table().gotoRecord(3), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
-  db.record.setFieldText(1, "Gone");
-  EXPECT_EQ(db.updateRecord(), 1) << "an update of a deleted row meets no row and succeeds";
+  db.table().record().setFieldText(1, "Gone");
+  EXPECT_EQ(db.table().updateRecord(), 1) << "an update of a deleted row meets no row and succeeds";
   EXPECT_EQ(rows("1 = 1"), 2);
-  EXPECT_EQ(db.selectionCount, 2);
-  EXPECT_EQ(db.currentRecord, 0) << "the record is gone from the selection";
-  ASSERT_EQ(db.lastRecord(), 1);
-  EXPECT_EQ(db.recordKey(), 2);
+  EXPECT_EQ(db.table().selectionCount(), 2);
+  EXPECT_EQ(db.table().currentRecord(), 0) << "the record is gone from the selection";
+  ASSERT_EQ(db.table().lastRecord(), 1);
+  EXPECT_EQ(db.table().recordKey(), 2);
 }
 
 // A row is read again by its key whenever it is fetched: a change this
@@ -356,29 +356,29 @@ TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   addRow(1, "Ann");
   addRow(2, "Bo");
   addRow(3, "Cy");
-  db.fields.sortEntries[0] = db.fields.count() + 1;
-  ASSERT_EQ(db.selectAll(), 1);
-  ASSERT_EQ(db.firstRecord(), 1);
-  db.record.setPhoto("NEW.JPG");
-  ASSERT_EQ(db.updatePhotoFile(), 1);
-  ASSERT_EQ(db.nextRecord(), 1);
-  ASSERT_EQ(db.firstRecord(), 1);
-  EXPECT_STREQ(db.record.photo(), "NEW.JPG");
-  EXPECT_STREQ(db.record.changed(), "X");
-  ASSERT_EQ(db.gotoRecord(3), 1);
-  EXPECT_EQ(db.record.rowDeleted(), 0);
+  db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+  ASSERT_EQ(db.table().selectAll(), 1);
+  ASSERT_EQ(db.table().firstRecord(), 1);
+  db.table().record().setPhoto("NEW.JPG");
+  ASSERT_EQ(db.table().updatePhotoFile(), 1);
+  ASSERT_EQ(db.table().nextRecord(), 1);
+  ASSERT_EQ(db.table().firstRecord(), 1);
+  EXPECT_STREQ(db.table().record().photo(), "NEW.JPG");
+  EXPECT_STREQ(db.table().record().changed(), "X");
+  ASSERT_EQ(db.table().gotoRecord(3), 1);
+  EXPECT_EQ(db.table().record().rowDeleted(), 0);
 
   if (!postgres()) return;  // a SQLite selection keeps other writers out while it is open
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("First Name") + " = 'Bea' WHERE " +
                                quoted("Datakey") + " = 2");
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
-  ASSERT_EQ(db.gotoRecord(2), 1);
-  EXPECT_STREQ(db.record.fieldText(0), "Bea");
-  ASSERT_EQ(db.gotoRecord(3), 1);
-  EXPECT_EQ(db.record.rowDeleted(), 1);
-  EXPECT_STREQ(db.record.fieldText(0), "") << "a deleted row shows an empty record";
-  ASSERT_EQ(db.firstRecord(), 1);
-  EXPECT_EQ(db.record.rowDeleted(), 0);
+  ASSERT_EQ(db.table().gotoRecord(2), 1);
+  EXPECT_STREQ(db.table().record().fieldText(0), "Bea");
+  ASSERT_EQ(db.table().gotoRecord(3), 1);
+  EXPECT_EQ(db.table().record().rowDeleted(), 1);
+  EXPECT_STREQ(db.table().record().fieldText(0), "") << "a deleted row shows an empty record";
+  ASSERT_EQ(db.table().firstRecord(), 1);
+  EXPECT_EQ(db.table().record().rowDeleted(), 0);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(Records);
@@ -391,47 +391,47 @@ class SeparateSpecialColumns : public RecordFixture {};
 
 TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   const std::string sub = "Staff Extras";
-  db.connection.dropTable(sub, source());
+  db.table().connection().dropTable(sub, source());
   sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " float8," + quoted("First Name") +
       " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") + " float8," + quoted("Badge") +
       " float8," + quoted("Hired") + " date," + quoted("Start") + " time," + quoted("Issued") + " timestamp," +
       quoted("Active") + " varchar(1))");
   sql("CREATE TABLE " + quoted(sub) + " (" + quoted("QM_datakey") + " float8," + quoted("QM_photoFile") +
       " varchar(12)," + quoted("QM_template") + " float8," + quoted("QM_changed") + " varchar(1))");
-  db.separateSpecialColumns = 1;
-  db.separateTable = sub;
-  ASSERT_EQ(db.connectTable(), 1);
+  db.descriptor().location().separateSpecialColumns = 1;
+  db.descriptor().location().separateTable = sub;
+  ASSERT_EQ(db.table().connectTable(), 1);
 
   for (int key : {1, 2}) {
-    db.clearRecord();
-    db.record.setKeyDouble(key);
-    db.record.setPhoto("P" + std::to_string(key));
-    db.record.setFieldText(0, key == 1 ? "Ann" : "Bo");
-    ASSERT_EQ(db.insertRecord(false), 1);
+    db.table().clearRecord();
+    db.table().record().setKeyDouble(key);
+    db.table().record().setPhoto("P" + std::to_string(key));
+    db.table().record().setFieldText(0, key == 1 ? "Ann" : "Bo");
+    ASSERT_EQ(db.table().insertRecord(false), 1);
   }
   const std::string photo2 = quoted("QM_photoFile") + " = 'P2'";
-  ASSERT_EQ(db.select(&photo2), 1);
-  EXPECT_EQ(db.tableCount, 2);
-  EXPECT_EQ(db.selectionCount, 1);
-  EXPECT_STREQ(db.record.fieldText(0), "Bo");
-  EXPECT_STREQ(db.record.photo(), "P2");
+  ASSERT_EQ(db.table().select(&photo2), 1);
+  EXPECT_EQ(db.table().tableCount(), 2);
+  EXPECT_EQ(db.table().selectionCount(), 1);
+  EXPECT_STREQ(db.table().record().fieldText(0), "Bo");
+  EXPECT_STREQ(db.table().record().photo(), "P2");
 
-  db.record.setFieldText(1, "Lee");
-  db.record.setTemplateNumber(3);
-  ASSERT_EQ(db.updateRecord(), 1);
-  ASSERT_EQ(db.setChangedFlag(true), 1);
+  db.table().record().setFieldText(1, "Lee");
+  db.table().record().setTemplateNumber(3);
+  ASSERT_EQ(db.table().updateRecord(), 1);
+  ASSERT_EQ(db.table().setChangedFlag(true), 1);
   dbConnection raw;
   ASSERT_EQ(raw.connect(source(), kErrorsReported), 0);
   const std::string changed = quoted("QM_changed") + " = 'X' AND " + quoted("QM_template") + " = 3";
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &changed), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 1);
 
-  ASSERT_EQ(db.deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(false), 1);
   const std::string all;
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
   EXPECT_EQ(rows("1 = 1"), 1);
-  db.closeTable();
-  db.connection.dropTable(sub, source());
+  db.table().closeTable();
+  db.table().connection().dropTable(sub, source());
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(SeparateSpecialColumns);

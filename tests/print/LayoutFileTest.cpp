@@ -344,9 +344,9 @@ TEST_F(LayoutFiles, OnlyASupervisorWhoAgreesReplacesAnExistingFile) {
 
 TEST_F(LayoutFiles, DefaultLayoutIsNamedAfterTheDatabaseAndItsId) {
   dbData db;
-  db.ownFile = dir.file("dbs/Staff.idc");
-  db.randomId = 4711;
-  db.layoutsRoot = dir.file("windows");
+  db.descriptor().setOwnFile(dir.file("dbs/Staff.idc"));
+  db.descriptor().options().randomId = 4711;
+  db.descriptor().setLayoutsRoot(dir.file("windows"));
   fs::create_directories(dir.path() / "dbs");
   const std::string common = dir.file("data") + "/Badging/Staff4711.dly";
   EXPECT_EQ(layoutfile::defaultLayoutPath(db, true), common);
@@ -379,9 +379,9 @@ TEST_F(LayoutFiles, WithoutCommonFoldersTheDefaultLayoutLivesUnderTheLayoutsRoot
   std::ofstream(setting) << "NewFolderLocations=0\n";
   Filename::forgetFolderSetting();
   dbData db;
-  db.ownFile = dir.file("Staff.idc");
-  db.randomId = 12;
-  db.layoutsRoot = dir.file("windows");
+  db.descriptor().setOwnFile(dir.file("Staff.idc"));
+  db.descriptor().options().randomId = 12;
+  db.descriptor().setLayoutsRoot(dir.file("windows"));
   ASSERT_TRUE(layoutfile::saveDefault(db, false, PrintLayout{}));
   EXPECT_TRUE(fs::exists(dir.file("windows/BadgeLayouts/Staff12.nly")));
 }

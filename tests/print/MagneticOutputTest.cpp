@@ -34,21 +34,21 @@ class Magnetic : public ::testing::Test {
  protected:
   Magnetic() {
     db.reset(3);
-    db.fields.fields[0].name = "Name";
-    db.fields.fields[1].name = "BadgeNo";
-    db.fields.fields[2].name = "Empty";
-    db.record.reserveFields(db.fields.count());
-    db.clearRecord();
-    db.record.setFieldText(0, "smith");
-    db.record.setFieldText(1, "1234");
+    db.descriptor().fields().fields[0].name = "Name";
+    db.descriptor().fields().fields[1].name = "BadgeNo";
+    db.descriptor().fields().fields[2].name = "Empty";
+    db.table().record().reserveFields(db.descriptor().fields().count());
+    db.table().clearRecord();
+    db.table().record().setFieldText(0, "smith");
+    db.table().record().setFieldText(1, "1234");
   }
   // The profile with tracks assigned (an empty text leaves a track out),
   // without filling unless asked.
   void useProfile(int row, const std::array<std::string, 3>& assigned, bool fill = false) {
-    db.magnetic.applyProfile(magneticProfileAt(row));
+    db.descriptor().magnetic().applyProfile(magneticProfileAt(row));
     for (size_t t = 0; t < 3; ++t) {
-      db.magnetic.tracks[t].assignedText = assigned[t];
-      if (!fill) db.magnetic.tracks[t].fillCharacter.clear();
+      db.descriptor().magnetic().tracks[t].assignedText = assigned[t];
+      if (!fill) db.descriptor().magnetic().tracks[t].fillCharacter.clear();
     }
   }
   struct Sent {
@@ -102,12 +102,12 @@ TEST_F(Magnetic, TrackStringsOfTheProfiles) {
 
   // Fargo track 2 with fill "0" and total 8.
   useProfile(kFargo, {"", field("BadgeNo"), ""}, true);
-  db.magnetic.tracks[1].totalLength = 8;
+  db.descriptor().magnetic().tracks[1].totalLength = 8;
   zString data;
   int position = -1;
   EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::optional<zString>("~2;00001234?"));
   // A track not enabled encodes nothing whatever it is assigned.
-  db.magnetic.tracks[1].enabled = 0;
+  db.descriptor().magnetic().tracks[1].enabled = 0;
   EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::optional<zString>(""));
 }
 
@@ -125,9 +125,9 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
   };
   for (const auto& c : cases) {
     useProfile(kFargo, {"", field("BadgeNo"), ""});
-    db.magnetic.tracks[1].totalLength = c.total;
-    db.magnetic.tracks[1].fillCharacter = c.fill;
-    db.record.setFieldText(1, c.value);
+    db.descriptor().magnetic().tracks[1].totalLength = c.total;
+    db.descriptor().magnetic().tracks[1].fillCharacter = c.fill;
+    db.table().record().setFieldText(1, c.value);
     zString data;
     int position = -1;
     EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::nullopt) << c.value;
@@ -136,8 +136,8 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
   }
   // Exactly the maximum is fine.
   useProfile(kFargo, {"", field("BadgeNo"), ""});
-  db.magnetic.tracks[1].totalLength = 0;
-  db.record.setFieldText(1, digits37);
+  db.descriptor().magnetic().tracks[1].totalLength = 0;
+  db.table().record().setFieldText(1, digits37);
   zString data;
   int position = -1;
   EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::optional<zString>("~2;" + digits37 + "?"));
@@ -167,15 +167,15 @@ TEST_F(Magnetic, PassthroughProfilesSendLengthPrefixedBuffers) {
 
   // Line mode 1 with passthrough: each piece its own buffer, empty ones left out.
   useProfile(kFargo, {field("Name"), "", field("BadgeNo")});
-  db.magnetic.passthrough = 1;
-  db.magnetic.endText = "END";
+  db.descriptor().magnetic().passthrough = 1;
+  db.descriptor().magnetic().endText = "END";
   sent = encodeOnPrinter();
   EXPECT_EQ(sent.passthrough, buffer("~1%SMITH?") + buffer("~3;1234?") + buffer("END"));
 }
 
 TEST_F(Magnetic, TextProfilesPrintTheTracksOnThePage) {
   useProfile(kFargo, {"", field("BadgeNo"), ""}, true);
-  db.magnetic.tracks[1].totalLength = 8;
+  db.descriptor().magnetic().tracks[1].totalLength = 8;
   Sent sent = encodeOnPrinter();
   EXPECT_EQ(sent.answer, 0);
   EXPECT_EQ(sent.passthrough, "");
@@ -193,7 +193,7 @@ TEST_F(Magnetic, TextProfilesPrintTheTracksOnThePage) {
 
 TEST_F(Magnetic, AnInvalidTrackShowsItsMessageAndSendsNothing) {
   useProfile(kDatacard, {field("Name"), field("BadgeNo"), ""});
-  db.record.setFieldText(1, "12A4");
+  db.table().record().setFieldText(1, "12A4");
   Sent sent = encodeOnPrinter();
   EXPECT_EQ(sent.answer, 1);
   EXPECT_EQ(sent.passthrough, "");

@@ -31,9 +31,9 @@ class PrintDialogTest : public ::testing::Test {
     options.pdfPrinter.margins[0] = options.pdfPrinter.margins[1] = options.pdfPrinter.margins[2] = 0.25;
     options.pdfPrinter.margins[3] = 0.5;
     options.pdfPrinter.dpi = 200;
-    data.db.ownFile = data.dir.file("Badges.idc");
-    data.db.randomId = 77;
-    data.db.selectedDesign = 0;
+    data.db.descriptor().setOwnFile(data.dir.file("Badges.idc"));
+    data.db.descriptor().options().randomId = 77;
+    data.db.descriptor().setSelectedDesign(0);
   }
   ~PrintDialogTest() override { setMetricFlag(0); }
 

@@ -161,10 +161,10 @@ TEST_F(PrintRun, CancelOnPageTwoKeepsEveryChangedFlag) {
 TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   // Record 3 holds a badge number track 2 cannot carry.
   data.create(10, {"1001", "1002", "12A4"});
-  data.db.magnetic.applyProfile(magneticProfileAt(3));
-  for (auto& track : data.db.magnetic.tracks) track.assignedText.clear();
-  data.db.magnetic.tracks[1].assignedText = "\xAB" "BadgeNo" "\xBB";
-  data.db.magnetic.tracks[1].fillCharacter.clear();
+  data.db.descriptor().magnetic().applyProfile(magneticProfileAt(3));
+  for (auto& track : data.db.descriptor().magnetic().tracks) track.assignedText.clear();
+  data.db.descriptor().magnetic().tracks[1].assignedText = "\xAB" "BadgeNo" "\xBB";
+  data.db.descriptor().magnetic().tracks[1].fillCharacter.clear();
   ASSERT_TRUE(print({.firstPosition = 1, .encode = true}));
   ASSERT_FALSE(responder.messages().empty());
   EXPECT_EQ(responder.messages().back().headerId, 25123);
@@ -217,10 +217,10 @@ TEST_F(PrintRun, EveryBadgeCarriesItsOwnRecordsPhoto) {
   std::vector<std::string> photos;
   for (std::size_t i = 0; i < colours.size(); ++i) photos.push_back("P" + std::to_string(i + 1));
   data.create(6, {}, photos);
-  data.db.compressionType = PhotoCodec::kPng;
+  data.db.descriptor().options().compressionType = PhotoCodec::kPng;
   for (std::size_t i = 0; i < colours.size(); ++i)
     ASSERT_EQ(solidPicture(30, 40, colours[i]).savePng(data.dir.file("Badges.~~~") + "/" + photos[i] + ".PNG"), 1);
-  addRectangle(*data.db.designs[0], kKindPhoto, {10, 10, 160, 190});
+  addRectangle(*data.db.descriptor().designs()[0], kKindPhoto, {10, 10, 160, 190});
   ASSERT_TRUE(print({}));
   ASSERT_EQ(pdfPageCount(pdf), 2);
 

@@ -39,43 +39,43 @@ class PrintTestDatabase {
     dbConnection::addDataSource(kSource, "SQLite3", dir.file("badges.db"));
   }
   ~PrintTestDatabase() {
-    db.closeTable();
+    db.table().closeTable();
     Filename::forgetFolderSetting();
   }
 
   SQLDataSourceName source() const { return SQLDataSourceName(kSource, SQLDataSourceName::kOdbcIni); }
 
   // The size of the current record's design, as the view's pane shows it.
-  StreamSize designSize() { return db.designByIndex(db.currentDesignIndex())->size(); }
+  StreamSize designSize() { return db.descriptor().designByIndex(db.descriptor().currentDesignIndex())->size(); }
 
   // `count` records with Changed set; `badgeNumbers` gives record i its
   // BadgeNo (default: 1000 + i), `photoFiles` its PhotoFile (default: none).
   void create(int count, const std::vector<std::string>& badgeNumbers = {},
               const std::vector<std::string>& photoFiles = {}) {
-    db.closeTable();
-    db.connection.dropTable(kTable, source());
+    db.table().closeTable();
+    db.table().connection().dropTable(kTable, source());
     db.reset(2);
-    auto& f = db.fields.fields;
+    auto& f = db.descriptor().fields().fields;
     f[0] = {};
     f[0].name = "Name";
     f[0].length = 20;
     f[1] = {};
     f[1].name = "BadgeNo";
     f[1].length = 10;
-    db.fields.sortEntries.assign(6, 0);
-    db.table = kTable;
-    db.dataSource = source();
-    db.ownFile = dir.file("Badges.idc");
-    db.randomId = 77;
-    db.layoutsRoot = dir.file("windows");
-    db.photoFolder.setPath(dir.file("Badges.~~~") + "/");
+    db.descriptor().fields().sortEntries.assign(6, 0);
+    db.descriptor().location().table = kTable;
+    db.descriptor().location().dataSource = source();
+    db.descriptor().setOwnFile(dir.file("Badges.idc"));
+    db.descriptor().options().randomId = 77;
+    db.descriptor().setLayoutsRoot(dir.file("windows"));
+    db.descriptor().photoFolder().setPath(dir.file("Badges.~~~") + "/");
     std::filesystem::create_directories(dir.file("Badges.~~~"));
-    db.designs.clear();
-    db.designs.push_back(std::make_unique<Card>(1));
-    db.designNames[0] = "Badge";
-    db.selectedDesign = 0;
-    ASSERT_TRUE(db.createTable());
-    ASSERT_EQ(db.connectTable(), 1);
+    db.descriptor().designs().clear();
+    db.descriptor().designs().push_back(std::make_unique<Card>(1));
+    db.descriptor().designNames()[0] = "Badge";
+    db.descriptor().setSelectedDesign(0);
+    ASSERT_TRUE(db.table().createTable());
+    ASSERT_EQ(db.table().connectTable(), 1);
     for (int i = 1; i <= count; ++i) {
       const std::string number =
           i - 1 < static_cast<int>(badgeNumbers.size()) ? badgeNumbers[i - 1] : std::to_string(1000 + i);
@@ -86,8 +86,8 @@ class PrintTestDatabase {
                                      "','" + number + "')"),
                 "");
     }
-    ASSERT_EQ(db.selectAll(), 1);
-    ASSERT_EQ(db.selectionCount, count);
+    ASSERT_EQ(db.table().selectAll(), 1);
+    ASSERT_EQ(db.table().selectionCount(), count);
   }
 
   int64_t changedRows() {

@@ -49,9 +49,9 @@ int make(const fs::path& folder, int records, const fw::ScriptedResponder& respo
 
 int print(const fs::path& folder, const std::string& pdf, int dpi, fw::ScriptedResponder& responder) {
   dbData db;
-  if (!db.openFile((folder / "Bench Badges.idc").string()) || db.connectTable() != 1 || db.selectAll() == 0)
+  if (!db.openFile((folder / "Bench Badges.idc").string()) || db.table().connectTable() != 1 || db.table().selectAll() == 0)
     return fail("cannot open the badge database", responder);
-  db.firstRecord();
+  db.table().firstRecord();
 
   int columns = 0, rows = 0;
   responder.drive([&columns, &rows](fw::Dialog& d) {
@@ -66,9 +66,9 @@ int print(const fs::path& folder, const std::string& pdf, int dpi, fw::ScriptedR
   PrintCommandHooks hooks;
   hooks.jobRunning = [&running](bool on) { running = on; };
   hooks.pdfPrinter.dpi = dpi;
-  if (!startBadgePrinting(nullptr, db.designByIndex(db.currentDesignIndex())->size(), db, hooks)) return fail("the print run did not start", responder);
+  if (!startBadgePrinting(nullptr, db.descriptor().designByIndex(db.descriptor().currentDesignIndex())->size(), db, hooks)) return fail("the print run did not start", responder);
   while (running) QCoreApplication::processEvents();
-  db.closeTable();
+  db.table().closeTable();
   std::cout << columns << " " << rows << "\n";
   return 0;
 }

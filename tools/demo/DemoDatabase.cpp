@@ -102,51 +102,51 @@ std::string makeDemoDatabase(const DemoDatabase& demo) {
   const std::array<std::pair<const char*, int16_t>, kFieldCount> fields = {
       {{"First Name", 20}, {"Last Name", 24}, {"Badge Number", 10}, {"Department", 20}}};
   for (int i = 0; i < kFieldCount; ++i) {
-    FieldDefinition& f = db.fields.fields[static_cast<std::size_t>(i)];
+    FieldDefinition& f = db.descriptor().fields().fields[static_cast<std::size_t>(i)];
     f = {};
     f.name = fields[static_cast<std::size_t>(i)].first;
     f.length = fields[static_cast<std::size_t>(i)].second;
   }
-  db.fields.sortEntries.assign(kFieldCount + 4, 0);
-  db.fields.sortEntries[0] = kLastName + 1;
-  db.fields.sortEntries[1] = kFirstName + 1;
-  db.table = demo.table;
-  db.driver = demo.driver;
-  db.dataSource = demo.dataSource;
-  db.compressionType = PhotoCodec::kPng;
-  db.ownFile = demo.descriptorPath;
+  db.descriptor().fields().sortEntries.assign(kFieldCount + 4, 0);
+  db.descriptor().fields().sortEntries[0] = kLastName + 1;
+  db.descriptor().fields().sortEntries[1] = kFirstName + 1;
+  db.descriptor().location().table = demo.table;
+  db.descriptor().location().driver = demo.driver;
+  db.descriptor().location().dataSource = demo.dataSource;
+  db.descriptor().options().compressionType = PhotoCodec::kPng;
+  db.descriptor().setOwnFile(demo.descriptorPath);
   const fs::path descriptor(demo.descriptorPath);
-  const fs::path photos = descriptor.parent_path() / (descriptor.stem().string() + db.photoPathSuffix);
+  const fs::path photos = descriptor.parent_path() / (descriptor.stem().string() + db.descriptor().photoPathSuffix());
   std::error_code ec;
   fs::create_directories(photos, ec);
   if (ec) return "cannot make the photo folder " + photos.string() + ": " + ec.message();
-  db.photoFolder.setPath(photos.string() + "/");
-  db.setDesign(0, staffBadge());
-  db.setDesignName("Staff Badge", 0);
+  db.descriptor().photoFolder().setPath(photos.string() + "/");
+  db.descriptor().setDesign(0, staffBadge());
+  db.descriptor().setDesignName("Staff Badge", 0);
 
   if (!db.createTableAndSave(true)) return "cannot write " + demo.descriptorPath + " and its badge table";
-  if (db.connectTable() != 1) return "cannot bind the badge table " + demo.table;
+  if (db.table().connectTable() != 1) return "cannot bind the badge table " + demo.table;
   PhotoCodec codec(false);
   for (int i = 0; i < demo.records; ++i) {
-    db.clearRecord();
-    if (db.keyIsBigInteger())
-      db.record.setKeyInteger(i + 1);
+    db.table().clearRecord();
+    if (db.table().keyIsBigInteger())
+      db.table().record().setKeyInteger(i + 1);
     else
-      db.record.setKeyDouble(i + 1);
+      db.table().record().setKeyDouble(i + 1);
     char number[16];
     std::snprintf(number, sizeof number, "MQ%05d", i + 1);
-    db.record.setFieldText(kFirstName, demoFirstName(i));
-    db.record.setFieldText(kLastName, demoLastName(i));
-    db.record.setFieldText(kBadgeNumber, number);
-    db.record.setFieldText(kDepartment, kDepartments[static_cast<std::size_t>(i) % kDepartments.size()]);
+    db.table().record().setFieldText(kFirstName, demoFirstName(i));
+    db.table().record().setFieldText(kLastName, demoLastName(i));
+    db.table().record().setFieldText(kBadgeNumber, number);
+    db.table().record().setFieldText(kDepartment, kDepartments[static_cast<std::size_t>(i) % kDepartments.size()]);
     if (i < demo.photos) {
       DibImage picture = portrait(i);
-      if (codec.savePhoto(picture, (photos / number).string(), db.compressionType) != 0)
+      if (codec.savePhoto(picture, (photos / number).string(), db.descriptor().options().compressionType) != 0)
         return std::string("cannot save the photo of ") + number;
-      db.record.setPhoto(number);
+      db.table().record().setPhoto(number);
     }
-    if (!db.insertRecord(false)) return std::string("cannot insert the record ") + number;
+    if (!db.table().insertRecord(false)) return std::string("cannot insert the record ") + number;
   }
-  db.closeTable();
+  db.table().closeTable();
   return {};
 }

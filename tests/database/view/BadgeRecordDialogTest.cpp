@@ -25,7 +25,7 @@ constexpr int kRowOf[kFieldCount] = {1, 2, 0, 3, 4, 5, 6, 7, 8, 9};
 
 void addEntryFields(dbData& db) {
   db.reset(kFieldCount);
-  auto& f = db.fields.fields;
+  auto& f = db.descriptor().fields().fields;
   auto text = [&](int i, const char* name, uint32_t length) {
     f[static_cast<std::size_t>(i)] = {};
     f[static_cast<std::size_t>(i)].name = name;
@@ -60,7 +60,7 @@ void addEntryFields(dbData& db) {
   f[kGrade].fieldLock = 1;
   // Row i shows field displayOrder of field i.
   for (int i = 0; i < kFieldCount; ++i) f[static_cast<std::size_t>(kRowOf[i])].displayOrder = static_cast<uint32_t>(i);
-  db.fields.sortEntries.assign(kFieldCount + 4, 0);
+  db.descriptor().fields().sortEntries.assign(kFieldCount + 4, 0);
 }
 
 // Dates typed and shown as 05/01/24, times on a 24-hour clock.
@@ -86,10 +86,14 @@ dbStruct savedFields(const std::string& path) {
   ObjectStream s(path, false);
   zString header;
   s.readString(header);
-  s.readUInt(read.fileVersion);
+  {
+    uint32_t version = 0;
+    s.readUInt(version);
+    read.descriptor().setFileVersion(version);
+  }
   read.persist(s);
   EXPECT_TRUE(s.good());
-  return read.fields;
+  return read.descriptor().fields();
 }
 
 class DataEntry : public RecordFixture {
@@ -98,14 +102,14 @@ class DataEntry : public RecordFixture {
 
   DataEntry() {
     addEntryFields(db);
-    db.table = kEntryTable;
-    db.connection.dropTable(kEntryTable, source());
-    db.connection.notifications.message = showOdbcFailure;
+    db.descriptor().location().table = kEntryTable;
+    db.table().connection().dropTable(kEntryTable, source());
+    db.table().connection().notifications.message = showOdbcFailure;
     fixRegionalSettings();
     BadgeRecordDialog::rememberedDesign() = 0;
   }
   ~DataEntry() override {
-    db.closeTable();
+    db.table().closeTable();
     dbConnection cleanup;
     cleanup.dropTable(kEntryTable, source());
   }
@@ -119,8 +123,8 @@ class DataEntry : public RecordFixture {
         q("Dept") + " varchar(10)," + q("Salary") + " float8," + q("Badge") + " float8," + q("Hired") +
         " timestamp," + q("Start") + " timestamp," + q("Issued") + " timestamp," + q("Active") + " varchar(1)," +
         q("Notes") + " varchar(30)," + q("Grade") + " varchar(5), CHECK (" + q("First Name") + " <> 'Refused'))");
-    ASSERT_EQ(db.connectTable(), 1);
-    ASSERT_EQ(db.selectAll(), 1);
+    ASSERT_EQ(db.table().connectTable(), 1);
+    ASSERT_EQ(db.table().selectAll(), 1);
   }
   int64_t entryRows(const std::string& condition) {
     dbConnection raw;
@@ -172,7 +176,7 @@ TEST_P(DataEntry, TwoNewRecordsStoreEveryKindOfField) {
   ASSERT_TRUE(first.hasEnded()) << ::testing::PrintToString(messageIds());
   EXPECT_EQ(first.result(), 1);
   ASSERT_TRUE(first.insertRecord());
-  EXPECT_EQ(db.selectionCount, 1) << "the selection holds the new record";
+  EXPECT_EQ(db.table().selectionCount(), 1) << "the selection holds the new record";
 
   // Auto fill-in is off: the second record starts blank.
   BadgeRecordDialog second(nullptr, db, true, normal);
@@ -195,7 +199,7 @@ TEST_P(DataEntry, TwoNewRecordsStoreEveryKindOfField) {
                       " IS NULL AND " + q("Active") + " = 'F' AND " + q("Hired") + " IS NULL AND " + q("Dept") +
                       " = 'Sales'"),
             1);
-  EXPECT_EQ(savedFields(db.ownFile).fields[kBadge].counterValue, 20u);
+  EXPECT_EQ(savedFields(db.descriptor().ownFile()).fields[kBadge].counterValue, 20u);
   EXPECT_TRUE(std::filesystem::exists(dir.file("Staff.bak")));
 }
 
@@ -243,7 +247,7 @@ TEST_P(DataEntry, OkRefusesMissingBadAndUnstorableInputWithItsMessage) {
 TEST_P(DataEntry, NormalUserCannotChangeLockedOrHiddenColumns) {
   createEntryTable();
   addEntryRow(7, "Ann", "secret", "G7");
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
 
   BadgeRecordDialog supervisor(nullptr, db, false, {true, false});
   EXPECT_EQ(supervisor.cellText(kRowOf[kNotes]), "secret");
@@ -266,13 +270,13 @@ TEST_P(DataEntry, NormalUserCannotChangeLockedOrHiddenColumns) {
   EXPECT_EQ(entryRows(quoted("First Name") + " = 'Anna' AND " + quoted("Notes") + " = 'secret' AND " +
                       quoted("Grade") + " = 'G7' AND " + quoted("Active") + " = 'F'"),
             1);
-  EXPECT_EQ(db.fields.fields[kBadge].counterValue, 10u) << "a revision leaves the counter alone";
+  EXPECT_EQ(db.descriptor().fields().fields[kBadge].counterValue, 10u) << "a revision leaves the counter alone";
 }
 
 TEST_P(DataEntry, RefusedRecordKeepsTheDialogTheBufferAndTheCounter) {
   createEntryTable();
   addEntryRow(7, "Ann", "", "");
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
   BadgeRecordDialog d(nullptr, db, true, normal);
   d.typeIntoCell(kRowOf[kFirst], "Refused");
   fw::pressButton(&d, kOk);
@@ -283,12 +287,12 @@ TEST_P(DataEntry, RefusedRecordKeepsTheDialogTheBufferAndTheCounter) {
   EXPECT_FALSE(d.insertRecord());
   EXPECT_FALSE(stored);
   EXPECT_FALSE(ui.asked().empty()) << "the driver's message is shown";
-  EXPECT_EQ(db.fields.fields[kBadge].counterValue, 10u);
-  EXPECT_EQ(db.recordKey(), 7) << "the record buffer is as before";
-  EXPECT_STREQ(db.record.fieldText(kFirst), "Ann");
+  EXPECT_EQ(db.descriptor().fields().fields[kBadge].counterValue, 10u);
+  EXPECT_EQ(db.table().recordKey(), 7) << "the record buffer is as before";
+  EXPECT_STREQ(db.table().record().fieldText(kFirst), "Ann");
   EXPECT_EQ(d.cellText(kRowOf[kFirst]), "Refused");
   EXPECT_EQ(entryRows(""), 1);
-  EXPECT_FALSE(std::filesystem::exists(db.ownFile));
+  EXPECT_FALSE(std::filesystem::exists(db.descriptor().ownFile()));
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(DataEntry);
@@ -299,19 +303,19 @@ class DataEntryDialog : public ::testing::Test {
  protected:
   DataEntryDialog() {
     addEntryFields(db);
-    db.ownFile = dir.file("Entry.idc");
-    db.clearRecord();
-    db.setDesignName("Front", 0);
-    db.setDesignName("Visitor", 2);
+    db.descriptor().setOwnFile(dir.file("Entry.idc"));
+    db.table().clearRecord();
+    db.descriptor().setDesignName("Front", 0);
+    db.descriptor().setDesignName("Visitor", 2);
     BadgeRecordDialog::rememberedDesign() = 0;
     fixRegionalSettings();
   }
   void holdRecord() {
-    db.record.setFieldText(kFirst, "Ann");
-    db.record.setFieldNumber(kSalary, 12.5);
-    db.record.setFieldText(kHired, "2007-07-04");
-    db.record.setFieldText(kActive, "T");
-    db.record.setTemplateNumber(2);
+    db.table().record().setFieldText(kFirst, "Ann");
+    db.table().record().setFieldNumber(kSalary, 12.5);
+    db.table().record().setFieldText(kHired, "2007-07-04");
+    db.table().record().setFieldText(kActive, "T");
+    db.table().record().setTemplateNumber(2);
   }
 
   TempDir dir;
@@ -335,8 +339,8 @@ TEST_F(DataEntryDialog, CounterRollOverChoices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radio);
-    std::filesystem::remove(db.ownFile);
-    FieldDefinition& badge = db.fields.fields[kBadge];
+    std::filesystem::remove(db.descriptor().ownFile());
+    FieldDefinition& badge = db.descriptor().fields().fields[kBadge];
     badge.counterValue = 12345;
     badge.fixedLength = 4;
     badge.fillCharacter = '0';
@@ -354,9 +358,9 @@ TEST_F(DataEntryDialog, CounterRollOverChoices) {
     EXPECT_EQ(badge.counterValue, c.counter);
     EXPECT_EQ(badge.fixedLength, c.fixedLength);
     EXPECT_EQ(badge.fillCharacter, c.fill);
-    ASSERT_EQ(std::filesystem::exists(db.ownFile), c.saved);
+    ASSERT_EQ(std::filesystem::exists(db.descriptor().ownFile()), c.saved);
     if (c.saved) {
-      const FieldDefinition stored = savedFields(db.ownFile).fields[kBadge];
+      const FieldDefinition stored = savedFields(db.descriptor().ownFile()).fields[kBadge];
       EXPECT_EQ(stored.counterValue, c.counter);
       EXPECT_EQ(stored.fixedLength, c.fixedLength);
     }
@@ -365,8 +369,8 @@ TEST_F(DataEntryDialog, CounterRollOverChoices) {
 
 TEST_F(DataEntryDialog, AutoFillInCopiesOnlyMarkedFieldsWhenTheSettingIsOn) {
   holdRecord();
-  db.fields.fields[kFirst].autoFillIn = 1;
-  db.fields.fields[kSalary].autoFillIn = 1;
+  db.descriptor().fields().fields[kFirst].autoFillIn = 1;
+  db.descriptor().fields().fields[kSalary].autoFillIn = 1;
   BadgeRecordDialog on(nullptr, db, true, {false, true});
   EXPECT_EQ(on.cellText(kRowOf[kFirst]), "Ann");
   EXPECT_EQ(on.cellText(kRowOf[kSalary]), "12.50");
@@ -434,7 +438,7 @@ TEST_F(DataEntryDialog, TheFirstKeyTypedGoesIntoTheFirstChangeableRow) {
   } cases[] = {{false, kRowOf[kSalary], "7."}, {true, kRowOf[kFirst], "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.salaryLocked ? "first row locked" : "first row open");
-    db.fields.fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0;
+    db.descriptor().fields().fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0;
     BadgeRecordDialog d(nullptr, db, true, normal);
     EXPECT_EQ(d.currentRow(), -1) << "no cell is selected before a key";
     QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");

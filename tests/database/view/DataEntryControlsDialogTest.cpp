@@ -27,20 +27,20 @@ class DataEntryControlsDialogTest : public ::testing::Test {
   void makeFields(int32_t count, int32_t counter = -1) {
     db_.reset(count);
     for (int32_t i = 0; i < count; ++i) {
-      FieldDefinition& f = db_.fields.fields[static_cast<std::size_t>(i)];
+      FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
       f.name = "F" + std::to_string(i);
       if (i == counter) f.type = FieldDefinition::kCounter;
     }
   }
   void setDefinitions(const Flags& autoFill, const Flags& lock) {
     for (std::size_t i = 0; i < autoFill.size(); ++i) {
-      db_.fields.fields[i].autoFillIn = autoFill[i];
-      db_.fields.fields[i].fieldLock = lock[i];
+      db_.descriptor().fields().fields[i].autoFillIn = autoFill[i];
+      db_.descriptor().fields().fields[i].fieldLock = lock[i];
     }
   }
   Flags definitions(Dialog::Column column) const {
     Flags out;
-    for (const FieldDefinition& f : db_.fields.fields) out.push_back(column == Dialog::kAutoFillIn ? f.autoFillIn : f.fieldLock);
+    for (const FieldDefinition& f : db_.descriptor().fields().fields) out.push_back(column == Dialog::kAutoFillIn ? f.autoFillIn : f.fieldLock);
     return out;
   }
   // What the rows show of one column, top to bottom.

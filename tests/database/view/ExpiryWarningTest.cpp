@@ -12,7 +12,7 @@ class ExpiryWarning : public RecordFixture {};
 
 TEST_P(ExpiryWarning, ExpiredDatesAndTimesAreWarnedAbout) {
   createAndBind();
-  for (int f : {4, 5, 6}) db.fields.fields[static_cast<size_t>(f)].alarm = 1;
+  for (int f : {4, 5, 6}) db.descriptor().fields().fields[static_cast<size_t>(f)].alarm = 1;
   const QDateTime now = QDateTime::currentDateTime();
   const std::string today = now.date().toString("yyyy-MM-dd").toStdString();
   const std::string yesterday = now.date().addDays(-1).toString("yyyy-MM-dd").toStdString();
@@ -38,9 +38,9 @@ TEST_P(ExpiryWarning, ExpiredDatesAndTimesAreWarnedAbout) {
         "," + quoted("Issued") + ") VALUES (" + std::to_string(key) + "," + literal(c.hired, "d") + "," +
         literal(c.start, "t") + "," + literal(c.issued, "ts") + ")");
   }
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
   for (int n = 1; n <= key; ++n) {
-    ASSERT_EQ(db.gotoRecord(n), 1);
+    ASSERT_EQ(db.table().gotoRecord(n), 1);
     ui.clear();
     warnExpiredDates(db);
     std::vector<zString> shown;

@@ -28,9 +28,9 @@ void open(dbData& db, TestDriver driver) {
   data.ensure(driver, kRecords);
   describeBenchTable(db, driver, data.sources(), kRecords);
   // Sorted on the last name, then on the key descending.
-  db.fields.sortEntries[0] = 2;
-  db.fields.sortEntries[1] = ~2;
-  if (db.connectTable() != 1) benchFail("cannot bind the table");
+  db.descriptor().fields().sortEntries[0] = 2;
+  db.descriptor().fields().sortEntries[1] = ~2;
+  if (db.table().connectTable() != 1) benchFail("cannot bind the table");
 }
 
 int64_t expectedCount() {
@@ -49,11 +49,11 @@ void layerFastFind(benchmark::State& state, TestDriver driver) {
   for (auto _ : state) {
     const ConditionResult condition = fastFindCondition(db, lastNameSearch());
     const std::string where = condition.text;
-    if (!db.select(&where)) benchFail("select failed");
-    int64_t walked = db.currentRecord == 1 ? 1 : 0;
-    while (db.nextRecord()) ++walked;
-    if (walked != expected || db.selectionCount != expected)
-      benchFail("layer: " + std::to_string(db.selectionCount) + " selected, " + std::to_string(walked) + " walked");
+    if (!db.table().select(&where)) benchFail("select failed");
+    int64_t walked = db.table().currentRecord() == 1 ? 1 : 0;
+    while (db.table().nextRecord()) ++walked;
+    if (walked != expected || db.table().selectionCount() != expected)
+      benchFail("layer: " + std::to_string(db.table().selectionCount()) + " selected, " + std::to_string(walked) + " walked");
   }
 }
 
@@ -63,15 +63,15 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
   dbData db;
   open(db, driver);
   const std::string where = fastFindCondition(db, lastNameSearch()).text;
-  const std::string keyName = db.specialColumns[0].name;
-  db.connection.countRecords(db.table, keyName, nullptr);
-  db.connection.countRecords(db.table, keyName, &where);
-  std::string selectionCountSql = db.connection.lastSql();
-  std::string tableCountSql = "SELECT COUNT(*) FROM " + db.connection.quoteIdentifier(db.table);
-  if (!db.select(&where)) benchFail("select failed");
-  std::string selectSql = db.connection.lastSql();
-  std::vector<ColumnBinding> columns = db.bindings;
-  db.closeTable();
+  const std::string keyName = db.descriptor().specialColumns()[0].name;
+  db.table().connection().countRecords(db.descriptor().location().table, keyName, nullptr);
+  db.table().connection().countRecords(db.descriptor().location().table, keyName, &where);
+  std::string selectionCountSql = db.table().connection().lastSql();
+  std::string tableCountSql = "SELECT COUNT(*) FROM " + db.table().connection().quoteIdentifier(db.descriptor().location().table);
+  if (!db.table().select(&where)) benchFail("select failed");
+  std::string selectSql = db.table().connection().lastSql();
+  std::vector<ColumnBinding> columns = db.table().bindings();
+  db.table().closeTable();
   const int64_t expected = expectedCount();
 
   PlainOdbc plain(dbConnection::connectionText(BenchBadgeTables::instance().sources().source(driver)));

@@ -24,8 +24,8 @@ class FastFindDialogTest : public ::testing::Test {
     win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"});
     fastFindMemory() = {};
     db_.reset(4);
-    db_.century = 2000;
-    auto& f = db_.fields.fields;
+    db_.descriptor().options().century = 2000;
+    auto& f = db_.descriptor().fields().fields;
     f[0].name = "Last Name";
     f[0].length = 20;
     f[0].sqlType = SQL_VARCHAR;
@@ -41,8 +41,8 @@ class FastFindDialogTest : public ::testing::Test {
     f[3].name = "Hired";
     f[3].kind = FieldDefinition::kDate;
     f[3].sqlType = SQL_DATE;
-    db_.setDesignName("Staff", 1);
-    db_.setDesignName("Visitor", 3);
+    db_.descriptor().setDesignName("Staff", 1);
+    db_.descriptor().setDesignName("Visitor", 3);
   }
   void TearDown() override {
     fastFindMemory() = {};
@@ -155,7 +155,7 @@ TEST_F(FastFindDialogTest, OpeningAgainShowsTheLastFieldAndTextWithSearchChosen)
 }
 
 TEST_F(FastFindDialogTest, WithoutTheFourSpecialColumnsOnlySelectAllAndSearch) {
-  db_.specialColumnCount = 2;
+  db_.descriptor().setSpecialColumnCount(2);
   FastFindDialog d(nullptr, db_);
   for (int id : {kSelectChanged, kSelectUnchanged, kByTemplate, kAnyInAlarm, kNoneInAlarm})
     EXPECT_FALSE(fw::isControlEnabled(&d, id)) << id;

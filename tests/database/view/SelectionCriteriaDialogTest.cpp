@@ -34,7 +34,7 @@ class SelectionCriteriaDialogTest : public ::testing::Test {
     FieldDefinition amount;
     amount.name = "Amount";
     amount.type = FieldDefinition::kNumeric;
-    db_.fields.fields = {name, member, amount};
+    db_.descriptor().fields().fields = {name, member, amount};
   }
   void TearDown() override { runCriteria() = {}; }
 
@@ -187,8 +187,8 @@ TEST_F(SelectionCriteriaDialogTest, DatesGoThroughTheDateEditor) {
   born.name = "Born";
   born.kind = FieldDefinition::kDate;
   born.sqlType = SQL_TIMESTAMP;
-  db_.fields.fields.push_back(born);
-  db_.century = 2000;
+  db_.descriptor().fields().fields.push_back(born);
+  db_.descriptor().options().century = 2000;
   constexpr int kBorn = 3;
   {
     SelectionCriteriaDialog d(nullptr, db_);

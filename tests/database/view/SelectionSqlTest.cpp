@@ -21,9 +21,9 @@ class SelectionSql : public RecordFixture {
   void SetUp() override {
     win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"});
     fastFindMemory() = {};
-    db.century = 2000;
-    db.setDesignName("Staff", 1);
-    db.setDesignName("Visitor", 3);
+    db.descriptor().options().century = 2000;
+    db.descriptor().setDesignName("Staff", 1);
+    db.descriptor().setDesignName("Visitor", 3);
     createAndBind();
     // key, photo, template, changed, First Name, LastName, Salary, Badge,
     // Hired, Start, Issued, Active
@@ -43,7 +43,7 @@ class SelectionSql : public RecordFixture {
 
   std::vector<int64_t> selectedKeys() {
     std::vector<int64_t> keys;
-    for (int ok = db.firstRecord(); ok; ok = db.nextRecord()) keys.push_back(db.recordKey());
+    for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord()) keys.push_back(db.table().recordKey());
     return keys;
   }
 };
@@ -96,11 +96,11 @@ TEST_P(SelectionSql, FastFindSelectsTheRecordsItNames) {
     zString where;
     ASSERT_TRUE(d.buildWhere(where));
     const std::string condition = where;
-    ASSERT_EQ(db.select(&condition), 1) << condition;
+    ASSERT_EQ(db.table().select(&condition), 1) << condition;
     std::vector<int64_t> keys = selectedKeys();
     std::ranges::sort(keys);
     EXPECT_EQ(keys, c.keys) << condition;
-    EXPECT_EQ(db.selectionCount, static_cast<int64_t>(c.keys.size()));
+    EXPECT_EQ(db.table().selectionCount(), static_cast<int64_t>(c.keys.size()));
   }
 }
 
@@ -154,7 +154,7 @@ TEST_P(SelectionSql, CriteriaDatesSelectTheSameRecordsUnderEveryRegionalForm) {
       zString where;
       ASSERT_TRUE(d.buildWhere(where, false));
       const std::string condition = where;
-      ASSERT_EQ(db.select(&condition), 1) << condition;
+      ASSERT_EQ(db.table().select(&condition), 1) << condition;
       std::vector<int64_t> keys = selectedKeys();
       std::ranges::sort(keys);
       EXPECT_EQ(keys, c.keys) << condition;
@@ -165,7 +165,7 @@ TEST_P(SelectionSql, CriteriaDatesSelectTheSameRecordsUnderEveryRegionalForm) {
 // LastName ascending, then Salary descending: chosen in the dialog, kept
 // in the descriptor file with its backup, and applied by the selection.
 TEST_P(SelectionSql, TheSortOrderIsSavedAndApplied) {
-  ASSERT_TRUE(db.save());
+  ASSERT_TRUE(db.descriptor().save());
   {
     SortOrderDialog d(nullptr, db);
     fw::selectRows(&d, SortOrderDialog::kOrderList + 1, {1});
@@ -175,25 +175,29 @@ TEST_P(SelectionSql, TheSortOrderIsSavedAndApplied) {
     ASSERT_TRUE(d.hasEnded());
     d.applySortKeys();
   }
-  ASSERT_TRUE(db.save({}, true));
+  ASSERT_TRUE(db.descriptor().save({}, true));
   EXPECT_TRUE(std::filesystem::exists(dir.file("Staff.bak")));
   dbData reread;
   {
     ObjectStream stored(dir.file("Staff.idc"), false);
     zString header;
     stored.readString(header);
-    stored.readUInt(reread.fileVersion);
+    {
+      uint32_t version = 0;
+      stored.readUInt(version);
+      reread.descriptor().setFileVersion(version);
+    }
     reread.persist(stored);
     ASSERT_TRUE(stored.good());
   }
-  EXPECT_EQ(reread.fields.sortEntries[0], 2);
-  EXPECT_EQ(reread.fields.sortEntries[1], ~2);
+  EXPECT_EQ(reread.descriptor().fields().sortEntries[0], 2);
+  EXPECT_EQ(reread.descriptor().fields().sortEntries[1], ~2);
 
-  ASSERT_EQ(db.reselect(), 1);
+  ASSERT_EQ(db.table().reselect(), 1);
   EXPECT_EQ(selectedKeys(), (std::vector<int64_t>{3, 1, 2, 5, 4}));
   // A new selection keeps the order.
   const std::string changed = R"(UCASE("Changed") = 'X')";
-  ASSERT_EQ(db.select(&changed), 1);
+  ASSERT_EQ(db.table().select(&changed), 1);
   EXPECT_EQ(selectedKeys(), (std::vector<int64_t>{1, 4}));
 }
 

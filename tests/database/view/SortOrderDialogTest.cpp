@@ -78,7 +78,7 @@ class SortOrderDialogTest : public ::testing::Test {
   void makeFields(int32_t count) {
     db_.reset(count);
     for (int32_t i = 0; i < count; ++i)
-      db_.fields.fields[static_cast<std::size_t>(i)].name = std::string(1, static_cast<char>('A' + i));
+      db_.descriptor().fields().fields[static_cast<std::size_t>(i)].name = std::string(1, static_cast<char>('A' + i));
   }
   zString rowLabel(SortOrderDialog& d, int row) {
     auto* label = d.findChild<QLabel*>(QStringLiteral("label%1").arg(row));
@@ -94,7 +94,7 @@ class SortOrderDialogTest : public ::testing::Test {
 TEST_F(SortOrderDialogTest, ARowSortsTheFieldItShowsAndADescendingKeyIsTheComplement) {
   makeFields(6);
   const uint32_t shown[] = {4, 0, 1, 2, 3, 5};
-  for (std::size_t i = 0; i < 6; ++i) db_.fields.fields[i].displayOrder = shown[i];
+  for (std::size_t i = 0; i < 6; ++i) db_.descriptor().fields().fields[i].displayOrder = shown[i];
   SortOrderDialog d(nullptr, db_);
   EXPECT_EQ(d.windowTitle(), "Badge Sort Order Selection");
   EXPECT_EQ(rowLabel(d, 0), "E: ");
@@ -110,9 +110,9 @@ TEST_F(SortOrderDialogTest, ARowSortsTheFieldItShowsAndADescendingKeyIsTheComple
   fw::pressButton(&d, 1);
   ASSERT_TRUE(d.hasEnded());
   d.applySortKeys();
-  EXPECT_EQ(db_.fields.sortEntries[0], -5);
-  EXPECT_EQ(db_.fields.sortEntries[1], 1);
-  EXPECT_EQ(db_.orderByText(), R"("E" DESC, "A")");
+  EXPECT_EQ(db_.descriptor().fields().sortEntries[0], -5);
+  EXPECT_EQ(db_.descriptor().fields().sortEntries[1], 1);
+  EXPECT_EQ(db_.table().orderByText(), R"("E" DESC, "A")");
 }
 
 TEST_F(SortOrderDialogTest, TwentyFiveFieldsScrollByTenAndKeepWhatWasChosenOutOfView) {
@@ -140,15 +140,15 @@ TEST_F(SortOrderDialogTest, TwentyFiveFieldsScrollByTenAndKeepWhatWasChosenOutOf
   EXPECT_TRUE(fw::isChecked(&d, SortOrderDialog::kReverse));
   fw::pressButton(&d, 1);
   d.applySortKeys();
-  EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{22, 1, ~10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{22, 1, ~10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // More fields than the driver sorts on: the first sixteen in field order.
 TEST_F(SortOrderDialogTest, ResetNumbersTheFirstFieldsUpToTheDriverLimitAndClearEmptiesAll) {
   makeFields(20);
-  db_.fields.fields[0].displayOrder = 1;  // not a permutation: field order is shown
-  db_.fields.sortEntries[0] = ~3;
+  db_.descriptor().fields().fields[0].displayOrder = 1;  // not a permutation: field order is shown
+  db_.descriptor().fields().sortEntries[0] = ~3;
   SortOrderDialog d(nullptr, db_);
   EXPECT_EQ(rowLabel(d, 0), "A: ");
   EXPECT_EQ(d.model().offered(), 16);
@@ -167,45 +167,45 @@ TEST_F(SortOrderDialogTest, ResetNumbersTheFirstFieldsUpToTheDriverLimitAndClear
 // are left out, by the dialog and by the ORDER BY alike.
 TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
   makeFields(3);
-  db_.fields.sortEntries = {99, 2, -77, 0, 0, 0, 0};
-  EXPECT_EQ(db_.orderByText(), R"("B")");
+  db_.descriptor().fields().sortEntries = {99, 2, -77, 0, 0, 0, 0};
+  EXPECT_EQ(db_.table().orderByText(), R"("B")");
   SortOrderDialog d(nullptr, db_);
   EXPECT_EQ(ordersOf(d.model()), (Orders{0, 2, 0, 0, 0, 0, 0}));
   fw::pressButton(&d, 1);
   d.applySortKeys();
-  EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0}));
 
   // A short entry list is lengthened, never read or written past its end.
-  db_.fields.sortEntries = {3};
+  db_.descriptor().fields().sortEntries = {3};
   SortOrderDialog shortList(nullptr, db_);
   EXPECT_EQ(ordersOf(shortList.model()), (Orders{0, 0, 1, 0, 0, 0, 0}));
   shortList.applySortKeys();
-  EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{3, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{3, 0, 0, 0, 0, 0, 0}));
 }
 
 // A key stored past the positions the driver sorts on cannot be shown, so
 // OK without a change keeps it rather than clearing it.
 TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
   makeFields(3);
-  db_.maxOrderByColumns = 2;
-  db_.fields.sortEntries = {2, 0, ~0, 0, 0, 0, 0};
+  db_.table().limits().maxOrderByColumns = 2;
+  db_.descriptor().fields().sortEntries = {2, 0, ~0, 0, 0, 0, 0};
   SortOrderDialog d(nullptr, db_);
   EXPECT_EQ(d.model().offered(), 2);
   fw::pressButton(&d, 1);
   d.applySortKeys();
-  EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{2, 0, ~0, 0, 0, 0, 0}));
+  EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{2, 0, ~0, 0, 0, 0, 0}));
 }
 
 TEST_F(SortOrderDialogTest, CancelLeavesTheEntries) {
   makeFields(3);
-  db_.fields.sortEntries = {2, 0, 0, 0, 0, 0, 0};
+  db_.descriptor().fields().sortEntries = {2, 0, 0, 0, 0, 0, 0};
   SortOrderDialog d(nullptr, db_);
   responder_.drive([](fw::Dialog& shown) {
     fw::pressButton(&shown, SortOrderDialog::kClear);
     fw::pressButton(&shown, 2);
   });
   EXPECT_FALSE(d.runModal());
-  EXPECT_EQ(db_.fields.sortEntries, (std::vector<int32_t>{2, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{2, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

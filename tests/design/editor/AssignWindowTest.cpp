@@ -33,10 +33,10 @@ zString field(const zString& name) { return '\xAB' + name + '\xBB'; }
 class AssignWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    database.ownFile = dir.file("Staff.idc");
-    database.fields.resize(1);
-    database.fields.fields[0].name = "LASTNAME";
-    database.fields.fields[0].alias = "Surname";
+    database.descriptor().setOwnFile(dir.file("Staff.idc"));
+    database.descriptor().fields().resize(1);
+    database.descriptor().fields().fields[0].name = "LASTNAME";
+    database.descriptor().fields().fields[0].alias = "Surname";
     Card badge(kHorizontalCreditCard);
     auto* text = new DataRectangle(kKindText, StreamPoint{20, 20}, StreamPoint{150, 60}, 0, 10);
     text->mergeText = field("LASTNAME");
@@ -44,11 +44,11 @@ class AssignWindows : public ::testing::Test {
     // Later in the list, so on top where the two meet.
     badge.addRectangle(new DataRectangle(kKindBarcode, StreamPoint{100, 40}, StreamPoint{200, 80}, 0, 10));
     badge.addRectangle(new DataRectangle(kKindPhoto, StreamPoint{220, 20}, StreamPoint{300, 120}, 0, 10));
-    database.setDesign(0, badge);
-    database.setDesignName("Staff", 0);
-    database.setDesign(1, Card(kVerticalCreditCard));
-    database.setDesignName("Visitors", 1);
-    ASSERT_TRUE(database.save());
+    database.descriptor().setDesign(0, badge);
+    database.descriptor().setDesignName("Staff", 0);
+    database.descriptor().setDesign(1, Card(kVerticalCreditCard));
+    database.descriptor().setDesignName("Visitors", 1);
+    ASSERT_TRUE(database.descriptor().save());
     surroundings.dpi = 100;  // one pixel per design unit
     surroundings.showStatus = [this](const zString& text) { statusTexts.push_back(text); };
   }
@@ -78,10 +78,14 @@ class AssignWindows : public ::testing::Test {
   // The designs as the descriptor stores them.
   std::unique_ptr<dbData> stored() {
     auto read = std::make_unique<dbData>();
-    ObjectStream s(database.ownFile, false);
+    ObjectStream s(database.descriptor().ownFile(), false);
     zString header;
     s.readString(header);
-    s.readUInt(read->fileVersion);
+    {
+      uint32_t version = 0;
+      s.readUInt(version);
+      read->descriptor().setFileVersion(version);
+    }
     read->persist(s);
     EXPECT_TRUE(s.good());
     return read;
@@ -109,17 +113,17 @@ TEST_F(AssignWindows, SaveStoresTheTopmostRectanglesFieldInTheDescriptor) {
   EXPECT_EQ(statusTexts.front(), "Click on a rectangle to assign data to it");
 
   const std::unique_ptr<dbData> read = stored();
-  const Card* design = read->designByIndex(0);
+  const Card* design = read->descriptor().designByIndex(0);
   ASSERT_NE(design, nullptr);
   EXPECT_EQ(design->rectangles[0]->mergeText, field("LASTNAME"));
   EXPECT_EQ(design->rectangles[1]->mergeText, field("LASTNAME")) << "stored by the field's name";
-  EXPECT_EQ(database.designByIndex(0)->rectangles[1]->mergeText, field("LASTNAME"));
+  EXPECT_EQ(database.descriptor().designByIndex(0)->rectangles[1]->mergeText, field("LASTNAME"));
 }
 
 TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
-  const std::string file = readFileBytes(database.ownFile);
-  const std::string design = designBytes(*database.designByIndex(0));
-  const Card* held = database.designByIndex(0);
+  const std::string file = readFileBytes(database.descriptor().ownFile());
+  const std::string design = designBytes(*database.descriptor().designByIndex(0));
+  const Card* held = database.descriptor().designByIndex(0);
   auto clearText = [this] {
     responder.drive([](fw::Dialog& d) {
       fw::pressButton(&d, 105);
@@ -133,8 +137,8 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
   });
   clearText();
   EXPECT_EQ(TemplateAssignWindow(surroundings, database, false, 0).saved(), 0);
-  EXPECT_EQ(designBytes(*database.designByIndex(0)), design);
-  EXPECT_EQ(readFileBytes(database.ownFile), file);
+  EXPECT_EQ(designBytes(*database.descriptor().designByIndex(0)), design);
+  EXPECT_EQ(readFileBytes(database.descriptor().ownFile()), file);
 
   // A descriptor that cannot be written: the error shows, the window stays
   // with its work, and the database holds its old design.
@@ -145,7 +149,7 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
       fw::pressButton(&window, AssignWindow::kSave);
     }
     EXPECT_FALSE(window.hasEnded());
-    EXPECT_EQ(designBytes(*database.designByIndex(0)), design);
+    EXPECT_EQ(designBytes(*database.descriptor().designByIndex(0)), design);
     EXPECT_EQ(static_cast<AssignWindow&>(window).pane()->card().rectangles[0]->mergeText, "");
     fw::pressButton(&window, AssignWindow::kCancel);
   });
@@ -155,9 +159,9 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
   ASSERT_EQ(responder.messages().size(), 1u);
   EXPECT_EQ(responder.messages()[0].headerId, 25041) << "the write error";
   EXPECT_EQ(responder.unanswered(), 0);
-  EXPECT_EQ(database.designByIndex(0), held) << "the database keeps its Card";
-  EXPECT_EQ(designBytes(*database.designByIndex(0)), design);
-  EXPECT_EQ(readFileBytes(database.ownFile), file);
+  EXPECT_EQ(database.descriptor().designByIndex(0), held) << "the database keeps its Card";
+  EXPECT_EQ(designBytes(*database.descriptor().designByIndex(0)), design);
+  EXPECT_EQ(readFileBytes(database.descriptor().ownFile()), file);
 }
 
 TEST_F(AssignWindows, AnImportedTemplateIsAddedUnderItsNameOnlyWhenSaved) {
@@ -177,7 +181,7 @@ TEST_F(AssignWindows, AnImportedTemplateIsAddedUnderItsNameOnlyWhenSaved) {
   EXPECT_EQ(responder.asked()[0].kind, "file-open");
   EXPECT_EQ(responder.asked()[0].header, "Select a Badge Template");
   EXPECT_EQ(responder.asked()[1].headerId, 26012);
-  EXPECT_EQ(database.designByIndex(2), nullptr);
+  EXPECT_EQ(database.descriptor().designByIndex(2), nullptr);
 
   responder.choose(zString(path))
       .drive([](fw::Dialog& d) {
@@ -194,9 +198,9 @@ TEST_F(AssignWindows, AnImportedTemplateIsAddedUnderItsNameOnlyWhenSaved) {
   EXPECT_EQ(TemplateAssignWindow(surroundings, database, true, 2).saved(), 1);
   EXPECT_EQ(TemplateAssignWindow::lastImportFolder(), dir.file("templates"));
   const std::unique_ptr<dbData> read = stored();
-  ASSERT_NE(read->designByIndex(2), nullptr);
-  EXPECT_EQ(*read->designName(2), "Guests");
-  EXPECT_EQ(read->designByIndex(2)->rectangles[0]->mergeText, field("LASTNAME"));
+  ASSERT_NE(read->descriptor().designByIndex(2), nullptr);
+  EXPECT_EQ(*read->descriptor().designName(2), "Guests");
+  EXPECT_EQ(read->descriptor().designByIndex(2)->rectangles[0]->mergeText, field("LASTNAME"));
 }
 
 TEST_F(AssignWindows, ButtonsStandBesideATallCardAndBelowAWideOne) {
@@ -221,7 +225,7 @@ TEST_F(AssignWindows, ButtonsStandBesideATallCardAndBelowAWideOne) {
       EXPECT_EQ(pane->card().showBack, 1);
     });
     TemplateAssignWindow window(surroundings, database, false, n);
-    EXPECT_EQ(database.designByIndex(n)->showBack, 0) << "the working copy flipped";
+    EXPECT_EQ(database.descriptor().designByIndex(n)->showBack, 0) << "the working copy flipped";
   }
 }
 
@@ -232,7 +236,7 @@ TEST_F(AssignWindows, TheGuideReadsATemplateNamesTheDesignAndAsksBeforeGivingUp)
   templateCard.addRectangle(text);
   const std::string templatePath = dir.file("Guests");
   ASSERT_TRUE(templateCard.saveDesignFile(templatePath + ".ctm"));
-  database.setDesignName(templatePath, 2);
+  database.descriptor().setDesignName(templatePath, 2);
 
   // Cancel answered No keeps the window with its assignments; Yes ends it.
   responder.drive([](fw::Dialog& window) {
@@ -248,8 +252,8 @@ TEST_F(AssignWindows, TheGuideReadsATemplateNamesTheDesignAndAsksBeforeGivingUp)
   ASSERT_GE(responder.messages().size(), 2u);
   EXPECT_EQ(responder.messages()[0].message, "Are you sure you want to discard the new database?");
   EXPECT_EQ(responder.messages()[0].style, 52);
-  ASSERT_NE(database.designByIndex(2), nullptr) << "read from the template its name gives";
-  EXPECT_EQ(database.designByIndex(2)->rectangles[0]->mergeText, field("LASTNAME")) << "edited in place";
+  ASSERT_NE(database.descriptor().designByIndex(2), nullptr) << "read from the template its name gives";
+  EXPECT_EQ(database.descriptor().designByIndex(2)->rectangles[0]->mergeText, field("LASTNAME")) << "edited in place";
 
   // Save asks the design's name.
   responder.press(AssignWindow::kSave).drive([](fw::Dialog& d) {
@@ -258,7 +262,7 @@ TEST_F(AssignWindows, TheGuideReadsATemplateNamesTheDesignAndAsksBeforeGivingUp)
     fw::pressButton(&d, 1);
   });
   EXPECT_EQ(GuideAssignWindow(surroundings, database, 2).saved(), 1);
-  EXPECT_EQ(*database.designName(2), "Guests");
+  EXPECT_EQ(*database.descriptor().designName(2), "Guests");
 }
 
 }  // namespace

@@ -32,14 +32,14 @@ class DatabaseHost : public DesignWindowHost {
 class DesignIntoDatabase : public RecordFixture {
  protected:
   void SetUp() override {
-    db.driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
+    db.descriptor().location().driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
     createAndBind();
     addRow(1, "Ann");
-    ASSERT_EQ(db.selectAll(), 1);
-    ASSERT_EQ(db.firstRecord(), 1);
-    db.setDesign(0, Card(kVerticalCreditCard));
-    db.setDesignName("Staff", 0);
-    ASSERT_TRUE(db.save());
+    ASSERT_EQ(db.table().selectAll(), 1);
+    ASSERT_EQ(db.table().firstRecord(), 1);
+    db.descriptor().setDesign(0, Card(kVerticalCreditCard));
+    db.descriptor().setDesignName("Staff", 0);
+    ASSERT_TRUE(db.descriptor().save());
     host.database = &db;
     frame.show();
   }
@@ -60,11 +60,11 @@ class DesignIntoDatabase : public RecordFixture {
   // The saved descriptor, read anew.
   void expectReopenedDesign(int32_t n, const zString& name, const std::string& bytes) {
     dbData read;
-    ASSERT_TRUE(read.readDescriptor(db.ownFile));
-    ASSERT_NE(read.designName(n), nullptr);
-    EXPECT_EQ(*read.designName(n), name);
-    ASSERT_NE(read.designByIndex(n), nullptr);
-    EXPECT_EQ(designBytes(*read.designByIndex(n)), bytes);
+    ASSERT_TRUE(read.readDescriptor(db.descriptor().ownFile()));
+    ASSERT_NE(read.descriptor().designName(n), nullptr);
+    EXPECT_EQ(*read.descriptor().designName(n), name);
+    ASSERT_NE(read.descriptor().designByIndex(n), nullptr);
+    EXPECT_EQ(designBytes(*read.descriptor().designByIndex(n)), bytes);
   }
   static void nameDesign(fw::Dialog& dialog, const char* name) {
     EXPECT_EQ(dialog.templateId(), 3052);
@@ -93,8 +93,8 @@ TEST_P(DesignIntoDatabase, ANewDatabaseDesignReopensEqualAndTheBadgeTakesIt) {
 }
 
 TEST_P(DesignIntoDatabase, ARedesignAddedAsNewReopensEqualBesideTheOriginal) {
-  const std::string original = designBytes(*db.designByIndex(0));
-  QPointer<DesignWindow> window = new DesignWindow(&frame, host, *db.designByIndex(0), 0, 0, 0, 0);
+  const std::string original = designBytes(*db.descriptor().designByIndex(0));
+  QPointer<DesignWindow> window = new DesignWindow(&frame, host, *db.descriptor().designByIndex(0), 0, 0, 0, 0);
   change(*window);
   const std::string edited = designBytes(window->canvas()->card());
   ui.responder

@@ -154,10 +154,10 @@ TEST_F(DesignWindowTest, CaptionsNameTheDesignAndTheSideShown) {
   EXPECT_EQ(fresh->caption(), "Vertical Credit Card");
 
   dbData database;
-  database.setDesign(3, Card(kHorizontalCreditCard));
-  database.setDesignName("Visitors", 3);
+  database.descriptor().setDesign(3, Card(kHorizontalCreditCard));
+  database.descriptor().setDesignName("Visitors", 3);
   host.database = &database;
-  Card& design = *database.designByIndex(3);
+  Card& design = *database.descriptor().designByIndex(3);
   auto* redesign = new DesignWindow(&frame, host, design, 3, 0, 1, 1);
   EXPECT_EQ(redesign->databaseDesign(), &design);
   EXPECT_EQ(redesign->designIndex(), 3);
@@ -478,27 +478,31 @@ class RedesignTest : public DesignWindowTest {
  protected:
   void SetUp() override {
     DesignWindowTest::SetUp();
-    database.ownFile = dir.file("Staff.idc");
-    database.setDesign(0, Card(kVerticalCreditCard));
-    database.setDesignName("Staff", 0);
-    database.setDesign(1, Card(kHorizontalCreditCard));
-    database.setDesignName("Visitors", 1);
-    ASSERT_TRUE(database.save());
+    database.descriptor().setOwnFile(dir.file("Staff.idc"));
+    database.descriptor().setDesign(0, Card(kVerticalCreditCard));
+    database.descriptor().setDesignName("Staff", 0);
+    database.descriptor().setDesign(1, Card(kHorizontalCreditCard));
+    database.descriptor().setDesignName("Visitors", 1);
+    ASSERT_TRUE(database.descriptor().save());
     host.database = &database;
   }
   DesignWindow* redesign(int32_t n) {
-    auto* window = new DesignWindow(&frame, host, *database.designByIndex(n), n, 0, 0, 0);
+    auto* window = new DesignWindow(&frame, host, *database.descriptor().designByIndex(n), n, 0, 0, 0);
     window->activate();
     return window;
   }
   // The saved descriptor's body read anew (no data source behind it).
   std::unique_ptr<dbData> reopened() {
     auto read = std::make_unique<dbData>();
-    ObjectStream s(database.ownFile, false);
+    ObjectStream s(database.descriptor().ownFile(), false);
     zString header;
     s.readString(header);
-    EXPECT_EQ(header, dbData::kHeader);
-    s.readUInt(read->fileVersion);
+    EXPECT_EQ(header, BadgeDescriptor::kHeader);
+    {
+      uint32_t version = 0;
+      s.readUInt(version);
+      read->descriptor().setFileVersion(version);
+    }
     read->persist(s);
     EXPECT_TRUE(s.good());
     return read;
@@ -521,14 +525,14 @@ TEST_F(RedesignTest, OverwriteReplacesTheDesignAndSavesTheDatabaseWithABackup) {
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(fs::exists(dir.file("Staff.bak")));
   std::unique_ptr<dbData> read = reopened();
-  ASSERT_NE(read->designByIndex(1), nullptr);
-  EXPECT_EQ(designBytes(*read->designByIndex(1), dir), edited);
+  ASSERT_NE(read->descriptor().designByIndex(1), nullptr);
+  EXPECT_EQ(designBytes(*read->descriptor().designByIndex(1), dir), edited);
   EXPECT_EQ(host.revised, std::vector<int32_t>{1});
 }
 
 TEST_F(RedesignTest, AddAsNewStoresANamedDesignAndKeepsTheOriginal) {
   QPointer<DesignWindow> window = redesign(1);
-  const std::string original = designBytes(*database.designByIndex(1), dir);
+  const std::string original = designBytes(*database.descriptor().designByIndex(1), dir);
   change(*window);
   const std::string edited = designBytes(window->canvas()->card(), dir);
   responder
@@ -544,14 +548,14 @@ TEST_F(RedesignTest, AddAsNewStoresANamedDesignAndKeepsTheOriginal) {
       });
   EXPECT_TRUE(window->closeWindow());
   std::unique_ptr<dbData> read = reopened();
-  ASSERT_NE(read->designName(2), nullptr);
-  EXPECT_EQ(*read->designName(2), "Contractors");
-  EXPECT_EQ(designBytes(*read->designByIndex(2), dir), edited);
-  EXPECT_EQ(designBytes(*read->designByIndex(1), dir), original);
+  ASSERT_NE(read->descriptor().designName(2), nullptr);
+  EXPECT_EQ(*read->descriptor().designName(2), "Contractors");
+  EXPECT_EQ(designBytes(*read->descriptor().designByIndex(2), dir), edited);
+  EXPECT_EQ(designBytes(*read->descriptor().designByIndex(1), dir), original);
 }
 
 TEST_F(RedesignTest, DiscardAndCancelSaveNothing) {
-  const std::string saved = readFileBytes(database.ownFile);
+  const std::string saved = readFileBytes(database.descriptor().ownFile());
   QPointer<DesignWindow> window = redesign(0);
   change(*window);
   responder.press(2);
@@ -562,8 +566,8 @@ TEST_F(RedesignTest, DiscardAndCancelSaveNothing) {
     fw::pressButton(&d, 1);
   });
   EXPECT_TRUE(window->closeWindow());
-  EXPECT_EQ(readFileBytes(database.ownFile), saved);
-  EXPECT_EQ(database.designByIndex(0)->rectangles.size(), 0u);
+  EXPECT_EQ(readFileBytes(database.descriptor().ownFile()), saved);
+  EXPECT_EQ(database.descriptor().designByIndex(0)->rectangles.size(), 0u);
 }
 
 TEST_F(RedesignTest, ExportingARedesignLeavesItChangedAndAFailedSaveKeepsTheWindow) {
@@ -575,7 +579,7 @@ TEST_F(RedesignTest, ExportingARedesignLeavesItChangedAndAFailedSaveKeepsTheWind
 
   // The database's file cannot be written: the user is told and the
   // changes stay for another try.
-  database.ownFile = dir.file("missing/Staff.idc");
+  database.descriptor().setOwnFile(dir.file("missing/Staff.idc"));
   responder.press(1).press(1);  // Overwrite, then the write error
   EXPECT_FALSE(window->closeWindow());
   ASSERT_FALSE(window.isNull());
@@ -584,7 +588,7 @@ TEST_F(RedesignTest, ExportingARedesignLeavesItChangedAndAFailedSaveKeepsTheWind
 }
 
 TEST_F(RedesignTest, AddAsNewNeverStoresADesignWithoutAName) {
-  const std::string saved = readFileBytes(database.ownFile);
+  const std::string saved = readFileBytes(database.descriptor().ownFile());
   QPointer<DesignWindow> window = redesign(1);
   change(*window);
   responder
@@ -598,8 +602,8 @@ TEST_F(RedesignTest, AddAsNewNeverStoresADesignWithoutAName) {
       });
   EXPECT_FALSE(window->closeWindow());
   EXPECT_FALSE(window.isNull()) << "the window keeps the design";
-  EXPECT_EQ(database.designByIndex(2), nullptr);
-  EXPECT_EQ(readFileBytes(database.ownFile), saved);
+  EXPECT_EQ(database.descriptor().designByIndex(2), nullptr);
+  EXPECT_EQ(readFileBytes(database.descriptor().ownFile()), saved);
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ void press(QWidget* widget, int key, const QString& text = {}) {
 class FieldAssignment : public ::testing::Test {
  protected:
   void SetUp() override {
-    database.fields.resize(3);
-    database.fields.fields[0].name = "LASTNAME";
-    database.fields.fields[0].alias = "Surname";
-    database.fields.fields[1].name = "DEPT";
-    database.fields.fields[2].name = "EMPLOYEE_NUMBER_OF_RECORD";
-    database.fields.fields[2].alias = "No";
-    database.specialColumns[0].name = "DataKey";
+    database.descriptor().fields().resize(3);
+    database.descriptor().fields().fields[0].name = "LASTNAME";
+    database.descriptor().fields().fields[0].alias = "Surname";
+    database.descriptor().fields().fields[1].name = "DEPT";
+    database.descriptor().fields().fields[2].name = "EMPLOYEE_NUMBER_OF_RECORD";
+    database.descriptor().fields().fields[2].alias = "No";
+    database.descriptor().specialColumns()[0].name = "DataKey";
   }
 
   dbData database;

@@ -271,8 +271,8 @@ TEST_F(RectParamsDialogTest, ColoursFontAndJustificationAreTakenOnOk) {
 // Photo holders: the dialog's key is its own until OK.
 TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
   dbData database;
-  database.photoNames.reset();
-  database.photoNames.setName(2, "Back");
+  database.descriptor().photoNames().reset();
+  database.descriptor().photoNames().setName(2, "Back");
   services.database = &database;
   struct Case {
     const char* what;
@@ -310,13 +310,13 @@ TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
     EXPECT_EQ(r.photoKey, c.stored);
     if (!c.ok) EXPECT_EQ(storedForm(r), before);
   }
-  EXPECT_EQ(database.photoNames.nameOfKey(1), zString("Visitor"));
+  EXPECT_EQ(database.descriptor().photoNames().nameOfKey(1), zString("Visitor"));
 }
 
 TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
   dbData database;
-  database.photoNames.reset();
-  database.photoNames.setName(2, "Back");
+  database.descriptor().photoNames().reset();
+  database.descriptor().photoNames().setName(2, "Back");
   services.database = &database;
   DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.photoKey = 2;
@@ -334,7 +334,7 @@ TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
       false, nullptr, 1, {IDNO, IDYES});
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].messageId, 25293);
-  EXPECT_EQ(database.photoNames.holders().size(), 1u);
+  EXPECT_EQ(database.descriptor().photoNames().holders().size(), 1u);
   EXPECT_EQ(storedForm(r), before);
 }
 

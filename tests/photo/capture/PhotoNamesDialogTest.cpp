@@ -78,15 +78,15 @@ TEST_F(PhotoHolderDialogTest, NothingToChooseIsAcceptedUnseen) {
 TEST_F(PhotoHolderDialogTest, TakesTheCurrentDesignOfTheDatabase) {
   dbData db;
   db.reset();
-  db.photoNames.setName(2, "Back");
+  db.descriptor().photoNames().setName(2, "Back");
   Card design;
   for (uint32_t key : {0u, 2u}) {
     auto* photo = new DataRectangle(3, StreamPoint{0, 0}, StreamSize{100, 120}, 0, 0);
     photo->photoKey = key;
     design.addRectangle(photo);
   }
-  db.setDesignName("Front", 0);
-  db.setDesign(0, design);
+  db.descriptor().setDesignName("Front", 0);
+  db.descriptor().setDesign(0, design);
   responder.drive([](fw::Dialog& d) {
     EXPECT_EQ(d.controlAs<QListWidget>(101)->count(), 2);
     fw::selectRows(&d, 101, {1});
@@ -95,7 +95,7 @@ TEST_F(PhotoHolderDialogTest, TakesTheCurrentDesignOfTheDatabase) {
   PhotoHolderDialog dialog(nullptr, db);
   EXPECT_EQ(dialog.selectedKey(), 2);
 
-  db.designs.clear();  // no current design: nothing to ask
+  db.descriptor().designs().clear();  // no current design: nothing to ask
   PhotoHolderDialog none(nullptr, db);
   EXPECT_TRUE(none.accepted());
   EXPECT_EQ(none.selectedKey(), -1);

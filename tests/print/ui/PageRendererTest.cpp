@@ -64,7 +64,7 @@ class PagePane : public RecordFixture {
     backName.font = std::make_unique<myFontSpec>(kTestFontFace, 0, 200, nullptr);
     backName.backgroundColour = {255, 255, 255, 0};
     backName.side = 1;
-    db.setDesign(0, card);
+    db.descriptor().setDesign(0, card);
   }
 
   // `count` records named R01, R02 ..., selected.
@@ -73,7 +73,7 @@ class PagePane : public RecordFixture {
     for (int i = 1; i <= count; ++i) addRow(i, QString::asprintf("R%02d", i).toStdString());
     // Before the selection: SQLite lets no other connection write under a cursor.
     if (changed) sql("UPDATE " + quoted(kTable) + " SET " + quoted("Changed") + " = 'X'");
-    ASSERT_EQ(db.selectAll(), 1);
+    ASSERT_EQ(db.table().selectAll(), 1);
   }
 
   // A page of `columns` x `rows` badges with crop marks, fronts only.
@@ -185,13 +185,13 @@ TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
   pane.reloadBadge();
   shown = pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(near(shown.pixel(3, 3), kBack));
-  EXPECT_EQ(pane.designAt(-2), db.designByIndex(0));
+  EXPECT_EQ(pane.designAt(-2), db.descriptor().designByIndex(0));
   EXPECT_EQ(pane.currentDesignNumber(), 0);
 }
 
 TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
   addRecords(3);
-  ASSERT_EQ(db.gotoRecord(2), 1);
+  ASSERT_EQ(db.table().gotoRecord(2), 1);
   PageRenderer pages(db);
   pages.layout() = layout(2, 3);
   pages.layout().firstPosition = 5;
@@ -261,9 +261,9 @@ TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
 
 TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   addRecords(10);
-  db.magnetic.applyProfile(magneticProfileAt(3));  // passthrough, one buffer per card
-  db.magnetic.tracks[0].assignedText = field("First Name");
-  db.magnetic.tracks[0].fillCharacter.clear();
+  db.descriptor().magnetic().applyProfile(magneticProfileAt(3));  // passthrough, one buffer per card
+  db.descriptor().magnetic().tracks[0].assignedText = field("First Name");
+  db.descriptor().magnetic().tracks[0].fillCharacter.clear();
   PageRenderer pages(db);
   pages.layout() = layout(2, 2);
   pages.layout().printBacks = 1;
@@ -311,7 +311,7 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   EXPECT_EQ(passthrough[5], "");
 
   // Backs alone: the run starts on the back side and encodes there.
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
   pages.layout().printFronts = 0;
   startRun(pages, 6);
   const std::vector<std::string> backsOnly = print(pages, dir.file("backs.pdf"));
@@ -396,7 +396,7 @@ TEST_P(PagePane, ThePreviewsCellsAreThePrintedPagesCells) {
     const bool current = c.selection == PrintLayout::kCurrentBadge;
     const auto plan = planRun(g.layout, current ? -1 : 6);
     ASSERT_TRUE(plan);
-    ASSERT_EQ(db.gotoRecord(1), 1);
+    ASSERT_EQ(db.table().gotoRecord(1), 1);
 
     PageRenderer pages(db);
     pages.layout() = page::layoutOf(g, paper, dpi100);
@@ -451,7 +451,7 @@ TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
   sql("INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("PhotoFile") + "," +
       quoted("Template") + "," + quoted("Changed") + "," + quoted("First Name") +
       ") SELECT g, '', 0, '', 'R' || g FROM generate_series(1, 150) AS g");
-  ASSERT_EQ(db.selectAll(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
   PageRenderer pages(db);
   pages.layout() = layout(2, 2);
   startRun(pages, 150);
@@ -474,7 +474,7 @@ TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
 TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   // The current record only: a cancelled run keeps its flag.
   addRecords(7, true);
-  ASSERT_EQ(db.gotoRecord(3), 1);
+  ASSERT_EQ(db.table().gotoRecord(3), 1);
   {
     PageRenderer pages(db);
     pages.state().fetchMode = 0;
@@ -487,10 +487,10 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   // A run over the selection clears every flag, with a progress box above 6.
   for (int count : {6, 7}) {
     SCOPED_TRACE(count);
-    db.closeTable();
-    db.connection.dropTable(kTable, source());
+    db.table().closeTable();
+    db.table().connection().dropTable(kTable, source());
     addRecords(count, true);
-    ASSERT_EQ(db.gotoRecord(count), 1);
+    ASSERT_EQ(db.table().gotoRecord(count), 1);
     int refreshed = 0;
     PageRenderer pages(db);
     startRun(pages, count);
@@ -503,7 +503,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     const int boxesBefore = boxes();
     endBadgePrinting(pages, true, [&] { ++refreshed; });
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 0);
-    EXPECT_EQ(db.currentRecord, 3);
+    EXPECT_EQ(db.table().currentRecord(), 3);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(boxes() - boxesBefore, count == 7 ? 1 : 0);
   }

@@ -1,3 +1,4 @@
+#include "app/DatabaseFiles.h"
 #include "database/dbData.h"
 #include "platform/framework/Responder.h"
 #include "tests/database/ScriptedUi.h"
@@ -14,13 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DescriptorFiles : public ::testing::Test {
+class DatabaseFiles : public ::testing::Test {
  protected:
-  DescriptorFiles() {
+  DatabaseFiles() {
     env.set("HOME", dir.path().c_str()).set("XDG_DATA_HOME", dir.file("data").c_str());
     Filename::forgetFolderSetting();
   }
-  ~DescriptorFiles() override { fs::current_path(start); }
+  ~DatabaseFiles() override { fs::current_path(start); }
 
   fs::path start = fs::current_path();
   TempDir dir;
@@ -29,39 +30,41 @@ class DescriptorFiles : public ::testing::Test {
   fw::ScriptedResponder& responder = ui.responder;
 };
 
-TEST_F(DescriptorFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
+TEST_F(DatabaseFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
   ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
   responder.choose(zString(dir.file("1st.idc")))
       .press(IDOK)
       .choose(zString(dir.file("Staff")))
       .press(IDYES);
   dbData db;
-  ASSERT_TRUE(db.chooseNewFile());
+  ASSERT_TRUE(chooseNewDatabaseFile(db));
   ASSERT_EQ(ui.asked().size(), 2u);
   EXPECT_EQ(ui.asked()[0].secondText, "The first character of a database name must be a letter.");
   EXPECT_EQ(ui.asked()[1].secondText, "Overwrite and destroy an existing database?");
   EXPECT_EQ(ui.asked()[1].style, 36);
-  EXPECT_EQ(db.ownFile, dir.file("Staff.idc"));
+  EXPECT_EQ(db.descriptor().ownFile(), dir.file("Staff.idc"));
   EXPECT_FALSE(fs::exists(dir.file("Staff.idc")));
-  EXPECT_EQ(db.photoFolder.fullPath(), dir.file("Staff.~~~") + "/");
+  EXPECT_EQ(db.descriptor().photoFolder().fullPath(), dir.file("Staff.~~~") + "/");
   EXPECT_EQ(responder.asked()[0].kind, "file-save");
   EXPECT_EQ(responder.asked()[0].header, "Save New Database As");
 }
 
-TEST_F(DescriptorFiles, KeepingAnOldFileOrCancellingChoosesNothing) {
+TEST_F(DatabaseFiles, KeepingAnOldFileOrCancellingChoosesNothing) {
   ByteBuilder().raw("old").writeTo(dir.file("Staff.idc"));
   responder.choose(zString(dir.file("Staff.idc"))).press(IDNO).choose(std::nullopt);
   dbData db;
-  EXPECT_FALSE(db.chooseNewFile());  // No to the overwrite question
+  EXPECT_FALSE(chooseNewDatabaseFile(db));  // No to the overwrite question
   EXPECT_EQ(readFileBytes(dir.file("Staff.idc")), "old");
-  EXPECT_FALSE(db.chooseNewFile());  // Cancel
-  EXPECT_TRUE(db.ownFile.empty());
+  EXPECT_FALSE(chooseNewDatabaseFile(db));  // Cancel
+  EXPECT_TRUE(db.descriptor().ownFile().empty());
 }
 
-TEST_F(DescriptorFiles, OpenAsksForAFileWhenNoneIsGiven) {
+TEST_F(DatabaseFiles, OpenAsksForAFile) {
   responder.choose(std::nullopt);
   dbData db;
-  EXPECT_FALSE(db.openFile(dir.file("missing.idc")));
+  EXPECT_FALSE(db.openFile(dir.file("missing.idc")));  // the model asks nothing
+  zString chosen = dir.file("missing.idc");
+  EXPECT_FALSE(chooseDatabaseToOpen(chosen));
   ASSERT_EQ(responder.asked().size(), 1u);
   EXPECT_EQ(responder.asked()[0].kind, "file-open");
   EXPECT_EQ(responder.asked()[0].header, "Open an Existing Database");

@@ -1,0 +1,146 @@
+// The badge table of the open database: its connection, the record buffer
+// and its binding to the browse cursor, the selection with its counts, the
+// current record and the record operations. Answers: 1 success, 0 failure;
+// counts -1 on failure.
+#pragma once
+
+#include "database/BadgeDescriptor.h"
+#include "database/dbConnection.h"
+#include "database/dbRecord.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class PhotoStore;
+
+// What the driver allows, learned when the table is opened.
+struct DriverLimits {
+  int32_t maxColumnNameLength = 0;
+  int32_t maxRowSize = 0;
+  int32_t maxLiteralLength = 0;
+  int32_t maxOrderByColumns = 0;
+  int32_t userFieldLimit = 0;
+};
+
+class BadgeTable {
+ public:
+  // The table follows `descriptor`'s fields and location; a deleted record's
+  // photo files go through `photos`.
+  BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos);
+  BadgeTable(const BadgeTable&) = delete;
+  BadgeTable& operator=(const BadgeTable&) = delete;
+
+  // Checks the table's columns against the fields and binds the browse
+  // cursor to the record buffer; 0 after a message naming a bad column.
+  int connectTable();
+  void closeTable();
+  // Creates the badge table: the four special columns, then the user fields.
+  // A name longer than the driver keeps is refused first, with a message.
+  bool createTable();
+  bool namesFitTheDriver();
+  // Whether the table holds exactly this program's fields and special
+  // columns, so its structure may be rebuilt.
+  bool canReviseFields() const;
+
+  void clearRecord();
+  void storeNullNumbers();
+  void trimRecord();
+  void setRowDeleted(int32_t flag);
+  bool keyIsBigInteger() const;
+  // The key of `buffer` (the current record when null) as a 64-bit integer.
+  int64_t recordKey(const dbRecord* buffer = nullptr) const;
+  // A key made from the current time for a new record; never one already
+  // made in this process or present in the table.
+  void setKeyToTime();
+  // Takes the other table's current record, field by field by name.
+  void copyRecordFrom(const BadgeTable& other);
+  // Bytes a row of the table needs (cached until the table is connected
+  // again).
+  int32_t computeRecordSize();
+
+  // `where` null runs the kept selection again; an empty text selects all.
+  int select(const std::string* where);
+  int selectAll();
+  int selectNone();
+  int selectByKey(const dbRecord* buffer = nullptr);
+  int reselect();
+  std::string columnList();
+  std::string orderByText();
+  std::string joinCondition(const std::string& text);
+  std::string rewriteSpecialNames(const std::string& where);
+  int32_t sortEntry(int32_t position) const;
+  int firstRecord();
+  int lastRecord();
+  int nextRecord();
+  int previousRecord();
+  int gotoRecord(int64_t n);
+  int deleteRecord(bool confirm);
+  int updateRecord();
+  int insertRecord(bool selectNew);
+  int setChangedFlag(bool set);
+  int updatePhotoFile();
+  int setPhotoFile();
+
+  dbConnection& connection() { return connection_; }
+  const dbConnection& connection() const { return connection_; }
+  dbRecord& record() { return record_; }
+  const dbRecord& record() const { return record_; }
+  std::vector<ColumnBinding>& bindings() { return bindings_; }
+  const std::vector<ColumnBinding>& bindings() const { return bindings_; }
+  int64_t tableCount() const { return tableCount_; }
+  int64_t selectionCount() const { return selectionCount_; }
+  int32_t currentRecord() const { return currentRecord_; }
+  // The WHERE text of the last selection that found records.
+  const std::string& lastWhere() const { return lastWhere_; }
+  void setLastWhere(const std::string& where) { lastWhere_ = where; }
+  // The catalog the table was found in.
+  const zString& databaseName() const { return databaseName_; }
+  void setDatabaseName(const zString& name) { databaseName_ = name; }
+  // The width of the photo-file column.
+  int32_t photoColumnWidth() const { return photoColumnWidth_; }
+  void setPhotoColumnWidth(int32_t width) { photoColumnWidth_ = width; }
+  DriverLimits& limits() { return limits_; }
+  const DriverLimits& limits() const { return limits_; }
+  // Columns the column check found in the table, and whether they differ
+  // from the expected ones.
+  int32_t columnsFound() const { return columnsFound_; }
+  bool columnMismatch() const { return columnMismatch_; }
+  void setColumnCheck(int32_t found, bool mismatch) {
+    columnsFound_ = found;
+    columnMismatch_ = mismatch;
+  }
+  // Drops the cached row size and the current record number.
+  void resetState();
+  // The main frame recomputes its command states after a move.
+  void setCommandStatesChanged(std::function<void()> changed) { commandStatesChanged_ = std::move(changed); }
+
+ private:
+  int moveTo(int (dbConnection::*fetch)(), int64_t number);
+  // After a fetch: the row read again by its key; false when that failed.
+  bool afterFetch();
+  int rereadCurrentRow();
+  void notifyCommandStates();
+  struct StatementColumns;
+  void addFieldParams(StatementColumns& columns, bool forUpdate);
+  void addSpecialParams(StatementColumns& columns);
+  ParamBinding keyParam() const;
+  int runSpecialUpdate(const std::vector<int>& specials);
+
+  BadgeDescriptor& descriptor_;
+  PhotoStore& photos_;
+  dbConnection connection_;
+  dbRecord record_;
+  std::vector<ColumnBinding> bindings_;
+  int64_t tableCount_ = 0;
+  int64_t selectionCount_ = 0;
+  int32_t currentRecord_ = 0;
+  std::string lastWhere_;
+  zString databaseName_;
+  int32_t photoColumnWidth_ = 12;
+  int32_t recordSize_ = -1;
+  DriverLimits limits_;
+  int32_t columnsFound_ = 0;
+  bool columnMismatch_ = false;
+  std::function<void()> commandStatesChanged_;
+};
