@@ -274,13 +274,13 @@ void reviseLayout(MainFrame& frame, FrameDesignHost* host, int32_t design) {
 void manageDesigns(MainFrame& frame, FrameDesignHost* host) {
   dbData* database = host->openDatabase();
   if (!database) return;
-  if (database->specialColumnCount == 4) {
+  if (database->descriptor().specialColumnCount() == 4) {
     TemplateListDialog dialog(&frame, *database,
                               {host->assignSurroundings(), [host](int32_t design, bool imported) {
                                  host->templateStored(design, imported);
                                }});
     dialog.run();
-  } else if (TemplateAssignWindow(host->assignSurroundings(), *database, true, database->firstFreeDesign()).saved()) {
+  } else if (TemplateAssignWindow(host->assignSurroundings(), *database, true, database->descriptor().firstFreeDesign()).saved()) {
     host->templateStored(-1, true);
   }
   if (fw::MdiChild* view = frame.databaseView()) view->activate();
@@ -292,14 +292,15 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
   if (!database) return;
   DossierTemplateDialog dialog(&frame, *database);
   if (!dialog.choose()) return;
-  const int32_t dossierBefore = database->dossierDesign, shownBefore = database->selectedDesign;
-  database->dossierDesign = dialog.chosenDesign();
-  const bool displayOn = database->selectedDesign != -1;
-  if (displayOn) database->selectedDesign = database->dossierDesign;
-  if (!database->save({}, true)) {
+  BadgeDescriptor& descriptor = database->descriptor();
+  const int32_t dossierBefore = descriptor.options().dossierDesign, shownBefore = descriptor.selectedDesign();
+  descriptor.options().dossierDesign = dialog.chosenDesign();
+  const bool displayOn = descriptor.selectedDesign() != -1;
+  if (displayOn) descriptor.setSelectedDesign(descriptor.options().dossierDesign);
+  if (!descriptor.save({}, true)) {
     // The save said why; the database keeps the design it had.
-    database->dossierDesign = dossierBefore;
-    database->selectedDesign = shownBefore;
+    descriptor.options().dossierDesign = dossierBefore;
+    descriptor.setSelectedDesign(shownBefore);
     return;
   }
   if (displayOn) frame.refreshDatabaseView();
@@ -307,8 +308,8 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
 
 // Shows every badge in the dossier design, or each in its own design again.
 void toggleDossierDisplay(MainFrame& frame) {
-  dbData& database = frame.database();
-  database.selectedDesign = database.selectedDesign != -1 ? -1 : database.dossierDesign;
+  BadgeDescriptor& descriptor = frame.database().descriptor();
+  descriptor.setSelectedDesign(descriptor.selectedDesign() != -1 ? -1 : descriptor.options().dossierDesign);
   frame.refreshDatabaseView();
 }
 

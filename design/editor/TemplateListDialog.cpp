@@ -30,19 +30,19 @@ int ask(QWidget* parent, int header, int message, int style) {
 
 // How many records use design n: -1 when the count failed.
 int64_t recordsUsingDesign(dbData& database, int32_t design) {
-  if (database.specialColumnCount <= kTemplateColumn) return -1;
-  const std::string column = dbConnection::quoteIdentifier(database.specialColumns[kTemplateColumn].name);
+  if (database.descriptor().specialColumnCount() <= kTemplateColumn) return -1;
+  const std::string column = dbConnection::quoteIdentifier(database.descriptor().specialColumns()[kTemplateColumn].name);
   const std::string condition =
-      database.joinCondition(database.rewriteSpecialNames(column + " = " + std::to_string(design)));
-  return database.connection.countRecords(database.table, database.specialColumns[0].name, &condition);
+      database.table().joinCondition(database.table().rewriteSpecialNames(column + " = " + std::to_string(design)));
+  return database.table().connection().countRecords(database.descriptor().location().table, database.descriptor().specialColumns()[0].name, &condition);
 }
 
 }  // namespace
 
 std::vector<std::pair<int32_t, zString>> designLines(const dbData& database) {
   std::vector<std::pair<int32_t, zString>> lines;
-  for (uint32_t n = 0; n < database.designNames.count(); ++n) {
-    const zString& name = database.designNames.at(n);
+  for (uint32_t n = 0; n < database.descriptor().designNames().count(); ++n) {
+    const zString& name = database.descriptor().designNames().at(n);
     if (name.empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%2d - ", static_cast<int>(n));
@@ -82,7 +82,7 @@ void TemplateListDialog::onButton(int id) {
       if (const int32_t n = selectedDesign(); n >= 0) editDesign(false, n);
       return;
     case ids::ctl::TemplateList::kImport:
-      editDesign(true, database_.firstFreeDesign());
+      editDesign(true, database_.descriptor().firstFreeDesign());
       return;
     case ids::ctl::TemplateList::kDelete:
       deleteDesign();
@@ -109,11 +109,11 @@ void TemplateListDialog::editDesign(bool import, int32_t design) {
 void TemplateListDialog::deleteDesign() {
   const int32_t n = selectedDesign();
   if (n < 0) return;
-  if (n == database_.dossierDesign) {
+  if (n == database_.descriptor().options().dossierDesign) {
     ask(this, ids::str::kWarningHeader, ids::str::kDossierDesignKept, kWarningOk);
     return;
   }
-  const zString* name = database_.designName(n);
+  const zString* name = database_.descriptor().designName(n);
   if (!name || name->empty()) return;
   // A count that fails cannot show the design unused.
   if (recordsUsingDesign(database_, n) != 0) {
@@ -131,13 +131,13 @@ void TemplateListDialog::deleteDesign() {
 void TemplateListDialog::removeDesigns(const std::vector<int32_t>& designs) {
   std::vector<std::pair<int32_t, zString>> removed;
   for (int32_t n : designs) {
-    removed.emplace_back(n, *database_.designName(n));
-    database_.setDesignName({}, n);
+    removed.emplace_back(n, *database_.descriptor().designName(n));
+    database_.descriptor().setDesignName({}, n);
   }
   // A descriptor that could not be written (the save said why) still holds
   // the designs, and so does the list.
-  if (!removed.empty() && !database_.save({}, true))
-    for (const auto& [n, name] : removed) database_.setDesignName(name, n);
+  if (!removed.empty() && !database_.descriptor().save({}, true))
+    for (const auto& [n, name] : removed) database_.descriptor().setDesignName(name, n);
   fill();
 }
 
@@ -146,12 +146,12 @@ void TemplateListDialog::purge() {
   if (ask(this, ids::str::kWarningHeader, ids::str::kPurgeQuestion, kYesNoQuestion) != IDYES) return;
   // The box shows the wait cursor on the main window while it lives.
   std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kPurgeProgress);
-  const auto count = static_cast<int32_t>(database_.designNames.count());
+  const auto count = static_cast<int32_t>(database_.descriptor().designNames().count());
   std::vector<int32_t> unused;
   // Design 0 is every badge's default and is never purged.
   for (int32_t n = 1; n < count; ++n) {
-    if (n != database_.dossierDesign) {
-      const zString* name = database_.designName(n);
+    if (n != database_.descriptor().options().dossierDesign) {
+      const zString* name = database_.descriptor().designName(n);
       if (name && !name->empty() && recordsUsingDesign(database_, n) == 0) unused.push_back(n);
     }
     progress->setPercent(n * 100 / count);
@@ -162,12 +162,12 @@ void TemplateListDialog::purge() {
 // ---- Select Dossier Template ----------------------------------------------------------------
 
 DossierTemplateDialog::DossierTemplateDialog(QWidget* parent, const dbData& database)
-    : fw::Dialog(parent, ids::dlg::kDossierTemplate), chosen_(database.dossierDesign) {
+    : fw::Dialog(parent, ids::dlg::kDossierTemplate), chosen_(database.descriptor().options().dossierDesign) {
   list_ = controlAs<QComboBox>(ids::ctl::DossierTemplate::kDesigns);
   if (!list_) return;
   int selected = -1;
   for (const auto& [number, line] : designLines(database)) {
-    if (number == database.dossierDesign) selected = list_->count();
+    if (number == database.descriptor().options().dossierDesign) selected = list_->count();
     list_->addItem(fw::toQt(line));
   }
   list_->setCurrentIndex(selected);

@@ -265,7 +265,7 @@ TEST_F(DatabaseDesignCommandsTest, ManageBadgeDesignsListsTheDesignsOfTheDatabas
 }
 
 TEST_F(DatabaseDesignCommandsTest, WithoutDesignNumbersInTheTableADesignIsAddedFromAFile) {
-  frame->database().specialColumnCount = 2;
+  frame->database().descriptor().setSpecialColumnCount(2);
   responder.choose(std::nullopt);
   frame->dispatchCommand(115);
   ASSERT_EQ(responder.asked().size(), 1u);
@@ -275,7 +275,7 @@ TEST_F(DatabaseDesignCommandsTest, WithoutDesignNumbersInTheTableADesignIsAddedF
 
 TEST_F(DatabaseDesignCommandsTest, TheDossierDesignIsChosenSavedAndShownInTurn) {
   dbData& database = frame->database();
-  database.currentTemplateNumber = 1;
+  database.descriptor().setCurrentTemplateNumber(1);
   const std::string backup = dir.file("Staff.bak");
   const auto chooseLine = [this](int row) {
     responder.drive([row](fw::Dialog& d) {
@@ -289,7 +289,7 @@ TEST_F(DatabaseDesignCommandsTest, TheDossierDesignIsChosenSavedAndShownInTurn) 
   responder.press(1);
   frame->dispatchCommand(122);
   EXPECT_EQ(responder.asked().back().templateId, 3057);
-  EXPECT_EQ(database.dossierDesign, -1);
+  EXPECT_EQ(database.descriptor().options().dossierDesign, -1);
 
   // A descriptor that cannot be written keeps the dossier design it had.
   {
@@ -298,20 +298,20 @@ TEST_F(DatabaseDesignCommandsTest, TheDossierDesignIsChosenSavedAndShownInTurn) 
     chooseLine(0);
   }
   EXPECT_EQ(responder.messages().back().headerId, 25041) << "the write error";
-  EXPECT_EQ(database.dossierDesign, -1);
+  EXPECT_EQ(database.descriptor().options().dossierDesign, -1);
 
   chooseLine(0);
-  EXPECT_EQ(database.dossierDesign, 0);
+  EXPECT_EQ(database.descriptor().options().dossierDesign, 0);
   EXPECT_TRUE(fs::exists(backup)) << "saved with its backup";
   frame->dispatchCommand(123);
-  EXPECT_EQ(database.currentDesignIndex(), 0) << "every badge in the dossier design";
+  EXPECT_EQ(database.descriptor().currentDesignIndex(), 0) << "every badge in the dossier design";
   // A new dossier design while the display is on is shown at once.
   chooseLine(1);
-  EXPECT_EQ(database.dossierDesign, 1);
-  EXPECT_EQ(database.selectedDesign, 1);
+  EXPECT_EQ(database.descriptor().options().dossierDesign, 1);
+  EXPECT_EQ(database.descriptor().selectedDesign(), 1);
   frame->dispatchCommand(123);
-  EXPECT_EQ(database.selectedDesign, -1) << "the badge's own design again";
-  EXPECT_EQ(database.currentDesignIndex(), 1);
+  EXPECT_EQ(database.descriptor().selectedDesign(), -1) << "the badge's own design again";
+  EXPECT_EQ(database.descriptor().currentDesignIndex(), 1);
   EXPECT_EQ(responder.messages().size(), 1u);
 }
 

@@ -225,7 +225,7 @@ TEST_F(CupsQueue, AColourBadgeReachesEveryQueueInColour) {
       {"GreyFirstQueue", true, {"print-color-mode=color", "ColorModel=RGB"}},
   };
   data.create(1);
-  data.db.designByIndex(0)->front->backgroundColour = {200, 0, 0, 0};
+  data.db.descriptor().designByIndex(0)->front->backgroundColour = {200, 0, 0, 0};
   for (const Queue& queue : queues) {
     SCOPED_TRACE(queue.name);
     QStringList arguments{"-p", queue.name, "-E", "-v", QString::fromStdString("tofile:" + cups.output(queue.name))};

@@ -23,7 +23,7 @@ constexpr int kSave = 200;
 class TemplateList : public RecordFixture {
  protected:
   void SetUp() override {
-    db.driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
+    db.descriptor().location().driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
     createAndBind();
     addRow(1, "Ann");
     addRow(2, "Bob");
@@ -32,11 +32,11 @@ class TemplateList : public RecordFixture {
     const std::pair<int32_t, const char*> designs[] = {
         {0, "Staff"}, {1, "Visitors"}, {3, "Guests"}, {4, "Contractors"}, {5, "Old"}};
     for (const auto& [n, name] : designs) {
-      db.setDesign(n, Card(kVerticalCreditCard));
-      db.setDesignName(name, n);
+      db.descriptor().setDesign(n, Card(kVerticalCreditCard));
+      db.descriptor().setDesignName(name, n);
     }
-    db.dossierDesign = 3;
-    ASSERT_TRUE(db.save());
+    db.descriptor().options().dossierDesign = 3;
+    ASSERT_TRUE(db.descriptor().save());
   }
 
   // Runs the list with `work` done in it, then Done.
@@ -67,9 +67,9 @@ class TemplateList : public RecordFixture {
   // The names the descriptor on disk holds.
   std::vector<zString> storedNames() {
     dbData read;
-    EXPECT_TRUE(read.readDescriptor(db.ownFile));
+    EXPECT_TRUE(read.readDescriptor(db.descriptor().ownFile()));
     std::vector<zString> names;
-    for (int32_t n = 0; n < 6; ++n) names.push_back(read.designName(n) ? *read.designName(n) : zString());
+    for (int32_t n = 0; n < 6; ++n) names.push_back(read.descriptor().designName(n) ? *read.descriptor().designName(n) : zString());
     return names;
   }
   std::vector<int> messageIds() {
@@ -82,7 +82,7 @@ class TemplateList : public RecordFixture {
 };
 
 TEST_P(TemplateList, ListsNamedDesignsByNumberAndDeleteKeepsWhatIsNeeded) {
-  const std::string before = readFileBytes(db.ownFile);
+  const std::string before = readFileBytes(db.descriptor().ownFile());
   struct Refusal {
     const char* what;
     int32_t design;
@@ -107,16 +107,16 @@ TEST_P(TemplateList, ListsNamedDesignsByNumberAndDeleteKeepsWhatIsNeeded) {
       EXPECT_EQ(ui.responder.messages().back().style, 0x30);
     }
     // A count the server cannot answer does not show a design unused.
-    const zString table = db.table;
-    db.table = "No Such Table";
+    const zString table = db.descriptor().location().table;
+    db.descriptor().location().table = "No Such Table";
     ui.responder.press(IDOK);
     selectDesign(dialog, 4);
     fw::pressButton(&dialog, kDelete);
-    db.table = table;
+    db.descriptor().location().table = table;
     EXPECT_EQ(ui.responder.messages().back().messageId, 25354);
     EXPECT_EQ(lines(dialog).size(), 5u);
   });
-  EXPECT_EQ(readFileBytes(db.ownFile), before) << "nothing was saved";
+  EXPECT_EQ(readFileBytes(db.descriptor().ownFile()), before) << "nothing was saved";
 }
 
 TEST_P(TemplateList, DeleteAsksAndSavesOnlyWhatTheUserConfirmed) {
@@ -137,7 +137,7 @@ TEST_P(TemplateList, DeleteAsksAndSavesOnlyWhatTheUserConfirmed) {
     }
     EXPECT_EQ(ui.responder.messages().back().headerId, 25041) << "the write error";
     EXPECT_EQ(lines(dialog).size(), 5u);
-    EXPECT_EQ(*db.designName(4), "Contractors");
+    EXPECT_EQ(*db.descriptor().designName(4), "Contractors");
 
     ui.responder.press(IDYES);
     selectDesign(dialog, 4);
@@ -146,13 +146,13 @@ TEST_P(TemplateList, DeleteAsksAndSavesOnlyWhatTheUserConfirmed) {
   });
   EXPECT_EQ(storedNames(), (std::vector<zString>{"Staff", "Visitors", "", "Guests", "", "Old"}));
   EXPECT_TRUE(std::filesystem::exists(dir.file("Staff.bak"))) << "saved with its backup";
-  EXPECT_EQ(db.firstFreeDesign(), 2);
+  EXPECT_EQ(db.descriptor().firstFreeDesign(), 2);
 }
 
 TEST_P(TemplateList, PurgeRemovesUnusedDesignsOnlyOnYes) {
-  db.dossierDesign = 4;
-  ASSERT_TRUE(db.save());
-  const std::string before = readFileBytes(db.ownFile);
+  db.descriptor().options().dossierDesign = 4;
+  ASSERT_TRUE(db.descriptor().save());
+  const std::string before = readFileBytes(db.descriptor().ownFile());
   withList([&](fw::Dialog& dialog) {
     // No, and a question closed without an answer, keep everything.
     ui.responder.press(IDNO);
@@ -161,7 +161,7 @@ TEST_P(TemplateList, PurgeRemovesUnusedDesignsOnlyOnYes) {
     EXPECT_EQ(ui.responder.unanswered(), 1);
     EXPECT_EQ(messageIds(), (std::vector<int>{25410, 25410}));
     EXPECT_EQ(lines(dialog).size(), 5u);
-    EXPECT_EQ(readFileBytes(db.ownFile), before);
+    EXPECT_EQ(readFileBytes(db.descriptor().ownFile()), before);
 
     // A descriptor that cannot be written keeps them too.
     ui.responder.press(IDYES).press(IDOK);
@@ -180,13 +180,13 @@ TEST_P(TemplateList, PurgeRemovesUnusedDesignsOnlyOnYes) {
   EXPECT_EQ(storedNames(), (std::vector<zString>{"Staff", "Visitors", "", "Guests", "Contractors", ""}));
 
   // Nothing left to purge: the descriptor is not written again.
-  const std::string purged = readFileBytes(db.ownFile);
-  std::filesystem::remove(db.ownFile);
+  const std::string purged = readFileBytes(db.descriptor().ownFile());
+  std::filesystem::remove(db.descriptor().ownFile());
   withList([&](fw::Dialog& dialog) {
     ui.responder.press(IDYES);
     fw::pressButton(&dialog, kPurge);
   });
-  EXPECT_FALSE(std::filesystem::exists(db.ownFile));
+  EXPECT_FALSE(std::filesystem::exists(db.descriptor().ownFile()));
 }
 
 TEST_P(TemplateList, ChangeAndImportStoreATemplateFileUnderItsNewName) {
@@ -224,7 +224,7 @@ TEST_P(TemplateList, ChangeAndImportStoreATemplateFileUnderItsNewName) {
   });
   EXPECT_EQ(stored, (std::vector<std::pair<int32_t, bool>>{{3, false}, {2, true}}));
   EXPECT_EQ(storedNames(), (std::vector<zString>{"Staff", "Visitors", "Temporary", "Lobby", "Contractors", "Old"}));
-  EXPECT_EQ(db.designByIndex(3)->cardType, kHorizontalCreditCard);
+  EXPECT_EQ(db.descriptor().designByIndex(3)->cardType, kHorizontalCreditCard);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(TemplateList);
@@ -234,14 +234,14 @@ INSTANTIATE_FOR_BOTH_DRIVERS(TemplateList);
 TEST(DossierTemplate, StartsOnTheDossierDesignAndFollowsTheList) {
   fw::ScriptedResponder responder;
   dbData db;
-  db.setDesignName("Staff", 0);
-  db.setDesignName("Guests", 3);
-  db.setDesignName("Visitors", 12);
+  db.descriptor().setDesignName("Staff", 0);
+  db.descriptor().setDesignName("Guests", 3);
+  db.descriptor().setDesignName("Visitors", 12);
 
   const std::pair<int32_t, const char*> starts[] = {{12, "12 - Visitors"}, {-1, ""}};
   for (const auto& [dossier, line] : starts) {
     SCOPED_TRACE(dossier);
-    db.dossierDesign = dossier;
+    db.descriptor().options().dossierDesign = dossier;
     responder.press(1);
     DossierTemplateDialog dialog(nullptr, db);
     EXPECT_EQ(fw::controlText(&dialog, 5002), line);
