@@ -3,6 +3,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <QComboBox>
 
@@ -10,9 +11,10 @@
 
 namespace {
 
-constexpr int kTypeNames = 25163;  // + type
-constexpr int kChangeCompressionHelp = 10081;
-constexpr int kMethodNames[] = {25163, 25164, 25165, 25167};
+// The names of the compression types follow each other in type order.
+constexpr int kTypeNames = ids::str::kUncompressed;
+constexpr int kMethodNames[] = {ids::str::kUncompressed, ids::str::kRleCompression, ids::str::kJpegCompression,
+                                ids::str::kPngCompression};
 
 }  // namespace
 
@@ -37,7 +39,7 @@ void CompressionDialog::storeControls() {
 
 void CompressionDialog::onButton(int id) {
   if (id == kHelpButton) {
-    fw::showHelp(kChangeCompressionHelp);  // the dialog stays open
+    fw::showHelp(ids::help::kCompressionMethod);  // the dialog stays open
     return;
   }
   fw::Dialog::onButton(id);

@@ -1,15 +1,16 @@
-// The Change Photograph Compression Method dialog (3022): shows the number of
+// The Change Photograph Compression Method dialog: shows the number of
 // photo files and the current type, and lets the user choose the new one.
 #pragma once
 
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 class CompressionDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplate = 3022;
-  static constexpr int kCurrentName = 101;
-  static constexpr int kNewMethod = 102;
-  static constexpr int kFileCount = 103;
+  static constexpr int kTemplate = ids::dlg::kChangeCompression;
+  static constexpr int kCurrentName = ids::ctl::ChangeCompression::kCurrentName;
+  static constexpr int kNewMethod = ids::ctl::ChangeCompression::kNewMethod;
+  static constexpr int kFileCount = ids::ctl::ChangeCompression::kFileCount;
   static constexpr int kHelpButton = 9;
 
   CompressionDialog(unsigned long fileCount, int currentType);

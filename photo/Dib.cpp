@@ -2,6 +2,7 @@
 
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <string>
@@ -79,8 +80,7 @@ bool pictureTooLarge(int64_t width, int64_t height) {
 }
 
 std::string pictureTooLargeText(int64_t width, int64_t height) {
-  constexpr int kPictureTooLarge = 25168;
-  return fillText(fw::loadString(kPictureTooLarge),
+  return fillText(fw::loadString(ids::str::kPictureTooLarge),
                   {std::to_string(width), std::to_string(height), std::to_string(maxPicturePixels() / 1'000'000)});
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/MessageDialog.h"
 #include "photo/PictureFileIo.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <memory>
 
@@ -12,10 +13,8 @@ namespace {
 
 using picture_io::File;
 
-constexpr int kCantOpenFile = 25173;
-
 void cantOpen(const std::string& fileName) {
-  showMessageText(fw::loadString(kCantOpenFile), fileName, 0, 0);
+  showMessageText(fw::loadString(ids::str::kCantOpenFile), fileName, 0, 0);
 }
 
 // A picture that memory cannot hold is refused with the reason, whatever

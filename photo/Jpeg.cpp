@@ -15,9 +15,7 @@
 
 namespace {
 
-using ids::str::kUncompressingPhoto;
-using ids::str::kCompressingPhoto;
-constexpr int kUnsupportedColourMap = 25174;
+using ids::str::kUncompressingPhoto, ids::str::kCompressingPhoto, ids::str::kUnsupportedColourMap;
 
 struct JpegError {
   jpeg_error_mgr manager;

@@ -18,17 +18,9 @@
 
 namespace {
 
-using ids::str::kWarningHeader;
-constexpr int kUnableToDecompressJpeg = 25170;
-constexpr int kUnableToCompressJpeg = 25175;
-constexpr int kNotABitmap = 25992;
-constexpr int kOutputWriteError = 25177;
-constexpr int kChangingCompression = 25181;
-constexpr int kBackUpFirst = 25182;
-constexpr int kConvertingPhotograph = 25189;
-constexpr int kDecompressJpegHelp = 10073;
-constexpr int kCompressJpegHelp = 10075;
-constexpr int kChangeCompressionHelp = 10080;
+using ids::str::kWarningHeader, ids::str::kUnableToDecompressJpeg, ids::str::kUnableToCompressJpeg,
+    ids::str::kNotABitmap, ids::str::kOutputWriteError, ids::str::kChangingCompression, ids::str::kBackUpFirst,
+    ids::str::kConvertingPhotograph;
 constexpr int kYesNoQuestionStyle = 36;
 
 bool showProgressFlag = true;
@@ -162,7 +154,7 @@ int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage
   DibBlock block = readJpegFile(file.get(), &why, showProgressFlag);
   if (block.empty()) {
     file.reset();
-    jpegFailure(kUnableToDecompressJpeg, refusalText(why), kDecompressJpegHelp);
+    jpegFailure(kUnableToDecompressJpeg, refusalText(why), ids::help::kReadingJpeg);
     return 1;
   }
   out = std::make_unique<DibImage>(std::move(block));
@@ -213,7 +205,7 @@ int PhotoCodec::compressPicture(const DibImage& picture, const std::string& targ
     message = fw::loadString(kOutputWriteError);
   }
   if (!ok) {
-    jpegFailure(kUnableToCompressJpeg, message, kCompressJpegHelp);
+    jpegFailure(kUnableToCompressJpeg, message, ids::help::kWritingJpeg);
     return 1;
   }
   return 0;
@@ -276,7 +268,7 @@ int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType
   if (count == 0) return 0;
   if (newType == currentType) return 1;
 
-  if (showMessage(kWarningHeader, fw::loadString(kBackUpFirst), kChangeCompressionHelp, kYesNoQuestionStyle) != IDYES)
+  if (showMessage(kWarningHeader, fw::loadString(kBackUpFirst), ids::help::kChangingCompression, kYesNoQuestionStyle) != IDYES)
     return 1;
 
   std::unique_ptr<ProgressBox> box = openProgressBox(kChangingCompression);

@@ -7,16 +7,13 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <cctype>
 
 namespace {
-constexpr int kCaption = 25318;        // "Bitmap Capture Window"
-constexpr int kBitmapCaption = 25319;  // "&Bitmap"
-constexpr int kDialogTitle = 25085;    // "Select the Bitmap File"
-constexpr int kNoSuchFile = 25095;     // "The given bitmap file does not exist."
-constexpr int kSelectExisting = 25126;
-constexpr int kNoSuchFileHelp = 10035;
+using ids::str::kBitmapCaptureCaption, ids::str::kBitmapButton, ids::str::kSelectBitmapTitle, ids::str::kNoSuchBitmap,
+    ids::str::kSelectExistingBitmap, ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kSaveCaption;
 constexpr int kExclamation = 32;
 
 zString upper(zString text) {
@@ -35,8 +32,13 @@ zString bitmapFileFilters() {
     int textId;
     const char* patterns;
   };
-  static const Filter kFilters[] = {{25021, "*.bmp *.dib *.pcx *.jpg *.png"}, {25261, "*.bmp"}, {25262, "*.dib"},
-                                    {25263, "*.pcx"}, {25264, "*.jpg"}, {25412, "*.png"}};
+  using namespace ids::str;
+  static const Filter kFilters[] = {{kBitmapFiles, "*.bmp *.dib *.pcx *.jpg *.png"},
+                                    {kBmpFiles, "*.bmp"},
+                                    {kDibFiles, "*.dib"},
+                                    {kPcxFiles, "*.pcx"},
+                                    {kJpgFiles, "*.jpg"},
+                                    {kPngFiles, "*.png"}};
   zString text;
   for (const Filter& f : kFilters) {
     if (!text.empty()) text += ";;";
@@ -69,12 +71,12 @@ bool BitmapFilePhotoPane::chooseFile() {
   ResourceStringCache::Scope scope;
   zString chosen;
   const zString& folder = rememberedFolder();
-  if (!fw::getOpenFileName(window(), ResourceStringCache::text(kDialogTitle), bitmapFileFilters(),
+  if (!fw::getOpenFileName(window(), ResourceStringCache::text(kSelectBitmapTitle), bitmapFileFilters(),
                            folder.empty() ? zString() : win::nativePath(folder), chosen))
     return false;
   if (!win::fileAttributes(chosen)) {
-    MessageDialog box(window(), ResourceStringCache::text(kNoSuchFile), ResourceStringCache::text(kSelectExisting),
-                      kNoSuchFileHelp, kExclamation);
+    MessageDialog box(window(), ResourceStringCache::text(kNoSuchBitmap), ResourceStringCache::text(kSelectExistingBitmap),
+                      ids::help::kChoosingBitmapFile, kExclamation);
     return false;
   }
   rememberedFolder() = Filename(chosen).folder(false);
@@ -85,7 +87,7 @@ bool BitmapFilePhotoPane::chooseFile() {
 BitmapFileCaptureDialog::BitmapFileCaptureDialog(QWidget* parent, QSize layoutSize, const Filename& target,
                                                  int compressionType, QSize targetSize, bool fit)
     : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit) {
-  if (!build(kCaption, kBitmapCaption, {25002, kBitmapCaption, 25004, 25005})) return;
+  if (!build(kBitmapCaptureCaption, kBitmapButton, {kCancelCaption, kBitmapButton, kHelpCaption, kSaveCaption})) return;
   start();
 }
 

@@ -34,7 +34,7 @@ class BitmapFileCaptureDialog : public CaptureDialog {
  protected:
   PhotoPane* makePane(QWidget* panel, QSize displaySize, int compressionType, float aspect) override;
   void takePicture() override;
-  int helpContext() const override { return 10122; }
+  int helpContext() const override { return ids::help::kCapturingFromFile; }
 
  private:
   BitmapFilePhotoPane* filePane_ = nullptr;

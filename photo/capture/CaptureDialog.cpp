@@ -18,12 +18,9 @@
 #include <algorithm>
 
 namespace {
-using ids::str::kErrorHeader;
-constexpr int kNoArea = 25226;              // "No area in rectangle to display picture. ..."
-constexpr int kCannotMakeFolder = 25221;    // "Unable to create directory %s. ..."
-constexpr int kCannotSave = 25366;          // "Unable to save to disk. ..."
+using ids::str::kErrorHeader, ids::str::kNoPictureArea, ids::str::kCannotMakeFolder, ids::str::kCannotSave,
+    ids::str::kCancelCaption, ids::str::kSaveCaption, ids::str::kHelpCaption;
 constexpr int kExclamation = 32;
-constexpr int kCancelCaption = 25002, kSaveCaption = 25005, kHelpCaption = 25004;
 constexpr int kMinimumColumn = 60;
 constexpr int kFitMargin = 30;
 constexpr int kPanelMargin = 12;
@@ -59,7 +56,7 @@ CaptureDialog::~CaptureDialog() = default;
 bool CaptureDialog::build(int captionId, int actionCaptionId, const std::vector<int>& measuredCaptions,
                           int stripHeight) {
   if (targetSize_.width() < 1 || targetSize_.height() < 1) {
-    tellError(parentWidget(), kNoArea);
+    tellError(parentWidget(), kNoPictureArea);
     return false;
   }
   int widest = kMinimumColumn;

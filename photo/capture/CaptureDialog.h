@@ -8,6 +8,7 @@
 #include "foundation/Filename.h"
 #include "photo/capture/PhotoPane.h"
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 #include <QSize>
 
@@ -50,7 +51,7 @@ class CaptureDialog : public fw::Dialog {
   virtual PhotoPane* makePane(QWidget* panel, QSize displaySize, int compressionType, float aspect) = 0;
   // The kind's action: a scan or a picture file into the pane.
   virtual void takePicture() = 0;
-  virtual int helpContext() const { return 10070; }
+  virtual int helpContext() const { return ids::help::kCapturingPhoto; }
   // Shows the window, takes the first picture and runs modally.
   void start();
   // After a new picture (or none): the pane takes the picture's aspect and

@@ -47,8 +47,7 @@ WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void tellCaptureFailed(QWidget* parent) {
-  using ids::str::kErrorHeader;
-  constexpr int kCaptureFailed = 25338;  // "Photo capture failed.  No intermediate file created."
+  using ids::str::kErrorHeader, ids::str::kCaptureFailed;
   constexpr int kExclamationOk = 48;
   ResourceStringCache::Scope scope;
   MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kCaptureFailed), 0,

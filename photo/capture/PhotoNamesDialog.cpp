@@ -2,14 +2,14 @@
 
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QListWidget>
 
 #include <cstdlib>
 
 namespace {
-constexpr int kHolderList = 101;
-constexpr int kHelpTopic = 10116;
+using ids::ctl::SelectPhotoHolder::kHolders;
 
 std::function<bool(int32_t)> keysOfCurrentDesign(const dbData& database) {
   const Card* design = database.descriptor().designByIndex(-1);
@@ -23,7 +23,7 @@ PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const dbData& database)
 
 void PhotoHolderDialog::onButton(int id) {
   if (id == 9) {
-    HelpLink{kHelpTopic};
+    HelpLink{ids::help::kChoosingPhotoHolder};
     return;
   }
   fw::Dialog::onButton(id);
@@ -31,10 +31,10 @@ void PhotoHolderDialog::onButton(int id) {
 
 PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const PhotoNamesList& holders,
                                      const std::function<bool(int32_t)>& keyUsed)
-    : fw::Dialog(parent, 3172), holders_(holders) {
+    : fw::Dialog(parent, ids::dlg::kSelectPhotoHolder), holders_(holders) {
   std::vector<zString> names;
   if (keyUsed) holders.fillNames(names, keyUsed);
-  auto* list = controlAs<QListWidget>(kHolderList);
+  auto* list = controlAs<QListWidget>(kHolders);
   for (const zString& name : names) list->addItem(fw::toQt(name));
   if (!names.empty()) list->setCurrentRow(0);
   // Nothing to choose: the main photo alone, or a name that does not start
@@ -48,7 +48,7 @@ PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const PhotoNamesList& hold
 }
 
 std::optional<zString> PhotoHolderDialog::selectedName() const {
-  auto* list = controlAs<QListWidget>(kHolderList);
+  auto* list = controlAs<QListWidget>(kHolders);
   if (list->count() == 0) return std::nullopt;
   const QList<QListWidgetItem*> selected = list->selectedItems();
   const QListWidgetItem* item = selected.isEmpty() ? list->currentItem() : selected.front();

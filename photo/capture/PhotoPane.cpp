@@ -17,9 +17,7 @@
 
 namespace {
 constexpr int kHitTolerance = 2;
-using ids::str::kWarningHeader;
-constexpr int kOverwriteQuestion = 25073;  // "Overwrite and destroy an existing image ..."
-constexpr int kOverwriteHelp = 10005;
+using ids::str::kWarningHeader, ids::str::kOverwriteImage;
 constexpr int kYesNoQuestion = 36;
 
 int toInt(double value) { return static_cast<int>(value); }
@@ -322,8 +320,8 @@ int PhotoPane::savePhoto(DibImage& picture, Filename& target, const cRect& crop,
   const zString path = target.fullPath();
   if (fileExists(path)) {
     ResourceStringCache::Scope scope;
-    MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), ResourceStringCache::text(kOverwriteQuestion),
-                      kOverwriteHelp, kYesNoQuestion);
+    MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), ResourceStringCache::text(kOverwriteImage),
+                      ids::help::kReplacingPhoto, kYesNoQuestion);
     if (ask.result() != IDYES) {
       cancelled = true;
       return 1;

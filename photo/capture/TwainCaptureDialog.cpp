@@ -8,9 +8,8 @@
 #include <QApplication>
 
 namespace {
-constexpr int kCaption = 25240;         // "TWAIN Capture Window"
-constexpr int kAcquireCaption = 25239;  // "&Acquire"
-using ids::str::kErrorHeader;
+using ids::str::kErrorHeader, ids::str::kTwainCaptureCaption, ids::str::kAcquireButton, ids::str::kCancelCaption,
+    ids::str::kHelpCaption, ids::str::kSaveCaption;
 constexpr int kFirstTwainMessage = Twain::kFirstMessage;
 constexpr int kExclamation = 32;
 }  // namespace
@@ -50,7 +49,7 @@ TwainCaptureDialog::TwainCaptureDialog(QWidget* parent, QSize layoutSize, const 
     : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit),
       twain_(twain),
       sourceName_(sourceName) {
-  if (!build(kCaption, kAcquireCaption, {25002, kAcquireCaption, 25004, 25005})) return;
+  if (!build(kTwainCaptureCaption, kAcquireButton, {kCancelCaption, kAcquireButton, kHelpCaption, kSaveCaption})) return;
   start();
 }
 

@@ -16,11 +16,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kCaption = 25458;         // "Video for Windows Capture Window"
-constexpr int kCaptureCaption = 25457;  // "&Capture"
-constexpr int kLiveCaption = 25456;     // "&Live"
-constexpr int kFormatCaption = 25981;   // "Format"
-using ids::str::kErrorHeader;
+using ids::str::kErrorHeader, ids::str::kVfwCaptureCaption, ids::str::kCaptureButton, ids::str::kLiveButton,
+    ids::str::kFormatButton, ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kSaveCaption;
 constexpr int kExclamationOk = 48;
 constexpr int kStripHeight = 30;
 constexpr int kPreviewRate = 66;  // milliseconds between pictures shown
@@ -85,7 +82,8 @@ void VfwPhotoPane::resizeEvent(QResizeEvent*) { window_->resize(size()); }
 VfwCaptureDialog::VfwCaptureDialog(QWidget* parent, QSize layoutSize, const Filename& target, int compressionType,
                                    QSize targetSize, bool fit)
     : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit) {
-  if (!build(kCaption, kCaptureCaption, {25002, kCaptureCaption, 25004, 25005}, kStripHeight)) return;
+  if (!build(kVfwCaptureCaption, kCaptureButton, {kCancelCaption, kCaptureButton, kHelpCaption, kSaveCaption}, kStripHeight))
+    return;
   drivers_ = vfw::listDrivers();
   driverIndex_ = std::max(0, vfw::findDriver(drivers_, readSetting(kDeviceKey), readSetting(kDriverKey)));
   buildStrip();
@@ -111,7 +109,7 @@ void VfwCaptureDialog::buildStrip() {
   connect(driverList_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0 && index != driverIndex_) chooseDriver(index);
   });
-  auto* format = new QPushButton(fw::toQt(fw::loadString(kFormatCaption)), area);
+  auto* format = new QPushButton(fw::toQt(fw::loadString(kFormatButton)), area);
   format->setObjectName(QString::number(kFormat));
   format->setAutoDefault(false);
   format->setGeometry(half + (half - 110) / 2, (area->height() - 24) / 2, 110, 24);
@@ -155,7 +153,7 @@ void VfwCaptureDialog::takePicture() {
   auto* action = static_cast<QPushButton*>(control(kAction));
   vfw::CaptureWindow& window = videoPane_->captureWindow();
   if (frozen_) {
-    action->setText(fw::toQt(fw::loadString(kLiveCaption)));
+    action->setText(fw::toQt(fw::loadString(kLiveButton)));
     setFit(true);
     setDisplaySize({0, 0});
     window.setPreview(false);
@@ -176,7 +174,7 @@ void VfwCaptureDialog::takePicture() {
     tellCaptureFailed(this);
     frozen_ = false;
   }
-  action->setText(fw::toQt(fw::loadString(kCaptureCaption)));
+  action->setText(fw::toQt(fw::loadString(kCaptureButton)));
   videoPane_->setFrozen(false);
   window.setPreview(true);
   window.show();

@@ -18,11 +18,9 @@
 #include <filesystem>
 
 namespace {
-constexpr int kCaption = 25178;        // "Video Capture Window"
-constexpr int kFreezeCaption = 25003;  // "&Freeze"
-constexpr int kThawCaption = 25006;    // "&Thaw"
-using ids::str::kErrorHeader;
-constexpr int kBoardErrorHelp = 10074;
+using ids::str::kErrorHeader, ids::str::kVideoCaptureCaption, ids::str::kFreezeButton, ids::str::kThawButton,
+    ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kSaveCaption;
+using ids::help::kVideoBoardError;
 constexpr int kExclamationOk = 48;
 constexpr int kPresetStrip = 80;
 constexpr int kIrisBoard = 2;
@@ -110,7 +108,7 @@ bool VideoOverlayPane::grabFrame() {
     error = board_->saveFrame(file.nativePath(), clientRect(*this));
     QApplication::restoreOverrideCursor();
     if (error) {
-      tell(window(), board_->lastErrorText().c_str(), kBoardErrorHelp);
+      tell(window(), board_->lastErrorText().c_str(), kVideoBoardError);
       return false;
     }
   }
@@ -147,7 +145,7 @@ VideoBoardCaptureDialog::VideoBoardCaptureDialog(QWidget* parent, QSize layoutSi
                                                  bool fit)
     : CaptureDialog(parent, layoutSize, target, compressionType, targetSize, fit), board_(board) {
   const bool presets = board_ && board_->boardType() == kIrisBoard;
-  if (!build(kCaption, kFreezeCaption, {25002, kFreezeCaption, 25004, 25005, kThawCaption},
+  if (!build(kVideoCaptureCaption, kFreezeButton, {kCancelCaption, kFreezeButton, kHelpCaption, kSaveCaption, kThawButton},
              presets ? kPresetStrip : 0))
     return;
   if (presets) buildPresets();
@@ -193,7 +191,7 @@ void VideoBoardCaptureDialog::choosePreset(int id) {
   board_->setIrisValue(board_->irisPreset(id - kFirstPreset));
 }
 
-void VideoBoardCaptureDialog::tellBoardError() { tell(this, board_->lastErrorText().c_str(), kBoardErrorHelp); }
+void VideoBoardCaptureDialog::tellBoardError() { tell(this, board_->lastErrorText().c_str(), kVideoBoardError); }
 
 void VideoBoardCaptureDialog::takePicture() {
   auto* action = static_cast<QPushButton*>(control(kAction));
@@ -208,12 +206,12 @@ void VideoBoardCaptureDialog::takePicture() {
     return;
   }
   if (!wasFrozen) {
-    action->setText(fw::toQt(fw::loadString(kThawCaption)));
+    action->setText(fw::toQt(fw::loadString(kThawButton)));
     const bool grabbed = overlayPane_->grabFrame();
     // Without a grabbed frame there is nothing to save.
     control(kSave)->setEnabled(grabbed);
   } else {
-    action->setText(fw::toQt(fw::loadString(kFreezeCaption)));
+    action->setText(fw::toQt(fw::loadString(kFreezeButton)));
     control(kSave)->setEnabled(false);
     overlayPane_->setPicture(nullptr);
     board_->setVideo(true);
