@@ -4,6 +4,7 @@
 #include "platform/barcode/BarcodeKit.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/display/Display.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,9 +30,6 @@ const SymbologyInfo kSymbologies[kSymbologyCount] = {
     {"MSI Plessey", kKitMsiPlessey, 2, false},
     {"POSTNET", kKitPostnet, 0, false},
 };
-
-constexpr int kNoChecksumText = 25192;
-constexpr int kChecksumText = 25193;
 
 // Symbology numbers of the forms before marker -3.
 int32_t convertOldSymbology(int32_t s) {
@@ -71,8 +69,8 @@ const SymbologyInfo& symbologyInfo(int32_t symbology) { return kSymbologies[symb
 BarcodeData::BarcodeData() : BarcodeData(0, 0, 2, 1) {}
 
 BarcodeData::BarcodeData(int32_t symbologyNumber, int32_t check, int32_t densityValue, int32_t styleValue)
-    : noChecksumText(fw::loadString(kNoChecksumText)),
-      checksumText(fw::loadString(kChecksumText)),
+    : noChecksumText(fw::loadString(ids::str::kNoChecksum)),
+      checksumText(fw::loadString(ids::str::kChecksum)),
       checkOption(check),
       symbology(symbologyNumber),
       density(densityValue),

@@ -4,6 +4,7 @@
 #include "foundation/StorableList.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +14,12 @@ DEFINE_STORABLE(Card)
 
 namespace {
 
-constexpr int kErrorReadingFile = 26012;
+using ids::str::kErrorReadingFile;
 
-constexpr int kCardTypeNames[kCardTypeCount] = {25121, 25049, 25122, 25050, 25185, 25186, 25038, 25510, 25509};
+constexpr int kCardTypeNames[kCardTypeCount] = {
+    ids::str::kVerticalCreditCard,  ids::str::kHorizontalCreditCard, ids::str::kVerticalIbmCard,
+    ids::str::kHorizontalIbmCard,   ids::str::kVerticalAllPhotoCard, ids::str::kHorizontalAllPhotoCard,
+    ids::str::kUserSizeBadge,       ids::str::kVerticalCr100Card,    ids::str::kHorizontalCr100Card};
 
 }  // namespace
 

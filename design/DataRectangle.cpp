@@ -2,6 +2,7 @@
 
 #include "foundation/Filename.h"
 #include "foundation/MessageDialog.h"
+#include "resources/Ids.h"
 
 DEFINE_STORABLE(DataRectangle)
 
@@ -25,7 +26,7 @@ void readColour(ObjectStream& s, DisplayColor& c) {
   if (s.good()) c = {rgb.red, rgb.green, rgb.blue, 0};
 }
 
-constexpr int kBitmapNotFound = 25117;
+using ids::str::kBitmapNotFound;
 
 }  // namespace
 
@@ -132,7 +133,7 @@ void DataRectangle::resolveBitmapPaths(const zString& folder) {
 }
 
 int DataRectangle::kindNameId(int32_t k) {
-  if (k >= kKindBackground && k <= kKindSignature) return 17501 + k;
+  if (k >= kKindBackground && k <= kKindSignature) return ids::str::kTextKind + k;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "photo/DrawImage.h"
 #include "photo/PhotoCodec.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,15 +27,15 @@
 namespace {
 
 // Placeholder texts.
-constexpr int kBarcodeText = 25019;       // "Barcode"
-constexpr int kBitmapText = 25020;        // "Bitmap"
-constexpr int kBitmapField = 25008;       // "<Bitmap>"
-constexpr int kPhotoText = 25074;         // "Photo"
-constexpr int kPhotoField = 25010;        // "<Photo>"
-constexpr int kSignatureText = 25259;     // "Signature"
-constexpr int kSignatureField = 25260;    // "<Signature>"
-constexpr int kMultiBitmapText = 25408;   // "Multi Bitmap"
-constexpr int kMultiBitmapField = 25409;  // "<Multi Bitmap>"
+using ids::str::kBarcodeText;
+using ids::str::kBitmapText;
+using ids::str::kBitmapField;
+using ids::str::kPhotoText;
+using ids::str::kPhotoField;
+using ids::str::kSignatureText;
+using ids::str::kSignatureField;
+using ids::str::kMultiBitmapText;
+using ids::str::kMultiBitmapField;
 constexpr const char* kEmptyFieldText = "1234567890123456789012345678901234567890";
 
 DisplayRect deviceRect(const zDisplay& display, const cRect& r) {

@@ -26,11 +26,9 @@ namespace {
 
 using ids::str::kErrorHeader;
 using ids::str::kWarningHeader;
-constexpr int kTooSmallText = 25194;
-constexpr int kFontMissingText = 25191;
-constexpr int kUnableToDisplay = 25116;   // "Unable to display '%s' in %s barcode format."
-constexpr int kClosestPhotoMatch = 25351;
-constexpr int kBarcodeHelp = 10064;
+using ids::str::kClosestPhotoMatch;
+using ids::str::kUnableToDisplay;
+using ids::help::kBarcodeDoesNotFit;
 constexpr int kMessageStyle = 32;
 constexpr std::size_t kLongestMessage = 200;
 
@@ -161,12 +159,12 @@ void DataRectangle::loadBarcode(LoadedBadge& loaded, zDisplay& display, bool mes
   const int32_t error = painter->error;
   if (error == kBarcodeOk) return;
   if (error == kBarcodeFontMissing) {
-    if (messages) loaded.messages.push_back({kErrorHeader, fw::loadString(kFontMissingText), 0});
+    if (messages) loaded.messages.push_back({kErrorHeader, fw::loadString(ids::str::kBarcodeFontMissing), 0});
     return;
   }
   if (messages) {
     if (error == kBarcodeTooSmall) {
-      loaded.messages.push_back({kErrorHeader, fw::loadString(kTooSmallText), kBarcodeHelp});
+      loaded.messages.push_back({kErrorHeader, fw::loadString(ids::str::kBarcodeTooSmall), kBarcodeDoesNotFit});
     } else {
       const zString pattern = fw::loadString(kUnableToDisplay);
       const zString face = painter->faceName;
@@ -178,7 +176,7 @@ void DataRectangle::loadBarcode(LoadedBadge& loaded, zDisplay& display, bool mes
         shown.resize(room);
         for (std::size_t i = room >= 3 ? room - 3 : 0; i < room; ++i) shown[i] = '.';
       }
-      loaded.messages.push_back({error, fillText(pattern, {shown, face}), kBarcodeHelp});
+      loaded.messages.push_back({error, fillText(pattern, {shown, face}), kBarcodeDoesNotFit});
     }
   }
   // Nothing is drawn for data the bar code cannot show.

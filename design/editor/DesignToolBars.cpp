@@ -1,5 +1,7 @@
 #include "design/editor/DesignToolBars.h"
 
+#include "resources/Ids.h"
+
 #include <QLayout>
 #include <algorithm>
 #include <iterator>
@@ -23,13 +25,14 @@ void DesignToolBar::addGroup(std::initializer_list<std::pair<int, int>> buttons)
 
 namespace {
 constexpr int kCanvasCommands[] = {2500, 2501, 2502, 2506, 2507, 2508, 3946, 3951, 3948, 3950};
-constexpr int kEnabledTogether[] = {2501, 2500, 2502, 130, 131, 132, 2506, 2507, 2508, 3946, 3951};
+constexpr int kEnabledTogether[] = {2501, 2500, 2502, ids::cmd::kZoomIn, ids::cmd::kZoomOut, ids::cmd::kZoomNormal,
+                                    2506, 2507, 2508, 3946, 3951};
 }  // namespace
 
 EditToolBar::EditToolBar(QWidget* parent, std::function<void(int)> windowCommand)
     : DesignToolBar(parent, [this](int id) { send(id); }), windowCommand_(std::move(windowCommand)) {
   addGroup({{2501, 2501}, {2500, 2500}, {2502, 2502}});
-  addGroup({{130, 2503}, {131, 2504}, {132, 2505}});
+  addGroup({{ids::cmd::kZoomIn, 2503}, {ids::cmd::kZoomOut, 2504}, {ids::cmd::kZoomNormal, 2505}});
   addGroup({{2506, 2506}});
   addGroup({{2507, 2507}, {2508, 2508}});
   addGroup({{3946, 3946}, {3951, 3951}});

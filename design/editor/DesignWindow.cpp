@@ -13,6 +13,7 @@
 #include "platform/framework/Menu.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/CommonDialogs.h"
+#include "resources/Ids.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -35,17 +36,8 @@ constexpr int kIconId = 5000;
 // User levels that may overwrite an existing template file.
 constexpr int kSupervisoryLevel = 2;
 
-enum WindowCommand : int {
-  kCmdExport = 103,
-  kCmdExportAs = 108,
-  kCmdClose = 127,
-  kCmdSnap = 128,
-  kCmdSetSnap = 129,
-  kCmdZoomIn = 130,
-  kCmdZoomOut = 131,
-  kCmdZoomNormal = 132,
-  kCmdReverseSide = 135,
-};
+// Reached from the main tool bar only, so no menu line names it.
+constexpr int kCmdReverseSide = 135;
 
 // Shared by all design windows.
 int openCount = 0;
@@ -273,19 +265,19 @@ void DesignWindow::changeZoom(float newZoom) {
 void DesignWindow::setZoomStates() {
   const bool canZoomIn = zoom_ < kMaxZoom, canZoomOut = zoom_ > kMinZoom;
   if (sharedEditBar && isActiveChild()) {
-    sharedEditBar->enableButton(kCmdZoomIn, canZoomIn);
-    sharedEditBar->enableButton(kCmdZoomOut, canZoomOut);
+    sharedEditBar->enableButton(ids::cmd::kZoomIn, canZoomIn);
+    sharedEditBar->enableButton(ids::cmd::kZoomOut, canZoomOut);
   }
-  fw::enableMenuItem(ownMenu(), kCmdZoomIn, canZoomIn);
-  fw::enableMenuItem(ownMenu(), kCmdZoomOut, canZoomOut);
+  fw::enableMenuItem(ownMenu(), ids::cmd::kZoomIn, canZoomIn);
+  fw::enableMenuItem(ownMenu(), ids::cmd::kZoomOut, canZoomOut);
 }
 
 void DesignWindow::setMenuStates() {
-  fw::enableMenuItem(ownMenu(), kCmdExport, !templateFile_.name().empty());
+  fw::enableMenuItem(ownMenu(), ids::cmd::kExportDesign, !templateFile_.name().empty());
   const bool snapSteps = canvas_ && canvas_->snapControl() && canvas_->hasSnapSteps();
-  fw::enableMenuItem(ownMenu(), kCmdSnap, snapSteps);
-  fw::checkMenuItem(ownMenu(), kCmdSnap, canvas_ && canvas_->snapOn());
-  fw::enableMenuItem(ownMenu(), kCmdSetSnap, canvas_ && canvas_->snapControl());
+  fw::enableMenuItem(ownMenu(), ids::cmd::kSnap, snapSteps);
+  fw::checkMenuItem(ownMenu(), ids::cmd::kSnap, canvas_ && canvas_->snapOn());
+  fw::enableMenuItem(ownMenu(), ids::cmd::kSetSnap, canvas_ && canvas_->snapControl());
   setZoomStates();
 }
 
@@ -293,14 +285,14 @@ void DesignWindow::setMenuStates() {
 
 int DesignWindow::onCommand(int command) {
   switch (command) {
-    case kCmdExport:
-    case kCmdExportAs:
-    case kCmdClose:
-    case kCmdSnap:
-    case kCmdSetSnap:
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-    case kCmdZoomNormal:
+    case ids::cmd::kExportDesign:
+    case ids::cmd::kExportDesignAs:
+    case ids::cmd::kCloseDesign:
+    case ids::cmd::kSnap:
+    case ids::cmd::kSetSnap:
+    case ids::cmd::kZoomIn:
+    case ids::cmd::kZoomOut:
+    case ids::cmd::kZoomNormal:
       break;
     case kCmdReverseSide:
       // Only a double-sided design has a back to show.
@@ -318,28 +310,28 @@ int DesignWindow::onCommand(int command) {
   }
   if (!canvas_) return 1;
   switch (command) {
-    case kCmdExport:
+    case ids::cmd::kExportDesign:
       exportDesign();
       break;
-    case kCmdExportAs:
+    case ids::cmd::kExportDesignAs:
       exportDesignAs();
       break;
-    case kCmdClose:
+    case ids::cmd::kCloseDesign:
       QMetaObject::invokeMethod(subWindow(), "close", Qt::QueuedConnection);
       break;
-    case kCmdSnap:
+    case ids::cmd::kSnap:
       if (canvas_->snapControl()) canvas_->toggleSnap();
       break;
-    case kCmdSetSnap:
+    case ids::cmd::kSetSnap:
       if (canvas_->snapControl()) canvas_->setSnap();
       break;
-    case kCmdZoomIn:
+    case ids::cmd::kZoomIn:
       zoomIn();
       break;
-    case kCmdZoomOut:
+    case ids::cmd::kZoomOut:
       zoomOut();
       break;
-    case kCmdZoomNormal:
+    case ids::cmd::kZoomNormal:
       zoomNormal();
       break;
   }
@@ -362,7 +354,7 @@ int DesignWindow::exportDesign() {
     MessageDialog box(this, ResourceStringCache::text(26013), upperCase(path).c_str(), 0, 0x30);
     return 1;
   }
-  fw::enableMenuItem(ownMenu(), kCmdExport, true);
+  fw::enableMenuItem(ownMenu(), ids::cmd::kExportDesign, true);
   if (databaseDesign_ || addToDatabase_) {
     // Exporting does not save the design where it belongs.
     card.modified = before;
@@ -386,7 +378,8 @@ int DesignWindow::exportDesignAs() {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     if (host_.userLevel() >= kSupervisoryLevel) {
-      MessageDialog box(this, ResourceStringCache::text(25123), ResourceStringCache::text(25104), 10028, 52);
+      MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25104),
+                        10028, 52);
       if (box.result() != IDYES) return 1;
     } else {
       MessageDialog box(this, ResourceStringCache::text(25096), ResourceStringCache::text(25017), 10029, 32);
@@ -403,7 +396,7 @@ bool DesignWindow::notReady() {
   ResourceStringCache::Scope scope;
   const zString name = templateFile_.name().empty() || addToDatabase_ ? zString(ResourceStringCache::text(25103))
                                                                       : templateFile_.nameExt();
-  MessageDialog box(this, ResourceStringCache::text(25123),
+  MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
                     fillText(ResourceStringCache::text(25001), {name}).c_str(), 10027, 35);
   switch (box.result()) {
     case IDNO:
@@ -466,7 +459,7 @@ int DesignWindow::saveNewDatabaseDesign() {
   database->descriptor().setDesign(design, card);
   database->descriptor().setDesignName(name, design);
   if (database->table().tableCount() > 0) {
-    MessageDialog box(this, ResourceStringCache::text(25068),
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kNoticeHeader),
                       fillText(ResourceStringCache::text(25471), {std::to_string(design), name}).c_str(), 10027, 36);
     if (box.result() == IDYES) assignDesignToCurrentBadge(*database, design);
   }
