@@ -137,6 +137,9 @@ class odbcCONNECT : public odbcHandle {
   std::unique_ptr<odbcSTMT> newStatement();
   std::unique_ptr<odbcCURSOR> newCursor();
   bool commit();
+  bool rollback();
+  // Off: statements run in one transaction until commit or rollback.
+  bool setAutoCommit(bool on);
 
   CatalogList<ColumnRow> columns(const std::string& table);
   // Tables and views.
