@@ -19,6 +19,7 @@
 #include "database/dbData.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
+#include "database/view/FieldSettingsSheet.h"
 #include "database/view/dbView.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
@@ -331,6 +332,17 @@ void dataEntrySettings(MainFrame& frame) {
   if (!db.save({}, true)) db.fields.fields = before;
 }
 
+// As with the data-entry settings: a descriptor that cannot be written
+// takes the settings back.
+void fieldSettings(MainFrame& frame) {
+  dbData& db = frame.database();
+  FieldSettingsSheet sheet(&frame, db.fields);
+  if (!sheet.runModal()) return;
+  const dbStruct before = db.fields;
+  sheet.apply(db.fields);
+  if (!db.save({}, true)) db.fields = before;
+}
+
 void databaseInformation(MainFrame& frame) {
   DatabaseInfoDialog dialog(&frame, frame.database());
   dialog.run();
@@ -391,5 +403,6 @@ void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(121, [&frame] { magneticSettings(frame); });
   frame.setOperation(317, [&frame] { changeCompression(frame); });
   frame.setOperation(140, [&frame] { dataEntrySettings(frame); });
+  frame.setOperation(318, [&frame] { fieldSettings(frame); });
   frame.setOperation(319, [&frame] { databaseInformation(frame); });
 }
