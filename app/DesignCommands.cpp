@@ -301,6 +301,7 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
   frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
   frame.setOperation(316, [host] { host->redefineFieldAssignments(-1); });
+  frame.redefineFieldAssignmentsOperation = [host](int32_t design) { host->redefineFieldAssignments(design); };
   frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }
