@@ -19,7 +19,8 @@
 #include "database/dbData.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
-#include "database/view/FieldSettingsSheet.h"
+#include "database/setup/FieldSettingsSheet.h"
+#include "database/setup/ReviseFieldsDialog.h"
 #include "database/view/dbView.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
@@ -332,6 +333,34 @@ void dataEntrySettings(MainFrame& frame) {
   if (!db.save({}, true)) db.fields.fields = before;
 }
 
+// The table is rebuilt on the new field list; then the database opens
+// again on the open road, and only when that worked do the designs get
+// their field assignments checked.
+void reviseFields(MainFrame& frame) {
+  dbData& db = frame.database();
+  if (!db.canReviseFields()) {
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kFieldsNotOurs), 0, 0x30);
+    return;
+  }
+  db.closeDesignWindows();
+  ReviseFieldsDialog dialog(&frame, db);
+  if (!dialog.runModal()) return;
+  Restructure::Hooks hooks;
+  hooks.logChangeFields = [&frame](const dbData&) {
+    if (ActivityLog* log = frame.activityLog()) log->logChangeFields();
+  };
+  if (dialog.applyRestructure(hooks) != 0) {
+    frame.refreshDatabaseView();
+    return;
+  }
+  const zString path = db.ownFile;
+  closeDatabaseView(frame);
+  frame.openDatabase(&path);
+  if (!databaseViewOf(frame)) return;
+  for (int32_t i = 0; i < db.designCount(); ++i)
+    if (const zString* name = db.designName(i); name && !name->empty()) frame.redefineFieldAssignments(i);
+}
+
 // As with the data-entry settings: a descriptor that cannot be written
 // takes the settings back.
 void fieldSettings(MainFrame& frame) {
@@ -404,5 +433,6 @@ void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(317, [&frame] { changeCompression(frame); });
   frame.setOperation(140, [&frame] { dataEntrySettings(frame); });
   frame.setOperation(318, [&frame] { fieldSettings(frame); });
+  frame.setOperation(117, [&frame] { reviseFields(frame); });
   frame.setOperation(319, [&frame] { databaseInformation(frame); });
 }

@@ -117,6 +117,7 @@ const std::map<int, Expected>& workingCommands() {
       {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}},
       {140, {Shows::Dialog, 140}}, {319, {Shows::Dialog, 3002}}, {121, {Shows::Dialog, 3046}},
       {318, {Shows::Dialog, 0}},  // the Field Settings sheet, pages on tabs
+      {117, {Shows::Dialog, 3020}},
       // The capture windows of the current badge (Cancel keeps its photo).
       {171, {Shows::CaptureWindow}}, {172, {Shows::PictureChooser}}};
   return table;

@@ -1,4 +1,4 @@
-#include "database/view/FieldSettingsSheet.h"
+#include "database/setup/FieldSettingsSheet.h"
 
 #include "database/dbStruct.h"
 #include "foundation/MessageDialog.h"

@@ -1,6 +1,7 @@
-#include "database/view/FieldSettingsSheet.h"
+#include "database/setup/FieldSettingsSheet.h"
 
 #include "database/dbStruct.h"
+#include "database/setup/FieldSpecText.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/QtText.h"
@@ -27,18 +28,6 @@ constexpr int kStyleYesNo = 0x24;
 constexpr const char* kAliasPicture = "[! ]X(29)";
 
 bool isNumberType(int32_t type) { return type == FieldDefinition::kNumeric || type == FieldDefinition::kCounter; }
-
-// The marks that enclose an alias, a type code or labels in a field's list
-// line, and the brackets of merge markers: an alias holding one would be
-// read back as something else.
-bool holdsReservedMark(const zString& alias) {
-  for (const char c : alias)
-    switch (static_cast<unsigned char>(c)) {
-      case 0xAB: case 0xBB: case 0x8B: case 0x9B: case 0x93: case 0x94: case '<': case '>': return true;
-      default: break;
-    }
-  return false;
-}
 
 int32_t numberOf(const zString& text, int32_t otherwise) {
   std::string digits;
@@ -233,7 +222,7 @@ bool FieldSettingsSheet::checkAliases() {
       }
   };
   for (std::size_t i = 0; i < aliases_.size(); ++i)
-    if (holdsReservedMark(aliases_[i])) {
+    if (!FieldSpecText::isAcceptableAlias(aliases_[i])) {
       select(static_cast<int32_t>(i));
       showMessage(kErrorHeader, fw::loadString(kIncorrectData), 0, kStyleRefused);
       return false;
