@@ -4,6 +4,10 @@
 // the copy.
 #include "database/setup/Restructure.h"
 
+#include "database/setup/ReviseFieldsDialog.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Responder.h"
+
 #include "database/dbData.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/PlainOdbc.h"
@@ -336,6 +340,66 @@ TEST_P(RestructureTest, ARecordInsertedElsewhereDuringTheCopyIsNeverLost) {
     EXPECT_EQ(count(kTable), kRecords + inserted);
     EXPECT_FALSE(tableExists("Badges1"));
   }
+}
+
+// The revise dialog's lists: all fields over unchanged leaves nothing to do;
+// an added field cannot go to the old list; a deleted old field goes back
+// there; a field left out asks first, and No changes nothing.
+TEST_P(RestructureTest, ReviseDialogKeepsItsListsWithinTheirRules) {
+  fw::ScriptedResponder& responder = ui.responder;
+  using D = ReviseFieldsDialog;
+  D dialog(nullptr, db);
+  ASSERT_EQ(dialog.oldEntries().size(), 8u);
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, 1));
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, D::kDeleteField));
+  const zString roomAtStart = fw::controlText(&dialog, D::kRemaining);
+
+  fw::pressButton(&dialog, D::kAll);
+  EXPECT_TRUE(dialog.oldEntries().empty());
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, 1)) << "the same fields and four special columns";
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, D::kMove));
+
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "Notes");
+    fw::setControlText(&d, 221, "30");
+    fw::pressButton(&d, 1);
+  });
+  fw::pressButton(&dialog, D::kAddField);
+  ASSERT_EQ(dialog.newEntries().size(), 9u);
+  EXPECT_EQ(dialog.newEntries().back().name(), "Notes");
+  EXPECT_TRUE(fw::isControlEnabled(&dialog, 1));
+  fw::selectRows(&dialog, D::kNewList, {8});
+  const std::size_t askedBefore = responder.asked().size();
+  fw::pressButton(&dialog, D::kMoveBack);
+  ASSERT_EQ(responder.asked().size(), askedBefore + 1);
+  EXPECT_EQ(responder.asked().back().messageId, 25024);
+  EXPECT_EQ(dialog.newEntries().size(), 9u);
+
+  // The same name again is refused.
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "notes");
+    fw::setControlText(&d, 221, "10");
+    fw::pressButton(&d, 1);
+  });
+  fw::pressButton(&dialog, D::kAddField);
+  EXPECT_EQ(responder.asked().back().messageId, 25011);
+  EXPECT_EQ(dialog.newEntries().size(), 9u);
+
+  fw::selectRows(&dialog, D::kNewList, {2});  // Salary
+  fw::pressButton(&dialog, D::kDeleteField);
+  ASSERT_EQ(dialog.oldEntries().size(), 1u);
+  EXPECT_EQ(dialog.oldEntries()[0].name(), "Salary");
+  fw::selectRows(&dialog, D::kNewList, {7});  // Notes
+  fw::pressButton(&dialog, D::kDeleteField);
+  EXPECT_EQ(dialog.newEntries().size(), 7u);
+  EXPECT_EQ(dialog.oldEntries().size(), 1u) << "an added field is deleted, not moved";
+  EXPECT_NE(fw::controlText(&dialog, D::kRemaining), roomAtStart);
+
+  responder.press(IDNO);
+  EXPECT_EQ(dialog.applyRestructure(), 1);
+  EXPECT_EQ(responder.asked().back().messageId, 25187);
+  EXPECT_EQ(rows(kTable), before);
+  EXPECT_FALSE(tableExists("Badges1"));
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(RestructureTest);
