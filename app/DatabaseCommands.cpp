@@ -349,7 +349,12 @@ void reviseFields(MainFrame& frame) {
   hooks.logChangeFields = [&frame](const dbData&) {
     if (ActivityLog* log = frame.activityLog()) log->logChangeFields();
   };
-  if (dialog.applyRestructure(hooks) != 0) {
+  int rebuilt = 1;
+  {
+    WaitCursor wait(frame);
+    rebuilt = dialog.applyRestructure(hooks);
+  }
+  if (rebuilt != 0) {
     frame.refreshDatabaseView();
     return;
   }

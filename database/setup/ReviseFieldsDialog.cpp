@@ -10,7 +10,6 @@
 #include "platform/odbc/Odbc.h"
 #include "resources/Ids.h"
 
-#include <QGuiApplication>
 #include <QListWidget>
 
 #include <algorithm>
@@ -30,15 +29,6 @@ constexpr int kStyleWarning = 0x30;
 constexpr int kStyleYesNo = 0x24;
 // Longest text column the record buffer holds.
 constexpr int32_t kMaxTextLength = 254;
-
-// The wait cursor for one scope, restored on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -216,11 +206,8 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
     return 1;
   std::vector<FieldDefinition> fields;
   for (const FieldSpecText& entry : new_) fields.push_back(entry.definition(sizes_));
-  {
-    WaitCursor wait;
-    Restructure restructure(db_, fields, setChanged_ != 0);
-    result_ = restructure.run(hooks);
-  }
+  Restructure restructure(db_, fields, setChanged_ != 0);
+  result_ = restructure.run(hooks);
   if (result_.rebuilt) return 0;
   // Says which step failed and how far the copy came; the database is as
   // it was.

@@ -24,6 +24,7 @@ class ReviseFieldsDialog : public fw::Dialog {
   bool runModal() { return run() == 1; }
   // Rebuilds the database on the new list: 0 when it was rebuilt, 1 when
   // nothing was done or the rebuild failed (the database is then as it was).
+  // The caller shows the wait cursor meanwhile.
   int applyRestructure(const Restructure::Hooks& hooks = {});
   const Restructure::Result& result() const { return result_; }
 
