@@ -6,6 +6,7 @@
 #include "tests/database/BenchBadgeTable.h"
 #include "tests/database/OdbcTestSources.h"
 #include "tests/database/PlainOdbc.h"
+#include "tests/support/BenchApp.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,7 @@ struct BenchDatabase {
 };
 
 void restructure(benchmark::State& state, TestDriver driver) {
+  benchApp();  // the progress box
   for (auto _ : state) {
     state.PauseTiming();
     auto bench = std::make_unique<BenchDatabase>(driver);
