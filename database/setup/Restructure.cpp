@@ -239,6 +239,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   {
     std::unique_ptr<ProgressBox> progress = openProgressBox(kModifyingFields);
     const int32_t newCount = revised->fields.count();
+    int shownPercent = -1;
     for (int ok = open_.connection.fetchFirst(); ok; ok = open_.connection.fetchNext()) {
       revised->clearRecord();
       revised->copyRecordFrom(open_);
@@ -255,8 +256,10 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
         return fail(Step::kCopy);
       }
       result.copied = number;
-      if (progress && result.records > 0)
-        progress->setPercent(static_cast<int>(100 * result.copied / result.records));
+      if (progress && result.records > 0) {
+        const int percent = static_cast<int>(100 * result.copied / result.records);
+        if (percent != shownPercent) progress->setPercent(shownPercent = percent);
+      }
     }
     if (open_.connection.fetchFailed()) return fail(Step::kCopy);
   }
