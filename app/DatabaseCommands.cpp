@@ -21,6 +21,8 @@
 #include "database/dbData.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
+#include "database/setup/FieldSettingsSheet.h"
+#include "database/setup/ReviseFieldsDialog.h"
 #include "database/view/dbView.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
@@ -336,6 +338,50 @@ void dataEntrySettings(MainFrame& frame) {
   if (!db.descriptor().save({}, true)) db.descriptor().fields().fields = before;
 }
 
+// The table is rebuilt on the new field list; then the database opens
+// again on the open road, and only when that worked do the designs get
+// their field assignments checked.
+void reviseFields(MainFrame& frame) {
+  dbData& db = frame.database();
+  if (!db.table().canReviseFields()) {
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kFieldsNotOurs), 0, 0x30);
+    return;
+  }
+  db.closeDesignWindows();
+  ReviseFieldsDialog dialog(&frame, db);
+  if (!dialog.runModal()) return;
+  Restructure::Hooks hooks;
+  hooks.logChangeFields = [&frame](const dbData&) {
+    if (ActivityLog* log = frame.activityLog()) log->logChangeFields();
+  };
+  int rebuilt = 1;
+  {
+    WaitCursor wait(frame);
+    rebuilt = dialog.applyRestructure(hooks);
+  }
+  if (rebuilt != 0) {
+    frame.refreshDatabaseView();
+    return;
+  }
+  const zString path = db.descriptor().ownFile();
+  closeDatabaseView(frame);
+  frame.openDatabase(&path);
+  if (!databaseViewOf(frame)) return;
+  for (int32_t i = 0; i < db.descriptor().designCount(); ++i)
+    if (const zString* name = db.descriptor().designName(i); name && !name->empty()) frame.redefineFieldAssignments(i);
+}
+
+// As with the data-entry settings: a descriptor that cannot be written
+// takes the settings back.
+void fieldSettings(MainFrame& frame) {
+  dbData& db = frame.database();
+  FieldSettingsSheet sheet(&frame, db.descriptor().fields());
+  if (!sheet.runModal()) return;
+  const dbStruct before = db.descriptor().fields();
+  sheet.apply(db.descriptor().fields());
+  if (!db.descriptor().save({}, true)) db.descriptor().fields() = before;
+}
+
 void databaseInformation(MainFrame& frame) {
   DatabaseInfoDialog dialog(&frame, frame.database());
   dialog.run();
@@ -396,5 +442,7 @@ void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(121, [&frame] { magneticSettings(frame); });
   frame.setOperation(317, [&frame] { changeCompression(frame); });
   frame.setOperation(140, [&frame] { dataEntrySettings(frame); });
+  frame.setOperation(318, [&frame] { fieldSettings(frame); });
+  frame.setOperation(117, [&frame] { reviseFields(frame); });
   frame.setOperation(319, [&frame] { databaseInformation(frame); });
 }

@@ -362,6 +362,7 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(ids::cmd::kManageDesigns, [&frame, host] { manageDesigns(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDesign, [&frame, host] { dossierDesign(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { toggleDossierDisplay(frame); });
+  frame.redefineFieldAssignmentsOperation = [host](int32_t design) { host->redefineFieldAssignments(design); };
   frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }

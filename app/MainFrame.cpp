@@ -321,6 +321,10 @@ void MainFrame::openDatabase(const zString* path) {
   if (openDatabaseOperation) openDatabaseOperation(path);
 }
 
+void MainFrame::redefineFieldAssignments(int32_t design) {
+  if (redefineFieldAssignmentsOperation) redefineFieldAssignmentsOperation(design);
+}
+
 const std::vector<int>& MainFrame::commandIds() {
   static const std::vector<int> ids = {
       101, 102, 104, 105, 106, 107, 109, 110, 111, 112, 113, 315, 314, 124, 40013, 40012, 910, 911, 912,

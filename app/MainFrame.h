@@ -73,6 +73,10 @@ class MainFrame : public fw::MdiFrame {
   // Opens a badge database (null: asks for one).
   void openDatabase(const zString* path);
   std::function<void(const zString* path)> openDatabaseOperation;
+  // The Field Assignments window on design n of the open database (-1: the
+  // current design).
+  void redefineFieldAssignments(int32_t design);
+  std::function<void(int32_t design)> redefineFieldAssignmentsOperation;
   // Shows the open database's records anew when it has a view.
   void refreshDatabaseView();
   std::function<void()> refreshViewOperation;

@@ -100,12 +100,41 @@ int dbConnection::connect(const SQLDataSourceName& source, int16_t mode) {
 }
 
 void dbConnection::disconnect() {
+  protectedWrite_ = false;
   browse_.reset();
   browseColumns_ = nullptr;
   browseColumnCount_ = 0;
   connection_.reset();
   answers_.reset();
   source_ = SQLDataSourceName();
+}
+
+void dbConnection::commitStatement() {
+  if (!protectedWrite_) connection_->commit();
+}
+
+int dbConnection::beginProtectedWrite(const std::string& table, const std::string& keyColumn) {
+  if (!connection_ || protectedWrite_) return 0;
+  if (!connection_->setAutoCommit(false)) return 0;
+  auto statement = connection_->newStatement();
+  sql_ = connection_->dialect().writeLockText(quoteIdentifier(table), quoteIdentifier(keyColumn));
+  if (!statement || !statement->executeDirect(sql_)) {
+    connection_->rollback();
+    connection_->setAutoCommit(true);
+    return 0;
+  }
+  protectedWrite_ = true;
+  return 1;
+}
+
+int dbConnection::endProtectedWrite(bool commit) {
+  if (!connection_ || !protectedWrite_) return 0;
+  protectedWrite_ = false;
+  const bool ended = commit ? connection_->commit() : connection_->rollback();
+  // A failed commit leaves the transaction open: it is undone.
+  if (!ended && commit) connection_->rollback();
+  connection_->setAutoCommit(true);
+  return ended ? 1 : 0;
 }
 
 int16_t dbConnection::setErrorMode(int16_t mode) {
@@ -205,7 +234,7 @@ int dbConnection::select(const std::string& table, const std::string& columns,
   if (!whereText_.empty()) sql_ += " WHERE " + whereText_;
   if (!orderBy.empty()) sql_ += " ORDER BY " + orderBy;
   if (!runFolded(*browse_, sql_, true, true)) return 0;
-  connection_->commit();
+  commitStatement();
   return 1;
 }
 
@@ -273,7 +302,7 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
     }
   }
   if (!statement->executeDirect(sql)) return 0;
-  connection_->commit();
+  commitStatement();
   return 1;
 }
 

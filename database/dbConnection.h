@@ -172,7 +172,20 @@ class dbConnection {
   int listTables(std::vector<std::string>& names, const SQLDataSourceName& source);
   int createTableWithIndex(const std::string& table, const SQLDataSourceName& source,
                            const ColumnDescription* columns, int count);
-  void dropTable(const std::string& table, const SQLDataSourceName& source);
+  // Drops the table, then its index (gone with the table on most drivers,
+  // which is no failure): 1 when the table is gone, 0 when the drop failed.
+  int dropTable(const std::string& table, const SQLDataSourceName& source);
+
+  // ---- one transaction that keeps other writers out of a table
+  // The statements of the connection run in one transaction from here until
+  // endProtectedWrite, and no other connection writes to `table` meanwhile
+  // (a table lock on PostgreSQL, the database's write lock on SQLite). 1 on
+  // success; 0 and nothing held on failure.
+  int beginProtectedWrite(const std::string& table, const std::string& keyColumn);
+  // Commits (`commit`) or rolls back, and returns to one transaction per
+  // statement. 1 when the commit or rollback succeeded.
+  int endProtectedWrite(bool commit);
+  bool inProtectedWrite() const { return protectedWrite_; }
 
   // ---- types
   // The type text of a family for CREATE TABLE; answers the type found, 0
@@ -232,4 +245,7 @@ class dbConnection {
   bool quoteAll_ = false;
   bool upperInsteadOfUcase_ = false;
   bool quitRequested_ = false;
+  bool protectedWrite_ = false;
+  // Ends the statement's transaction, unless one protected write holds it.
+  void commitStatement();
 };

@@ -236,7 +236,7 @@ int dbConnection::createTableWithIndex(const std::string& table, const SQLDataSo
     sql_ += (i ? "," : "") + quoteIdentifier(columns[i].name) + " " + columns[i].typeText;
   sql_ += ")";
   if (!statement->executeDirect(sql_)) return 0;
-  connection_->commit();
+  commitStatement();
 
   // Tables and indexes share one namespace on some drivers: then the
   // index takes the name with "_idx".
@@ -247,24 +247,33 @@ int dbConnection::createTableWithIndex(const std::string& table, const SQLDataSo
     indexStatement->setErrorMode(kErrorsSilent);
     if (indexStatement->executeDirect("CREATE UNIQUE INDEX " + quoteIdentifier(index) + " ON " +
                                       quoteIdentifier(table) + key)) {
-      connection_->commit();
+      commitStatement();
       break;
     }
   }
   return 1;
 }
 
-void dbConnection::dropTable(const std::string& table, const SQLDataSourceName& source) {
-  if (connect(source, kErrorsSilent) != 0) return;
+int dbConnection::dropTable(const std::string& table, const SQLDataSourceName& source) {
+  if (connect(source, kErrorsSilent) != 0) return 0;
   const std::string quoted = quoteIdentifier(table);
+  auto statement = connection_->newStatement();
+  if (!statement) return 0;
+  statement->setErrorMode(kErrorsSilent);
+  sql_ = "DROP TABLE " + quoted;
+  const bool dropped = statement->executeDirect(sql_);
+  if (dropped) commitStatement();
   for (const std::string& sql :
-       {"DROP TABLE " + quoted, "DROP INDEX " + quoted + " on " + quoted,
-        "DROP INDEX " + quoteIdentifier(table + "_idx") + " on " + quoted}) {
-    auto statement = connection_->newStatement();
-    if (!statement) return;
-    statement->setErrorMode(kErrorsSilent);
-    if (statement->executeDirect(sql)) connection_->commit();
+       {"DROP INDEX " + quoted + " on " + quoted, "DROP INDEX " + quoteIdentifier(table + "_idx") + " on " + quoted}) {
+    // Inside a protected write a failed statement may end the whole
+    // transaction (PostgreSQL): the index went with its table there.
+    if (protectedWrite_) break;
+    auto indexStatement = connection_->newStatement();
+    if (!indexStatement) break;
+    indexStatement->setErrorMode(kErrorsSilent);
+    if (indexStatement->executeDirect(sql)) commitStatement();
   }
+  return dropped ? 1 : 0;
 }
 
 // ---- types

@@ -178,7 +178,14 @@ std::unique_ptr<odbcSTMT> odbcCONNECT::newStatement() { return allocStatement<od
 
 std::unique_ptr<odbcCURSOR> odbcCONNECT::newCursor() { return allocStatement<odbcCURSOR>(); }
 
+bool odbcCONNECT::rollback() { return check(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK)); }
+
 bool odbcCONNECT::commit() { return check(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_COMMIT)); }
+
+bool odbcCONNECT::setAutoCommit(bool on) {
+  const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  return check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER));
+}
 
 CatalogList<ColumnRow> odbcCONNECT::columns(const std::string& table) {
   CatalogList<ColumnRow> list;

@@ -136,7 +136,10 @@ class odbcCONNECT : public odbcHandle {
   // New statements and cursors take this connection's error mode and callback.
   std::unique_ptr<odbcSTMT> newStatement();
   std::unique_ptr<odbcCURSOR> newCursor();
+  bool rollback();
   bool commit();
+  // Off: statements wait for commit() (or a rollback on disconnect).
+  bool setAutoCommit(bool on);
 
   CatalogList<ColumnRow> columns(const std::string& table);
   // Tables and views.

@@ -190,3 +190,8 @@ std::string OdbcDialect::rewriteCaseFolding(const std::string& sql) const {
   out += sql.substr(std::min(copied, sql.size()));
   return out;
 }
+
+std::string OdbcDialect::writeLockText(const std::string& quotedTable, const std::string& quotedKey) const {
+  if (kind_ == kPostgres) return "LOCK TABLE " + quotedTable + " IN EXCLUSIVE MODE";
+  return "UPDATE " + quotedTable + " SET " + quotedKey + " = " + quotedKey + " WHERE 1 = 0";
+}

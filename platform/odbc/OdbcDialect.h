@@ -46,6 +46,12 @@ class OdbcDialect {
   static std::string likePatternText(const std::string& text);
   static constexpr const char* kLikeEscape = " ESCAPE '\\'";
 
+  // The statement that, run first in a transaction, keeps other connections
+  // from writing to the table until the transaction ends: a table lock that
+  // still lets others read (PostgreSQL), or a write that changes no row and
+  // so takes the database's write lock (SQLite and others).
+  std::string writeLockText(const std::string& quotedTable, const std::string& quotedKey) const;
+
   // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
   // on every driver (accented letters compare exactly), so that a search
   // finds the same records on each. False for an unknown driver, which then

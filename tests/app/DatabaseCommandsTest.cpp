@@ -631,4 +631,63 @@ TEST_F(DatabaseCommandsTest, DataEntrySettingsAreSavedWithTheBackupOrNotAtAll) {
   EXPECT_TRUE(responder.allUsed());
 }
 
+// Revise Database Fields on both drivers: the department is left out and a
+// counter added; the database opens again at its old path on the new
+// table, and only then is the design's field assignment shown.
+TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
+  for (const TestDriver driver : {TestDriver::kSqlite, TestDriver::kPostgres}) {
+    SCOPED_TRACE(driver == TestDriver::kSqlite ? "SQLite" : "PostgreSQL");
+    const std::string path = makeDatabase(driver, 20);
+    build();
+    frame->openDatabase(&path);
+    ASSERT_NE(view(), nullptr);
+    const std::string original = readFileBytes(path);
+    writeIniString("Info", "LASTFILEOPENED", "elsewhere");
+    responder.drive([](fw::Dialog& d) {
+      fw::pressButton(&d, 106);           // All
+      fw::selectRows(&d, 102, {3});       // Department
+      fw::pressButton(&d, 107);           // back to the old list
+      EXPECT_EQ(fw::controlText(&d, 101), "Department \xAB" "A20\xBB");
+      fw::pressButton(&d, 1);
+    });
+    responder.press(IDYES);  // the department's data is not copied
+    const std::size_t askedBefore = responder.asked().size();
+    choose(117);
+    const std::vector<fw::AskedItem> asked(responder.asked().begin() + askedBefore, responder.asked().end());
+    ASSERT_NE(view(), nullptr) << "open again";
+    dbData& db = frame->database();
+    EXPECT_EQ(db.descriptor().ownFile(), path);
+    EXPECT_EQ(db.descriptor().location().table, "Badges1");
+    EXPECT_EQ(db.descriptor().fields().count(), 3);
+    EXPECT_EQ(db.table().tableCount(), 20);
+    EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), path);
+    EXPECT_EQ(readFileBytes(dir.file("Staff Badges.bak")), original);
+    // The dialog, the question, then the reopening's please-wait box and
+    // the design's Field Assignments window.
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(asked[0].templateId, 3020);
+    EXPECT_EQ(asked[1].messageId, 25187);
+    EXPECT_EQ(asked.back().kind, "dialog");
+    const std::vector<int> events = logged();
+    EXPECT_NE(std::find(events.begin(), events.end(), 46), events.end()) << "Change Fields logged";
+    frame.reset();
+    dbConnection cleanup;
+    cleanup.dropTable("Badges1", source(driver));
+  }
+}
+
+// A table with a column of its own cannot be rebuilt: the message, nothing else.
+TEST_F(DatabaseCommandsTest, ReviseFieldsRefusesATableWithForeignColumns) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  ASSERT_EQ(runSql(source(TestDriver::kSqlite), "ALTER TABLE \"Badges\" ADD COLUMN \"Extra\" varchar(4)"), "");
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::size_t askedBefore = responder.asked().size();
+  frame->dispatchCommand(117);
+  ASSERT_EQ(responder.asked().size(), askedBefore + 1);
+  EXPECT_EQ(responder.asked().back().messageId, 25217);
+  EXPECT_EQ(frame->database().descriptor().location().table, "Badges");
+}
+
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(MainFrameTest, MenusAndToolBarCarryCommandIds) {
   EXPECT_EQ(bar[2]->text(), "&Window");
   EXPECT_EQ(bar[3]->text(), "&Help");
   EXPECT_EQ(commandsOf(bar[0]->menu()), (std::vector<int>{101, 102, 142, 109, 313, 115, 316, 122, 117, 318, 140, 319, 317,
-                                                          110, 111, 40013, 40012, 112, 113, 315, 314, 124, 116, 311,
+                                                          121, 110, 111, 40013, 40012, 112, 113, 315, 314, 124, 116, 311,
                                                           105, 104}));
   EXPECT_EQ(commandsOf(bar[1]->menu()), (std::vector<int>{114, 134, 119}));
   EXPECT_EQ(commandsOf(bar[2]->menu()), (std::vector<int>{3300, 3301, 3302}));

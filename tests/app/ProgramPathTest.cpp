@@ -121,7 +121,9 @@ const std::map<int, Expected>& workingCommands() {
       {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
       {160, {Shows::Nothing}}, {161, {Shows::Nothing}}, {162, {Shows::Nothing}}, {163, {Shows::Nothing}},
       {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}},
-      {140, {Shows::Dialog, 140}}, {319, {Shows::Dialog, 3002}},
+      {140, {Shows::Dialog, 140}}, {319, {Shows::Dialog, 3002}}, {121, {Shows::Dialog, 3046}},
+      {318, {Shows::Dialog, 0}},  // the Field Settings sheet, pages on tabs
+      {117, {Shows::Dialog, 3020}},
       // The capture windows of the current badge (Cancel keeps its photo).
       {171, {Shows::CaptureWindow}}, {172, {Shows::PictureChooser}}};
   return table;

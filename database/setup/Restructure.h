@@ -1,0 +1,84 @@
+// Rebuilding the open badge database with a new field list: a new table
+// with the new columns, every record copied into it, then table and
+// descriptor swapped. This is the one road that drops a table full of
+// people's data, so it never loses a record: every insert is counted,
+// other writers are kept out while the records move, the old table goes
+// only in the same transaction that holds every record in the new one and
+// only once the new descriptor is in place, and any failure leaves the old
+// table, the old descriptor and the open database as they were.
+#pragma once
+
+#include "database/dbStruct.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class dbData;
+
+class Restructure {
+ public:
+  // The steps, in the order they run; a failure names its step.
+  enum class Step {
+    kNone,
+    kReadDescriptor,  // the open database's descriptor read again
+    kTableName,       // a free name for the new table
+    kCreate,          // the new descriptor written and its table made
+    kBind,            // the new table bound for inserting
+    kLock,            // other writers kept out of the old table
+    kCopy,            // the records copied
+    kCount,           // both tables counted under that protection
+    kDrop,            // the old table dropped
+    kSwap,            // the new descriptor written over the old one
+    kCommit,          // the copy and the drop made lasting
+  };
+
+  struct Result {
+    bool rebuilt = false;
+    Step failedAt = Step::kNone;
+    int64_t records = 0;  // in the old table
+    int64_t copied = 0;   // inserted into the new one
+    int64_t failed = 0;   // inserts refused
+    std::string reason;   // the driver's text, when one was given
+  };
+
+  struct Hooks {
+    // The activity log's "Change Fields" entry, with the new descriptor.
+    std::function<void(const dbData& revised)> logChangeFields;
+    // Tests only: answers true to make a step fail at that point, the way
+    // the step fails for real; `record` counts the records of the copy
+    // from 1 (0 for the other steps).
+    std::function<bool(Step step, int64_t record)> injectFailure;
+  };
+
+  // `fields` in their new order; a field whose name, type and kind match
+  // one of the open database takes over its settings and its values.
+  Restructure(dbData& open, std::vector<FieldDefinition> fields, bool setChangedFlags);
+
+  // Runs every step; the open database stays open and as it was when a
+  // step fails. After success the caller opens the database again from its
+  // descriptor path.
+  Result run(const Hooks& hooks = {});
+
+  // The name after `name` in the sequence Badges, Badges1, ... Badges9999,
+  // Badges0, cut to `maxLength` bytes (0 for no limit).
+  static std::string nextTableName(const std::string& name, std::size_t maxLength);
+
+  // The new field list as the descriptor will hold it, and its sort
+  // entries (by field name; entries of removed fields are dropped).
+  const dbStruct& newFields() const { return newFields_; }
+
+ private:
+  void buildNewFields(const std::vector<FieldDefinition>& fields);
+
+  dbData& open_;
+  dbStruct newFields_;
+  // The new fields that carry an old field's values; the others start
+  // empty (counters count from their start value).
+  std::vector<bool> carried_;
+  bool setChangedFlags_;
+};
+
+// The step's words for the failure message.
+int restructureStepText(Restructure::Step step);

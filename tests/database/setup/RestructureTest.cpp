@@ -1,0 +1,408 @@
+// The restructure on SQLite and PostgreSQL with a thousand records: every
+// value compared by raw SQL before and after, a failure forced at each step
+// leaving the old database whole, and a second workstation writing during
+// the copy.
+#include "database/setup/Restructure.h"
+
+#include "database/setup/ReviseFieldsDialog.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Responder.h"
+
+#include "database/dbData.h"
+#include "tests/database/DbTestSupport.h"
+#include "tests/database/PlainOdbc.h"
+#include "tests/database/RecordFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "platform/win/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Step = Restructure::Step;
+
+constexpr int kRecords = 1000;
+constexpr const char* kTable = "Badges";
+
+TEST(RestructureNames, TableNamesCountOnWithinTheDriversLength) {
+  const struct {
+    const char* name;
+    std::size_t maxLength;
+    const char* next;
+  } cases[] = {
+      {"Badges", 0, "Badges1"},      {"Badges1", 0, "Badges2"},   {"Badges9999", 0, "Badges0"},
+      {"Badges0", 0, "Badges1"},     {"Employees", 8, "Employe1"}, {"Employe9", 8, "Employ10"},
+      {"Employ99", 8, "Emplo100"},  {"Badges", 8, "Badges1"},     {"2024", 0, "20241"},
+      {"Staff123456", 0, "Staff0"},  {"Abcdefgh", 8, "Abcdefg1"},  {"Badge9999", 8, "Badge0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Restructure::nextTableName(c.name, c.maxLength), c.next) << c.name;
+}
+
+// Rows by key of a table, every value as text, read by plain ODBC.
+using Rows = std::map<std::string, std::map<std::string, std::string>>;
+
+class RestructureTest : public ::testing::TestWithParam<TestDriver> {
+ protected:
+  void SetUp() override {
+    addStaffFields(db);
+    db.descriptor().fields().fields[0].length = 12;
+    db.descriptor().fields().fields[3].counterValue = 1;
+    db.descriptor().fields().fields[3].counterIncrement = 1;
+    db.descriptor().fields().fields[6].autoFillIn = 1;
+    db.descriptor().fields().fields[1].hasValueList = 1;
+    db.descriptor().fields().fields[1].valueList = {"Allen", "Baker"};
+    // Descending by last name, then by the key.
+    db.descriptor().fields().sortEntries[0] = -2;
+    db.descriptor().fields().sortEntries[1] = 9;
+    db.descriptor().location().table = kTable;
+    db.descriptor().location().driver = postgres() ? "PostgreSQL ANSI" : "SQLite3";
+    db.descriptor().location().dataSource = source();
+    db.descriptor().setOwnFile(dir.file("Staff.idc"));
+    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
+    fs::create_directories(dir.file("Staff.~~~"));
+    dropTables();
+    ASSERT_TRUE(db.createTableAndSave(false));
+    fillTable();
+    ASSERT_EQ(db.table().connectTable(), 1);
+    ASSERT_EQ(db.table().selectAll(), 1);
+    ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), originalDescriptor), win::FileRead::kRead);
+    before = rows(kTable);
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(kRecords));
+  }
+  void TearDown() override {
+    db.table().closeTable();
+    dropTables();
+  }
+
+  SQLDataSourceName source() const { return DatabaseTestEnvironment::instance().source(GetParam()); }
+  bool postgres() const { return GetParam() == TestDriver::kPostgres; }
+  static std::string q(const std::string& name) { return dbConnection::quoteIdentifier(name); }
+
+  void dropTables() {
+    dbConnection cleanup;
+    for (const char* table : {"Badges", "Badges1", "Badges2"}) cleanup.dropTable(table, source());
+  }
+
+  void fillTable() {
+    for (int from = 0; from < kRecords; from += 250) {
+      std::string sql = "INSERT INTO " + q(kTable) + " (" + q("Datakey") + "," + q("PhotoFile") + "," + q("Template") +
+                        "," + q("Changed") + "," + q("First Name") + "," + q("LastName") + "," + q("Salary") + "," +
+                        q("Badge") + "," + q("Hired") + "," + q("Start") + "," + q("Issued") + "," + q("Active") +
+                        ") VALUES ";
+      for (int i = from; i < from + 250; ++i) {
+        const std::string n = std::to_string(i + 1);
+        char last[8];
+        std::snprintf(last, sizeof last, "L%04d", i + 1);
+        const std::string first = i + 1 == kRefusedRow ? "F" + n + "-long" : "F" + n;
+        sql += std::string(i > from ? "," : "") + "(" + n + ",'P" + n + ".PNG'," + std::to_string(i % 3) + ",'" +
+               (i % 2 ? "X" : "") + "','" + first + "','" + last + "'," + std::to_string(i * 1.25) + "," + n +
+               ",'2020-01-15','08:30:00','2021-02-03 04:05:06','" + (i % 2 ? "Y" : "N") + "')";
+      }
+      ASSERT_EQ(runSql(source(), sql), "");
+    }
+  }
+
+  Rows rows(const std::string& table) {
+    Rows out;
+    PlainOdbc raw(dbConnection::connectionText(source()));
+    if (!raw.connected()) return out;
+    std::string sql = "SELECT * FROM " + q(table);
+    if (!raw.execute(sql)) return out;
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(raw.stmt, &columns);
+    while (SQL_SUCCEEDED(SQLFetch(raw.stmt))) {
+      std::map<std::string, std::string> row;
+      for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+        SQLCHAR name[128] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLDescribeCol(raw.stmt, c, name, sizeof name, &nameLength, nullptr, nullptr, nullptr, nullptr);
+        char value[300] = {};
+        SQLLEN indicator = 0;
+        SQLGetData(raw.stmt, c, SQL_C_CHAR, value, sizeof value, &indicator);
+        row[reinterpret_cast<char*>(name)] = indicator == SQL_NULL_DATA ? "NULL" : value;
+      }
+      out[row["Datakey"]] = row;
+    }
+    return out;
+  }
+  int64_t count(const std::string& table) {
+    PlainOdbc raw(dbConnection::connectionText(source()));
+    std::string sql = "SELECT COUNT(*) FROM " + q(table), error;
+    return raw.count(sql, error);
+  }
+  bool tableExists(const std::string& table) {
+    dbConnection raw;
+    return raw.findTable(table, source(), nullptr) == 1;
+  }
+  std::vector<std::string> filesInFolder() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Last name moved first, salary, start and issue time removed, the hire
+  // date re-added as a text, a new counter and a new text added.
+  std::vector<FieldDefinition> revisedFields() {
+    const auto& old = db.descriptor().fields().fields;
+    FieldDefinition hired;
+    hired.name = "Hired";
+    hired.length = 12;
+    FieldDefinition serial;
+    serial.name = "Serial";
+    serial.type = FieldDefinition::kCounter;
+    serial.counterValue = 500;
+    serial.counterIncrement = 3;
+    FieldDefinition notes;
+    notes.name = "Notes";
+    notes.length = 30;
+    return {old[1], old[0], old[3], hired, old[7], serial, notes};
+  }
+
+  static constexpr int kRefusedRow = 777;
+  TempDir dir;
+  ScriptedUi ui;
+  dbData db;
+  std::string originalDescriptor;
+  Rows before;
+};
+
+TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
+  Restructure restructure(db, revisedFields(), false);
+  int logged = 0;
+  Restructure::Hooks hooks;
+  hooks.logChangeFields = [&logged](const dbData& revised) {
+    ++logged;
+    EXPECT_EQ(revised.descriptor().fields().count(), 7);
+  };
+  const Restructure::Result result = restructure.run(hooks);
+  ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
+  EXPECT_EQ(result.copied, kRecords);
+  EXPECT_EQ(result.failed, 0);
+  EXPECT_EQ(logged, 1);
+
+  EXPECT_FALSE(tableExists(kTable));
+  const Rows after = rows("Badges1");
+  ASSERT_EQ(after.size(), before.size());
+  // The counter numbers the records in the old selection's order: last
+  // names descending.
+  for (const auto& [key, old] : before) {
+    SCOPED_TRACE(key);
+    const auto found = after.find(key);
+    ASSERT_NE(found, after.end());
+    const auto& now = found->second;
+    for (const char* column : {"PhotoFile", "Template", "Changed", "First Name", "LastName", "Badge", "Active"})
+      EXPECT_EQ(now.at(column), old.at(column)) << column;
+    EXPECT_EQ(now.count("Salary"), 0u);
+    EXPECT_TRUE(now.at("Notes") == "NULL" || now.at("Notes").empty()) << now.at("Notes");
+    const int position = kRecords - std::stoi(key);
+    EXPECT_EQ(std::stod(now.at("Serial")), 500 + 3 * position);
+  }
+
+  // The descriptor at the old path names the new table; the old descriptor
+  // is its backup; no temporary is left.
+  EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"Staff.bak", "Staff.idc"}));
+  std::string backup;
+  ASSERT_EQ(win::readWholeFile(dir.file("Staff.bak"), backup), win::FileRead::kRead);
+  EXPECT_EQ(backup, originalDescriptor);
+  dbData reopened;
+  ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
+  EXPECT_EQ(reopened.descriptor().location().table, "Badges1");
+  ASSERT_EQ(reopened.descriptor().fields().count(), 7);
+  EXPECT_EQ(reopened.descriptor().fields().fields[0].name, "LastName");
+  EXPECT_EQ(reopened.descriptor().fields().fields[0].valueList, (std::vector<zString>{"Allen", "Baker"}));
+  EXPECT_EQ(reopened.descriptor().fields().fields[3].kind, FieldDefinition::kPlain);
+  EXPECT_EQ(reopened.descriptor().fields().fields[5].counterValue, 500u + 3 * kRecords) << "the next record's number";
+  // Sort entries follow their fields: last name is column 1 now, the key
+  // the first special column after seven fields.
+  EXPECT_EQ(reopened.descriptor().fields().sortEntries, (std::vector<int32_t>{-1, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  ASSERT_EQ(reopened.table().connectTable(), 1);
+  // The re-added hire date has a text column of its own.
+  const int16_t plainType = reopened.descriptor().fields().fields[3].sqlType;
+  EXPECT_TRUE(isTextType(plainType)) << plainType;
+  ASSERT_EQ(reopened.table().selectAll(), 1);
+  EXPECT_EQ(reopened.table().tableCount(), kRecords);
+  reopened.table().closeTable();
+
+  // A second restructure counts on.
+  db.table().closeTable();
+  ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
+  ASSERT_EQ(reopened.table().connectTable(), 1);
+  ASSERT_EQ(reopened.table().selectAll(), 1);
+  Restructure again(reopened, reopened.descriptor().fields().fields, true);
+  const Restructure::Result second = again.run();
+  ASSERT_TRUE(second.rebuilt) << second.reason;
+  reopened.table().closeTable();
+  EXPECT_EQ(count("Badges2"), kRecords);
+  for (const auto& [key, row] : rows("Badges2")) EXPECT_EQ(row.at("Changed"), "X") << "every changed flag set";
+}
+
+TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
+  const struct {
+    const char* name;
+    Step step;
+    int64_t record;  // of the copy; 0 for the other steps
+    bool sizeLimit;
+  } cases[] = {
+      {"descriptor write on a full disk", Step::kCreate, 0, true},
+      {"descriptor read", Step::kReadDescriptor, 0, false},
+      {"table catalog", Step::kTableName, 0, false},
+      {"table creation", Step::kCreate, 0, false},
+      {"binding", Step::kBind, 0, false},
+      {"lock", Step::kLock, 0, false},
+      {"500th insert", Step::kCopy, 500, false},
+      {"count", Step::kCount, 0, false},
+      {"drop", Step::kDrop, 0, false},
+      {"final rename", Step::kSwap, 0, false},
+      {"commit", Step::kCommit, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restructure restructure(db, revisedFields(), false);
+    Restructure::Hooks hooks;
+    hooks.injectFailure = [&c](Step step, int64_t record) {
+      return !c.sizeLimit && step == c.step && record == c.record;
+    };
+    Restructure::Result result;
+    {
+      std::unique_ptr<FileSizeLimit> limit;
+      if (c.sizeLimit) limit = std::make_unique<FileSizeLimit>(64);
+      result = restructure.run(hooks);
+    }
+    EXPECT_FALSE(result.rebuilt);
+    EXPECT_EQ(result.failedAt, c.step);
+    if (c.step == Step::kCopy) {
+      EXPECT_EQ(result.copied, 499);
+      EXPECT_EQ(result.failed, 1);
+    }
+    std::string descriptor;
+    ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
+    EXPECT_EQ(descriptor, originalDescriptor);
+    for (const std::string& file : filesInFolder()) EXPECT_TRUE(file == "Staff.idc" || file == "Staff.bak") << file;
+    EXPECT_EQ(rows(kTable), before);
+    EXPECT_FALSE(tableExists("Badges1"));
+    // The open database still works on its table.
+    ASSERT_EQ(db.table().selectAll(), 1);
+    EXPECT_EQ(db.table().tableCount(), kRecords);
+    EXPECT_EQ(db.table().firstRecord(), 1);
+  }
+}
+
+// A row the new table refuses (a first name longer than its new length)
+// stops the copy; nothing changes.
+TEST_P(RestructureTest, ARefusedRowStopsTheCopyAndChangesNothing) {
+  std::vector<FieldDefinition> fields = revisedFields();
+  fields[1].length = 5;
+  Restructure restructure(db, fields, false);
+  const Restructure::Result result = restructure.run();
+  EXPECT_FALSE(result.rebuilt);
+  EXPECT_EQ(result.failedAt, Step::kCopy);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(result.copied, kRecords - kRefusedRow) << "last names descending: the refused row comes after these";
+  EXPECT_EQ(rows(kTable), before);
+  EXPECT_FALSE(tableExists("Badges1"));
+  std::string descriptor;
+  ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
+  EXPECT_EQ(descriptor, originalDescriptor);
+}
+
+// Another workstation inserting while the records move: its record ends in
+// the new table, or its insert fails; it never lands in a table that goes.
+TEST_P(RestructureTest, ARecordInsertedElsewhereDuringTheCopyIsNeverLost) {
+  std::atomic<int> inserted{-1};
+  std::thread writer;
+  Restructure restructure(db, revisedFields(), false);
+  Restructure::Hooks hooks;
+  hooks.injectFailure = [&](Step step, int64_t record) {
+    if (step == Step::kCopy && record == 500)
+      writer = std::thread([&] {
+        PlainOdbc other(dbConnection::connectionText(source()));
+        std::string sql = "INSERT INTO " + q(kTable) + " (" + q("Datakey") + "," + q("LastName") +
+                          ") VALUES (5000,'Elsewhere')";
+        inserted = other.connected() && other.execute(sql) ? 1 : 0;
+      });
+    return false;
+  };
+  const Restructure::Result result = restructure.run(hooks);
+  writer.join();
+  ASSERT_NE(inserted, -1);
+  if (result.rebuilt) {
+    EXPECT_FALSE(tableExists(kTable));
+    EXPECT_EQ(rows("Badges1").count("5000"), static_cast<std::size_t>(inserted.load()));
+    EXPECT_EQ(count("Badges1"), kRecords + inserted);
+  } else {
+    EXPECT_EQ(count(kTable), kRecords + inserted);
+    EXPECT_FALSE(tableExists("Badges1"));
+  }
+}
+
+// The revise dialog's lists: all fields over unchanged leaves nothing to do;
+// an added field cannot go to the old list; a deleted old field goes back
+// there; a field left out asks first, and No changes nothing.
+TEST_P(RestructureTest, ReviseDialogKeepsItsListsWithinTheirRules) {
+  fw::ScriptedResponder& responder = ui.responder;
+  using D = ReviseFieldsDialog;
+  D dialog(nullptr, db);
+  ASSERT_EQ(dialog.oldEntries().size(), 8u);
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, 1));
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, D::kDeleteField));
+  const zString roomAtStart = fw::controlText(&dialog, D::kRemaining);
+
+  fw::pressButton(&dialog, D::kAll);
+  EXPECT_TRUE(dialog.oldEntries().empty());
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, 1)) << "the same fields and four special columns";
+  EXPECT_FALSE(fw::isControlEnabled(&dialog, D::kMove));
+
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "Notes");
+    fw::setControlText(&d, 221, "30");
+    fw::pressButton(&d, 1);
+  });
+  fw::pressButton(&dialog, D::kAddField);
+  ASSERT_EQ(dialog.newEntries().size(), 9u);
+  EXPECT_EQ(dialog.newEntries().back().name(), "Notes");
+  EXPECT_TRUE(fw::isControlEnabled(&dialog, 1));
+  fw::selectRows(&dialog, D::kNewList, {8});
+  const std::size_t askedBefore = responder.asked().size();
+  fw::pressButton(&dialog, D::kMoveBack);
+  ASSERT_EQ(responder.asked().size(), askedBefore + 1);
+  EXPECT_EQ(responder.asked().back().messageId, 25024);
+  EXPECT_EQ(dialog.newEntries().size(), 9u);
+
+  // The same name again is refused.
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "notes");
+    fw::setControlText(&d, 221, "10");
+    fw::pressButton(&d, 1);
+  });
+  fw::pressButton(&dialog, D::kAddField);
+  EXPECT_EQ(responder.asked().back().messageId, 25011);
+  EXPECT_EQ(dialog.newEntries().size(), 9u);
+
+  fw::selectRows(&dialog, D::kNewList, {2});  // Salary
+  fw::pressButton(&dialog, D::kDeleteField);
+  ASSERT_EQ(dialog.oldEntries().size(), 1u);
+  EXPECT_EQ(dialog.oldEntries()[0].name(), "Salary");
+  fw::selectRows(&dialog, D::kNewList, {7});  // Notes
+  fw::pressButton(&dialog, D::kDeleteField);
+  EXPECT_EQ(dialog.newEntries().size(), 7u);
+  EXPECT_EQ(dialog.oldEntries().size(), 1u) << "an added field is deleted, not moved";
+  EXPECT_NE(fw::controlText(&dialog, D::kRemaining), roomAtStart);
+
+  responder.press(IDNO);
+  EXPECT_EQ(dialog.applyRestructure(), 1);
+  EXPECT_EQ(responder.asked().back().messageId, 25187);
+  EXPECT_EQ(rows(kTable), before);
+  EXPECT_FALSE(tableExists("Badges1"));
+}
+
+INSTANTIATE_FOR_BOTH_DRIVERS(RestructureTest);
+
+}  // namespace
