@@ -124,9 +124,9 @@ int dbData::checkIntegrity() {
     // In key order, so that the report reads the same on every driver.
     const std::string byKey = connection.quoteIdentifier(keyName);
     if (connection.select(table, columnList(), byKey, &condition)) {
-      for (bool row = connection.fetchFirst(); row; row = connection.fetchNext()) {
-        trimRecord();
-        duplicates.push_back({recordKey(), record.photo()});
+      // Moves read each row by its key, as browsing does.
+      for (bool row = connection.fetchFirst() && afterFetch(); row; row = connection.fetchNext() && afterFetch()) {
+        if (!record.rowDeleted()) duplicates.push_back({recordKey(), record.photo()});
         clearRecord();
       }
     }

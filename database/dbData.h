@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+class PhotoFileIndex;
+
 struct SpecialColumn {
   zString name;
   zString label;
@@ -244,8 +246,16 @@ class dbData : public zStorable {
   int previousRecord();
   int gotoRecord(int64_t n);
   int deleteRecord(bool confirm);
+  // Deletes the current record's rows and photo files (found in `photos`
+  // when given), without selecting again: 1 deleted, 0 failed, -1 when no
+  // row had its key (another workstation deleted it).
+  int deleteCurrentRows(PhotoFileIndex* photos);
   int updateRecord();
   int insertRecord(bool selectNew);
+  // Selects again and moves to record `n`, or the nearest one before it.
+  void reselectNear(int32_t n);
+  // Whether a row with the current record's key is still stored.
+  bool recordStillStored();
   int setChangedFlag(bool set);
   int updatePhotoFile();
   int setPhotoFile();

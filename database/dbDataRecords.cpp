@@ -3,6 +3,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "database/dbData.h"
+#include "database/PhotoFileIndex.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcDialect.h"
 #include "resources/Ids.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kAskDelete, ids::str::kFieldMissing,
+    ids::str::kBadgeDeletedElsewhere,
     ids::str::kWrongType, ids::str::kTooShort, ids::str::kColumnsUnreadable;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
@@ -376,21 +378,30 @@ std::string dbData::rewriteSpecialNames(const std::string& where) {
 }
 
 int dbData::select(const std::string* where) {
+  // A server that restarted since the last statement: connected again here,
+  // so that the selection works without reopening the database.
+  connection.restoreLostConnection();
   const std::string orderBy = orderByText();
   const std::string join = joinCondition({});
   const std::string keyName = specialColumns[kKey].name;
-  tableCount = connection.countRecords(table, keyName, &join);
+  // Counts are kept only when the whole selection worked: a condition the
+  // driver refuses leaves the selection before it as it was.
+  const int64_t all = connection.countRecords(table, keyName, &join);
+  if (all < 0) return 0;
   std::string condition;
+  int64_t selected = all;
   if (!where) {
-    selectionCount = connection.countRecords(table, keyName, nullptr);
+    selected = connection.countRecords(table, keyName, nullptr);
   } else if (where->empty()) {
-    selectionCount = tableCount;
     condition = join;
   } else {
     condition = joinCondition(rewriteSpecialNames(*where));
-    selectionCount = connection.countRecords(table, keyName, &condition);
+    selected = connection.countRecords(table, keyName, &condition);
   }
+  if (selected < 0) return 0;
   if (!connection.select(table, columnList(), orderBy, where ? &condition : nullptr)) return 0;
+  tableCount = all;
+  selectionCount = selected;
   if (firstRecord()) {
     if (where) lastWhere = *where;
   } else if (where && where->empty()) {
@@ -568,14 +579,38 @@ int dbData::deleteRecord(bool confirm) {
   if (confirm &&
       showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
     return 0;
+  const int deleted = deleteCurrentRows(nullptr);
+  if (deleted < 0) {
+    // Another workstation deleted it first: said, and the selection shown
+    // as it now is.
+    showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
+    reselectNear(n);
+    return 0;
+  }
+  if (deleted == 0) return 0;
+  reselectNear(n);
+  return 1;
+}
+
+int dbData::deleteCurrentRows(PhotoFileIndex* photos) {
   ParamBinding key = keyParam();
   const int bound = keyIsBigInteger() ? 0 : 1;
   if (!connection.deleteByKey(table, &key, bound, record.data(), specialColumns[kKey].name)) return 0;
+  if (connection.rowsChanged() == 0) return -1;
   if (separateSpecialColumns &&
       !connection.deleteByKey(separateTable, &key, bound, record.data(), kSeparateNames[kKey]))
     return 0;
   const zString photo = record.photo();
-  if (!photo.empty()) deletePhotoFiles(photo);
+  if (!photo.empty()) {
+    if (photos)
+      photos->removeFilesOf(photo);
+    else
+      deletePhotoFiles(photo);
+  }
+  return 1;
+}
+
+void dbData::reselectNear(int32_t n) {
   reselect();
   currentRecord = 0;
   for (int32_t k = n; k > 0; --k) {
@@ -585,7 +620,12 @@ int dbData::deleteRecord(bool confirm) {
     clearRecord();
     notifyCommandStates();
   }
-  return 1;
+}
+
+bool dbData::recordStillStored() {
+  const std::string condition =
+      joinCondition(keyCondition(connection.quoteIdentifier(specialColumns[kKey].name), recordKey()));
+  return connection.countRecords(table, specialColumns[kKey].name, &condition) > 0;
 }
 
 int dbData::updateRecord() {
@@ -598,8 +638,11 @@ int dbData::updateRecord() {
   columns.params.push_back(key);
   columns.names.push_back(specialColumns[kKey].name);
   if (!connection.update(table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
-                         record.data(), keyIsBigInteger()))
+                         record.data(), keyIsBigInteger(), true))
     return 0;
+  // No row met: another workstation deleted the record, or changed it since
+  // it was read. Nothing was written; the caller says which.
+  if (connection.rowsChanged() == 0) return 0;
   if (separateSpecialColumns) {
     std::vector<int> specials{kPhoto};
     if (specialColumnCount == 4) specials = {kPhoto, kChanged, kTemplate};
@@ -607,8 +650,7 @@ int dbData::updateRecord() {
   }
   reselect();
   if (!gotoRecord(n)) {
-    // The record left the selection (another workstation deleted it): no
-    // current record.
+    // The record left the selection: no current record.
     currentRecord = 0;
     clearRecord();
     notifyCommandStates();

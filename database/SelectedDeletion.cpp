@@ -1,0 +1,32 @@
+#include "database/SelectedDeletion.h"
+
+#include "database/dbData.h"
+
+namespace {
+
+std::filesystem::path photoFolderOf(const dbData& db) {
+  const std::string folder = db.photoFolder.fullPath();
+  return folder.empty() ? std::filesystem::path() : std::filesystem::path(folder);
+}
+
+}  // namespace
+
+SelectedDeletion::SelectedDeletion(dbData& db) : db_(db), photos_(photoFolderOf(db)) {}
+
+SelectedDeletion::~SelectedDeletion() { finish(); }
+
+bool SelectedDeletion::moveToNext() {
+  const bool first = !started_;
+  started_ = true;
+  return (first ? db_.firstRecord() : db_.nextRecord()) == 1;
+}
+
+bool SelectedDeletion::currentIsGone() const { return db_.record.rowDeleted() != 0; }
+
+int SelectedDeletion::deleteCurrent() { return db_.deleteCurrentRows(&photos_); }
+
+void SelectedDeletion::finish() {
+  if (finished_ || !started_) return;
+  finished_ = true;
+  db_.reselectNear(1);
+}
