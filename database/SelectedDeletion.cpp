@@ -18,7 +18,9 @@ SelectedDeletion::~SelectedDeletion() { finish(); }
 bool SelectedDeletion::moveToNext() {
   const bool first = !started_;
   started_ = true;
-  return (first ? db_.firstRecord() : db_.nextRecord()) == 1;
+  // Rows are read again by key only where the cursor holds keys alone: a
+  // row gone meanwhile shows when its delete meets none.
+  return (first ? db_.firstRecord() : db_.nextRecordAsSelected()) == 1;
 }
 
 bool SelectedDeletion::currentIsGone() const { return db_.record.rowDeleted() != 0; }

@@ -18,8 +18,9 @@ class SelectedDeletion {
   // Moves to the next selected record (the first one on the first call);
   // false when there is none, or the move failed.
   bool moveToNext();
-  // Whether the current record is gone already (another workstation
-  // deleted it): there is nothing to delete.
+  // Whether the current record is known gone already (another workstation
+  // deleted it): there is nothing to delete. A record gone since the
+  // selection read it may also show only as its delete meets no row.
   bool currentIsGone() const;
   // Deletes the current record: 1 deleted, 0 failed, -1 gone meanwhile.
   int deleteCurrent();

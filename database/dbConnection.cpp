@@ -118,6 +118,7 @@ bool dbConnection::restoreLostConnection() {
   // Statements belong to their connection: the old cursor goes first.
   const bool browsing = browse_ != nullptr;
   browse_.reset();
+  keysOnly_ = false;
   connection_ = std::move(fresh);
   answers_.reset();
   upperInsteadOfUcase_ = false;
@@ -133,6 +134,7 @@ void dbConnection::disconnect() {
   browseColumns_ = nullptr;
   browseColumnCount_ = 0;
   browseRecord_ = nullptr;
+  keysOnly_ = false;
   readValues_.clear();
   readIndicators_.clear();
   connection_.reset();
@@ -269,6 +271,7 @@ int dbConnection::select(const std::string& table, const std::string& columns,
     return 0;
   }
   browse_ = std::move(cursor);
+  keysOnly_ = keysOnly;
   connection_->commit();
   return 1;
 }

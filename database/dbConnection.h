@@ -138,6 +138,8 @@ class dbConnection {
   int rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
                 ParamBinding* key, int paramCount, void* record);
 
+  // Whether the selection's cursor holds only the keys of its rows.
+  bool selectionHoldsKeysOnly() const { return keysOnly_; }
   int fetchFirst();
   int fetchLast();
   int fetchNext();
@@ -247,6 +249,7 @@ class dbConnection {
   void* browseRecord_ = nullptr;
   bool rereadFailed_ = false;
   int64_t rowsChanged_ = -1;
+  bool keysOnly_ = false;
   // The bound columns as the last re-read found them, at their record
   // offsets, and their indicators; empty before the first.
   std::vector<char> readValues_;

@@ -244,6 +244,10 @@ class dbData : public zStorable {
   int lastRecord();
   int nextRecord();
   int previousRecord();
+  // The next record with the values the selection read, where its cursor
+  // holds whole rows (read again by key only where it holds keys): for a
+  // walk that acts on each record at once (Delete Selected).
+  int nextRecordAsSelected();
   int gotoRecord(int64_t n);
   int deleteRecord(bool confirm);
   // Deletes the current record's rows and photo files (found in `photos`
@@ -288,9 +292,9 @@ class dbData : public zStorable {
   std::function<void()> commandStatesChanged;
 
  private:
-  int moveTo(int (dbConnection::*fetch)(), int64_t number);
+  int moveTo(int (dbConnection::*fetch)(), int64_t number, bool readAgain = true);
   // After a fetch: the row read again by its key; false when that failed.
-  bool afterFetch();
+  bool afterFetch(bool readAgain = true);
   int rereadCurrentRow();
   void notifyCommandStates();
   struct StatementColumns;

@@ -437,13 +437,13 @@ void dbData::notifyCommandStates() {
   if (commandStatesChanged) commandStatesChanged();
 }
 
-bool dbData::afterFetch() {
+bool dbData::afterFetch(bool readAgain) {
   // Cursors keep the values they read first (the SQLite cursor keeps its
   // rows, a PostgreSQL cursor its result): the row is read again by its key,
   // so a change this program or another workstation made since shows, and
   // a row deleted since shows as deleted.
   int deleted = connection.rowDeleted();
-  if (!deleted) {
+  if (!deleted && (readAgain || connection.selectionHoldsKeysOnly())) {
     const int reread = rereadCurrentRow();
     if (reread < 0) return false;
     deleted = reread == 0;
@@ -466,9 +466,9 @@ int dbData::rereadCurrentRow() {
   return connection.rereadRow(table, columnList(), condition, &key, bound ? 1 : 0, record.data());
 }
 
-int dbData::moveTo(int (dbConnection::*fetch)(), int64_t number) {
+int dbData::moveTo(int (dbConnection::*fetch)(), int64_t number, bool readAgain) {
   clearRecord();
-  if ((connection.*fetch)() && afterFetch()) {
+  if ((connection.*fetch)() && afterFetch(readAgain)) {
     currentRecord = static_cast<int32_t>(number);
     notifyCommandStates();
     return 1;
@@ -483,6 +483,7 @@ int dbData::firstRecord() { return moveTo(&dbConnection::fetchFirst, 1); }
 int dbData::lastRecord() { return moveTo(&dbConnection::fetchLast, selectionCount); }
 int dbData::nextRecord() { return moveTo(&dbConnection::fetchNext, currentRecord + 1); }
 int dbData::previousRecord() { return moveTo(&dbConnection::fetchPrevious, currentRecord - 1); }
+int dbData::nextRecordAsSelected() { return moveTo(&dbConnection::fetchNext, currentRecord + 1, false); }
 
 int dbData::gotoRecord(int64_t n) {
   clearRecord();

@@ -210,12 +210,10 @@ TEST_P(Workstations, DeleteSelectedDeletesEachSelectedRecordOnce) {
     SelectedDeletion run(db);
     while (run.moveToNext()) {
       ++steps;
-      if (run.currentIsGone()) {
-        ++gone;
-        continue;
-      }
-      ASSERT_EQ(run.deleteCurrent(), 1);
-      ++deleted;
+      // Gone as it is read again, or as its delete meets no row.
+      const int result = run.currentIsGone() ? -1 : run.deleteCurrent();
+      ASSERT_NE(result, 0);
+      ++(result == 1 ? deleted : gone);
     }
   }
   EXPECT_EQ(steps, 200);
