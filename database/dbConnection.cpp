@@ -244,10 +244,11 @@ bool dbConnection::runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, 
 int dbConnection::select(const std::string& table, const std::string& columns,
                          const std::string& orderBy, const std::string* where) {
   if (!browse_ || !connection_ || browseColumnCount_ < 1) return 0;
-  // Where an open statement would lock the database file, the selection
-  // holds its keys only, read to the end; every move reads its row by key.
+  // Where an open statement would lock the database file, the selection is
+  // read to its end at once: its keys alone when every move reads its row
+  // again by key.
   const bool readToEnd = connection_->dialect().selectionReadsKeysOnly();
-  const bool keysOnly = readToEnd && browseColumnCount_ > 1;
+  const bool keysOnly = readToEnd && rowsReadByKey_ && browseColumnCount_ > 1;
   // The new selection runs on a cursor of its own and replaces the old one
   // only once it has worked.
   auto cursor = newBrowseCursor(keysOnly ? 1 : browseColumnCount_);

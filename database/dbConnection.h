@@ -138,6 +138,10 @@ class dbConnection {
   int rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
                 ParamBinding* key, int paramCount, void* record);
 
+  // Set by an owner that reads every row it fetches again by its key
+  // (rereadRow): a selection read to its end (SQLite) then holds the keys
+  // alone. Otherwise it holds whole rows.
+  void setRowsReadByKey(bool on) { rowsReadByKey_ = on; }
   // Whether the selection's cursor holds only the keys of its rows.
   bool selectionHoldsKeysOnly() const { return keysOnly_; }
   int fetchFirst();
@@ -250,6 +254,7 @@ class dbConnection {
   bool rereadFailed_ = false;
   int64_t rowsChanged_ = -1;
   bool keysOnly_ = false;
+  bool rowsReadByKey_ = false;
   // The bound columns as the last re-read found them, at their record
   // offsets, and their indicators; empty before the first.
   std::vector<char> readValues_;

@@ -175,6 +175,8 @@ int dbData::connectTable() {
   maxColumnNameLength = connection.infoShort(SQL_MAX_COLUMN_NAME_LEN);
   recordSize = -1;
   clearRecord();
+  // Every move reads its row again by key (afterFetch).
+  connection.setRowsReadByKey(true);
   return connection.openBrowseCursor(dataSource, bindings.data(), static_cast<int>(bindings.size()),
                                      record.data());
 }
