@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "app/UserList.h"
 #include "database/CritState.h"
+#include "database/SelectedDeletion.h"
 #include "database/dbData.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
@@ -52,7 +53,7 @@ constexpr int kDeleteSelectedFinal = 25340;
 constexpr int kDeleteSelectedHelp = 10011;
 constexpr int kYesNoQuestion = 0x24;
 constexpr int kDeletingSelected = 25035;
-constexpr int kBadgeDeletedElsewhere = 25237;
+using ids::str::kBadgeDeletedElsewhere;
 
 // The main window's cursor becomes the wait cursor while the work runs.
 class WaitCursor {
@@ -212,20 +213,24 @@ void deleteBadge(MainFrame& frame) {
   if (frame.database().table().deleteRecord(true)) {
     if (log) log->flushQueued();
     frame.refreshDatabaseView();
-  } else if (log) {
-    log->dropQueued();
+    return;
   }
+  if (log) log->dropQueued();
+  // Another workstation may have deleted it first: the selection changed.
+  if (frame.database().table().connection().rowsChanged() == 0) frame.refreshDatabaseView();
 }
 
 // One record of Delete Selected: 0 ends the run.
-int deleteSelectedStep(MainFrame& frame) {
-  dbData& db = frame.database();
-  if (!db.table().firstRecord()) return 0;
+int deleteSelectedStep(MainFrame& frame, SelectedDeletion& run) {
+  if (!run.moveToNext()) return 0;
+  // A record another workstation deleted meanwhile has nothing to delete.
+  if (run.currentIsGone()) return 1;
   ActivityLog* log = frame.activityLog();
   if (log) log->queueDeleteBadge();
-  if (!db.table().deleteRecord(false)) {
+  const int deleted = run.deleteCurrent();
+  if (deleted != 1) {
     if (log) log->dropQueued();
-    return 0;
+    return deleted < 0 ? 1 : 0;
   }
   if (log) log->flushQueued();
   return 1;
@@ -249,8 +254,9 @@ void deleteSelectedBadges(MainFrame& frame) {
     if (box.result() == IDYES) return;
   }
   {
-    ProgressBox box(&frame, [&frame](QWidget*) { return deleteSelectedStep(frame); }, static_cast<int32_t>(n),
-                    ResourceStringCache::text(kDeletingSelected), nullptr);
+    SelectedDeletion run(frame.database());
+    ProgressBox box(&frame, [&frame, &run](QWidget*) { return deleteSelectedStep(frame, run); },
+                    static_cast<int32_t>(n), ResourceStringCache::text(kDeletingSelected), nullptr);
   }
   frame.refreshDatabaseView();
 }

@@ -6,9 +6,14 @@
 #include "app/UserList.h"
 #include "database/dbData.h"
 #include "database/view/BadgeRecordDialog.h"
+#include "foundation/MessageDialog.h"
+#include "platform/framework/Resources.h"
 #include "resources/Ids.h"
 
 namespace {
+
+constexpr int kStyleMessage = 32;
+constexpr int kStyleQuestion = 36;
 
 // The open database as the log sees it, except that the record is the one
 // that was stored (the record buffer moves on with the selection).
@@ -31,7 +36,21 @@ void logWith(ActivityLog& log, const ActivityLogDatabase& source, Write write) {
   log.setDatabase(before);
 }
 
-void enterRecord(MainFrame& frame, bool isNew) {
+// After a revision that stored nothing because no row held the record as it
+// was read: says whether another workstation deleted it or changed it.
+// Answers true when the user chose to load the stored values.
+bool reportStaleRecord(dbData& database, bool& deleted) {
+  deleted = !database.table().recordStillStored();
+  if (deleted) {
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kBadgeDeletedElsewhere), 0, kStyleMessage);
+    return false;
+  }
+  return showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kAskReloadChanged), 0, kStyleQuestion) ==
+         IDYES;
+}
+
+// Answers true when the record is to be entered again from its stored values.
+bool runEntryDialog(MainFrame& frame, bool isNew) {
   dbData& database = frame.database();
   BadgeRecordDialog::Options options;
   options.supervisor = frame.users().isSupervisor();
@@ -46,6 +65,7 @@ void enterRecord(MainFrame& frame, bool isNew) {
     const StoredRecordSource source(database, stored);
     logWith(*log, source, [&] { isNew ? log->logAddBadge() : log->logChangeBadge(); });
   };
+  bool vanished = false;
   while (dialog.runModal()) {
     if (!isNew && log) {
       const DbDataLogSource before(database);
@@ -53,8 +73,28 @@ void enterRecord(MainFrame& frame, bool isNew) {
     }
     if (isNew ? dialog.insertRecord() : dialog.updateRecord()) {
       frame.refreshDatabaseView();
-      return;
+      return false;
     }
+    // A failed revision keeps what was typed in the dialog; one that met no
+    // row says why.
+    if (isNew || database.table().connection().rowsChanged() != 0) continue;
+    bool deleted = false;
+    if (reportStaleRecord(database, deleted)) {
+      database.table().gotoRecord(database.table().currentRecord());
+      frame.refreshDatabaseView();
+      return true;
+    }
+    if (deleted) vanished = true;
+  }
+  if (vanished) {
+    database.table().reselectNear(database.table().currentRecord());
+    frame.refreshDatabaseView();
+  }
+  return false;
+}
+
+void enterRecord(MainFrame& frame, bool isNew) {
+  while (runEntryDialog(frame, isNew)) {
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class PhotoFileIndex;
 class PhotoStore;
 
 // What the driver allows, learned when the table is opened.
@@ -74,10 +75,25 @@ class BadgeTable {
   int lastRecord();
   int nextRecord();
   int previousRecord();
+  // The next record with the values the selection read, where its cursor
+  // holds whole rows (read again by key only where it holds keys): for a
+  // walk that acts on each record at once (Delete Selected).
+  int nextRecordAsSelected();
   int gotoRecord(int64_t n);
+  // After a fetch: the row read again by its key (where `readAgain`, or
+  // where the cursor holds keys alone); false when that failed.
+  bool afterFetch(bool readAgain = true);
   int deleteRecord(bool confirm);
+  // Deletes the current record's rows and photo files (found in `photos`
+  // when given), without selecting again: 1 deleted, 0 failed, -1 when no
+  // row had its key (another workstation deleted it).
+  int deleteCurrentRows(PhotoFileIndex* photos);
   int updateRecord();
   int insertRecord(bool selectNew);
+  // Selects again and moves to record `n`, or the nearest one before it.
+  void reselectNear(int32_t n);
+  // Whether a row with the current record's key is still stored.
+  bool recordStillStored();
   int setChangedFlag(bool set);
   int updatePhotoFile();
   int setPhotoFile();
@@ -116,9 +132,7 @@ class BadgeTable {
   void setCommandStatesChanged(std::function<void()> changed) { commandStatesChanged_ = std::move(changed); }
 
  private:
-  int moveTo(int (dbConnection::*fetch)(), int64_t number);
-  // After a fetch: the row read again by its key; false when that failed.
-  bool afterFetch();
+  int moveTo(int (dbConnection::*fetch)(), int64_t number, bool readAgain = true);
   int rereadCurrentRow();
   void notifyCommandStates();
   struct StatementColumns;

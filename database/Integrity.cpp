@@ -127,9 +127,10 @@ int PhotoStore::checkIntegrity() {
     // In key order, so that the report reads the same on every driver.
     const std::string byKey = connection.quoteIdentifier(keyName);
     if (connection.select(descriptor_.location().table, table_.columnList(), byKey, &condition)) {
-      for (bool row = connection.fetchFirst(); row; row = connection.fetchNext()) {
-        table_.trimRecord();
-        duplicates.push_back({table_.recordKey(), record.photo()});
+      // Moves read each row by its key, as browsing does.
+      for (bool row = connection.fetchFirst() && table_.afterFetch(); row;
+           row = connection.fetchNext() && table_.afterFetch()) {
+        if (!record.rowDeleted()) duplicates.push_back({table_.recordKey(), record.photo()});
         table_.clearRecord();
       }
     }

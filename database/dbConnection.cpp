@@ -15,7 +15,7 @@
 
 namespace {
 
-using ids::str::kOdbcFailed;
+using ids::str::kOdbcFailed, ids::str::kDatabaseInUse;
 constexpr int kStyleInformation = 32;
 
 }  // namespace
@@ -25,8 +25,13 @@ void showOdbcFailure(const std::string& driverText, int textId, int helpId, int 
 }
 
 void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
+  // A statement that gave up waiting for a lock says who holds the database
+  // rather than showing the driver's bare answer as a fault.
+  const bool locked = connection_ && connection_->dialect().meansLocked(diagnostic.sqlState, diagnostic.nativeError,
+                                                                        diagnostic.message);
   if (notifications.message)
-    notifications.message(diagnostic.message, kOdbcFailed, ids::help::kOdbcFailed, kStyleInformation);
+    notifications.message(diagnostic.message, locked ? kDatabaseInUse : kOdbcFailed, ids::help::kOdbcFailed,
+                          kStyleInformation);
   if (diagnostic.sqlState != "HY001" && diagnostic.sqlState != "S1001") return;
   // Out of memory: the program ends once the current work is done.
   quitRequested_ = true;
@@ -86,12 +91,8 @@ int dbConnection::connect(const SQLDataSourceName& source, int16_t mode) {
     return 0;
   }
   if (connection_) disconnect();
-  auto connection = odbcENV::instance().allocConnect();
+  auto connection = newConnection(source, mode);
   if (!connection) return 1;
-  connection->setErrorMode(kErrorsSilent);
-  if (!connection->driverConnect(connectionText(source))) return 1;
-  connection->setErrorMode(mode);
-  connection->setErrorCallback([this](const OdbcDiagnostic& diagnostic) { reportError(diagnostic); });
   connection_ = std::move(connection);
   source_ = source;
   errorMode_ = mode;
@@ -99,11 +100,44 @@ int dbConnection::connect(const SQLDataSourceName& source, int16_t mode) {
   return 0;
 }
 
+std::unique_ptr<odbcCONNECT> dbConnection::newConnection(const SQLDataSourceName& source, int16_t mode) {
+  auto connection = odbcENV::instance().allocConnect();
+  if (!connection) return nullptr;
+  connection->setErrorMode(kErrorsSilent);
+  if (!connection->driverConnect(connectionText(source))) return nullptr;
+  connection->setErrorMode(mode);
+  connection->setErrorCallback([this](const OdbcDiagnostic& diagnostic) { reportError(diagnostic); });
+  return connection;
+}
+
+bool dbConnection::restoreLostConnection() {
+  if (!connection_) return false;
+  if (!connection_->connectionLost() && connection_->answers()) return true;
+  auto fresh = newConnection(source_, errorMode_);
+  if (!fresh) return false;
+  // Statements belong to their connection: the old cursor goes first.
+  const bool browsing = browse_ != nullptr;
+  browse_.reset();
+  keysOnly_ = false;
+  connection_ = std::move(fresh);
+  answers_.reset();
+  upperInsteadOfUcase_ = false;
+  if (!browsing) return true;
+  browse_ = connection_->newCursor();
+  if (!browse_) return false;
+  browse_->setErrorMode(errorMode_);
+  return browse_->bindColumns(browseColumns_, browseColumnCount_, browseRecord_);
+}
+
 void dbConnection::disconnect() {
   protectedWrite_ = false;
   browse_.reset();
   browseColumns_ = nullptr;
   browseColumnCount_ = 0;
+  browseRecord_ = nullptr;
+  keysOnly_ = false;
+  readValues_.clear();
+  readIndicators_.clear();
   connection_.reset();
   answers_.reset();
   source_ = SQLDataSourceName();
@@ -170,12 +204,12 @@ std::string dbConnection::quoteIdentifier(const std::string& name) {
 
 // ---- statements
 
-bool dbConnection::setScrollOptions() {
+bool dbConnection::setScrollOptions(odbcCURSOR& cursor) {
   // The SQLite driver reads rows one at a time (its step mode) only for a
   // forward-only cursor; the cursor then keeps the scrolling itself.
   if (connection_ && connection_->dialect().kind() == OdbcDialect::kSqlite) {
-    browse_->setRowCache(true);
-    return browse_->setScrollOptions(SQL_CONCUR_READ_ONLY, SQL_CURSOR_FORWARD_ONLY, 1);
+    cursor.setRowCache(true);
+    return cursor.setScrollOptions(SQL_CONCUR_READ_ONLY, SQL_CURSOR_FORWARD_ONLY, 1);
   }
   const DriverAnswers& answers = driverAnswers();
   const int64_t c = std::max<int64_t>(answers.concurrencies, 0);
@@ -191,7 +225,20 @@ bool dbConnection::setScrollOptions() {
   else if (t & SQL_SO_FORWARD_ONLY) cursorType = SQL_CURSOR_FORWARD_ONLY;
   else if (t & SQL_SO_DYNAMIC) cursorType = SQL_CURSOR_DYNAMIC;
   else return false;
-  return browse_->setScrollOptions(concurrency, cursorType, 1);
+  return cursor.setScrollOptions(concurrency, cursorType, 1);
+}
+
+std::unique_ptr<odbcCURSOR> dbConnection::newBrowseCursor(int boundColumns) {
+  auto cursor = connection_->newCursor();
+  if (!cursor) return nullptr;
+  cursor->setErrorMode(errorMode_);
+  if (!setScrollOptions(*cursor) || !cursor->bindColumns(browseColumns_, boundColumns, browseRecord_)) return nullptr;
+  return cursor;
+}
+
+std::string dbConnection::keyColumnText() const {
+  const std::string name = quoteIdentifier(browseColumns_[0].name);
+  return secondTable_.empty() ? name : quoteIdentifier("main") + "." + name;
 }
 
 std::string dbConnection::joinClause() {
@@ -216,7 +263,7 @@ bool dbConnection::runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, 
     if (ran) return true;
     upperInsteadOfUcase_ = true;
     cursor.close();
-    if (browse && !setScrollOptions()) return false;
+    if (browse && !setScrollOptions(cursor)) return false;
   }
   sql = OdbcDialect::ucaseToUpper(sql);
   if (keepWhere) whereText_ = OdbcDialect::ucaseToUpper(whereText_);
@@ -225,15 +272,36 @@ bool dbConnection::runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, 
 
 int dbConnection::select(const std::string& table, const std::string& columns,
                          const std::string& orderBy, const std::string* where) {
+  if (!browse_ || !connection_ || browseColumnCount_ < 1) return 0;
+  // Where an open statement would lock the database file, the selection is
+  // read to its end at once: its keys alone when every move reads its row
+  // again by key.
+  const bool readToEnd = connection_->dialect().selectionReadsKeysOnly();
+  const bool keysOnly = readToEnd && rowsReadByKey_ && browseColumnCount_ > 1;
+  // The new selection runs on a cursor of its own and replaces the old one
+  // only once it has worked.
+  auto cursor = newBrowseCursor(keysOnly ? 1 : browseColumnCount_);
+  if (!cursor) return 0;
+  const std::string keptWhere = whereText_;
   if (where) whereText_ = *where;
-  if (!browse_ || !connection_) return 0;
-  browse_->close();
-  if (!setScrollOptions()) return 0;
-  browse_->setErrorMode(errorMode_);
-  sql_ = "SELECT " + columns + " FROM " + quoteIdentifier(table) + joinClause();
+  // Reading the keys writes them into the record, which shows the current
+  // record until the next move.
+  const ColumnBinding& key = browseColumns_[0];
+  char* const keySlot = static_cast<char*>(browseRecord_) + key.offset;
+  std::vector<char> keptKey(keySlot, keySlot + (key.cType == kCText ? key.bufferLength : 8));
+  const SQLLEN keptIndicator = key.indicator;
+  sql_ = "SELECT " + (keysOnly ? keyColumnText() : columns) + " FROM " + quoteIdentifier(table) + joinClause();
   if (!whereText_.empty()) sql_ += " WHERE " + whereText_;
   if (!orderBy.empty()) sql_ += " ORDER BY " + orderBy;
-  if (!runFolded(*browse_, sql_, true, true)) return 0;
+  const bool ran = runFolded(*cursor, sql_, true, true) && (!readToEnd || cursor->readAllAndEnd());
+  std::copy(keptKey.begin(), keptKey.end(), keySlot);
+  browseColumns_[0].indicator = keptIndicator;
+  if (!ran) {
+    whereText_ = keptWhere;
+    return 0;
+  }
+  browse_ = std::move(cursor);
+  keysOnly_ = keysOnly;
   commitStatement();
   return 1;
 }
@@ -279,12 +347,16 @@ std::string dbConnection::bigIntKeyText(const ParamBinding& key, const void* rec
 }
 
 int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int bound,
-                               void* record) {
+                               void* record, std::vector<ParamBinding>* readParams) {
+  rowsChanged_ = -1;
   if (!connection_) return 0;
   auto statement = connection_->newStatement();
   if (!statement) return 0;
   statement->setErrorMode(errorMode_);
   if (bound > 0 && !statement->bindParameters(params, bound, record)) return 0;
+  if (readParams && !readParams->empty() &&
+      !statement->bindParameters(readParams->data(), static_cast<int>(readParams->size()), readValues_.data()))
+    return 0;
   // Drivers differ on text longer than its column (one stores it, another
   // refuses it): it is refused on all of them.
   for (int i = 0; i < bound; ++i) {
@@ -302,6 +374,10 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
     }
   }
   if (!statement->executeDirect(sql)) return 0;
+  {
+    odbcSilenced quiet(*statement);
+    rowsChanged_ = statement->rowCount();
+  }
   commitStatement();
   return 1;
 }
@@ -322,14 +398,83 @@ int dbConnection::insert(const std::string& table, ParamBinding* params,
 
 int dbConnection::update(const std::string& table, ParamBinding* params,
                          const std::vector<std::string>& names, int count, void* record,
-                         bool bigIntKey) {
+                         bool bigIntKey, bool unchangedSinceRead) {
   if (!connection_ || count < 1 || static_cast<int>(names.size()) < count) return 0;
   const int bound = bigIntKey ? count - 1 : count;
   sql_ = "UPDATE " + quoteIdentifier(table) + " SET ";
   for (int i = 0; i < count - 1; ++i) sql_ += (i ? "," : "") + quoteIdentifier(names[i]) + " = ?";
   sql_ += " WHERE " + quoteIdentifier(names[count - 1]);
   sql_ += bigIntKey ? " = " + bigIntKeyText(params[count - 1], record) : " = ?";
-  return runStatement(sql_, params, bound, record);
+  // Each column written must still hold what was read from it; a record
+  // that was never read by key here changes as it is.
+  std::vector<ParamBinding> readParams;
+  if (unchangedSinceRead && readValuesAreOf(record)) {
+    for (int i = 0; i < count - 1; ++i) {
+      const int column = readColumnAt(params[i].offset);
+      if (column < 0) continue;
+      ParamBinding read = params[i];
+      read.number = static_cast<int16_t>(bound + 1 + static_cast<int>(readParams.size()));
+      const SQLLEN indicator = readIndicators_[static_cast<std::size_t>(column)];
+      read.indicator = indicator == SQL_NULL_DATA ? SQL_NULL_DATA : read.cType == kCText ? SQL_NTS : 0;
+      // The value as stored may be longer than the trimmed text written.
+      read.columnSize = std::max<int32_t>(read.columnSize, browseColumns_[column].bufferLength);
+      readParams.push_back(read);
+      sql_ += " AND " + connection_->dialect().nullSafeEquals(quoteIdentifier(names[i]));
+    }
+  }
+  const int result = runStatement(sql_, params, bound, record, &readParams);
+  if (result && rowsChanged_ != 0) keepWrittenValues(params, count - 1, record);
+  return result;
+}
+
+int dbConnection::readColumnAt(int32_t offset) const {
+  for (int i = 0; i < browseColumnCount_ && static_cast<std::size_t>(i) < readIndicators_.size(); ++i)
+    if (browseColumns_[i].offset == offset) return i;
+  return -1;
+}
+
+namespace {
+
+std::size_t slotBytes(const ColumnBinding& column) {
+  return column.cType == kCText ? static_cast<std::size_t>(std::max<int32_t>(column.bufferLength, 0)) : 8;
+}
+
+}  // namespace
+
+void dbConnection::keepReadValues(const void* record) {
+  const char* base = static_cast<const char*>(record);
+  std::size_t end = 0;
+  for (int i = 0; i < browseColumnCount_; ++i)
+    end = std::max(end, static_cast<std::size_t>(browseColumns_[i].offset) + slotBytes(browseColumns_[i]));
+  readValues_.assign(end, 0);
+  readIndicators_.assign(static_cast<std::size_t>(browseColumnCount_), 0);
+  for (int i = 0; i < browseColumnCount_; ++i) {
+    const ColumnBinding& c = browseColumns_[i];
+    std::memcpy(readValues_.data() + c.offset, base + c.offset, slotBytes(c));
+    readIndicators_[static_cast<std::size_t>(i)] = c.indicator;
+  }
+}
+
+bool dbConnection::readValuesAreOf(const void* record) const {
+  if (readValues_.empty() || browseColumnCount_ < 1) return false;
+  const ColumnBinding& key = browseColumns_[0];
+  return std::memcmp(readValues_.data() + key.offset, static_cast<const char*>(record) + key.offset,
+                     slotBytes(key)) == 0;
+}
+
+// What this program stored is what the row now holds: a later update of the
+// same record compares with it, not with what was read before.
+void dbConnection::keepWrittenValues(const ParamBinding* params, int count, const void* record) {
+  if (!readValuesAreOf(record)) return;
+  const char* base = static_cast<const char*>(record);
+  for (int i = 0; i < count; ++i) {
+    const int column = readColumnAt(params[i].offset);
+    if (column < 0) continue;
+    const ColumnBinding& c = browseColumns_[column];
+    std::memcpy(readValues_.data() + c.offset, base + c.offset, slotBytes(c));
+    readIndicators_[static_cast<std::size_t>(column)] =
+        params[i].indicator == SQL_NULL_DATA ? SQL_NULL_DATA : static_cast<SQLLEN>(0);
+  }
 }
 
 int dbConnection::deleteByKey(const std::string& table, ParamBinding* key, int paramCount,
@@ -357,6 +502,7 @@ int dbConnection::openBrowseCursor(const SQLDataSourceName& source, ColumnBindin
   browse_->setErrorMode(kErrorsReported);
   browseColumns_ = columns;
   browseColumnCount_ = count;
+  browseRecord_ = record;
   return browse_->bindColumns(columns, count, record) ? 1 : 0;
 }
 
@@ -364,6 +510,7 @@ int dbConnection::rereadRow(const std::string& table, const std::string& columns
                             ParamBinding* key, int paramCount, void* record) {
   const int result = readRowByKey(table, columns, condition, key, paramCount, record);
   rereadFailed_ = result < 0;
+  if (result == 1) keepReadValues(record);
   return result;
 }
 

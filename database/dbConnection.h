@@ -98,7 +98,14 @@ class dbConnection {
   int openBrowseCursor(const SQLDataSourceName& source, ColumnBinding* columns, int count,
                        void* record);
   void closeBrowseCursor() { disconnect(); }
-  // `where` null keeps the kept WHERE text; a given one replaces it.
+  // A connection that ended under the program (a server restarted) is made
+  // again, the browse cursor with it, so that the next selection works
+  // without reopening the database. False when it is lost and cannot be
+  // made again; then everything stays as it was.
+  bool restoreLostConnection();
+  // `where` null keeps the kept WHERE text; a given one replaces it. A
+  // selection that fails keeps the one before: its cursor, its position
+  // and the kept WHERE text.
   int select(const std::string& table, const std::string& columns, const std::string& orderBy,
              const std::string* where);
   int64_t countRecords(const std::string& table, const std::string& keyColumn,
@@ -108,8 +115,16 @@ class dbConnection {
   // being bound.
   int insert(const std::string& table, ParamBinding* params, const std::vector<std::string>& names,
              int count, void* record, bool bigIntKey);
+  // With `unchangedSinceRead` the row changes only while it still holds
+  // the values the last re-read of it found (NULL equal to NULL), so that
+  // what another workstation saved since is never overwritten unseen;
+  // rowsChanged() is then 0.
   int update(const std::string& table, ParamBinding* params, const std::vector<std::string>& names,
-             int count, void* record, bool bigIntKey);
+             int count, void* record, bool bigIntKey, bool unchangedSinceRead = false);
+  // Rows the last insert, update or delete changed; -1 when it failed or
+  // the driver cannot tell. An update or delete by key that changed none
+  // met a row another workstation had deleted or changed.
+  int64_t rowsChanged() const { return rowsChanged_; }
   // With `paramCount` 0 the key is a BIGINT read at `key->offset`.
   int deleteByKey(const std::string& table, ParamBinding* key, int paramCount, void* record,
                   const std::string& keyColumn);
@@ -123,6 +138,12 @@ class dbConnection {
   int rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
                 ParamBinding* key, int paramCount, void* record);
 
+  // Set by an owner that reads every row it fetches again by its key
+  // (rereadRow): a selection read to its end (SQLite) then holds the keys
+  // alone. Otherwise it holds whole rows.
+  void setRowsReadByKey(bool on) { rowsReadByKey_ = on; }
+  // Whether the selection's cursor holds only the keys of its rows.
+  bool selectionHoldsKeysOnly() const { return keysOnly_; }
   int fetchFirst();
   int fetchLast();
   int fetchNext();
@@ -219,9 +240,17 @@ class dbConnection {
  private:
   struct DriverAnswers;
   const DriverAnswers& driverAnswers();
-  bool setScrollOptions();
+  bool setScrollOptions(odbcCURSOR& cursor);
+  std::unique_ptr<odbcCONNECT> newConnection(const SQLDataSourceName& source, int16_t mode);
+  std::unique_ptr<odbcCURSOR> newBrowseCursor(int boundColumns);
+  std::string keyColumnText() const;
   bool runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, bool keepWhere);
-  int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
+  int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record,
+                   std::vector<ParamBinding>* readParams = nullptr);
+  void keepReadValues(const void* record);
+  bool readValuesAreOf(const void* record) const;
+  void keepWrittenValues(const ParamBinding* params, int count, const void* record);
+  int readColumnAt(int32_t offset) const;
   int readRowByKey(const std::string& table, const std::string& columns, const std::string& condition,
                    ParamBinding* key, int paramCount, void* record);
   std::string joinClause();
@@ -234,7 +263,15 @@ class dbConnection {
   // The browse cursor's columns, bound again by the statement that re-reads a row.
   ColumnBinding* browseColumns_ = nullptr;
   int browseColumnCount_ = 0;
+  void* browseRecord_ = nullptr;
   bool rereadFailed_ = false;
+  int64_t rowsChanged_ = -1;
+  bool keysOnly_ = false;
+  bool rowsReadByKey_ = false;
+  // The bound columns as the last re-read found them, at their record
+  // offsets, and their indicators; empty before the first.
+  std::vector<char> readValues_;
+  std::vector<SQLLEN> readIndicators_;
   std::unique_ptr<DriverAnswers> answers_;
   std::string lastCatalogError_;
   std::string whereText_;

@@ -4,6 +4,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "database/BadgeTable.h"
+#include "database/PhotoFileIndex.h"
 #include "database/PhotoStore.h"
 #include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcDialect.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kAskDelete, ids::str::kFieldMissing,
+    ids::str::kBadgeDeletedElsewhere,
     ids::str::kWrongType, ids::str::kTooShort, ids::str::kColumnsUnreadable;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
@@ -187,6 +189,8 @@ int BadgeTable::connectTable() {
   limits_.maxColumnNameLength = connection_.infoShort(SQL_MAX_COLUMN_NAME_LEN);
   recordSize_ = -1;
   clearRecord();
+  // Every move reads its row again by key (afterFetch).
+  connection_.setRowsReadByKey(true);
   return connection_.openBrowseCursor(descriptor_.location().dataSource, bindings_.data(), static_cast<int>(bindings_.size()),
                                      record_.data());
 }
@@ -390,21 +394,30 @@ std::string BadgeTable::rewriteSpecialNames(const std::string& where) {
 }
 
 int BadgeTable::select(const std::string* where) {
+  // A server that restarted since the last statement: connected again here,
+  // so that the selection works without reopening the database.
+  connection_.restoreLostConnection();
   const std::string orderBy = orderByText();
   const std::string join = joinCondition({});
   const std::string keyName = descriptor_.specialColumns()[kKey].name;
-  tableCount_ = connection_.countRecords(descriptor_.location().table, keyName, &join);
+  // Counts are kept only when the whole selection worked: a condition the
+  // driver refuses leaves the selection before it as it was.
+  const int64_t all = connection_.countRecords(descriptor_.location().table, keyName, &join);
+  if (all < 0) return 0;
   std::string condition;
+  int64_t selected = all;
   if (!where) {
-    selectionCount_ = connection_.countRecords(descriptor_.location().table, keyName, nullptr);
+    selected = connection_.countRecords(descriptor_.location().table, keyName, nullptr);
   } else if (where->empty()) {
-    selectionCount_ = tableCount_;
     condition = join;
   } else {
     condition = joinCondition(rewriteSpecialNames(*where));
-    selectionCount_ = connection_.countRecords(descriptor_.location().table, keyName, &condition);
+    selected = connection_.countRecords(descriptor_.location().table, keyName, &condition);
   }
+  if (selected < 0) return 0;
   if (!connection_.select(descriptor_.location().table, columnList(), orderBy, where ? &condition : nullptr)) return 0;
+  tableCount_ = all;
+  selectionCount_ = selected;
   if (firstRecord()) {
     if (where) lastWhere_ = *where;
   } else if (where && where->empty()) {
@@ -440,13 +453,13 @@ void BadgeTable::notifyCommandStates() {
   if (commandStatesChanged_) commandStatesChanged_();
 }
 
-bool BadgeTable::afterFetch() {
+bool BadgeTable::afterFetch(bool readAgain) {
   // Cursors keep the values they read first (the SQLite cursor keeps its
   // rows, a PostgreSQL cursor its result): the row is read again by its key,
   // so a change this program or another workstation made since shows, and
   // a row deleted since shows as deleted.
   int deleted = connection_.rowDeleted();
-  if (!deleted) {
+  if (!deleted && (readAgain || connection_.selectionHoldsKeysOnly())) {
     const int reread = rereadCurrentRow();
     if (reread < 0) return false;
     deleted = reread == 0;
@@ -469,9 +482,9 @@ int BadgeTable::rereadCurrentRow() {
   return connection_.rereadRow(descriptor_.location().table, columnList(), condition, &key, bound ? 1 : 0, record_.data());
 }
 
-int BadgeTable::moveTo(int (dbConnection::*fetch)(), int64_t number) {
+int BadgeTable::moveTo(int (dbConnection::*fetch)(), int64_t number, bool readAgain) {
   clearRecord();
-  if ((connection_.*fetch)() && afterFetch()) {
+  if ((connection_.*fetch)() && afterFetch(readAgain)) {
     currentRecord_ = static_cast<int32_t>(number);
     notifyCommandStates();
     return 1;
@@ -486,6 +499,7 @@ int BadgeTable::firstRecord() { return moveTo(&dbConnection::fetchFirst, 1); }
 int BadgeTable::lastRecord() { return moveTo(&dbConnection::fetchLast, selectionCount_); }
 int BadgeTable::nextRecord() { return moveTo(&dbConnection::fetchNext, currentRecord_ + 1); }
 int BadgeTable::previousRecord() { return moveTo(&dbConnection::fetchPrevious, currentRecord_ - 1); }
+int BadgeTable::nextRecordAsSelected() { return moveTo(&dbConnection::fetchNext, currentRecord_ + 1, false); }
 
 int BadgeTable::gotoRecord(int64_t n) {
   clearRecord();
@@ -582,14 +596,38 @@ int BadgeTable::deleteRecord(bool confirm) {
   if (confirm &&
       showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
     return 0;
+  const int deleted = deleteCurrentRows(nullptr);
+  if (deleted < 0) {
+    // Another workstation deleted it first: said, and the selection shown
+    // as it now is.
+    showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
+    reselectNear(n);
+    return 0;
+  }
+  if (deleted == 0) return 0;
+  reselectNear(n);
+  return 1;
+}
+
+int BadgeTable::deleteCurrentRows(PhotoFileIndex* photos) {
   ParamBinding key = keyParam();
   const int bound = keyIsBigInteger() ? 0 : 1;
   if (!connection_.deleteByKey(descriptor_.location().table, &key, bound, record_.data(), descriptor_.specialColumns()[kKey].name)) return 0;
+  if (connection_.rowsChanged() == 0) return -1;
   if (descriptor_.location().separateSpecialColumns &&
       !connection_.deleteByKey(descriptor_.location().separateTable, &key, bound, record_.data(), kSeparateNames[kKey]))
     return 0;
   const zString photo = record_.photo();
-  if (!photo.empty()) photos_.deletePhotoFiles(photo);
+  if (!photo.empty()) {
+    if (photos)
+      photos->removeFilesOf(photo);
+    else
+      photos_.deletePhotoFiles(photo);
+  }
+  return 1;
+}
+
+void BadgeTable::reselectNear(int32_t n) {
   reselect();
   currentRecord_ = 0;
   for (int32_t k = n; k > 0; --k) {
@@ -599,7 +637,12 @@ int BadgeTable::deleteRecord(bool confirm) {
     clearRecord();
     notifyCommandStates();
   }
-  return 1;
+}
+
+bool BadgeTable::recordStillStored() {
+  const std::string condition =
+      joinCondition(keyCondition(connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name), recordKey()));
+  return connection_.countRecords(descriptor_.location().table, descriptor_.specialColumns()[kKey].name, &condition) > 0;
 }
 
 int BadgeTable::updateRecord() {
@@ -612,8 +655,11 @@ int BadgeTable::updateRecord() {
   columns.params.push_back(key);
   columns.names.push_back(descriptor_.specialColumns()[kKey].name);
   if (!connection_.update(descriptor_.location().table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
-                         record_.data(), keyIsBigInteger()))
+                         record_.data(), keyIsBigInteger(), true))
     return 0;
+  // No row met: another workstation deleted the record, or changed it since
+  // it was read. Nothing was written; the caller says which.
+  if (connection_.rowsChanged() == 0) return 0;
   if (descriptor_.location().separateSpecialColumns) {
     std::vector<int> specials{kPhoto};
     if (descriptor_.specialColumnCount() == 4) specials = {kPhoto, kChanged, kTemplate};
@@ -621,8 +667,7 @@ int BadgeTable::updateRecord() {
   }
   reselect();
   if (!gotoRecord(n)) {
-    // The record left the selection (another workstation deleted it): no
-    // current record.
+    // The record left the selection: no current record.
     currentRecord_ = 0;
     clearRecord();
     notifyCommandStates();

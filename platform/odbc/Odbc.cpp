@@ -140,6 +140,14 @@ bool odbcCONNECT::driverConnect(const std::string& connectionText) {
   errorMode_ = 0;
   dialect_ = OdbcDialect::forDbmsName(infoText(SQL_DBMS_NAME));
   errorMode_ = mode;
+  // Keywords the driver reads only while connecting: connected again with
+  // them, now that the driver is known.
+  if (const std::string keywords = dialect_.connectionKeywords();
+      !keywords.empty() && connectionText.find(keywords) == std::string::npos) {
+    SQLDisconnect(handle_);
+    connected_ = false;
+    return driverConnect(connectionText + ";" + keywords);
+  }
   for (const std::string& setting : dialect_.connectionSettings()) {
     if (!runSilently(setting)) {
       // Without its settings the connection would store text differently.
@@ -179,6 +187,12 @@ std::unique_ptr<odbcSTMT> odbcCONNECT::newStatement() { return allocStatement<od
 std::unique_ptr<odbcCURSOR> odbcCONNECT::newCursor() { return allocStatement<odbcCURSOR>(); }
 
 bool odbcCONNECT::rollback() { return check(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK)); }
+
+bool odbcCONNECT::connectionLost() {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN rc = SQLGetConnectAttr(handle_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
 
 bool odbcCONNECT::commit() { return check(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_COMMIT)); }
 
@@ -481,6 +495,14 @@ bool odbcCURSOR::fetchCached(SQLSMALLINT direction, int64_t offset) {
   position_ = target;
   succeeded_ = true;
   return true;
+}
+
+bool odbcCURSOR::readAllAndEnd() {
+  if (!rowCache_ || !columns_) return false;
+  while (readNextIntoCache()) {
+  }
+  SQLFreeStmt(handle_, SQL_CLOSE);
+  return !failedAtEnd_;
 }
 
 bool odbcCURSOR::fetchScroll(SQLSMALLINT direction, int64_t offset) {

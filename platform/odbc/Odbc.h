@@ -131,6 +131,11 @@ class odbcCONNECT : public odbcHandle {
   // driver needs (see OdbcDialect).
   bool driverConnect(const std::string& connectionText);
   bool isConnected() const { return connected_; }
+  // Whether the driver knows the connection to have ended under it (a
+  // server restarted, say); false when the driver cannot tell.
+  bool connectionLost();
+  // Whether the server answers a trivial statement; nothing is reported.
+  bool answers() { return runSilently("SELECT 1"); }
   const OdbcDialect& dialect() const { return dialect_; }
 
   // New statements and cursors take this connection's error mode and callback.
@@ -192,6 +197,10 @@ class odbcCURSOR : public odbcSTMT {
   // values kept, so that every fetch direction works.
   void setRowCache(bool on) { rowCache_ = on; }
   bool rowCache() const { return rowCache_; }
+  // With the row cache on: reads every remaining row into the cache and
+  // ends the driver's statement, so that it holds nothing of the database
+  // while the rows are moved through. False when a fetch failed.
+  bool readAllAndEnd();
 
   // True when a row was fetched into the bound buffer.
   bool fetchFirst() { return fetchScroll(SQL_FETCH_FIRST, 0); }

@@ -72,9 +72,36 @@ OdbcDialect OdbcDialect::forDbmsName(const std::string& dbmsName) {
 std::vector<std::string> OdbcDialect::connectionSettings() const {
   switch (kind_) {
     case kSqlite: return {"PRAGMA case_sensitive_like=ON"};
-    case kPostgres: return {"SET client_encoding TO 'WIN1252'"};
+    case kPostgres:
+      return {"SET client_encoding TO 'WIN1252'", "SET lock_timeout TO " + std::to_string(kLockWaitSeconds * 1000)};
     default: return {};
   }
+}
+
+std::string OdbcDialect::connectionKeywords() const {
+  // The driver waits its timeout once for the lock and once more to end
+  // the statement: half of it each.
+  return kind_ == kSqlite ? "Timeout=" + std::to_string(kLockWaitSeconds * 1000 / 2) : std::string();
+}
+
+bool OdbcDialect::meansLocked(const std::string& sqlState, int32_t nativeError, const std::string& message) const {
+  switch (kind_) {
+    case kSqlite: {
+      // SQLITE_BUSY and SQLITE_LOCKED; the driver's native code is not
+      // always the engine's, its text is.
+      constexpr int32_t kBusy = 5, kLocked = 6;
+      return nativeError == kBusy || nativeError == kLocked ||
+             message.find("database is locked") != std::string::npos ||
+             message.find("database table is locked") != std::string::npos;
+    }
+    case kPostgres: return sqlState == "55P03";
+    default: return false;
+  }
+}
+
+std::string OdbcDialect::nullSafeEquals(const std::string& column) const {
+  // SQLite has no IS NOT DISTINCT FROM before 3.39; its IS means the same.
+  return column + (kind_ == kSqlite ? " IS ?" : " IS NOT DISTINCT FROM ?");
 }
 
 int16_t OdbcDialect::systemType(int16_t driverType) {

@@ -19,6 +19,20 @@ class OdbcDialect {
   // Statements run on every new connection: a case-sensitive LIKE on SQLite
   // (as elsewhere) and Windows-1252 text on PostgreSQL.
   std::vector<std::string> connectionSettings() const;
+  // On every driver a statement that meets another workstation's lock
+  // waits about kLockWaitSeconds, then fails. The SQLite driver takes its
+  // wait only from the connection text (an engine busy timeout set later
+  // covers only part of its waiting): these keywords are added to it.
+  static constexpr int kLockWaitSeconds = 5;
+  std::string connectionKeywords() const;
+  // Whether a failure means the statement gave up waiting for a lock that
+  // another connection holds (SQLite's busy and locked answers, PostgreSQL's
+  // lock timeout).
+  bool meansLocked(const std::string& sqlState, int32_t nativeError, const std::string& message) const;
+  // An open SQLite statement keeps the database file's read lock, which
+  // stops every other writer until it ends: a selection there reads its
+  // keys to the end and ends the statement, and reads each row by its key.
+  bool selectionReadsKeysOnly() const { return kind_ == kSqlite; }
 
   // Type codes: the ODBC 3 date, time and timestamp codes 91-93 become the
   // 9-11 that the system uses, and back for requests to the driver.
@@ -51,6 +65,8 @@ class OdbcDialect {
   // still lets others read (PostgreSQL), or a write that changes no row and
   // so takes the database's write lock (SQLite and others).
   std::string writeLockText(const std::string& quotedTable, const std::string& quotedKey) const;
+  // `column` compared with one parameter so that NULL equals NULL.
+  std::string nullSafeEquals(const std::string& column) const;
 
   // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
   // on every driver (accented letters compare exactly), so that a search

@@ -7,6 +7,7 @@
 #include "app/RecordEntryCommands.h"
 #include "database/view/BadgeRecordDialog.h"
 #include "platform/framework/MdiFrame.h"
+#include "resources/Ids.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/RecordFixture.h"
 
@@ -120,6 +121,64 @@ TEST_F(RecordEntryCommandsTest, RefusedRecordKeepsTheDialogAndLogsOnlyWhatWasSto
   reviseBadge(*frame);
   EXPECT_EQ(refreshed, 2);
   EXPECT_EQ(badgeLines().size(), 2u);
+}
+
+// Revising a badge that another workstation changed or deleted since it was
+// shown: nothing is overwritten and nothing logged, the dialog keeps what was
+// typed; Yes on the question opens the badge again with the stored values.
+TEST_F(RecordEntryCommandsTest, ARevisionMeetingAnotherWorkstationsChangeOverwritesNothing) {
+  const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };
+  ASSERT_EQ(runSql(source(), "INSERT INTO " + q(kTable) + " (" + q("Datakey") + "," + q("First Name") + "," +
+                                 q("LastName") + ") VALUES (1,'Ann','Lee')"),
+            "");
+  ASSERT_EQ(frame->database().table().selectAll(), 1);
+  const std::string theirs = "UPDATE " + q(kTable) + " SET " + q("LastName") + " = 'Theirs'";
+  ASSERT_EQ(runSql(source(), theirs), "");
+  // After each refused save the dialog comes back: what it shows, then Cancel.
+  zString kept;
+  const auto cancelSeeing = [&](int row) {
+    responder.drive([&kept, row](fw::Dialog& d) {
+      kept = dynamic_cast<BadgeRecordDialog&>(d).cellText(row);
+      fw::pressButton(&d, 2);
+    });
+  };
+
+  enter({{1, "Mine"}});
+  responder.press(IDNO);
+  cancelSeeing(1);
+  reviseBadge(*frame);
+  EXPECT_EQ(kept, "Mine");
+  ASSERT_EQ(responder.messages().size(), 1u);
+  EXPECT_EQ(responder.messages()[0].message, fw::loadString(ids::str::kAskReloadChanged));
+  EXPECT_EQ(rows(q("LastName") + " = 'Theirs'"), 1);
+
+  enter({{1, "Mine"}});
+  responder.press(IDYES);
+  zString shown;
+  responder.drive([&shown](fw::Dialog& d) {
+    auto& entry = dynamic_cast<BadgeRecordDialog&>(d);
+    shown = entry.cellText(1);
+    entry.typeIntoCell(0, "Bea");
+    fw::pressButton(&d, 1);
+  });
+  reviseBadge(*frame);
+  EXPECT_EQ(shown, "Theirs");
+  EXPECT_EQ(rows(q("First Name") + " = 'Bea' AND " + q("LastName") + " = 'Theirs'"), 1)
+      << "the stored badge was loaded, then revised";
+  EXPECT_EQ(badgeLines().size(), 1u) << "only the stored revision is logged";
+
+  ASSERT_EQ(runSql(source(), "DELETE FROM " + q(kTable)), "");
+  const int refreshedBefore = refreshed;
+  enter({{1, "Gone"}});
+  responder.press(IDOK);
+  cancelSeeing(1);
+  reviseBadge(*frame);
+  EXPECT_EQ(kept, "Gone");
+  EXPECT_EQ(responder.messages().back().message, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(frame->database().table().selectionCount(), 0) << "the view shows the selection as it now is";
+  EXPECT_GT(refreshed, refreshedBefore);
+  EXPECT_EQ(badgeLines().size(), 1u);
+  EXPECT_EQ(responder.unanswered(), 0);
 }
 
 }  // namespace

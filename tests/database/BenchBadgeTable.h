@@ -53,18 +53,24 @@ class BenchBadgeTables {
     describeBenchTable(db, driver, sources_, records);
     db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
     if (!db.table().createTable()) benchFail("cannot create the table");
+    insertRows(driver, records, 1, records);
+    filled_[{driver, records}] = true;
+  }
+  // Rows `first` to `last` of the table of `records` rows, as filled.
+  void insertRows(TestDriver driver, int records, int first, int last) {
+    dbData db;
+    describeBenchTable(db, driver, sources_, records);
     const std::string t = db.table().connection().quoteIdentifier(db.descriptor().location().table);
-    const std::string n = std::to_string(records);
+    const std::string from = std::to_string(first), to = std::to_string(last);
     const std::string sql =
         driver == TestDriver::kSqlite
             // INSERT first: the driver in step mode runs a statement that
             // begins with WITH only as its rows are fetched.
-            ? "INSERT INTO " + t + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                  ") SELECT i, printf('%08d', i), 0, '', 'First' || i, 'Last' || (i % 997) FROM n"
+            ? "INSERT INTO " + t + " WITH RECURSIVE n(i) AS (SELECT " + from + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                  to + ") SELECT i, printf('%08d', i), 0, '', 'First' || i, 'Last' || (i % 997) FROM n"
             : "INSERT INTO " + t + " SELECT i, lpad(i::text, 8, '0'), 0, '', 'First' || i, 'Last' || (i % 997)"
-                                   " FROM generate_series(1, " + n + ") AS i";
+                                   " FROM generate_series(" + from + ", " + to + ") AS i";
     if (std::string error = runSql(sources_.source(driver), sql); !error.empty()) benchFail(error);
-    filled_[{driver, records}] = true;
   }
 
  private:

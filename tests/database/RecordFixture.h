@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 // Fields: 0 First Name (text 20), 1 LastName (text 20), 2 Salary (numeric, 2
@@ -52,6 +55,16 @@ inline void addStaffFields(dbData& db) {
   f[7].trueLabel = "Yes";
   f[7].falseLabel = "No";
   db.descriptor().fields().sortEntries.assign(12, 0);
+}
+
+// Runs one statement as another workstation would: in a process of its own.
+inline void inOtherProcess(const SQLDataSourceName& source, const std::string& statement) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(runSql(source, statement).empty() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << statement;
 }
 
 class RecordFixture : public ::testing::TestWithParam<TestDriver> {

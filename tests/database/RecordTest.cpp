@@ -1,5 +1,7 @@
 #include "tests/database/RecordFixture.h"
 
+#include "resources/Ids.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,17 +315,7 @@ TEST_P(Records, ChangedFlagAndPhotoFile) {
 
 // Another workstation, in a process of its own, changes the table while
 // this one has it selected.
-void inOtherProcess(const SQLDataSourceName& source, const std::string& statement) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(runSql(source, statement).empty() ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << statement;
-}
-
 TEST_P(Records, SecondWorkstation) {
-  if (!postgres()) GTEST_SKIP() << "a shared database lives on PostgreSQL";
   createAndBind();
   addRow(1, "Ann");
   addRow(2, "Bo");
@@ -339,18 +331,33 @@ TEST_P(Records, SecondWorkstation) {
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
   db.table().record().setFieldText(1, "Gone");
-  EXPECT_EQ(db.table().updateRecord(), 1) << "an update of a deleted row meets no row and succeeds";
+  EXPECT_EQ(db.table().updateRecord(), 0) << "an update that meets no row stores nothing";
+  EXPECT_EQ(db.table().connection().rowsChanged(), 0);
+  EXPECT_FALSE(db.table().recordStillStored());
+  EXPECT_STREQ(db.table().record().fieldText(1), "Gone") << "what was typed stays";
   EXPECT_EQ(rows("1 = 1"), 2);
+  db.table().reselectNear(db.table().currentRecord());
   EXPECT_EQ(db.table().selectionCount(), 2);
-  EXPECT_EQ(db.table().currentRecord(), 0) << "the record is gone from the selection";
-  ASSERT_EQ(db.table().lastRecord(), 1);
+  EXPECT_EQ(db.table().currentRecord(), 2);
+  EXPECT_EQ(db.table().recordKey(), 2);
+
+  // Deleting it: said, nothing else deleted, the selection as it now is.
+  ASSERT_EQ(db.table().gotoRecord(1), 1);
+  inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 1");
+  db.table().connection().notifications.message = showOdbcFailure;
+  ui.clear();
+  EXPECT_EQ(db.table().deleteRecord(false), 0);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(rows("1 = 1"), 1);
+  EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), 2);
 }
 
 // A row is read again by its key whenever it is fetched: a change this
 // program made (a captured photo) shows after moving away and back, and
-// on PostgreSQL, where another workstation may write while a selection is
-// open, its change shows and its delete shows as a deleted row.
+// while a selection is open another workstation may write: its change
+// shows and its delete shows as a deleted row.
 TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   createAndBind();
   addRow(1, "Ann");
@@ -368,7 +375,8 @@ TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   EXPECT_EQ(db.table().record().rowDeleted(), 0);
 
-  if (!postgres()) return;  // a SQLite selection keeps other writers out while it is open
+  // Another workstation writes while the selection is open; on SQLite the
+  // selection holds no lock of the file that would keep it out.
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("First Name") + " = 'Bea' WHERE " +
                                quoted("Datakey") + " = 2");
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
