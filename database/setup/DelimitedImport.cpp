@@ -268,6 +268,7 @@ int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfte
   LineFiller filler(db);
   bool counterUsed = false;
   int64_t key = kFirstKey;
+  int shownPercent = -1;
   while (!reader.inError() && reader.readLine() == 0) {
     ++report.linesRead;
     const bool filled = reader.lineFault() == DelimitedReader::LineFault::kNone &&
@@ -283,7 +284,11 @@ int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfte
     } else {
       rejects.add(reader);
     }
-    if (progress && lines > 0) progress->setPercent(static_cast<int>(100 * report.linesRead / lines));
+    // The bar is drawn again only when its figure changes.
+    if (progress && lines > 0) {
+      const int percent = static_cast<int>(100 * report.linesRead / lines);
+      if (percent != shownPercent) progress->setPercent(shownPercent = percent);
+    }
   }
   db.connection.setErrorMode(previousMode);
   // A commit that fails has lost every record of the run; the connection

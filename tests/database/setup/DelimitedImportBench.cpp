@@ -5,10 +5,12 @@
 #include "database/setup/DelimitedImport.h"
 #include "database/setup/DelimitedReader.h"
 #include "tests/database/BenchBadgeTable.h"
+#include "tests/support/BenchApp.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -65,6 +67,8 @@ int64_t tableRows(dbData& db) {
 }
 
 void layerImport(benchmark::State& state, TestDriver driver) {
+  // The import's progress box is part of its cost.
+  benchApp();
   ImportSettings settings;
   settings.file = ImportBenchData::instance().file();
   dbData db;
