@@ -3,6 +3,7 @@
 // reject file, byte for byte.
 #include "database/setup/DelimitedImport.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,25 @@ TEST_P(DelimitedImport, RejectFileIsMadeSafely) {
         << ui.asked()[0].secondText;
   }
   EXPECT_EQ(readBytes(target), "keep");
+}
+
+// A full disk part way through the reject file: the warning says the lines
+// were not kept. On PostgreSQL only, where the records go to the server and
+// not to a file of this process.
+TEST_P(DelimitedImport, FullDiskUnderTheRejectFile) {
+  if (!postgres()) GTEST_SKIP() << "the SQLite database file would meet the limit too";
+  createAndBind();
+  const std::string bad(30000, 'b');
+  const std::string path = writeText("Ann\n" + bad + "\n" + bad + "\n" + bad + "\n");
+  ImportReport report;
+  {
+    FileSizeLimit limit(40000);
+    importRecords(db, settingsFor(path), true, &report);
+  }
+  EXPECT_EQ(report.imported, 1);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].secondText, "3 lines of the CSV file were not imported, and they could not be saved in " +
+                                          dir.file("staff.err") + ": File too large");
 }
 
 TEST_P(DelimitedImport, ReadOnlyFolderKeepsTheRecords) {
