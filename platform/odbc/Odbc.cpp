@@ -180,6 +180,11 @@ std::unique_ptr<odbcCURSOR> odbcCONNECT::newCursor() { return allocStatement<odb
 
 bool odbcCONNECT::commit() { return check(SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_COMMIT)); }
 
+bool odbcCONNECT::setAutoCommit(bool on) {
+  const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  return check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER));
+}
+
 CatalogList<ColumnRow> odbcCONNECT::columns(const std::string& table) {
   CatalogList<ColumnRow> list;
   auto stmt = newStatement();
@@ -304,6 +309,20 @@ bool odbcSTMT::executeDirect(const std::string& sql) {
   const SQLRETURN rc = SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(text.data()),
                                      static_cast<SQLINTEGER>(text.size()));
   if (rc == SQL_NO_DATA) {  // an UPDATE or DELETE that met no row
+    succeeded_ = true;
+    return true;
+  }
+  return check(rc);
+}
+
+bool odbcSTMT::prepare(const std::string& sql) {
+  std::string text = sql;
+  return check(SQLPrepare(handle_, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())));
+}
+
+bool odbcSTMT::execute() {
+  const SQLRETURN rc = SQLExecute(handle_);
+  if (rc == SQL_NO_DATA) {
     succeeded_ = true;
     return true;
   }

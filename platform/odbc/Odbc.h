@@ -137,6 +137,8 @@ class odbcCONNECT : public odbcHandle {
   std::unique_ptr<odbcSTMT> newStatement();
   std::unique_ptr<odbcCURSOR> newCursor();
   bool commit();
+  // Off: statements wait for commit() (or a rollback on disconnect).
+  bool setAutoCommit(bool on);
 
   CatalogList<ColumnRow> columns(const std::string& table);
   // Tables and views.
@@ -169,6 +171,10 @@ class odbcSTMT : public odbcHandle {
   bool bindParameters(ParamBinding* params, int count, void* record);
   // Executes `sql`; an UPDATE or DELETE that meets no row succeeds.
   bool executeDirect(const std::string& sql);
+  // Prepares `sql` once for execute(), which runs it with the values the
+  // parameters are bound to at that moment.
+  bool prepare(const std::string& sql);
+  bool execute();
   int64_t rowCount();
 
  protected:
