@@ -122,8 +122,8 @@ bool readNumber(std::string_view text, std::optional<double>& number) {
 class LineFiller {
  public:
   explicit LineFiller(dbData& db) : db_(db) {
-    const int base = static_cast<int>(db.century);
-    const bool seconds = db.showSeconds != 0;
+    const int base = static_cast<int>(db.descriptor().options().century);
+    const bool seconds = db.descriptor().options().showSeconds != 0;
     const int flags = DateTimeFormatter::kEmptyAllowed;
     date_ = std::make_unique<DateEdit>(base, flags);
     time_ = std::make_unique<TimeEdit>(seconds, flags);
@@ -132,17 +132,17 @@ class LineFiller {
 
   // False when the line must be rejected.
   bool fill(DelimitedReader& reader, const ImportFieldList& columns, int64_t key) {
-    dbRecord& record = db_.record;
-    db_.clearRecord();
-    if (db_.keyIsBigInteger())
+    dbRecord& record = db_.table().record();
+    db_.table().clearRecord();
+    if (db_.table().keyIsBigInteger())
       record.setKeyInteger(key);
     else
       record.setKeyDouble(static_cast<double>(key));
     record.setChanged("X");
-    const int32_t fieldCount = std::min(db_.fields.count(), record.fieldCapacity());
+    const int32_t fieldCount = std::min(db_.descriptor().fields().count(), record.fieldCapacity());
     // A counter takes its next number whatever the line holds there.
     for (int32_t i = 0; i < fieldCount; ++i) {
-      const FieldDefinition& f = db_.fields.fields[static_cast<std::size_t>(i)];
+      const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
       if (f.type == FieldDefinition::kCounter) record.setFieldNumber(i, f.counterValue);
     }
     bool keep = true;
@@ -152,7 +152,7 @@ class LineFiller {
       const ImportField& entry = columns.entry(column);
       switch (entry.role) {
         case ImportField::kPhotoFile:
-          record.setPhoto(db_.longPhotoNames || value.empty() ? value : dbData::photoBaseName(value));
+          record.setPhoto(db_.descriptor().options().longPhotoNames || value.empty() ? value : PhotoStore::photoBaseName(value));
           continue;
         case ImportField::kTemplateNumber:
           record.setTemplateNumber(std::atoi(value.c_str()));
@@ -173,8 +173,8 @@ class LineFiller {
 
  private:
   bool fillField(int32_t i, std::string& value, const ImportField& entry) {
-    dbRecord& record = db_.record;
-    const FieldDefinition& f = db_.fields.fields[static_cast<std::size_t>(i)];
+    dbRecord& record = db_.table().record();
+    const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
     if (f.type == FieldDefinition::kCounter) return true;
     if (f.type == FieldDefinition::kNumeric) {
       std::optional<double> number;
@@ -237,9 +237,9 @@ int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfte
   DelimitedReader reader(settings.file, settings.delimiter);
   const auto select = [&] {
     if (selectAllAfterwards)
-      db.selectAll();
+      db.table().selectAll();
     else
-      db.selectNone();
+      db.table().selectNone();
   };
   if (reader.inError()) {
     report.fileUnreadable = true;
@@ -260,10 +260,10 @@ int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfte
     --lines;
   }
 
-  const int16_t previousMode = db.connection.setErrorMode(kErrorsSilent);
+  const int16_t previousMode = db.table().connection().setErrorMode(kErrorsSilent);
   // One transaction for the whole file: a commit per line would cost the
   // disk a flush per record.
-  const bool batch = db.connection.beginBatch();
+  const bool batch = db.table().connection().beginBatch();
   RejectFile rejects(rejectFileName(settings.file));
   LineFiller filler(db);
   bool counterUsed = false;
@@ -274,9 +274,9 @@ int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfte
     const bool filled = reader.lineFault() == DelimitedReader::LineFault::kNone &&
                         filler.fill(reader, settings.fields, key);
     ++key;
-    if (filled && db.insertRecord(false)) {
+    if (filled && db.table().insertRecord(false)) {
       ++report.imported;
-      for (FieldDefinition& f : db.fields.fields) {
+      for (FieldDefinition& f : db.descriptor().fields().fields) {
         if (f.type != FieldDefinition::kCounter) continue;
         f.counterValue += f.counterIncrement;
         counterUsed = true;
@@ -290,17 +290,17 @@ int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfte
       if (percent != shownPercent) progress->setPercent(shownPercent = percent);
     }
   }
-  db.connection.setErrorMode(previousMode);
+  db.table().connection().setErrorMode(previousMode);
   // A commit that fails has lost every record of the run; the connection
   // has shown the driver's reason.
-  if (batch && !db.connection.endBatch()) {
+  if (batch && !db.table().connection().endBatch()) {
     report.imported = 0;
     counterUsed = false;
   }
   select();
   progress.reset();
   // The counters' next numbers must outlive the run.
-  if (counterUsed) db.save({}, true);
+  if (counterUsed) db.descriptor().save({}, true);
 
   const bool rejectsKept = rejects.close();
   report.rejected = rejects.count();

@@ -50,13 +50,13 @@ void freshTable(dbData& db, TestDriver driver) {
   db.closeTable();
   db.reset(kFields);
   for (int i = 0; i < kFields; ++i) {
-    db.fields.fields[static_cast<std::size_t>(i)].name = "Field " + std::to_string(i + 1);
-    db.fields.fields[static_cast<std::size_t>(i)].length = 40;
+    db.descriptor().fields().fields[static_cast<std::size_t>(i)].name = "Field " + std::to_string(i + 1);
+    db.descriptor().fields().fields[static_cast<std::size_t>(i)].length = 40;
   }
-  db.fields.sortEntries.assign(kFields + 4, 0);
+  db.descriptor().fields().sortEntries.assign(kFields + 4, 0);
   db.table = kTable;
   db.dataSource = BenchBadgeTables::instance().sources().source(driver);
-  db.connection.dropTable(kTable, db.dataSource);
+  db.table().connection().dropTable(kTable, db.dataSource);
   if (!db.createTable() || db.connectTable() != 1) benchFail("cannot make the table");
 }
 

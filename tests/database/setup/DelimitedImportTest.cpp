@@ -17,12 +17,12 @@ class DelimitedImport : public RecordFixture {
  protected:
   DelimitedImport() {
     // Sorted by the key (the first special column after the eight fields).
-    db.fields.sortEntries[0] = 9;
+    db.descriptor().fields().sortEntries[0] = 9;
   }
   // The browse cursor lets go of the table first: SQLite keeps a table
   // that a statement still reads from locked against writers.
   void emptyTable() {
-    db.selectNone();
+    db.table().selectNone();
     sql("DELETE FROM " + quoted(kTable));
   }
   std::string writeText(const std::string& bytes, const std::string& name = "staff.csv") {
@@ -39,16 +39,16 @@ class DelimitedImport : public RecordFixture {
   // badge number, hire date, photo, template, changed flag.
   std::vector<std::string> records() {
     std::vector<std::string> out;
-    if (db.selectAll() != 1) return {"(select failed)"};
-    for (int ok = db.firstRecord(); ok; ok = db.nextRecord()) {
-      const dbRecord& r = db.record;
+    if (db.table().selectAll() != 1) return {"(select failed)"};
+    for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord()) {
+      const dbRecord& r = db.table().record();
       const auto number = [&](int i) {
         if (r.fieldIsNoData(i)) return std::string("-");
         char text[32];
         std::snprintf(text, sizeof text, "%g", r.fieldNumber(i));
         return std::string(text);
       };
-      out.push_back(std::to_string(db.recordKey()) + "|" + r.fieldText(0) + "|" + r.fieldText(1) + "|" +
+      out.push_back(std::to_string(db.table().recordKey()) + "|" + r.fieldText(0) + "|" + r.fieldText(1) + "|" +
                     number(2) + "|" + number(3) + "|" + r.fieldText(4) + "|" + r.photo() + "|" +
                     std::to_string(static_cast<int>(r.templateNumber())) + "|" + r.changed());
     }
@@ -159,7 +159,7 @@ TEST_P(DelimitedImport, ThousandLinesWithThreeBad) {
   ImportReport report;
   EXPECT_EQ(importRecords(db, settingsFor(path), true, &report), 0);
   EXPECT_EQ(report.imported, 997);
-  EXPECT_EQ(db.selectionCount, 997);
+  EXPECT_EQ(db.table().selectionCount(), 997);
   EXPECT_EQ(readBytes(dir.file("staff.err")), bad);
   EXPECT_EQ(rows(quoted("Datakey") + " = 11"), 1);
   EXPECT_EQ(rows(quoted("Datakey") + " = 13"), 0) << "the rejected line used its key";
@@ -196,21 +196,23 @@ TEST_P(DelimitedImport, ProgressBoxOnlyAboveTenLines) {
 // Counters take their next numbers, stored ones only, and keep the next
 // one in the descriptor.
 TEST_P(DelimitedImport, CountersTakeTheirNextNumbers) {
-  db.fields.fields[3].counterValue = 100;
-  db.fields.fields[3].counterIncrement = 5;
+  db.descriptor().fields().fields[3].counterValue = 100;
+  db.descriptor().fields().fields[3].counterIncrement = 5;
   createAndBind();
   const std::string path = writeText("Ann,A,1,x\nBob,B,N/A,y\nCid\n");
   importRecords(db, settingsFor(path));
   EXPECT_EQ(records(), (std::vector<std::string>{"10|Ann|A|1|100|||0|X", "12|Cid||-|105|||0|X"}));
-  EXPECT_EQ(db.fields.fields[3].counterValue, 110u);
+  EXPECT_EQ(db.descriptor().fields().fields[3].counterValue, 110u);
   dbData saved;
-  ObjectStream stored(db.ownFile, false);
+  ObjectStream stored(db.descriptor().ownFile(), false);
   zString header;
   stored.readString(header);
-  stored.readUInt(saved.fileVersion);
-  saved.persist(stored);
+  uint32_t version = 0;
+  stored.readUInt(version);
+  saved.descriptor().setFileVersion(version);
+  saved.descriptor().persist(stored);
   ASSERT_TRUE(stored.good());
-  EXPECT_EQ(saved.fields.fields[3].counterValue, 110u) << "the descriptor keeps the next number";
+  EXPECT_EQ(saved.descriptor().fields().fields[3].counterValue, 110u) << "the descriptor keeps the next number";
 }
 
 TEST_P(DelimitedImport, ExistingKeyRejectsItsLine) {
@@ -236,7 +238,7 @@ TEST_P(DelimitedImport, UnreadableFileIsReportedByName) {
     EXPECT_NE(ui.asked()[0].secondText.find(path == dir.file("missing.csv") ? "No such file" : "directory"),
               std::string::npos)
         << ui.asked()[0].secondText;
-    EXPECT_EQ(db.selectionCount, 1) << "the selection runs all the same";
+    EXPECT_EQ(db.table().selectionCount(), 1) << "the selection runs all the same";
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing.err")));
 }
