@@ -131,6 +131,10 @@ bool dbConnection::restoreLostConnection() {
 
 void dbConnection::disconnect() {
   protectedWrite_ = false;
+  // An unfinished batch is rolled back with its connection.
+  batchStatement_.reset();
+  batchSql_.clear();
+  inBatch_ = false;
   browse_.reset();
   browseColumns_ = nullptr;
   browseColumnCount_ = 0;
@@ -350,8 +354,25 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
                                void* record, std::vector<ParamBinding>* readParams) {
   rowsChanged_ = -1;
   if (!connection_) return 0;
-  auto statement = connection_->newStatement();
-  if (!statement) return 0;
+  std::unique_ptr<odbcSTMT> single;
+  odbcSTMT* statement = nullptr;
+  if (inBatch_) {
+    if (!batchStatement_ || batchSql_ != sql) {
+      batchStatement_.reset();
+      batchSql_.clear();
+      auto prepared = connection_->newStatement();
+      if (!prepared) return 0;
+      prepared->setErrorMode(errorMode_);
+      if (!prepared->prepare(sql)) return 0;
+      batchStatement_ = std::move(prepared);
+      batchSql_ = sql;
+    }
+    statement = batchStatement_.get();
+  } else {
+    single = connection_->newStatement();
+    if (!single) return 0;
+    statement = single.get();
+  }
   statement->setErrorMode(errorMode_);
   if (bound > 0 && !statement->bindParameters(params, bound, record)) return 0;
   if (readParams && !readParams->empty() &&
@@ -373,6 +394,7 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
       return 0;
     }
   }
+  if (inBatch_) return statement->execute() ? 1 : 0;
   if (!statement->executeDirect(sql)) return 0;
   {
     odbcSilenced quiet(*statement);
@@ -380,6 +402,24 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
   }
   commitStatement();
   return 1;
+}
+
+bool dbConnection::beginBatch() {
+  if (!connection_ || inBatch_) return false;
+  if (!connection_->setAutoCommit(false)) return false;
+  inBatch_ = true;
+  return true;
+}
+
+bool dbConnection::endBatch() {
+  if (!inBatch_) return false;
+  batchStatement_.reset();
+  batchSql_.clear();
+  inBatch_ = false;
+  if (!connection_) return false;
+  const bool committed = connection_->commit();
+  connection_->setAutoCommit(true);
+  return committed;
 }
 
 int dbConnection::insert(const std::string& table, ParamBinding* params,

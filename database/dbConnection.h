@@ -129,6 +129,15 @@ class dbConnection {
   int deleteByKey(const std::string& table, ParamBinding* key, int paramCount, void* record,
                   const std::string& keyColumn);
 
+  // ---- batches of record statements
+  // Until endBatch the statements run in one transaction, and a statement
+  // text is prepared once however often it runs; one that fails leaves the
+  // others of the batch standing.
+  bool beginBatch();
+  // Commits the batch and goes back to committing every statement; false
+  // when the commit failed (the batch's statements are then lost).
+  bool endBatch();
+
   // Reads the browse cursor's current row again by its key into the same
   // bound record, so that it shows what is stored now, not what the
   // cursor read earlier: `condition` names the row (its key bound as the
@@ -259,6 +268,9 @@ class dbConnection {
                    bool secondTable);
 
   std::unique_ptr<odbcCONNECT> connection_;
+  bool inBatch_ = false;
+  std::string batchSql_;
+  std::unique_ptr<odbcSTMT> batchStatement_;
   std::unique_ptr<odbcCURSOR> browse_;
   // The browse cursor's columns, bound again by the statement that re-reads a row.
   ColumnBinding* browseColumns_ = nullptr;

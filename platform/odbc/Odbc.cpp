@@ -331,6 +331,20 @@ bool odbcSTMT::executeDirect(const std::string& sql) {
   return check(rc);
 }
 
+bool odbcSTMT::prepare(const std::string& sql) {
+  std::string text = sql;
+  return check(SQLPrepare(handle_, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())));
+}
+
+bool odbcSTMT::execute() {
+  const SQLRETURN rc = SQLExecute(handle_);
+  if (rc == SQL_NO_DATA) {
+    succeeded_ = true;
+    return true;
+  }
+  return check(rc);
+}
+
 int64_t odbcSTMT::rowCount() {
   SQLLEN count = -1;
   if (!check(SQLRowCount(handle_, &count))) return -1;

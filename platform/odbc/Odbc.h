@@ -177,6 +177,10 @@ class odbcSTMT : public odbcHandle {
   bool bindParameters(ParamBinding* params, int count, void* record);
   // Executes `sql`; an UPDATE or DELETE that meets no row succeeds.
   bool executeDirect(const std::string& sql);
+  // Prepares `sql` once for execute(), which runs it with the values the
+  // parameters are bound to at that moment.
+  bool prepare(const std::string& sql);
+  bool execute();
   int64_t rowCount();
 
  protected:

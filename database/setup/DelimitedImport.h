@@ -1,0 +1,31 @@
+// Fills the open database's badge table from a delimited text file: one new
+// record per line, keys 10, 11, ... in line order; lines that cannot be
+// stored go to a reject file beside the text file.
+#pragma once
+
+#include "database/setup/ImportFieldList.h"
+
+#include <cstdint>
+#include <string>
+
+class dbData;
+
+// What one import did, for the caller that wants more than the answer.
+struct ImportReport {
+  int64_t linesRead = 0;  // title line not counted
+  int64_t imported = 0;
+  int64_t rejected = 0;
+  std::string rejectFile;  // where the rejected lines went, when any did
+  bool fileUnreadable = false;  // the text file could not be opened or read whole
+};
+
+// The reject file of a text file: ".err" in place of its extension, or
+// appended when the text file's own extension is ".err".
+std::string rejectFileName(const std::string& textFile);
+
+// Imports `settings.file` into the bound table of `db` with a progress box
+// for more than 10 lines, then selects all records (none with
+// `selectAllAfterwards` false). Nothing happens for an empty file name.
+// Answers 1 when the file holds only the title line to skip, else 0.
+int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfterwards = true,
+                  ImportReport* report = nullptr);
