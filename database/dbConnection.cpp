@@ -161,6 +161,11 @@ int dbConnection::beginProtectedWrite(const std::string& table, const std::strin
     connection_->setAutoCommit(true);
     return 0;
   }
+  // SQLite would spill a large copy's pages to the file midway, which needs
+  // every reader gone, while the old table's cursor still reads: the copy
+  // would wait for itself. Kept in memory, the pages go out at the commit,
+  // after that cursor has ended.
+  if (connection_->dialect().kind() == OdbcDialect::kSqlite) setCacheSpill(false);
   protectedWrite_ = true;
   return 1;
 }
@@ -172,7 +177,13 @@ int dbConnection::endProtectedWrite(bool commit) {
   // A failed commit leaves the transaction open: it is undone.
   if (!ended && commit) connection_->rollback();
   connection_->setAutoCommit(true);
+  if (connection_->dialect().kind() == OdbcDialect::kSqlite) setCacheSpill(true);
   return ended ? 1 : 0;
+}
+
+void dbConnection::setCacheSpill(bool on) {
+  auto statement = connection_->newStatement();
+  if (statement) statement->executeDirect(on ? "PRAGMA cache_spill = ON" : "PRAGMA cache_spill = OFF");
 }
 
 int16_t dbConnection::setErrorMode(int16_t mode) {

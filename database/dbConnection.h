@@ -297,4 +297,6 @@ class dbConnection {
   bool protectedWrite_ = false;
   // Ends the statement's transaction, unless one protected write holds it.
   void commitStatement();
+  // SQLite only: whether a transaction may write pages out before its commit.
+  void setCacheSpill(bool on);
 };
