@@ -244,6 +244,8 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
     const int32_t newCount = revised->descriptor().fields().count();
     int shownPercent = -1;
     for (int ok = oldConnection.fetchFirst(); ok; ok = oldConnection.fetchNext()) {
+      // A selection that holds keys only (SQLite) reads each row by its key.
+      if (!open_.table().afterFetch(false)) return fail(Step::kCopy);
       revised->table().clearRecord();
       revised->table().copyRecordFrom(open_.table());
       if (setChangedFlags_) revised->table().record().setChanged("X");
