@@ -36,9 +36,6 @@ constexpr int kIconId = 5000;
 // User levels that may overwrite an existing template file.
 constexpr int kSupervisoryLevel = 2;
 
-// Reached from the main tool bar only, so no menu line names it.
-constexpr int kCmdReverseSide = 135;
-
 // Shared by all design windows.
 int openCount = 0;
 // Tool bars of the main window: they go with it when it goes first.
@@ -294,7 +291,7 @@ int DesignWindow::onCommand(int command) {
     case ids::cmd::kZoomOut:
     case ids::cmd::kZoomNormal:
       break;
-    case kCmdReverseSide:
+    case ids::cmd::kReverseSide:
       // Only a double-sided design has a back to show.
       if (canvas_ && doubleSided_) {
         flipSide();
@@ -302,7 +299,8 @@ int DesignWindow::onCommand(int command) {
       }
       return 1;
     default:
-      if (command >= 4900 && command <= 4909) {
+      // The edit keys, Paste to Previous Item, are the canvas's.
+      if (command >= ids::cmd::kPaste && command <= ids::cmd::kPreviousItem) {
         if (canvas_) canvas_->command(command);
         return 1;
       }
