@@ -838,10 +838,10 @@ void DesignCanvas::insertRectangle(int32_t kind, StreamPoint p) {
 
 void DesignCanvas::openPopup(const QPoint& at) {
   QMenu menu(this);
-  QAction* parameters = menu.addAction(fw::toQt(fw::loadString(25520)));
+  QAction* parameters = menu.addAction(fw::toQt(fw::loadString(ids::str::kEditRectangleParameters)));
   parameters->setData(kPopupParameters);
   parameters->setEnabled(static_cast<bool>(services_.editParameters));
-  QAction* fields = menu.addAction(fw::toQt(fw::loadString(25521)));
+  QAction* fields = menu.addAction(fw::toQt(fw::loadString(ids::str::kEditFieldAssignments)));
   fields->setData(kPopupFieldAssignments);
   const bool database = services_.databaseViewOpen && services_.databaseViewOpen();
   fields->setEnabled(database && services_.editFieldAssignment && current_ &&
