@@ -295,6 +295,25 @@ ParseError parseAccelerators(std::string_view file, AcceleratorTable& out) {
   return {};
 }
 
+ParseError parseCommandNames(std::string_view file, std::vector<CommandName>& out) {
+  std::vector<Token> t;
+  std::string error;
+  int number = 0;
+  for (std::string_view line : splitLines(file)) {
+    ++number;
+    line = line.substr(0, line.find('#'));
+    if (isCommentOrBlank(line)) continue;
+    if (!tokenize(line, t, error)) return fail(number, error);
+    CommandName entry{0, {}, number};
+    if (t.size() != 2 || t[0].quoted || !toInt(t[0].text, entry.id) || entry.id < 0 || entry.id > 65535)
+      return fail(number, "<command id> <name>");
+    if (t[1].quoted || !isIdName(t[1].text)) return fail(number, "a command's name is k and a capital, then letters or digits");
+    entry.name = t[1].text;
+    out.push_back(std::move(entry));
+  }
+  return {};
+}
+
 ParseError parseBitmap(std::string_view file, BitmapTemplate& out) {
   std::vector<Token> t;
   std::string error;

@@ -86,6 +86,16 @@ struct AcceleratorTable {
 };
 ParseError parseAccelerators(std::string_view file, AcceleratorTable& out);
 
+// The names of commands that no menu or accelerator line carries (tool-bar
+// buttons, keys a window handles itself): "<id> <name>" lines, '#' starts a
+// comment.
+struct CommandName {
+  int id = 0;
+  std::string name;
+  int line = 0;
+};
+ParseError parseCommandNames(std::string_view file, std::vector<CommandName>& out);
+
 // A picture drawn from a few shapes: bitmaps of tool-bar buttons, icons.
 struct DrawOp {
   std::string op;  // fill, rect, ellipse, line, poly, text

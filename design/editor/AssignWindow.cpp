@@ -30,9 +30,7 @@ constexpr DisplayColor kButtonFace{192, 192, 192, 0};
 constexpr int kButtonHeight = 25;
 constexpr int kBarThickness = kButtonHeight * 3 / 2;
 constexpr int kMinimumButtonWidth = 60;
-constexpr int kTitleText = 25046, kStatusText = 25148;
-constexpr int kSaveCaption = 25005, kCancelCaption = 25002, kFlipCaption = 25323, kHelpCaption = 25004;
-constexpr int kWarning = ids::str::kWarningHeader, kDiscardDatabase = 25016, kDiscardHelp = 10040, kYesNoExclamation = 52;
+constexpr int kYesNoExclamation = 52;
 
 }  // namespace
 
@@ -130,13 +128,13 @@ AssignWindow::~AssignWindow() {
 bool AssignWindow::backShown() const { return pane_ && pane_->card().showBack != 0; }
 
 void AssignWindow::runOn(Card& card, const zString& designName) {
-  title_ = fw::loadString(kTitleText) + "[" + std::to_string(index_) + " - " + designName + "]";
+  title_ = fw::loadString(ids::str::kFieldAssignmentsTitle) + "[" + std::to_string(index_) + " - " + designName + "]";
   pane_ = new AssignPane(this, card, &aliases_, surroundings_.dpi);
   pane_->chosen = [this](DataRectangle& rect) { assign(rect); };
 
-  std::vector<std::pair<int, int>> buttons = {{kSave, kSaveCaption}, {kCancel, kCancelCaption}};
-  if (surroundings_.doubleSided) buttons.emplace_back(kFlip, kFlipCaption);
-  buttons.emplace_back(kHelp, kHelpCaption);
+  std::vector<std::pair<int, int>> buttons = {{kSave, ids::str::kSaveCaption}, {kCancel, ids::str::kCancelCaption}};
+  if (surroundings_.doubleSided) buttons.emplace_back(kFlip, ids::str::kFlipCaption);
+  buttons.emplace_back(kHelp, ids::str::kHelpCaption);
   const QFontMetrics metrics(pane_->font());
   int width = 0;
   for (const auto& [id, caption] : buttons)
@@ -152,7 +150,7 @@ void AssignWindow::runOn(Card& card, const zString& designName) {
     buttons_.push_back(button);
   }
   layOut();
-  if (surroundings_.showStatus) surroundings_.showStatus(fw::loadString(kStatusText));
+  if (surroundings_.showStatus) surroundings_.showStatus(fw::loadString(ids::str::kAssignClickHint));
   run();
 }
 
@@ -327,8 +325,9 @@ GuideAssignWindow::GuideAssignWindow(const AssignSurroundings& surroundings, dbD
 
 bool GuideAssignWindow::closeQuery() {
   ResourceStringCache::Scope scope;
-  MessageDialog box(this, ResourceStringCache::text(kWarning), ResourceStringCache::text(kDiscardDatabase),
-                    kDiscardHelp, kYesNoExclamation);
+  MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
+                    ResourceStringCache::text(ids::str::kDiscardNewDatabase), ids::help::kDiscardingNewDatabase,
+                    kYesNoExclamation);
   return box.result() == IDYES;
 }
 

@@ -8,6 +8,7 @@
 #include "database/dbBadgeRecord.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/display/Display.h"
+#include "resources/Ids.h"
 
 #include <QAbstractScrollArea>
 
@@ -124,7 +125,7 @@ class TemplateAssignWindow : public AssignWindow {
  protected:
   bool closeQuery() override { return true; }
   void save() override;
-  int helpContext() const override { return 10062; }
+  int helpContext() const override { return ids::help::kFieldAssignments; }
 
  private:
   std::unique_ptr<Card> working_;
@@ -142,5 +143,5 @@ class GuideAssignWindow : public AssignWindow {
  protected:
   bool closeQuery() override;
   void save() override;
-  int helpContext() const override { return 10055; }
+  int helpContext() const override { return ids::help::kNewDatabaseFieldAssignments; }
 };

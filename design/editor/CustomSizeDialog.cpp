@@ -14,40 +14,17 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+using namespace ids::ctl::CustomBadgeSize;
 
 namespace {
 
-enum ControlId { kOk = 1, kHelp = 9, kWidth = 102, kHeight = 103, kLoad = 104, kSave = 105 };
-enum StringId {
-  kErrorHeader = ids::str::kErrorHeader,
-  kMustUseNewName = 25017,
-  kWarningHeader = ids::str::kWarningHeader,
-  kMinimumWidth = 25129,
-  kMinimumHeight = 25130,
-  kFilterName = 25227,
-  kSaveTitle = 25228,
-  kOverwriteQuestion = 25229,
-  kExistsHeader = 25230,
-  kLoadTitle = 25231,
-  kCannotOpen = 25232,
-  kInvalidFile = 25233,
-  kCannotWrite = 25366,
-};
-enum HelpId {
-  kDialogHelp = 10063,
-  kMinimumHelp = 10050,
-  kOverwriteHelp = 10090,
-  kNewNameHelp = 10091,
-  kOpenHelp = 10092,
-  kInvalidHelp = 10093,
-};
 constexpr int kStyleOk = 32;
 constexpr int kStyleYesNoWarning = 52;
 
 constexpr const char* kInchPicture = "##.##";
 constexpr const char* kMetricPicture = "###.#";
 
-zString filter() { return fw::loadString(kFilterName) + " (*.siz)"; }
+zString filter() { return fw::loadString(ids::str::kCustomSizeFilter) + " (*.siz)"; }
 
 void rememberFolderOf(const zString& path) { CustomSizeDialog::lastSizeFolder() = Filename(path).folder(false); }
 
@@ -57,13 +34,14 @@ int32_t designUnits(float inches) { return static_cast<int32_t>(std::trunc((inch
 void showMinimum(int messageId) {
   char number[32];
   std::snprintf(number, sizeof number, "%.2f", shownLength(CustomSizeDialog::kMinimumInches));
-  showMessage(kErrorHeader, fillText(fw::loadString(messageId), {zString(number)}), kMinimumHelp, kStyleOk);
+  showMessage(ids::str::kErrorHeader, fillText(fw::loadString(messageId), {zString(number)}),
+              ids::help::kCustomSizeLimits, kStyleOk);
 }
 
 }  // namespace
 
 CustomSizeDialog::CustomSizeDialog(QWidget* parent, StreamSize size, bool supervisor)
-    : fw::Dialog(parent, 3024), supervisor_(supervisor) {
+    : fw::Dialog(parent, ids::dlg::kCustomBadgeSize), supervisor_(supervisor) {
   values_ = {static_cast<float>(size.width * 0.01), static_cast<float>(size.height * 0.01)};
   accepted_ = values_;
   replaceEdit(kWidth, std::make_unique<MeasureEdit>(this, kWidth, &values_.width, kInchPicture, kMetricPicture));
@@ -92,11 +70,11 @@ bool CustomSizeDialog::readEdits() {
 
 bool CustomSizeDialog::checkMinimum() const {
   if (values_.width < kMinimumInches) {
-    showMinimum(kMinimumWidth);
+    showMinimum(ids::str::kCustomWidthTooSmall);
     return false;
   }
   if (values_.height < kMinimumInches) {
-    showMinimum(kMinimumHeight);
+    showMinimum(ids::str::kCustomHeightTooSmall);
     return false;
   }
   return true;
@@ -114,7 +92,7 @@ void CustomSizeDialog::onButton(int id) {
       endDialog(kOk);
       return;
     case kHelp:
-      fw::showHelp(kDialogHelp);
+      fw::showHelp(ids::help::kCustomBadgeSize);
       return;
     case kLoad:
       loadSizeFile();
@@ -136,7 +114,8 @@ zString CustomSizeDialog::startFolder() const {
 
 void CustomSizeDialog::saveSizeFile() {
   zString chosen;
-  if (!fw::getSaveFileName(parentWidget(), fw::loadString(kSaveTitle), filter(), startFolder(), chosen) ||
+  if (!fw::getSaveFileName(parentWidget(), fw::loadString(ids::str::kSaveCustomSizeTitle), filter(), startFolder(),
+                           chosen) ||
       chosen.empty())
     return;
   if (fs::path(chosen).extension().empty()) chosen += ".siz";
@@ -144,29 +123,34 @@ void CustomSizeDialog::saveSizeFile() {
   std::error_code ec;
   if (fs::exists(fs::path(chosen), ec)) {
     if (!supervisor_) {
-      showMessage(kExistsHeader, fw::loadString(kMustUseNewName), kNewNameHelp, kStyleOk);
+      showMessage(ids::str::kCustomSizeExists, fw::loadString(ids::str::kMustUseNewName),
+                  ids::help::kCustomSizeNameInUse, kStyleOk);
       return;
     }
-    if (showMessage(kWarningHeader, fw::loadString(kOverwriteQuestion), kOverwriteHelp, kStyleYesNoWarning) != IDYES)
+    if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kOverwriteCustomSize),
+                    ids::help::kOverwritingCustomSize, kStyleYesNoWarning) != IDYES)
       return;
   }
   // What the edits show is saved, even below the minimum: OK refuses it later.
   if (!readEdits()) return;
   if (!sizefile::toFile(chosen, values_))
-    showMessage(kErrorHeader, fw::loadString(kCannotWrite), 0, kStyleOk);
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kCannotSave), 0, kStyleOk);
 }
 
 void CustomSizeDialog::loadSizeFile() {
   zString chosen;
-  if (!fw::getOpenFileName(this, fw::loadString(kLoadTitle), filter(), startFolder(), chosen) || chosen.empty())
+  if (!fw::getOpenFileName(this, fw::loadString(ids::str::kSelectCustomSizeTitle), filter(), startFolder(), chosen) ||
+      chosen.empty())
     return;
   rememberFolderOf(chosen);
   switch (sizefile::fromFile(chosen, values_)) {
     case sizefile::Read::kCannotOpen:
-      showMessage(kErrorHeader, fw::loadString(kCannotOpen), kOpenHelp, kStyleOk);
+      showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kCannotOpenCustomSize),
+                  ids::help::kOpeningCustomSize, kStyleOk);
       break;
     case sizefile::Read::kInvalid:
-      showMessage(kErrorHeader, fw::loadString(kInvalidFile), kInvalidHelp, kStyleOk);
+      showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kInvalidCustomSize),
+                  ids::help::kInvalidCustomSizeFile, kStyleOk);
       break;
     case sizefile::Read::kLoaded:
       break;

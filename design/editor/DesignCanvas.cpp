@@ -8,6 +8,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/ShellFolders.h"
+#include "resources/Ids.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -414,59 +415,59 @@ void DesignCanvas::updateToolBar() {
   bar->enableSendToBack(selection_.size() == 1);
   // The parameters dialog is not there yet without its service.
   bar->enableParameters(selection_.size() <= 1 && static_cast<bool>(services_.editParameters));
-  bar->checkButton(kCmdActualDisplay, actualDisplay_);
-  bar->enableButton(kCmdAssignmentMode, !actualDisplay_);
-  bar->checkButton(kCmdAssignmentMode, assignmentMode_);
+  bar->checkButton(ids::cmd::kActualDisplay, actualDisplay_);
+  bar->enableButton(ids::cmd::kAssignmentMode, !actualDisplay_);
+  bar->checkButton(ids::cmd::kAssignmentMode, assignmentMode_);
 }
 
 bool DesignCanvas::command(int id) {
   switch (id) {
-    case kCmdCopy:
-    case kKeyCopy:
+    case ids::cmd::kCopyRectangle:
+    case ids::cmd::kCopy:
       copySelection();
       return true;
-    case kCmdCut:
-    case kKeyCut:
-    case kKeyDelete:
+    case ids::cmd::kCutRectangle:
+    case ids::cmd::kCut:
+    case ids::cmd::kDelete:
       cutSelection();
       return true;
-    case kCmdPaste:
-    case kKeyPaste:
+    case ids::cmd::kPasteRectangle:
+    case ids::cmd::kPaste:
       paste();
       return true;
-    case kCmdParameters:
+    case ids::cmd::kRectangleParameters:
       editParameters();
       return true;
-    case kCmdBringToTop:
+    case ids::cmd::kBringToTop:
       bringToTop();
       return true;
-    case kCmdSendToBack:
+    case ids::cmd::kSendToBack:
       sendToBack();
       return true;
-    case kCmdNextRectangle:
-    case kKeyNext:
+    case ids::cmd::kNextRectangle:
+    case ids::cmd::kNextItem:
       selectNext(true);
       return true;
-    case kCmdPreviousRectangle:
-    case kKeyPrevious:
+    case ids::cmd::kPreviousRectangle:
+    case ids::cmd::kPreviousItem:
       selectNext(false);
       return true;
-    case kCmdAssignmentMode:
+    case ids::cmd::kAssignmentMode:
       toggleAssignmentMode();
       return true;
-    case kCmdActualDisplay:
+    case ids::cmd::kActualDisplay:
       toggleActualDisplay();
       return true;
-    case kKeyLeft:
+    case ids::cmd::kMoveLeft:
       nudge(-1, 0);
       return true;
-    case kKeyRight:
+    case ids::cmd::kMoveRight:
       nudge(1, 0);
       return true;
-    case kKeyUp:
+    case ids::cmd::kMoveUp:
       nudge(0, -1);
       return true;
-    case kKeyDown:
+    case ids::cmd::kMoveDown:
       nudge(0, 1);
       return true;
     default:
@@ -481,10 +482,10 @@ void DesignCanvas::toggleAssignmentMode() {
 }
 
 void DesignCanvas::toggleActualDisplay() {
-  actualDisplay_ = services_.editBar ? services_.editBar->isButtonChecked(kCmdActualDisplay) : !actualDisplay_;
+  actualDisplay_ = services_.editBar ? services_.editBar->isButtonChecked(ids::cmd::kActualDisplay) : !actualDisplay_;
   if (services_.editBar) {
-    services_.editBar->checkButton(kCmdActualDisplay, actualDisplay_);
-    services_.editBar->enableButton(kCmdAssignmentMode, !actualDisplay_);
+    services_.editBar->checkButton(ids::cmd::kActualDisplay, actualDisplay_);
+    services_.editBar->enableButton(ids::cmd::kAssignmentMode, !actualDisplay_);
   }
   if (actualDisplay_) loadRecordData();
   repaintAll();
@@ -831,16 +832,16 @@ void DesignCanvas::insertRectangle(int32_t kind, StreamPoint p) {
     repaintArea(*r);
     trackSelection();
   }
-  if (services_.palette) services_.palette->selectTool(ToolPalette::kSelectTool);
+  if (services_.palette) services_.palette->selectTool(ids::cmd::kSelectTool);
   updateToolBar();
 }
 
 void DesignCanvas::openPopup(const QPoint& at) {
   QMenu menu(this);
-  QAction* parameters = menu.addAction(fw::toQt(fw::loadString(25520)));
+  QAction* parameters = menu.addAction(fw::toQt(fw::loadString(ids::str::kEditRectangleParameters)));
   parameters->setData(kPopupParameters);
   parameters->setEnabled(static_cast<bool>(services_.editParameters));
-  QAction* fields = menu.addAction(fw::toQt(fw::loadString(25521)));
+  QAction* fields = menu.addAction(fw::toQt(fw::loadString(ids::str::kEditFieldAssignments)));
   fields->setData(kPopupFieldAssignments);
   const bool database = services_.databaseViewOpen && services_.databaseViewOpen();
   fields->setEnabled(database && services_.editFieldAssignment && current_ &&
@@ -1031,19 +1032,19 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event) {
   int id = 0;
   switch (event->key()) {
     case Qt::Key_Left:
-      id = kKeyLeft;
+      id = ids::cmd::kMoveLeft;
       break;
     case Qt::Key_Right:
-      id = kKeyRight;
+      id = ids::cmd::kMoveRight;
       break;
     case Qt::Key_Up:
-      id = kKeyUp;
+      id = ids::cmd::kMoveUp;
       break;
     case Qt::Key_Down:
-      id = kKeyDown;
+      id = ids::cmd::kMoveDown;
       break;
     case Qt::Key_Backtab:
-      id = kKeyPrevious;
+      id = ids::cmd::kPreviousItem;
       break;
     default:
       QAbstractScrollArea::keyPressEvent(event);

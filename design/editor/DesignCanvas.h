@@ -19,30 +19,6 @@
 class QMenu;
 struct BadgeView;
 
-// Commands the canvas serves: tool-bar buttons and the window's edit keys.
-enum CanvasCommand : int {
-  kCmdCopy = 2500,
-  kCmdCut = 2501,
-  kCmdPaste = 2502,
-  kCmdParameters = 2506,
-  kCmdBringToTop = 2507,
-  kCmdSendToBack = 2508,
-  kCmdNextRectangle = 3946,
-  kCmdAssignmentMode = 3948,
-  kCmdActualDisplay = 3950,
-  kCmdPreviousRectangle = 3951,
-  kKeyPaste = 4900,
-  kKeyCopy = 4901,
-  kKeyCut = 4902,
-  kKeyDelete = 4903,
-  kKeyLeft = 4904,
-  kKeyRight = 4905,
-  kKeyUp = 4906,
-  kKeyDown = 4907,
-  kKeyNext = 4908,
-  kKeyPrevious = 4909,
-};
-
 // Items of the right-button menu on a rectangle.
 enum CanvasPopupItem : int { kPopupParameters = 200, kPopupFieldAssignments = 201 };
 

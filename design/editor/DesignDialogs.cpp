@@ -4,18 +4,14 @@
 #include "foundation/ResourceString.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/CommonDialogs.h"
+#include "resources/Ids.h"
 
 #include <QAbstractButton>
 
-namespace {
-constexpr int kHelpContext = 10132;
-constexpr int kSetCurrent = 105;
-constexpr int kNameEdit = 107;
-constexpr int kSelectTemplate = 25084, kTemplateFilter = 25026;
-}  // namespace
+using namespace ids::ctl::SaveDesignChanges;
 
 SaveDesignChangesDialog::SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords)
-    : fw::Dialog(parent, 3982), hasRecords_(databaseHasRecords) {
+    : fw::Dialog(parent, ids::dlg::kSaveDesignChanges), hasRecords_(databaseHasRecords) {
   bindRadio({kOverwrite, kDiscard, kAddNew}, &choice_);
   bindCheck(kSetCurrent, &setCurrent_);
   for (int id : {kOverwrite, kDiscard, kAddNew})
@@ -43,16 +39,16 @@ int SaveDesignChangesDialog::choose() {
 }
 
 void SaveDesignChangesDialog::onButton(int id) {
-  if (id == 9) {
-    fw::showHelp(kHelpContext);
+  if (id == kHelp) {
+    fw::showHelp(ids::help::kSavingDesign);
     return;
   }
   fw::Dialog::onButton(id);
 }
 
 TemplateNameDialog::TemplateNameDialog(QWidget* parent, const zString& initialName)
-    : fw::Dialog(parent, 3052), name_(initialName) {
-  if (fw::FormattedEdit* edit = bindText(kNameEdit, &name_)) {
+    : fw::Dialog(parent, ids::dlg::kTemplateName), name_(initialName) {
+  if (fw::FormattedEdit* edit = bindText(ids::ctl::TemplateName::kName, &name_)) {
     auto enableOk = [this, edit] {
       if (QWidget* ok = control(1)) ok->setEnabled(!edit->text().trimmed().isEmpty());
     };
@@ -76,7 +72,7 @@ bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path) {
     start = databases.folder();
   }
   ResourceStringCache::Scope scope;
-  return fw::getOpenFileName(parent, ResourceStringCache::text(kSelectTemplate),
-                             ResourceStringCache::text(kTemplateFilter), start, path) &&
+  return fw::getOpenFileName(parent, ResourceStringCache::text(ids::str::kSelectTemplateTitle),
+                             ResourceStringCache::text(ids::str::kTemplateFilter), start, path) &&
          !path.empty();
 }

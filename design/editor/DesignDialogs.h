@@ -4,25 +4,25 @@
 
 #include "platform/framework/Dialog.h"
 
-// Save Badge Design Changes (dialog 3982).
+// Save Badge Design Changes.
 class SaveDesignChangesDialog : public fw::Dialog {
  public:
-  enum Choice { kOverwrite = 102, kDiscard = 103, kAddNew = 104 };
   SaveDesignChangesDialog(QWidget* parent, bool databaseHasRecords);
-  // Runs the dialog: the chosen button id (102-104), or 0 for Cancel.
+  // Runs the dialog: the chosen button's id (kOverwrite, kDiscard or kAddNew
+  // of ids::ctl::SaveDesignChanges), or 0 for Cancel.
   int choose();
-  // Whether the current badge is to take the new design (choice 104 only).
+  // Whether the current badge is to take the new design (kAddNew only).
   bool setCurrentBadge() const { return setCurrent_ != 0; }
   void onButton(int id) override;
 
  private:
   void choiceChanged();
   bool hasRecords_;
-  int choice_ = 0;  // position in 102, 103, 104
+  int choice_ = 0;  // position in kOverwrite, kDiscard, kAddNew
   int setCurrent_ = 0;
 };
 
-// Give a Name to this Template (dialog 3052): OK only, and only for a name
+// Give a Name to this Template: OK only, and only for a name
 // that is not blank, so that no design is stored without one.
 class TemplateNameDialog : public fw::Dialog {
  public:

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace ids::cmd;
+
 DesignToolBar::DesignToolBar(QWidget* parent, std::function<void(int)> onCommand)
     : fw::ToolBar(parent, std::move(onCommand)) {
   setOrientation(Qt::Vertical);
@@ -24,22 +26,25 @@ void DesignToolBar::addGroup(std::initializer_list<std::pair<int, int>> buttons)
 // ---- edit bar --------------------------------------------------------------
 
 namespace {
-constexpr int kCanvasCommands[] = {2500, 2501, 2502, 2506, 2507, 2508, 3946, 3951, 3948, 3950};
-constexpr int kEnabledTogether[] = {2501, 2500, 2502, ids::cmd::kZoomIn, ids::cmd::kZoomOut, ids::cmd::kZoomNormal,
-                                    2506, 2507, 2508, 3946, 3951};
+constexpr int kCanvasCommands[] = {kCopyRectangle,  kCutRectangle,  kPasteRectangle, kRectangleParameters,
+                                   kBringToTop,     kSendToBack,    kNextRectangle,  kPreviousRectangle,
+                                   kAssignmentMode, kActualDisplay};
+constexpr int kEnabledTogether[] = {kCutRectangle,  kCopyRectangle,       kPasteRectangle, kZoomIn,
+                                    kZoomOut,       kZoomNormal,          kRectangleParameters,
+                                    kBringToTop,    kSendToBack,          kNextRectangle, kPreviousRectangle};
 }  // namespace
 
 EditToolBar::EditToolBar(QWidget* parent, std::function<void(int)> windowCommand)
     : DesignToolBar(parent, [this](int id) { send(id); }), windowCommand_(std::move(windowCommand)) {
-  addGroup({{2501, 2501}, {2500, 2500}, {2502, 2502}});
-  addGroup({{ids::cmd::kZoomIn, 2503}, {ids::cmd::kZoomOut, 2504}, {ids::cmd::kZoomNormal, 2505}});
-  addGroup({{2506, 2506}});
-  addGroup({{2507, 2507}, {2508, 2508}});
-  addGroup({{3946, 3946}, {3951, 3951}});
-  addGroup({{3948, 3948}, {3950, 3950}});
+  addGroup({{kCutRectangle, 2501}, {kCopyRectangle, 2500}, {kPasteRectangle, 2502}});
+  addGroup({{kZoomIn, 2503}, {kZoomOut, 2504}, {kZoomNormal, 2505}});
+  addGroup({{kRectangleParameters, 2506}});
+  addGroup({{kBringToTop, 2507}, {kSendToBack, 2508}});
+  addGroup({{kNextRectangle, 3946}, {kPreviousRectangle, 3951}});
+  addGroup({{kAssignmentMode, 3948}, {kActualDisplay, 3950}});
   // The display toggles stay pressed.
-  checkButton(3948, false);
-  checkButton(3950, false);
+  checkButton(kAssignmentMode, false);
+  checkButton(kActualDisplay, false);
 }
 
 void EditToolBar::send(int command) {
@@ -55,48 +60,48 @@ void EditToolBar::send(int command) {
 void EditToolBar::enable(bool flag, bool databaseViewOpen, bool viewHasRecords) {
   for (int id : kEnabledTogether) enableButton(id, flag);
   if (!flag) {
-    checkButton(3948, false);
-    checkButton(3950, false);
-    enableButton(3948, false);
-    enableButton(3950, false);
+    checkButton(kAssignmentMode, false);
+    checkButton(kActualDisplay, false);
+    enableButton(kAssignmentMode, false);
+    enableButton(kActualDisplay, false);
     return;
   }
-  enableButton(3950, true);
-  enableButton(3948, true);
+  enableButton(kActualDisplay, true);
+  enableButton(kAssignmentMode, true);
   if (databaseViewOpen && viewHasRecords) {
-    if (isButtonChecked(3950)) enableButton(3948, false);
+    if (isButtonChecked(kActualDisplay)) enableButton(kAssignmentMode, false);
     return;
   }
-  checkButton(3948, false);
-  checkButton(3950, false);
-  enableButton(3950, false);
-  if (!databaseViewOpen) enableButton(3948, false);
+  checkButton(kAssignmentMode, false);
+  checkButton(kActualDisplay, false);
+  enableButton(kActualDisplay, false);
+  if (!databaseViewOpen) enableButton(kAssignmentMode, false);
 }
 
 void EditToolBar::enableCutCopy(bool flag) {
-  enableButton(2501, flag);
-  enableButton(2500, flag);
+  enableButton(kCutRectangle, flag);
+  enableButton(kCopyRectangle, flag);
 }
-void EditToolBar::enablePaste(bool flag) { enableButton(2502, flag); }
-void EditToolBar::enableParameters(bool flag) { enableButton(2506, flag); }
-void EditToolBar::enableBringToTop(bool flag) { enableButton(2507, flag); }
-void EditToolBar::enableSendToBack(bool flag) { enableButton(2508, flag); }
+void EditToolBar::enablePaste(bool flag) { enableButton(kPasteRectangle, flag); }
+void EditToolBar::enableParameters(bool flag) { enableButton(kRectangleParameters, flag); }
+void EditToolBar::enableBringToTop(bool flag) { enableButton(kBringToTop, flag); }
+void EditToolBar::enableSendToBack(bool flag) { enableButton(kSendToBack, flag); }
 
 // ---- tool palette ----------------------------------------------------------
 
 ToolPalette::ToolPalette(QWidget* parent)
     : DesignToolBar(parent, [this](int id) { selectTool(id); }) {
-  addGroup({{2000, 2000}, {2001, 2001}, {2002, 2002}, {2003, 2003}, {2004, 2004}});
+  addGroup({{kSelectTool, 2000}, {kTextTool, 2001}, {kBarcodeTool, 2002}, {kImageTool, 2003}, {kPhotoTool, 2004}});
   selectTool(kSelectTool);
 }
 
 void ToolPalette::selectTool(int id) {
-  if (id < 2000 || id > 2004) return;
+  if (id < kSelectTool || id > kPhotoTool) return;
   pressed_ = id;
   // One radio group: exactly one button is pressed.
-  for (int tool = 2000; tool <= 2004; ++tool) checkButton(tool, tool == id);
+  for (int tool = kSelectTool; tool <= kPhotoTool; ++tool) checkButton(tool, tool == id);
 }
 
 void ToolPalette::enableTools(bool flag) {
-  for (int tool = 2000; tool <= 2004; ++tool) enableButton(tool, flag);
+  for (int tool = kSelectTool; tool <= kPhotoTool; ++tool) enableButton(tool, flag);
 }

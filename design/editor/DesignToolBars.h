@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/framework/ToolBar.h"
+#include "resources/Ids.h"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ class EditToolBar : public DesignToolBar {
   void enableParameters(bool flag);
   void enableBringToTop(bool flag);
   void enableSendToBack(bool flag);
-  bool isAssignmentMode() const { return isButtonChecked(3948); }
+  bool isAssignmentMode() const { return isButtonChecked(ids::cmd::kAssignmentMode); }
 
   // The active canvas's handler for its ten commands. A canvas takes away
   // only its own handler: the next window may have attached before the last
@@ -59,15 +60,14 @@ class EditToolBar : public DesignToolBar {
 
 class ToolPalette : public DesignToolBar {
  public:
-  static constexpr int kSelectTool = 2000;
   explicit ToolPalette(QWidget* parent);
 
-  // The pressed button's id minus 2001: -1 for the selection tool, else the
-  // kind of the rectangle the next press inserts.
-  int currentKind() const { return pressed_ - 2001; }
+  // The pressed tool's place after the text tool: -1 for the selection tool,
+  // else the kind of the rectangle the next press inserts.
+  int currentKind() const { return pressed_ - ids::cmd::kTextTool; }
   void selectTool(int id);
   void enableTools(bool flag);
 
  private:
-  int pressed_ = kSelectTool;
+  int pressed_ = ids::cmd::kSelectTool;
 };

@@ -36,9 +36,6 @@ constexpr int kIconId = 5000;
 // User levels that may overwrite an existing template file.
 constexpr int kSupervisoryLevel = 2;
 
-// Reached from the main tool bar only, so no menu line names it.
-constexpr int kCmdReverseSide = 135;
-
 // Shared by all design windows.
 int openCount = 0;
 // Tool bars of the main window: they go with it when it goes first.
@@ -151,7 +148,8 @@ bool DesignWindow::makeCanvas() {
   canvas_ = canvas.release();
   ResourceStringCache::Scope scope;
   if (databaseDesign_) {
-    title_ = fillText("%s [%d - %s]", {ResourceStringCache::text(25151), std::to_string(designIndex_), designName_});
+    title_ = fillText("%s [%d - %s]",
+                      {ResourceStringCache::text(ids::str::kRedesignTitle), std::to_string(designIndex_), designName_});
     canvas_->card().showBack = backShown_;
   } else if (!templateFile_.name().empty()) {
     title_ = templateFile_.nameExt();
@@ -204,7 +202,7 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
 zString DesignWindow::caption() const {
   if (!doubleSided_) return title_;
   ResourceStringCache::Scope scope;
-  return title_ + ResourceStringCache::text(backShown_ ? 25325 : 25324);
+  return title_ + ResourceStringCache::text(backShown_ ? ids::str::kBackSuffix : ids::str::kFrontSuffix);
 }
 
 void DesignWindow::updateCaption() { setCaption(caption()); }
@@ -294,7 +292,7 @@ int DesignWindow::onCommand(int command) {
     case ids::cmd::kZoomOut:
     case ids::cmd::kZoomNormal:
       break;
-    case kCmdReverseSide:
+    case ids::cmd::kReverseSide:
       // Only a double-sided design has a back to show.
       if (canvas_ && doubleSided_) {
         flipSide();
@@ -302,7 +300,8 @@ int DesignWindow::onCommand(int command) {
       }
       return 1;
     default:
-      if (command >= 4900 && command <= 4909) {
+      // The edit keys, Paste to Previous Item, are the canvas's.
+      if (command >= ids::cmd::kPaste && command <= ids::cmd::kPreviousItem) {
         if (canvas_) canvas_->command(command);
         return 1;
       }
@@ -351,7 +350,7 @@ int DesignWindow::exportDesign() {
     // The design stays marked as changed, so closing still asks.
     card.modified = before;
     ResourceStringCache::Scope scope;
-    MessageDialog box(this, ResourceStringCache::text(26013), upperCase(path).c_str(), 0, 0x30);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorWritingFile), upperCase(path).c_str(), 0, 0x30);
     return 1;
   }
   fw::enableMenuItem(ownMenu(), ids::cmd::kExportDesign, true);
@@ -371,18 +370,19 @@ int DesignWindow::exportDesignAs() {
   Filename folder;
   folder.toDatabaseFolder();
   zString path;
-  if (!fw::getSaveFileName(this, ResourceStringCache::text(25080), ResourceStringCache::text(25026),
-                           folder.folder(), path) ||
+  if (!fw::getSaveFileName(this, ResourceStringCache::text(ids::str::kSaveTemplateTitle),
+                           ResourceStringCache::text(ids::str::kTemplateFilter), folder.folder(), path) ||
       path.empty())
     return 1;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     if (host_.userLevel() >= kSupervisoryLevel) {
-      MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25104),
-                        10028, 52);
+      MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
+                        ResourceStringCache::text(ids::str::kOverwriteTemplate), ids::help::kOverwritingTemplate, 52);
       if (box.result() != IDYES) return 1;
     } else {
-      MessageDialog box(this, ResourceStringCache::text(25096), ResourceStringCache::text(25017), 10029, 32);
+      MessageDialog box(this, ResourceStringCache::text(ids::str::kTemplateExists),
+                        ResourceStringCache::text(ids::str::kMustUseNewName), ids::help::kTemplateNameInUse, 32);
       return 1;
     }
   }
@@ -394,10 +394,12 @@ bool DesignWindow::notReady() {
   if (!canvas_ || !canvas_->card().modified) return false;
   if (databaseDesign_) return saveToDatabase() != 0;
   ResourceStringCache::Scope scope;
-  const zString name = templateFile_.name().empty() || addToDatabase_ ? zString(ResourceStringCache::text(25103))
-                                                                      : templateFile_.nameExt();
+  const zString name = templateFile_.name().empty() || addToDatabase_
+                           ? zString(ResourceStringCache::text(ids::str::kThisDesign))
+                           : templateFile_.nameExt();
   MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
-                    fillText(ResourceStringCache::text(25001), {name}).c_str(), 10027, 35);
+                    fillText(ResourceStringCache::text(ids::str::kSaveChangedDesign), {name}).c_str(),
+                    ids::help::kSavingChangedDesign, 35);
   switch (box.result()) {
     case IDNO:
       return false;
@@ -416,9 +418,9 @@ int DesignWindow::saveToDatabase() {
   SaveDesignChangesDialog dialog(this, hasRecords);
   const int choice = dialog.choose();
   if (choice == 0) return 1;
-  if (choice == SaveDesignChangesDialog::kDiscard) return 0;
+  if (choice == ids::ctl::SaveDesignChanges::kDiscard) return 0;
   zString name;
-  if (choice == SaveDesignChangesDialog::kAddNew) {
+  if (choice == ids::ctl::SaveDesignChanges::kAddNew) {
     name = TemplateNameDialog(this).ask();
     if (name.empty()) return 1;
   }
@@ -427,7 +429,7 @@ int DesignWindow::saveToDatabase() {
   Card& card = canvas_->card();
   const int32_t before = card.modified;
   card.modified = 0;
-  if (choice == SaveDesignChangesDialog::kOverwrite) {
+  if (choice == ids::ctl::SaveDesignChanges::kOverwrite) {
     databaseDesign_->assign(card);
   } else {
     const int32_t design = database->descriptor().firstFreeDesign();
@@ -459,8 +461,10 @@ int DesignWindow::saveNewDatabaseDesign() {
   database->descriptor().setDesign(design, card);
   database->descriptor().setDesignName(name, design);
   if (database->table().tableCount() > 0) {
-    MessageDialog box(this, ResourceStringCache::text(ids::str::kNoticeHeader),
-                      fillText(ResourceStringCache::text(25471), {std::to_string(design), name}).c_str(), 10027, 36);
+    MessageDialog box(
+        this, ResourceStringCache::text(ids::str::kNoticeHeader),
+        fillText(ResourceStringCache::text(ids::str::kDesignAdded), {std::to_string(design), name}).c_str(),
+        ids::help::kSavingChangedDesign, 36);
     if (box.result() == IDYES) assignDesignToCurrentBadge(*database, design);
   }
   host_.redefineFieldAssignments(design);

@@ -6,6 +6,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,15 +18,14 @@
 
 #include <algorithm>
 
+using namespace ids::ctl::FieldAssignment;
+using namespace ids::ctl::MultiBitmapAssignment;
+
 namespace {
 
 constexpr char kFieldOpen = '\xAB', kFieldClose = '\xBB';
 constexpr char kUserOpen = '\x8B', kUserClose = '\x9B';
-constexpr int kEditId = 104, kClear = 105, kLineBreak = 108, kFieldList = 102, kAddField = 103;
-constexpr int kUserList = 106, kAddUser = 107, kHelp = 9;
-constexpr int kHelpContext = 10109;
-constexpr int kLineBreakBitmap = 3062;
-constexpr int kFieldCombo = 1013, kFileList = 1009, kValueEdit = 1014;
+constexpr int kLineBreakBitmap = 3062;  // a bitmap, not the dialog
 
 bool isOpener(char c) { return c == '\xAB' || c == '\x8B' || c == '\x93' || c == '<'; }
 bool isCloser(char c) { return c == '\xBB' || c == '\x9B' || c == '\x94' || c == '>'; }
@@ -271,13 +271,13 @@ void AssignmentEdit::insertFromMimeData(const QMimeData* source) {
 
 FieldAssignDialog::FieldAssignDialog(QWidget* parent, const dbData& database, const zString& mergeText,
                                      const zString& mask)
-    : fw::Dialog(parent, 3062), database_(database) {
+    : fw::Dialog(parent, ids::dlg::kFieldAssignment), database_(database) {
   QRect place;
-  if (QWidget* old = control(kEditId)) {
+  if (QWidget* old = control(kMergeText)) {
     place = old->geometry();
     delete old;
   }
-  edit_ = new AssignmentEdit(this, kEditId);
+  edit_ = new AssignmentEdit(this, kMergeText);
   edit_->setGeometry(place);
   edit_->setPicture(mask);
   edit_->fits = [this](const zString& shown) {
@@ -336,7 +336,7 @@ void FieldAssignDialog::onButton(int id) {
       edit_->setFocus();
       return;
     case kHelp:
-      fw::showHelp(kHelpContext);
+      fw::showHelp(ids::help::kDatabaseFieldAssignment);
       return;
     case 1:
       result_ = edit_->text();
@@ -352,7 +352,7 @@ void FieldAssignDialog::onButton(int id) {
 
 MultiBitmapDialog::MultiBitmapDialog(QWidget* parent, const dbData& database, const zString& mergeText,
                                      const StringArray& files, const StringArray& values)
-    : fw::Dialog(parent, 3767), database_(database) {
+    : fw::Dialog(parent, ids::dlg::kMultiBitmapAssignment), database_(database) {
   for (uint32_t i = 0; i < values.count(); ++i) values_.push_back(values.at(i));
   // Every file has a value to edit.
   values_.resize(std::max<std::size_t>({values_.size(), files.count(), 1}));

@@ -24,45 +24,18 @@
 #include <cctype>
 #include <cstdio>
 
+using namespace ids::ctl::RectangleParameters;
+using namespace ids::ctl::TextOptions;
+using namespace ids::ctl::BitmapOptions;
+using namespace ids::ctl::BarcodeOptions;
+using namespace ids::ctl::PhotoOptions;
+
 namespace {
-
-
-enum Text : int {
-  kErrorHeader = ids::str::kErrorHeader,
-  kWarningHeader = ids::str::kWarningHeader,
-  kOutsideCard = 25099,
-  kAdjustBoundary = 25013,
-  kSelectExisting = 25126,
-  kNoSuchBitmap = 25095,
-  kBrowseTitle = 25085,
-  kAcquireTitle = 25176,
-  kSizeLimited = 25179,
-  kPurgeQuestion = 25293,
-  kQuietZoneTooWide = 25300,
-  kBadgeTooSmall = 25301,
-  kAcquireExtension = 25940,
-  kReplaceFile = 25941,
-  kBackgroundName = 17500,
-  kFirstKindName = 17501,
-  kNoChecksum = 25192,
-  kChecksum = 25193,
-};
-
-enum HelpTopic : int {
-  kDialogHelp = 10084,
-  kOutsideHelp = 10032,
-  kMissingBitmapHelp = 10035,
-  kLimitedHelp = 10079,
-  kAcquireHelp = 10089,
-  kPurgeHelp = 10117,
-  kQuietZoneHelp = 10118,
-  kBadgeSizeHelp = 10120,
-};
 
 constexpr int kNotice = 32;
 constexpr int kYesNoQuestion = 36;
 constexpr int kExclamation = 48;
-constexpr int kDensityNames[] = {25058, 25060, 25048};
+constexpr int kDensityNames[] = {ids::str::kLowDensity, ids::str::kMediumDensity, ids::str::kHighDensity};
 const char* const kModulusOptions[] = {"1 Modulus 10", "2 Modulus 10", "1 Mod. 11/1 Mod. 10"};
 constexpr const char* kSampleText = "1234ABCD";
 constexpr const char* kDefaultFace = "Arial";
@@ -70,17 +43,16 @@ constexpr int kDefaultPointTenths = 120;
 
 // The page of each content kind; 0 for kinds without options.
 int pageOfKind(int32_t kind) {
-  using enum RectParamsDialog::Page;
   switch (kind) {
     case kKindBackground:
     case kKindBitmap:
-      return kBitmapPage;
+      return ids::dlg::kBitmapOptions;
     case kKindText:
-      return kTextPage;
+      return ids::dlg::kTextOptions;
     case kKindBarcode:
-      return kBarcodePage;
+      return ids::dlg::kBarcodeOptions;
     case kKindPhoto:
-      return kPhotoPage;
+      return ids::dlg::kPhotoOptions;
     default:
       return 0;
   }
@@ -203,7 +175,7 @@ class RectParamsDialog::PreviewPane : public QWidget {
 
 RectParamsDialog::RectParamsDialog(QWidget* parent, DataRectangle& rect, bool background, const cRect* reference,
                                    int photoHolders, RectParamsServices services)
-    : fw::Dialog(parent, 3011),
+    : fw::Dialog(parent, ids::dlg::kRectangleParameters),
       rect_(rect),
       reference_(reference),
       photoHolders_(photoHolders),
@@ -226,13 +198,13 @@ RectParamsDialog::RectParamsDialog(QWidget* parent, DataRectangle& rect, bool ba
 
   auto* kinds = controlAs<QComboBox>(kKindCombo);
   if (background) {
-    kinds->addItem(fw::toQt(fw::loadString(kBackgroundName)));
+    kinds->addItem(fw::toQt(fw::loadString(ids::str::kBackgroundKind)));
     kinds->setCurrentIndex(0);
     kinds->setEnabled(false);
     control(kFilled)->setEnabled(false);
     for (int id : {kLeft, kTop, kPhotoSize}) control(id)->setEnabled(false);
   } else {
-    for (int k = kKindText; k <= kKindPhoto; ++k) kinds->addItem(fw::toQt(fw::loadString(kFirstKindName + k)));
+    for (int k = kKindText; k <= kKindPhoto; ++k) kinds->addItem(fw::toQt(fw::loadString(ids::str::kTextKind + k)));
     kinds->setCurrentIndex(values_.kind >= kKindText && values_.kind <= kKindPhoto ? values_.kind : -1);
     connect(kinds, &QComboBox::currentIndexChanged, this, [this](int index) { kindChosen(index); });
   }
@@ -294,14 +266,14 @@ void RectParamsDialog::buildPage() {
   page_ = page;
   page->setGeometry(toPixels(108, 4, 216, 114));
   switch (pageKind_) {
-    case kTextPage: {
+    case ids::dlg::kTextOptions: {
       page->bindRadio({kLeftJustify, kCentreJustify, kRightJustify}, &values_.justification);
       new SamplePane(page->control(kSamplePanel), *this);
       for (int id : {kLeftJustify, kCentreJustify, kRightJustify})
         connect(page->controlAs<QAbstractButton>(id), &QAbstractButton::clicked, page, [page] { page->update(); });
       break;
     }
-    case kBarcodePage: {
+    case ids::dlg::kBarcodeOptions: {
       auto* symbologies = page->controlAs<QComboBox>(kSymbology);
       for (int s = 0; s < kSymbologyCount; ++s) symbologies->addItem(symbologyInfo(s).name);
       auto* densities = page->controlAs<QComboBox>(kDensity);
@@ -317,7 +289,7 @@ void RectParamsDialog::buildPage() {
                         std::make_unique<MeasureEdit>(page, kQuietZone, &values_.quietZone, "#.##", "##.#"));
       break;
     }
-    case kBitmapPage: {
+    case ids::dlg::kBitmapOptions: {
       new PreviewPane(page->control(kPreviewPanel), *this);
       auto* path = page->controlAs<QLineEdit>(kPath);
       path->setText(fw::toQt(values_.bitmapPath));
@@ -327,7 +299,7 @@ void RectParamsDialog::buildPage() {
       path->setFocus();
       break;
     }
-    case kPhotoPage:
+    case ids::dlg::kPhotoOptions:
       fillHolders();
       break;
     default:
@@ -341,15 +313,15 @@ void RectParamsDialog::storePage() {
   if (!page_) return;
   page_->storeControls();
   switch (pageKind_) {
-    case kBarcodePage:
+    case ids::dlg::kBarcodeOptions:
       values_.checkOption = std::max(0, page_->controlAs<QComboBox>(kCheckOption)->currentIndex());
       values_.symbology = std::max(0, page_->controlAs<QComboBox>(kSymbology)->currentIndex());
       values_.density = std::max(0, page_->controlAs<QComboBox>(kDensity)->currentIndex());
       break;
-    case kBitmapPage:
+    case ids::dlg::kBitmapOptions:
       values_.bitmapPath = fw::fromQt(page_->controlAs<QLineEdit>(kPath)->text());
       break;
-    case kPhotoPage:
+    case ids::dlg::kPhotoOptions:
       holderName_ = fw::fromQt(page_->controlAs<QComboBox>(kHolder)->currentText());
       break;
     default:
@@ -363,7 +335,7 @@ void RectParamsDialog::fillCheckOptions(int symbology) {
   checks->clear();
   const int checkKind = symbology >= 0 && symbology < kSymbologyCount ? symbologyInfo(symbology).checkKind : 0;
   if (checkKind == 1) {
-    for (int id : {kNoChecksum, kChecksum}) checks->addItem(fw::toQt(fw::loadString(id)));
+    for (int id : {ids::str::kNoChecksum, ids::str::kChecksum}) checks->addItem(fw::toQt(fw::loadString(id)));
   } else if (checkKind == 2) {
     for (const char* option : kModulusOptions) checks->addItem(option);
   }
@@ -422,7 +394,7 @@ void RectParamsDialog::loadPreview() {
 }
 
 void RectParamsDialog::showPreview() {
-  if (!page_ || pageKind_ != kBitmapPage) return;
+  if (!page_ || pageKind_ != ids::dlg::kBitmapOptions) return;
   const bool shown = preview_ != nullptr;
   page_->control(kNoPreview)->setVisible(!shown);
   for (int id : {kAspectWidth, kAspectHeight}) page_->control(id)->setEnabled(shown && !values_.background());
@@ -433,13 +405,14 @@ void RectParamsDialog::showPreview() {
 void RectParamsDialog::browse() {
   ResourceStringCache::Scope scope;
   zString chosen;
-  if (!fw::getOpenFileName(this, ResourceStringCache::text(kBrowseTitle), bitmapFileFilters(),
+  if (!fw::getOpenFileName(this, ResourceStringCache::text(ids::str::kSelectBitmapTitle), bitmapFileFilters(),
                            lastBitmapBrowseFolder(), chosen))
     return;
   const auto attributes = win::fileAttributes(chosen);
   if (!attributes || attributes->folder) {
-    MessageDialog box(this, ResourceStringCache::text(kNoSuchBitmap), ResourceStringCache::text(kSelectExisting),
-                      kMissingBitmapHelp, kNotice);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kNoSuchBitmap),
+                      ResourceStringCache::text(ids::str::kSelectExistingBitmap), ids::help::kChoosingBitmapFile,
+                      kNotice);
     return;
   }
   lastBitmapBrowseFolder() = Filename(chosen).folder(false);
@@ -452,17 +425,19 @@ void RectParamsDialog::acquire() {
   static const char* const kFilters = "DIB 24 Bit(*.dib);;BMP 8 Bit(*.bmp);;PCX 8 Bit(*.pcx);;JPEG(*.jpg)";
   zString chosen;
   for (;;) {
-    if (!fw::getSaveFileName(this, ResourceStringCache::text(kAcquireTitle), kFilters, lastBitmapBrowseFolder(),
-                             chosen))
+    if (!fw::getSaveFileName(this, ResourceStringCache::text(ids::str::kAcquireBitmapTitle), kFilters,
+                             lastBitmapBrowseFolder(), chosen))
       return;
     const zString extension = upper(Filename(chosen).extension());
     if (extension == ".DIB" || extension == ".BMP" || extension == ".PCX" || extension == ".JPG") break;
-    MessageDialog box(this, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kAcquireExtension),
-                      kAcquireHelp, kExclamation);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorHeader),
+                      ResourceStringCache::text(ids::str::kAcquireExtension), ids::help::kPictureFileTypes,
+                      kExclamation);
   }
   if (win::fileAttributes(chosen)) {
-    const zString question = fillText(ResourceStringCache::text(kReplaceFile), {chosen});
-    MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), question.c_str(), kAcquireHelp, kYesNoQuestion);
+    const zString question = fillText(ResourceStringCache::text(ids::str::kReplaceFile), {chosen});
+    MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader), question.c_str(),
+                      ids::help::kPictureFileTypes, kYesNoQuestion);
     if (ask.result() != IDYES) return;
   }
   if (!services_.capture) return;
@@ -521,8 +496,9 @@ void RectParamsDialog::fillHolders() {
 void RectParamsDialog::purgeHolders() {
   if (!services_.database) return;
   ResourceStringCache::Scope scope;
-  MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), ResourceStringCache::text(kPurgeQuestion),
-                    kPurgeHelp, kYesNoQuestion);
+  MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader),
+                    ResourceStringCache::text(ids::str::kPurgeHoldersQuestion), ids::help::kRemovingPhotoHolders,
+                    kYesNoQuestion);
   if (ask.result() != IDYES) return;
   services_.database->photos().purgePhotoKeys();
   fillHolders();
@@ -550,10 +526,10 @@ void RectParamsDialog::storeOnOk() {
     if (const auto needed = values_.shortOfReference(*reference_)) {
       const double wide = std::max<double>(values_.width, needed->width * 0.01);
       const double high = std::max<double>(values_.height, needed->height * 0.01);
-      const zString question =
-          fillText(ResourceStringCache::text(kBadgeTooSmall), {shownTwoDecimals(wide), shownTwoDecimals(high)});
-      MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), question.c_str(), kBadgeSizeHelp,
-                        kYesNoQuestion);
+      const zString question = fillText(ResourceStringCache::text(ids::str::kBadgeTooSmall),
+                                        {shownTwoDecimals(wide), shownTwoDecimals(high)});
+      MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader), question.c_str(),
+                        ids::help::kResizingPicture, kYesNoQuestion);
       if (ask.result() != IDYES) return;
       values_.coverReference(*reference_);
       controlAs<MeasureEdit>(kWidth)->showValue();
@@ -563,30 +539,33 @@ void RectParamsDialog::storeOnOk() {
   const RectangleParameters::Placement placed = values_.placement();
   if (placed.limited) {
     const zString notice =
-        fillText(ResourceStringCache::text(kSizeLimited), {shownTwoDecimals(values_.minimumSide() * 0.01)});
-    MessageDialog box(this, ResourceStringCache::text(kWarningHeader), notice.c_str(), kLimitedHelp, kNotice);
+        fillText(ResourceStringCache::text(ids::str::kSizeLimited), {shownTwoDecimals(values_.minimumSide() * 0.01)});
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), notice.c_str(),
+                      ids::help::kSmallestRectangle, kNotice);
   }
   const RectangleParameters::Refusal refusal = values_.refusal(placed, reference_);
   switch (refusal) {
     case RectangleParameters::Refusal::kOutsideRight:
     case RectangleParameters::Refusal::kOutside: {
-      const zString text = fillText(ResourceStringCache::text(kOutsideCard),
-                                    {shownTwoDecimals(reference_->width() * 0.01),
-                                     shownTwoDecimals(reference_->height() * 0.01)});
-      MessageDialog box(this, text.c_str(), ResourceStringCache::text(kAdjustBoundary), kOutsideHelp, kNotice);
+      const zString text =
+          fillText(ResourceStringCache::text(ids::str::kOutsideBadge),
+                   {shownTwoDecimals(reference_->width() * 0.01), shownTwoDecimals(reference_->height() * 0.01)});
+      MessageDialog box(this, text.c_str(), ResourceStringCache::text(ids::str::kAdjustBoundary),
+                        ids::help::kRectangleOutsideBadge, kNotice);
       control(refusal == RectangleParameters::Refusal::kOutsideRight ? kLeft : kTop)->setFocus();
       return;
     }
     case RectangleParameters::Refusal::kMissingBitmap: {
-      MessageDialog box(this, ResourceStringCache::text(kNoSuchBitmap), ResourceStringCache::text(kSelectExisting),
-                        kMissingBitmapHelp, kNotice);
-      if (page_ && pageKind_ == kBitmapPage) page_->control(kPath)->setFocus();
+      MessageDialog box(this, ResourceStringCache::text(ids::str::kNoSuchBitmap),
+                        ResourceStringCache::text(ids::str::kSelectExistingBitmap), ids::help::kChoosingBitmapFile,
+                        kNotice);
+      if (page_ && pageKind_ == ids::dlg::kBitmapOptions) page_->control(kPath)->setFocus();
       return;
     }
     case RectangleParameters::Refusal::kQuietZone: {
-      MessageDialog box(this, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kQuietZoneTooWide),
-                        kQuietZoneHelp, kNotice);
-      if (page_ && pageKind_ == kBarcodePage) page_->control(kQuietZone)->setFocus();
+      MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorHeader),
+                        ResourceStringCache::text(ids::str::kQuietZoneTooWide), ids::help::kQuietZone, kNotice);
+      if (page_ && pageKind_ == ids::dlg::kBarcodeOptions) page_->control(kQuietZone)->setFocus();
       return;
     }
     case RectangleParameters::Refusal::kNone:
@@ -606,7 +585,7 @@ void RectParamsDialog::onButton(int id) {
       endDialog(kCancel);
       return;
     case kHelp:
-      HelpLink{kDialogHelp};
+      HelpLink{ids::help::kRectangleParameters};
       return;
     case kBackgroundColour:
       chooseColour(values_.backgroundColour);

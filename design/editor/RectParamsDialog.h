@@ -1,4 +1,4 @@
-// Rectangle Parameters (dialog 3011): edits one rectangle of a design, or
+// Rectangle Parameters: edits one rectangle of a design, or
 // the background of a side, with the option page of its content kind. The
 // dialog works on its own copies; the rectangle changes only when OK stores
 // every value into it.
@@ -25,52 +25,6 @@ struct RectParamsServices {
 
 class RectParamsDialog : public fw::Dialog {
  public:
-  // Control ids, the option pages' included.
-  enum Control : int {
-    kCancel = 2,
-    kFilled = 100,
-    kBackgroundPanel = 101,
-    kBorder = 102,
-    kBorderPanel = 103,
-    kKindCombo = 109,
-    kRounded = 110,
-    kInverted = 112,
-    kBackgroundColour = 113,
-    kBorderColour = 114,
-    kBorderWidth = 115,
-    kLeft = 116,
-    kTop = 117,
-    kWidth = 118,
-    kHeight = 119,
-    kPhotoSize = 120,
-    kHelp = 9,
-    kOk = 724,
-    // Text page.
-    kLeftJustify = 220,
-    kCentreJustify = 221,
-    kRightJustify = 222,
-    kFont = 223,
-    kSamplePanel = 225,
-    // Bitmap page.
-    kPath = 230,
-    kAcquire = 232,
-    kBrowse = 233,
-    kAspectWidth = 234,
-    kAspectHeight = 235,
-    kPreviewPanel = 237,
-    kNoPreview = 238,
-    // Bar-code page.
-    kSymbology = 240,
-    kDensity = 241,
-    kCheckOption = 242,
-    kQuietZone = 243,
-    // Photo page.
-    kPurge = 260,
-    kHolder = 261,
-    kHolderLabel = 678,
-  };
-  enum Page : int { kTextPage = 3110, kBitmapPage = 3111, kBarcodePage = 3112, kPhotoPage = 3115 };
-
   // `reference`: for a rectangle the card's area, for a background the
   // smallest rectangle that holds every rectangle of the side (or none).
   // `photoHolders` lets the photo page choose among the database's holders.

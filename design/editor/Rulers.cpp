@@ -5,6 +5,7 @@
 #include "platform/framework/Application.h"
 #include "platform/framework/display/Display.h"
 #include "platform/win/FileSystem.h"
+#include "resources/Ids.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -28,7 +29,6 @@ constexpr int kFontWeight = 300;
 constexpr int32_t kSmallestMarkStep = 40;
 constexpr int32_t kFirstMarkPixels = 10;
 constexpr double kSmallestMetricStep = 0.3;
-constexpr int kHelpContext = 10112;
 
 int32_t clampToInt32(double v) {
   return static_cast<int32_t>(std::clamp<double>(v, std::numeric_limits<int32_t>::min(),
@@ -235,15 +235,17 @@ void Ruler::paintEvent(QPaintEvent*) {
 
 // ---- Set Snap Values -------------------------------------------------------
 
-SetSnapDialog::SetSnapDialog(QWidget* parent, float* horizontal, float* vertical) : fw::Dialog(parent, 3071) {
-  replaceEdit(101, std::make_unique<MeasureEdit>(this, 101, horizontal, "###.##", "###"));
-  replaceEdit(102, std::make_unique<MeasureEdit>(this, 102, vertical, "###.##", "###"));
-  if (QWidget* first = control(101)) first->setFocus();
+SetSnapDialog::SetSnapDialog(QWidget* parent, float* horizontal, float* vertical)
+    : fw::Dialog(parent, ids::dlg::kSetSnapValues) {
+  using namespace ids::ctl::SetSnapValues;
+  replaceEdit(kHorizontal, std::make_unique<MeasureEdit>(this, kHorizontal, horizontal, "###.##", "###"));
+  replaceEdit(kVertical, std::make_unique<MeasureEdit>(this, kVertical, vertical, "###.##", "###"));
+  if (QWidget* first = control(kHorizontal)) first->setFocus();
 }
 
 void SetSnapDialog::onButton(int id) {
-  if (id == 9) {
-    fw::showHelp(kHelpContext);
+  if (id == ids::ctl::SetSnapValues::kHelp) {
+    fw::showHelp(ids::help::kSnapGrid);
     return;
   }
   fw::Dialog::onButton(id);

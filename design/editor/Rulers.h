@@ -100,7 +100,7 @@ class Ruler : public QWidget {
   bool positionDrawn_ = false;
 };
 
-// Set Snap Values (dialog 3071): the two steps in inches, shown in
+// Set Snap Values: the two steps in inches, shown in
 // millimetres while the metric setting is on.
 class SetSnapDialog : public fw::Dialog {
  public:

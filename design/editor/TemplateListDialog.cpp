@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kListHelp = 10087;
-constexpr int kDossierHelp = 10124;
 constexpr int kTemplateColumn = 2;
 constexpr int kWarningOk = 0x30;
 constexpr int kYesNoQuestion = 0x24;
@@ -76,7 +74,7 @@ int32_t TemplateListDialog::selectedDesign() const {
 void TemplateListDialog::onButton(int id) {
   switch (id) {
     case 9:
-      fw::showHelp(kListHelp);
+      fw::showHelp(ids::help::kBadgeDesigns);
       return;
     case ids::ctl::TemplateList::kChange:
       if (const int32_t n = selectedDesign(); n >= 0) editDesign(false, n);
@@ -183,7 +181,7 @@ bool DossierTemplateDialog::choose() { return run() == 1; }
 
 void DossierTemplateDialog::onButton(int id) {
   if (id == 9) {
-    fw::showHelp(kDossierHelp);
+    fw::showHelp(ids::help::kDossierTemplate);
     return;
   }
   fw::Dialog::onButton(id);

@@ -2,8 +2,9 @@
 // converted to Windows-1252, the other resources checked and kept as text;
 // and the names given to ids into a header of named constants.
 // Usage: ResourceCompiler <output.cpp> <output.h> <resources folder> <file>...
-// Any fault (bad line, id used twice, a name given to two ids, a character
-// Windows-1252 lacks) ends the build with "file:line: message".
+// Any fault (bad line, id used twice, a name given to two ids, a command
+// listed twice, a character Windows-1252 lacks) ends the build with
+// "file:line: message".
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> seenNames;  // "type id" -> file
   NameTable stringNames, commandNames, dialogNames, helpNames;
   std::map<std::string, NameTable> controlNames;  // by the dialog's name
+  std::map<int, std::string> listedCommands;  // id -> "file:line" of the command files
+  std::vector<std::pair<std::string, fw::res::CommandName>> commandLines;
   int faults = 0;
   auto report = [&](const std::string& file, int line, const std::string& message) {
     std::cerr << file << ":" << line << ": " << message << "\n";
@@ -156,6 +159,22 @@ int main(int argc, char** argv) {
         report(path, 1, "a help page's name is k and a capital, then letters or digits");
       else if (auto fault = helpNames.add(name, std::atoi(stem.c_str())); !fault.empty())
         report(path, 1, fault);
+      continue;
+    }
+    if (folder == "commands") {
+      std::vector<fw::res::CommandName> lines;
+      if (auto e = fw::res::parseCommandNames(body, lines)) {
+        report(path, e.line, e.message);
+        continue;
+      }
+      for (const auto& line : lines) {
+        std::string where = path + ":" + std::to_string(line.line);
+        auto [it, fresh] = listedCommands.emplace(line.id, where);
+        if (!fresh)
+          report(path, line.line, "command " + std::to_string(line.id) + " is already listed at " + it->second);
+        else
+          commandLines.push_back({path, line});
+      }
       continue;
     }
     std::string type, key;
@@ -213,6 +232,10 @@ int main(int argc, char** argv) {
     texts.emplace_back(type, relative);
     textBodies[relative] = body;
   }
+  // Taken after the menus and accelerators so that a clash points at the
+  // command file's line, whatever the order of the files.
+  for (const auto& [path, line] : commandLines)
+    if (auto fault = commandNames.add(line.name, line.id); !fault.empty()) report(path, line.line, fault);
   if (faults) return 1;
 
   std::ostringstream out;

@@ -104,4 +104,43 @@ TEST(ResourceCompiler, RefusesANameForTwoIdsOrTwoNamesForOneId) {
   }
 }
 
+// Commands that no menu or key carries are named in commands/ files; a clash
+// with a menu's name is laid at the command file's line, though menus are
+// read after it.
+TEST(ResourceCompiler, CommandFilesNameCommandsAndPointAtTheClash) {
+  const std::pair<std::string, std::string> menu = {"menus/1.txt",
+                                                    "menu 1\npopup \"F\"\n  item 5 kOpen \"O\"\nend\n"};
+  {
+    TempDir dir;
+    std::string generated, names;
+    ASSERT_EQ(compile(dir, {{"commands/bars.txt", "# buttons\n\n135 kReverseSide  # main bar\n5 kOpen\n"}, menu},
+                      generated, &names),
+              0)
+        << readText(dir.file("errors.txt"));
+    EXPECT_NE(names.find("namespace cmd {\ninline constexpr int kOpen = 5;\ninline constexpr int kReverseSide = 135;\n}"),
+              std::string::npos)
+        << names;
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"another name than the menu's", {{"commands/a.txt", "# x\n5 kOpenFile\n"}, menu}, "commands/a.txt:2:"},
+      {"the menu's name for another id", {{"commands/a.txt", "6 kOpen\n"}, menu}, "commands/a.txt:1:"},
+      {"one id listed twice", {{"commands/a.txt", "7 kSeven\n"}, {"commands/b.txt", "\n7 kSeven\n"}},
+       "commands/b.txt:2:"},
+      {"no name", {{"commands/a.txt", "7\n"}}, "commands/a.txt:1:"},
+      {"not a name", {{"commands/a.txt", "7 seven\n"}}, "commands/a.txt:1:"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string generated;
+    EXPECT_NE(compile(dir, c.files, generated), 0) << c.what;
+    EXPECT_NE(readText(dir.file("errors.txt")).find(c.where), std::string::npos)
+        << c.what << ": " << readText(dir.file("errors.txt"));
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // canvas at full size (the changed area redrawn and shown), beside a full
 // repaint of the same design in the same process.
 #include "design/editor/DesignCanvas.h"
+#include "resources/Ids.h"
 #include "tests/support/BenchApp.h"
 #include "tests/support/TempDir.h"
 
@@ -48,10 +49,10 @@ std::unique_ptr<DesignCanvas> fiftyRectangles() {
 
 void BM_MoveOneRectangleOneStep(benchmark::State& state) {
   auto canvas = fiftyRectangles();
-  for (int i = 0; i < 23; ++i) canvas->command(kCmdNextRectangle);  // one in the middle
+  for (int i = 0; i < 23; ++i) canvas->command(ids::cmd::kNextRectangle);  // one in the middle
   bool right = true;
   for (auto _ : state) {
-    canvas->command(right ? kKeyRight : kKeyLeft);
+    canvas->command(right ? ids::cmd::kMoveRight : ids::cmd::kMoveLeft);
     right = !right;
     QApplication::processEvents();
   }

@@ -2,6 +2,7 @@
 #include "design/editor/DesignToolBars.h"
 #include "design/editor/RectangleClipboard.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 #include "tests/design/RectangleBytes.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ScopedEnv.h"
@@ -261,17 +262,17 @@ TEST_F(CanvasTest, NudgeMovesTheSelectionOneUnitUnlessAnyRectangleIsAtTheCardEdg
   EXPECT_EQ(canvas->card().modified, 1);
   key(Qt::Key_Left);
   EXPECT_EQ(boxOf(a), (Box{0, 10, 59, 40})) << "refused at the left edge";
-  canvas->command(kKeyDown);
-  canvas->command(kKeyRight);
+  canvas->command(ids::cmd::kMoveDown);
+  canvas->command(ids::cmd::kMoveRight);
   EXPECT_EQ(boxOf(a), (Box{1, 11, 60, 41}));
   EXPECT_EQ(boxOf(canvas->trackedRectangles().front()), boxOf(a)) << "the outline follows";
 
   press(200, 20, Qt::ShiftModifier), release(200, 20);
   ASSERT_EQ(canvas->selection().size(), 2u);
-  canvas->command(kKeyRight);
+  canvas->command(ids::cmd::kMoveRight);
   EXPECT_EQ(boxOf(a), (Box{1, 11, 60, 41})) << "the whole move is refused";
   EXPECT_EQ(boxOf(b), (Box{100, 10, 338, 40}));
-  canvas->command(kKeyUp);
+  canvas->command(ids::cmd::kMoveUp);
   EXPECT_EQ(boxOf(a), (Box{1, 10, 60, 40}));
   EXPECT_EQ(boxOf(b), (Box{100, 9, 338, 39}));
 }
@@ -279,19 +280,19 @@ TEST_F(CanvasTest, NudgeMovesTheSelectionOneUnitUnlessAnyRectangleIsAtTheCardEdg
 TEST_F(CanvasTest, NextAndPreviousWrapOnTheShownSideOnly) {
   makeCanvas();
   EXPECT_FALSE(canvas->command(130)) << "zoom is the window's";
-  canvas->command(kCmdNextRectangle);
+  canvas->command(ids::cmd::kNextRectangle);
   EXPECT_TRUE(canvas->selection().empty()) << "a side without rectangles";
   DataRectangle& a = add(kKindText, {10, 10, 60, 40});
   DataRectangle& back = add(kKindText, {10, 10, 60, 40});
   back.side = 1;
   DataRectangle& b = add(kKindText, {100, 10, 150, 40});
-  canvas->command(kCmdNextRectangle);
+  canvas->command(ids::cmd::kNextRectangle);
   EXPECT_EQ(canvas->currentRectangle(), &a);
-  canvas->command(kKeyNext);
+  canvas->command(ids::cmd::kNextItem);
   EXPECT_EQ(canvas->currentRectangle(), &b);
-  canvas->command(kCmdNextRectangle);
+  canvas->command(ids::cmd::kNextRectangle);
   EXPECT_EQ(canvas->currentRectangle(), &a) << "wraps to the first";
-  canvas->command(kCmdPreviousRectangle);
+  canvas->command(ids::cmd::kPreviousRectangle);
   EXPECT_EQ(canvas->currentRectangle(), &b) << "wraps to the last";
   EXPECT_EQ(canvas->selection(), std::vector<DataRectangle*>{&b});
 }
@@ -302,9 +303,9 @@ TEST_F(CanvasTest, StackingMovesTheSelectedRectangleInTheList) {
   DataRectangle& b = add(kKindText, {20, 20, 70, 50});
   press(15, 15), release(15, 15);
   ASSERT_EQ(canvas->selection(), std::vector<DataRectangle*>{&a});
-  editBar.clickButton(kCmdBringToTop);
+  editBar.clickButton(ids::cmd::kBringToTop);
   EXPECT_EQ(canvas->card().rectangles, (std::vector<DataRectangle*>{&b, &a}));
-  editBar.clickButton(kCmdSendToBack);
+  editBar.clickButton(ids::cmd::kSendToBack);
   EXPECT_EQ(canvas->card().rectangles, (std::vector<DataRectangle*>{&a, &b}));
 }
 
@@ -321,12 +322,12 @@ TEST_F(CanvasTest, CopyWritesTheSelectionToThePrivateClipboardFile) {
   makeCanvas();
   add(kKindText, {10, 20, 60, 40});
   add(kKindBarcode, {100, 120, 200, 160});
-  canvas->command(kCmdCopy);
+  canvas->command(ids::cmd::kCopyRectangle);
   EXPECT_FALSE(std::filesystem::exists(clipboard())) << "nothing selected";
 
   press(20, 30), release(20, 30);
   press(150, 140, Qt::ShiftModifier), release(150, 140);
-  editBar.clickButton(kCmdCopy);
+  editBar.clickButton(ids::cmd::kCopyRectangle);
   ByteBuilder expected;
   expected.i32(6484258).u32(2).firstRef(0, "DataRectangle");
   currentRectangle(expected, storedFields({10, 20, 60, 40}, kKindText));
@@ -338,11 +339,11 @@ TEST_F(CanvasTest, CopyWritesTheSelectionToThePrivateClipboardFile) {
   struct stat folder {};
   ASSERT_EQ(stat(dir.file("vellacard").c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u) << "only the user may read what was copied";
-  EXPECT_TRUE(editBar.isButtonEnabled(kCmdPaste));
+  EXPECT_TRUE(editBar.isButtonEnabled(ids::cmd::kPasteRectangle));
 
   // A copy with nothing selected leaves the file as it was.
   press(300, 200), release(300, 200);
-  canvas->command(kKeyCopy);
+  canvas->command(ids::cmd::kCopy);
   EXPECT_EQ(hexBytes(readFileBytes(clipboard())), hexBytes(expected.bytes()));
 }
 
@@ -351,10 +352,10 @@ TEST_F(CanvasTest, DeleteReplacesTheClipboardAndPasteBringsTheRectangleBackAtThe
   add(kKindText, {10, 20, 60, 40});
   add(kKindPhoto, {100, 120, 200, 160});
   press(20, 30), release(20, 30);
-  canvas->command(kKeyCopy);
+  canvas->command(ids::cmd::kCopy);
   press(150, 140), release(150, 140);
   canvas->card().modified = 0;
-  canvas->command(kKeyDelete);
+  canvas->command(ids::cmd::kDelete);
   ASSERT_EQ(canvas->card().rectangles.size(), 1u);
   EXPECT_EQ(canvas->currentRectangle(), nullptr);
   EXPECT_TRUE(canvas->selection().empty());
@@ -364,7 +365,7 @@ TEST_F(CanvasTest, DeleteReplacesTheClipboardAndPasteBringsTheRectangleBackAtThe
   currentRectangle(expected, storedFields({100, 120, 200, 160}, kKindPhoto));
   EXPECT_EQ(hexBytes(readFileBytes(clipboard())), hexBytes(expected.bytes()));
 
-  canvas->command(kKeyPaste);
+  canvas->command(ids::cmd::kPaste);
   ASSERT_EQ(canvas->card().rectangles.size(), 2u);
   const DataRectangle& pasted = *canvas->card().rectangles.back();
   EXPECT_EQ(pasted.kind, kKindPhoto);
@@ -373,7 +374,7 @@ TEST_F(CanvasTest, DeleteReplacesTheClipboardAndPasteBringsTheRectangleBackAtThe
   EXPECT_EQ(boxOf(canvas->trackedRectangles().front()), (Box{0, 0, 100, 40}));
 
   // Pasting again gives another copy.
-  editBar.clickButton(kCmdPaste);
+  editBar.clickButton(ids::cmd::kPasteRectangle);
   EXPECT_EQ(canvas->card().rectangles.size(), 3u);
 }
 
@@ -418,7 +419,7 @@ TEST_F(CanvasTest, EveryCanvasStartsAndEndsWithoutAClipboardFile) {
   makeCanvas();
   add(kKindText, {10, 20, 60, 40});
   press(20, 30), release(20, 30);
-  canvas->command(kCmdCopy);
+  canvas->command(ids::cmd::kCopyRectangle);
   ASSERT_TRUE(std::filesystem::exists(clipboard()));
   canvas.reset();
   EXPECT_FALSE(std::filesystem::exists(clipboard()));
@@ -450,10 +451,10 @@ TEST_F(CanvasTest, ARepaintOfTheChangedAreaShowsWhatAFullRepaintShows) {
       canvas->applyScroll();
     }
     for (int i = 0; i < 10; ++i) add(i % 2 ? kKindText : kKindPhoto, {10 + 30 * i, 10 + 15 * i, 60 + 30 * i, 60 + 15 * i});
-    canvas->command(kCmdNextRectangle);
-    canvas->command(kCmdNextRectangle);
-    canvas->command(kKeyRight);
-    canvas->command(kKeyDown);
+    canvas->command(ids::cmd::kNextRectangle);
+    canvas->command(ids::cmd::kNextRectangle);
+    canvas->command(ids::cmd::kMoveRight);
+    canvas->command(ids::cmd::kMoveDown);
     const QImage partial = canvas->display().image().copy();
     canvas->repaintAll();
     EXPECT_TRUE(partial == canvas->display().image());
@@ -538,31 +539,31 @@ TEST_F(CanvasTest, ThePopupOffersOnlyWhatIsThere) {
 TEST_F(CanvasTest, TheEditBarFollowsTheSelectionAndTheDisplayModes) {
   makeCanvas();
   editBar.enable(true, false, false);
-  EXPECT_FALSE(editBar.isButtonEnabled(kCmdAssignmentMode)) << "no database";
-  EXPECT_FALSE(editBar.isButtonEnabled(kCmdActualDisplay));
+  EXPECT_FALSE(editBar.isButtonEnabled(ids::cmd::kAssignmentMode)) << "no database";
+  EXPECT_FALSE(editBar.isButtonEnabled(ids::cmd::kActualDisplay));
   editBar.enable(true, true, true);
   canvas->updateToolBar();
-  EXPECT_FALSE(editBar.isButtonEnabled(kCmdParameters)) << "the parameters dialog is not there";
-  EXPECT_FALSE(editBar.isButtonEnabled(kCmdCut));
-  EXPECT_FALSE(editBar.isButtonEnabled(kCmdPaste));
+  EXPECT_FALSE(editBar.isButtonEnabled(ids::cmd::kRectangleParameters)) << "the parameters dialog is not there";
+  EXPECT_FALSE(editBar.isButtonEnabled(ids::cmd::kCutRectangle));
+  EXPECT_FALSE(editBar.isButtonEnabled(ids::cmd::kPasteRectangle));
 
   add(kKindText, {10, 20, 60, 40});
   press(20, 30), release(20, 30);
-  editBar.clickButton(kCmdAssignmentMode);
+  editBar.clickButton(ids::cmd::kAssignmentMode);
   EXPECT_TRUE(canvas->assignmentMode());
   EXPECT_TRUE(canvas->selection().empty()) << "the assignment display clears the selection";
-  editBar.clickButton(kCmdActualDisplay);
+  editBar.clickButton(ids::cmd::kActualDisplay);
   EXPECT_TRUE(canvas->actualDisplay());
-  EXPECT_FALSE(editBar.isButtonEnabled(kCmdAssignmentMode));
-  editBar.clickButton(kCmdActualDisplay);
+  EXPECT_FALSE(editBar.isButtonEnabled(ids::cmd::kAssignmentMode));
+  editBar.clickButton(ids::cmd::kActualDisplay);
   EXPECT_FALSE(canvas->actualDisplay());
-  EXPECT_TRUE(editBar.isButtonEnabled(kCmdAssignmentMode));
+  EXPECT_TRUE(editBar.isButtonEnabled(ids::cmd::kAssignmentMode));
 
   // Another window's canvas attaches before this one detaches.
   DesignCanvas other(nullptr, kHorizontalCreditCard, 0, services);
   other.attachToolBarHandlers();
   canvas->detachToolBarHandlers();
-  editBar.clickButton(kCmdActualDisplay);
+  editBar.clickButton(ids::cmd::kActualDisplay);
   EXPECT_FALSE(canvas->actualDisplay()) << "a detached canvas hears nothing";
   EXPECT_TRUE(other.actualDisplay());
   other.detachToolBarHandlers();
@@ -571,7 +572,7 @@ TEST_F(CanvasTest, TheEditBarFollowsTheSelectionAndTheDisplayModes) {
   editBar.enable(false);
   for (int id : {2501, 2500, 2502, 130, 131, 132, 2506, 2507, 2508, 3946, 3951, 3948, 3950})
     EXPECT_FALSE(editBar.isButtonEnabled(id)) << id;
-  EXPECT_FALSE(editBar.isButtonChecked(kCmdAssignmentMode));
+  EXPECT_FALSE(editBar.isButtonChecked(ids::cmd::kAssignmentMode));
 }
 
 TEST(DesignToolBars, ButtonsStandInGroupsOfTheirOwnOrder) {

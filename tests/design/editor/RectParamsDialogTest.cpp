@@ -4,6 +4,7 @@
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/TempDir.h"
 
@@ -16,7 +17,11 @@
 
 namespace {
 
-using enum RectParamsDialog::Control;
+using namespace ids::ctl::RectangleParameters;
+using namespace ids::ctl::BarcodeOptions;
+using namespace ids::ctl::BitmapOptions;
+using namespace ids::ctl::PhotoOptions;
+using namespace ids::ctl::TextOptions;
 
 // The stored form of a rectangle, to show that nothing changed.
 std::string storedForm(DataRectangle& r) {
