@@ -71,5 +71,8 @@ bool dbData::createTableAndSave(bool isNew) {
   const TableLocation& location = descriptor_.location();
   table_.connection().dropTable(location.table, location.dataSource);
   if (isNew) photos_.emptyFolders();
-  return table_.createTable();
+  if (!table_.createTable()) return false;
+  // Open later tells when the data source was pointed elsewhere meanwhile.
+  keepSourceTarget(dbConnection::dataSourceTarget(location.dataSource));
+  return true;
 }
