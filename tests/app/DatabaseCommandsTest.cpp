@@ -715,6 +715,9 @@ TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
     SCOPED_TRACE(driver == TestDriver::kSqlite ? "SQLite" : "PostgreSQL");
     const std::string path = makeDatabase(driver, 20);
     build();
+    // The second database is made at the first one's path on the other
+    // driver: open asks about the data source first.
+    if (driver == TestDriver::kPostgres) responder.press(IDYES);
     frame->openDatabase(&path);
     ASSERT_NE(view(), nullptr);
     const std::string original = readFileBytes(path);
