@@ -7,6 +7,7 @@
 #include "app/SelectionCommands.h"
 #include "app/RecordEntryCommands.h"
 #include "app/PhotoCommands.h"
+#include "app/Settings.h"
 #include "app/ShellCommands.h"
 #include "app/TwainSource.h"
 #include "app/UserCommands.h"
@@ -18,9 +19,24 @@
 #include "platform/framework/Resources.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QMetaObject>
 
 #include <string>
+
+namespace {
+
+constexpr const char* kSourceTargets = "DataSourceTargets";
+
+// A descriptor file's key among the kept data-source targets: its path's
+// digest, since settings keys match without regard to case and end at '='.
+std::string sourceTargetKey(const std::string& descriptorPath) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(descriptorPath), QCryptographicHash::Md5)
+      .toHex()
+      .toStdString();
+}
+
+}  // namespace
 
 std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
   auto frame = std::make_unique<MainFrame>(options);
@@ -66,6 +82,15 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
   };
   notify.refreshView = [&frame] { frame.refreshDatabaseView(); };
   notify.closeDesignWindow = [&frame](int32_t design, Card&) { closeDesignWindowOf(frame, design); };
+  notify.recallSourceTarget = [](const std::string& descriptor) {
+    return readIniString(kSourceTargets, sourceTargetKey(descriptor), "");
+  };
+  notify.keepSourceTarget = [](const std::string& descriptor, const zString& target) {
+    const std::string key = sourceTargetKey(descriptor);
+    // Quoted, so that the value reads back as it was, blanks included.
+    if (readIniString(kSourceTargets, key, "") != target)
+      writeIniString(kSourceTargets, key.c_str(), ("\"" + target + "\"").c_str());
+  };
 
   OdbcNotifications& odbc = database.table().connection().notifications;
   odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {

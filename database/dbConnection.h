@@ -233,6 +233,10 @@ class dbConnection {
   static int addDataSource(const std::string& name, const std::string& driver,
                            const std::string& databasePath);
   int driverOfSource(const SQLDataSourceName& source, std::string& driver);
+  // Where the source keeps its data, to tell when it has been pointed
+  // elsewhere: the absolute database file of a file driver, "server:port/
+  // database" of a database server; empty when the source names none.
+  static std::string dataSourceTarget(const SQLDataSourceName& source);
   // The source's database file or folder, split into `place`; the current
   // folder and 0 when the source names none.
   int dataSourceFolder(const SQLDataSourceName& source, Filename& place);

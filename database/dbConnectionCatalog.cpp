@@ -373,6 +373,20 @@ int dbConnection::driverOfSource(const SQLDataSourceName& source, std::string& d
   return driver.empty() ? 0 : 1;
 }
 
+std::string dbConnection::dataSourceTarget(const SQLDataSourceName& source) {
+  const std::string driver = sourceKey(source, source.type == SQLDataSourceName::kFileDsn ? "DRIVER" : "Driver");
+  if (driver.empty()) return {};
+  if (const std::string key = databaseFileKey(driver); !key.empty()) {
+    const std::string file = sourceKey(source, key);
+    if (file.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file : absolute.lexically_normal().string();
+  }
+  const std::string port = sourceKey(source, "Port");
+  return sourceKey(source, "Servername") + (port.empty() ? "" : ":" + port) + "/" + sourceKey(source, "Database");
+}
+
 int dbConnection::dataSourceFolder(const SQLDataSourceName& source, Filename& place) {
   std::string path = sourceKey(source, "DBQ");
   if (path.empty()) path = sourceKey(source, "Database");

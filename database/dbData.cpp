@@ -25,7 +25,7 @@ namespace {
 using ids::str::kErrorCreating, ids::str::kErrorReading, ids::str::kErrorHeader, ids::str::kInvalidFile,
     ids::str::kNotBadgeDatabase, ids::str::kReadOsError, ids::str::kWriteOsError, ids::str::kWarningHeader,
     ids::str::kTableMissing, ids::str::kTooNew, ids::str::kDatabaseCenturyQuestion, ids::str::kFractal,
-    ids::str::kNotAccessDriver;
+    ids::str::kNotAccessDriver, ids::str::kSourceTargetMoved;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kFractalCompression = 3;
@@ -504,6 +504,23 @@ bool BadgeDescriptor::predatesRandomId() const { return fileVersion_ < kRandomId
 
 bool BadgeDescriptor::predatesDataSourceBody() const { return fileVersion_ < kDataSourceBodyForm; }
 
+namespace {
+
+// A data source pointed at another database since the descriptor was made
+// or last opened would show another database's records as this one's: the
+// user says whether to go on. No known target (an older descriptor) asks
+// nothing.
+bool sourceTargetAccepted(const dbData::Notifications& notify, const std::string& descriptorPath,
+                          const SQLDataSourceName& source, const zString& target) {
+  if (!notify.recallSourceTarget || target.empty()) return true;
+  const zString known = notify.recallSourceTarget(descriptorPath);
+  if (known.empty() || known == target) return true;
+  const zString question = fillText(fw::loadString(kSourceTargetMoved), {source.name, target, known});
+  return showMessage(kWarningHeader, question, 0, kStyleQuestion) == IDYES;
+}
+
+}  // namespace
+
 bool dbData::readDescriptor(const std::string& path) {
   BadgeDescriptor& d = descriptor_;
   if (!d.readFile(path)) return false;
@@ -528,6 +545,8 @@ bool dbData::readDescriptor(const std::string& path) {
     connection.repairDataSource(location.dataSource, databaseFile, repairDriver, defaultDir);
     d.setResaveNeeded(1);
   }
+  const zString target = dbConnection::dataSourceTarget(location.dataSource);
+  if (!sourceTargetAccepted(notifications_, absoluteOwnFile(), location.dataSource, target)) return d.fail();
   table_.setPhotoColumnWidth(d.options().longPhotoNames ? 255 : 12);
   std::string catalog;
   if (connection.findTable(location.table, location.dataSource, &catalog) != 1) {
@@ -549,6 +568,7 @@ bool dbData::readDescriptor(const std::string& path) {
   d.resolveDesignPictures();
   if (d.predatesRandomId()) d.moveOldLayouts();  // later layouts carry the random id
   if (d.resaveNeeded()) d.save(path, true);
+  keepSourceTarget(target);
   return true;
 }
 

@@ -36,6 +36,12 @@ class dbData : public zStorable {
     std::function<void()> refreshView;
     // Open has its file and starts reading it (the please-wait box).
     std::function<void()> openingFile;
+    // The data-source target (dbConnection::dataSourceTarget) the
+    // descriptor at an absolute path was made or last opened with, empty
+    // when none is known, and keeping a new one. The descriptor file has
+    // no room for it, so the program keeps it; unset, open asks nothing.
+    std::function<zString(const std::string& descriptorPath)> recallSourceTarget;
+    std::function<void(const std::string& descriptorPath, const zString& target)> keepSourceTarget;
   };
 
   dbData();
@@ -85,6 +91,11 @@ class dbData : public zStorable {
   static bool isBadgeDriver(const zString& driver);
 
  private:
+  // The descriptor file's absolute path, under which the program keeps its
+  // data source's target.
+  std::string absoluteOwnFile() const;
+  void keepSourceTarget(const zString& target);
+
   BadgeDescriptor descriptor_;
   BadgeTable table_;
   PhotoStore photos_;

@@ -96,6 +96,8 @@ bool dbData::createNewTableAndSave() {
   }
   // The photos of a database this one replaces go with it.
   photos_.emptyFolders();
+  // Open later tells when the data source was pointed elsewhere meanwhile.
+  keepSourceTarget(dbConnection::dataSourceTarget(location.dataSource));
   return true;
 }
 
@@ -104,5 +106,8 @@ bool dbData::createTableAndSave(bool isNew) {
   if (!descriptor_.save({}, true)) return false;
   const TableLocation& location = descriptor_.location();
   table_.connection().dropTable(location.table, location.dataSource);
-  return table_.createTable();
+  if (!table_.createTable()) return false;
+  // Open later tells when the data source was pointed elsewhere meanwhile.
+  keepSourceTarget(dbConnection::dataSourceTarget(location.dataSource));
+  return true;
 }

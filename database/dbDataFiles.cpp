@@ -23,3 +23,13 @@ void dbData::startNewFile(const std::string& path) {
   std::error_code ec;
   fs::current_path(std::string(chosen.folder()), ec);
 }
+
+std::string dbData::absoluteOwnFile() const {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(descriptor_.ownFile(), ec);
+  return ec ? descriptor_.ownFile() : absolute.lexically_normal().string();
+}
+
+void dbData::keepSourceTarget(const zString& target) {
+  if (notifications_.keepSourceTarget && !target.empty()) notifications_.keepSourceTarget(absoluteOwnFile(), target);
+}

@@ -160,7 +160,9 @@ void PagePreviewPane::draw(zDisplay& d, const DisplayRect& r, const PrintGeometr
 }
 
 void PagePreviewPane::paintEvent(QPaintEvent*) {
-  MemoryDisplay image(width(), height(), 96);
+  // At the screen's own pixels, so that the preview is as crisp as the
+  // dialog around it on a high-density screen.
+  MemoryDisplay image(width(), height(), 96, {255, 255, 255, 0}, devicePixelRatioF());
   draw(image, {0, 0, width(), height()}, dialog_.geometry());
   QPainter painter(this);
   painter.drawImage(0, 0, image.image());

@@ -2,11 +2,16 @@
 #pragma once
 
 #include "app/ActivityLog.h"
+#include "app/DesignCommands.h"
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
 #include "app/ProgramSetup.h"
+#include "app/ProgramWiring.h"
 #include "app/Settings.h"
+#include "app/UserInfo.h"
 #include "app/UserInformation.h"
+#include "app/UserList.h"
+#include "design/editor/DesignWindow.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +91,26 @@ class FrameTestBase : public ::testing::Test {
   std::string data;
   StartOptions options;
   fw::ScriptedResponder responder;
+};
+
+// The main frame as the program builds it, a supervisory user logged in;
+// the design windows it opened go before the frame does.
+class DesignFrameTestBase : public FrameTestBase {
+ protected:
+  void SetUp() override {
+    FrameTestBase::SetUp();
+    frame = buildProgramFrame(options);
+    user = std::make_unique<UserInfo>("SUPER", "SECRET", kSupervisory);
+    frame->users().logIn(user.get());
+    frame->updateCommandStates();
+  }
+  void TearDown() override {
+    for (DesignWindow* window : designWindows(*frame)) delete window;
+    frame.reset();
+  }
+
+  std::unique_ptr<UserInfo> user;
+  std::unique_ptr<MainFrame> frame;
 };
 
 // A Program Set Up host that records what the sheet asked of it, in order.

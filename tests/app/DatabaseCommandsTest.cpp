@@ -540,6 +540,82 @@ TEST(DemoDataSource, EachFolderKeepsItsOwnSource) {
   OdbcInstaller::removeDataSource(secondSource);
 }
 
+// A demonstration database whose data source was pointed at another
+// folder's database file since it was last opened: open says so before it
+// shows another database's records. No opens nothing and keeps what was
+// known; Yes opens and keeps the new file. A source that still points where
+// it did asks nothing.
+TEST_F(DatabaseCommandsTest, ADataSourcePointedElsewhereIsToldBeforeOpening) {
+  struct Folder {
+    std::string source, descriptor, file;
+  };
+  std::vector<Folder> folders;
+  for (const char* name : {"first", "second"}) {
+    const std::string file = dir.file(std::string(name) + "/Demo Badges.sqlite");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const std::string sourceName = demoDataSourceName(file);
+    ASSERT_EQ(dbConnection::addDataSource(sourceName, "SQLite3", file), 1);
+    DemoDatabase demo;
+    demo.descriptorPath = dir.file(std::string(name) + "/Demo Badges.idc");
+    demo.dataSource = SQLDataSourceName(sourceName, SQLDataSourceName::kOdbcIni);
+    demo.records = folders.empty() ? 2 : 3;
+    demo.photos = 0;
+    ASSERT_EQ(makeDemoDatabase(demo), "");
+    folders.push_back({sourceName, demo.descriptorPath, file});
+  }
+  const Folder& first = folders[0];
+  const Folder& second = folders[1];
+  const std::string descriptorBytes = readFileBytes(first.descriptor);
+  build();
+  const auto questions = [this] {
+    std::vector<fw::AskedItem> asked;
+    for (const fw::AskedItem& m : responder.messages())
+      if (m.kind == "message" && m.headerId == 25123) asked.push_back(m);
+    return asked;
+  };
+  const auto openFirst = [&] {
+    frame->openDatabase(&first.descriptor);
+    QApplication::processEvents();
+  };
+
+  // The first open knows no target yet; the second finds the same one.
+  for (int round = 0; round < 2; ++round) {
+    openFirst();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(counter(), "1:2:2");
+    choose(109);
+  }
+  EXPECT_TRUE(questions().empty());
+
+  ASSERT_TRUE(OdbcInstaller::writeKey(first.source, "Database", second.file));
+  responder.press(IDNO);
+  openFirst();
+  ASSERT_EQ(questions().size(), 1u);
+  const zString asked = questions()[0].message;
+  EXPECT_NE(asked.find(first.source), zString::npos) << asked;
+  EXPECT_LT(asked.find(second.file), asked.find(first.file)) << "now the second file, made with the first: " << asked;
+  EXPECT_EQ(questions()[0].style & 0x0F, 4) << "Yes and No";
+  EXPECT_EQ(view(), nullptr);
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  EXPECT_TRUE(frame->toolBar()->isButtonEnabled(102));
+
+  // No kept the first file as the known one: asked again, and Yes opens on
+  // the file the source names now.
+  responder.press(IDYES);
+  openFirst();
+  ASSERT_EQ(questions().size(), 2u);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(counter(), "1:3:3");
+  choose(109);
+  openFirst();
+  EXPECT_EQ(questions().size(), 2u) << "the new file is the known one now";
+  ASSERT_NE(view(), nullptr);
+  choose(109);
+
+  EXPECT_EQ(readFileBytes(first.descriptor), descriptorBytes) << "the descriptor file holds no target";
+  for (const Folder& f : folders) OdbcInstaller::removeDataSource(f.source);
+}
+
 }  // namespace
 
 namespace {
@@ -639,6 +715,9 @@ TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
     SCOPED_TRACE(driver == TestDriver::kSqlite ? "SQLite" : "PostgreSQL");
     const std::string path = makeDatabase(driver, 20);
     build();
+    // The second database is made at the first one's path on the other
+    // driver: open asks about the data source first.
+    if (driver == TestDriver::kPostgres) responder.press(IDYES);
     frame->openDatabase(&path);
     ASSERT_NE(view(), nullptr);
     const std::string original = readFileBytes(path);

@@ -34,20 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DesignCommandsTest : public FrameTestBase {
+class DesignCommandsTest : public DesignFrameTestBase {
  protected:
-  void SetUp() override {
-    FrameTestBase::SetUp();
-    frame = buildProgramFrame(options);
-    user = std::make_unique<UserInfo>("SUPER", "SECRET", kSupervisory);
-    frame->users().logIn(user.get());
-    frame->updateCommandStates();
-  }
-  void TearDown() override {
-    for (DesignWindow* window : designWindows(*frame)) delete window;
-    frame.reset();
-  }
-
   void change(DesignWindow& window) {
     window.canvas()->card().addRectangle(
         new DataRectangle(kKindText, StreamPoint{10, 10}, StreamPoint{60, 40}, 0, 10));
@@ -63,9 +51,6 @@ class DesignCommandsTest : public FrameTestBase {
     responder.choose(zString(path));
     frame->dispatchCommand(116);
   }
-
-  std::unique_ptr<UserInfo> user;
-  std::unique_ptr<MainFrame> frame;
 };
 
 TEST_F(DesignCommandsTest, NewTemplateCommandsOpenADesignWindowOfTheirCardType) {

@@ -25,20 +25,12 @@
 
 namespace {
 
-class DesignWindowFitTest : public FrameTestBase {
+class DesignWindowFitTest : public DesignFrameTestBase {
  protected:
   void SetUp() override {
-    FrameTestBase::SetUp();
-    frame = buildProgramFrame(options);
-    user = std::make_unique<UserInfo>("SUPER", "SECRET", kSupervisory);
-    frame->users().logIn(user.get());
-    frame->updateCommandStates();
+    DesignFrameTestBase::SetUp();
     frame->resize(640, 480);
     frame->show();
-  }
-  void TearDown() override {
-    for (DesignWindow* window : designWindows(*frame)) delete window;
-    frame.reset();
   }
 
   DesignWindow& openNew(int command) {
@@ -63,9 +55,6 @@ class DesignWindowFitTest : public FrameTestBase {
       EXPECT_TRUE(bar.rect().contains(button->geometry()));
     }
   }
-
-  std::unique_ptr<UserInfo> user;
-  std::unique_ptr<MainFrame> frame;
 };
 
 TEST_F(DesignWindowFitTest, BothBarsShowEveryButtonSideBySide) {

@@ -172,11 +172,20 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
     db_.disconnect();
     EXPECT_EQ(db_.connect(added, kErrorsReported), 0);
     EXPECT_TRUE(std::filesystem::exists(folder + "moved.db"));
+    // Where the source keeps its data: the database file, made absolute.
+    EXPECT_EQ(dbConnection::dataSourceTarget(added), folder + "moved.db");
+    ASSERT_TRUE(OdbcInstaller::writeKey(added.name, "Database", "sub/../relative.db"));
+    EXPECT_EQ(dbConnection::dataSourceTarget(added), std::filesystem::current_path().string() + "/relative.db");
   } else {
     // No database file: the current folder, and 0.
     EXPECT_EQ(db_.dataSourceFolder(added, where), 0);
     EXPECT_EQ(where.folder(), std::filesystem::current_path().string() + "/");
     EXPECT_EQ(db_.attachAccessFile(added), 0);  // a server has no database file
+    // Where the source keeps its data: server, port and database.
+    ASSERT_TRUE(OdbcInstaller::writeKey(added.name, "Servername", "badges.example") &&
+                OdbcInstaller::writeKey(added.name, "Port", "5433") &&
+                OdbcInstaller::writeKey(added.name, "Database", "staff"));
+    EXPECT_EQ(dbConnection::dataSourceTarget(added), "badges.example:5433/staff");
   }
 
   // Another driver: the source is made anew.
@@ -188,6 +197,7 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
 
   EXPECT_EQ(db_.removeDataSource(added, other), 1);
   EXPECT_EQ(db_.driverOfSource(added, addedDriver), 0);
+  EXPECT_EQ(dbConnection::dataSourceTarget(added), "");
 }
 
 // Field names that are reserved words of one driver or the other: every

@@ -600,9 +600,18 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   fs::create_directories(dir.file("New.~~~"));
   ByteBuilder().raw("old photo").writeTo(dir.file("New.~~~/ABCDEFGH.JPG"));
   db.descriptor().photoFolder().setPath(dir.file("New.~~~") + "/");
+  std::vector<std::pair<std::string, zString>> kept;
+  db.notifications().keepSourceTarget = [&kept](const std::string& path, const zString& target) {
+    kept.emplace_back(path, target);
+  };
 
   ASSERT_TRUE(db.createTableAndSave(true));
   EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
+  // The program learns where the new database's data source points.
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].first, dir.file("New.idc"));
+  EXPECT_FALSE(kept[0].second.empty());
+  EXPECT_EQ(kept[0].second, dbConnection::dataSourceTarget(source));
   EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\", \"PhotoFile\", \"Template\", \"Changed\", "
                            "\"LastName\", \"Visits\", \"Born\") VALUES (1, 'ABCDEFGH', 0, 'X', 'Smith', 2, '2026-01-31')"),
             "");
