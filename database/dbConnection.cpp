@@ -153,19 +153,25 @@ void dbConnection::commitStatement() {
 
 int dbConnection::beginProtectedWrite(const std::string& table, const std::string& keyColumn) {
   if (!connection_ || protectedWrite_) return 0;
-  if (!connection_->setAutoCommit(false)) return 0;
+  // SQLite would spill a large copy's pages to the file midway, which needs
+  // every reader gone, while the old table is still read row by row: the
+  // copy would wait for itself. Kept in memory, the pages go out at the
+  // commit, after those reads have ended. SQLite takes the setting only
+  // outside a transaction, so it comes first.
+  const bool sqlite = connection_->dialect().kind() == OdbcDialect::kSqlite;
+  if (sqlite) setCacheSpill(false);
+  if (!connection_->setAutoCommit(false)) {
+    if (sqlite) setCacheSpill(true);
+    return 0;
+  }
   auto statement = connection_->newStatement();
   sql_ = connection_->dialect().writeLockText(quoteIdentifier(table), quoteIdentifier(keyColumn));
   if (!statement || !statement->executeDirect(sql_)) {
     connection_->rollback();
     connection_->setAutoCommit(true);
+    if (sqlite) setCacheSpill(true);
     return 0;
   }
-  // SQLite would spill a large copy's pages to the file midway, which needs
-  // every reader gone, while the old table's cursor still reads: the copy
-  // would wait for itself. Kept in memory, the pages go out at the commit,
-  // after that cursor has ended.
-  if (connection_->dialect().kind() == OdbcDialect::kSqlite) setCacheSpill(false);
   protectedWrite_ = true;
   return 1;
 }

@@ -227,14 +227,21 @@ std::string rejectFileName(const std::string& textFile) {
 }
 
 int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfterwards, ImportReport* reportOut) {
+  if (settings.file.empty()) {
+    if (reportOut) *reportOut = ImportReport{};
+    return 0;
+  }
+  DelimitedReader reader(settings.file, settings.delimiter);
+  return importRecords(db, settings, reader, selectAllAfterwards, reportOut);
+}
+
+int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& reader, bool selectAllAfterwards,
+                  ImportReport* reportOut) {
   ImportReport report;
   const auto finish = [&](int answer) {
     if (reportOut) *reportOut = report;
     return answer;
   };
-  if (settings.file.empty()) return finish(0);
-
-  DelimitedReader reader(settings.file, settings.delimiter);
   const auto select = [&] {
     if (selectAllAfterwards)
       db.table().selectAll();

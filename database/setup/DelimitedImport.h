@@ -9,6 +9,7 @@
 #include <string>
 
 class dbData;
+class DelimitedReader;
 
 // What one import did, for the caller that wants more than the answer.
 struct ImportReport {
@@ -28,4 +29,9 @@ std::string rejectFileName(const std::string& textFile);
 // `selectAllAfterwards` false). Nothing happens for an empty file name.
 // Answers 1 when the file holds only the title line to skip, else 0.
 int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfterwards = true,
+                  ImportReport* report = nullptr);
+// The same over a reader the caller opened (a pipe or a stream of its own);
+// `settings.file` still names the text file in messages and places the
+// reject file.
+int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& reader, bool selectAllAfterwards = true,
                   ImportReport* report = nullptr);

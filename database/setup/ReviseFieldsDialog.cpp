@@ -27,6 +27,7 @@ constexpr int kOldFieldsLeft = 25187, kOldFieldsLeftHelp = 10083;
 constexpr int kStyleError = 0x20;
 constexpr int kStyleWarning = 0x30;
 constexpr int kStyleYesNo = 0x24;
+constexpr int kStyleOkCancel = 0x31;
 // Longest text column the record buffer holds.
 constexpr int32_t kMaxTextLength = 254;
 
@@ -205,6 +206,10 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   if (!old_.empty() &&
       showMessage(kWarningHeader, fw::loadString(kOldFieldsLeft), kOldFieldsLeftHelp, kStyleYesNo) != IDYES)
     return 1;
+  // The old table is locked from the copy to the swap: a workstation that
+  // still has the database open cannot save meanwhile, so the user gets to
+  // close it there first, or to stop here with nothing changed.
+  if (showMessage(kWarningHeader, fw::loadString(ids::str::kCloseElsewhere), 0, kStyleOkCancel) != IDOK) return 1;
   std::vector<FieldDefinition> fields;
   for (const FieldSpecText& entry : new_) fields.push_back(entry.definition(sizes_));
   Restructure restructure(db_, fields, setChanged_ != 0);

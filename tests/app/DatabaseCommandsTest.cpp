@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -730,6 +731,7 @@ TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
       fw::pressButton(&d, 1);
     });
     responder.press(IDYES);  // the department's data is not copied
+    responder.press(IDOK);   // other workstations have closed it
     const std::size_t askedBefore = responder.asked().size();
     choose(117);
     const std::vector<fw::AskedItem> asked(responder.asked().begin() + askedBefore, responder.asked().end());
@@ -741,11 +743,13 @@ TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
     EXPECT_EQ(db.table().tableCount(), 20);
     EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), path);
     EXPECT_EQ(readFileBytes(dir.file("Staff Badges.bak")), original);
-    // The dialog, the question, then the reopening's please-wait box and
-    // the design's Field Assignments window.
-    ASSERT_GE(asked.size(), 4u);
+    // The dialog, the two questions, then the reopening's please-wait box
+    // and the design's Field Assignments window.
+    ASSERT_GE(asked.size(), 5u);
     EXPECT_EQ(asked[0].templateId, 3020);
     EXPECT_EQ(asked[1].messageId, 25187);
+    EXPECT_EQ(asked[2].messageId, 26441);
+    EXPECT_EQ(asked[2].style, 0x31);
     EXPECT_EQ(asked.back().kind, "dialog");
     const std::vector<int> events = logged();
     EXPECT_NE(std::find(events.begin(), events.end(), 46), events.end()) << "Change Fields logged";
@@ -753,6 +757,101 @@ TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
     dbConnection cleanup;
     cleanup.dropTable("Badges1", source(driver));
   }
+}
+
+// First names and last names of every record of the open database, in
+// key order.
+std::vector<std::string> everyName(dbData& db) {
+  std::vector<std::string> names;
+  for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord())
+    names.push_back(std::string(db.table().record().fieldText(0)) + " " + db.table().record().fieldText(1));
+  return names;
+}
+
+// Told that other workstations must close the database, the user cancels:
+// nothing is rebuilt and the view stays on the old table.
+TEST_F(DatabaseCommandsTest, ReviseFieldsCancelledForOtherWorkstationsChangesNothing) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 5);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::string original = readFileBytes(path);
+  const std::vector<std::string> names = everyName(frame->database());
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 106);
+    fw::pressButton(&d, 105);  // Add a Field
+    fw::pressButton(&d, 1);
+  });
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "Notes");
+    fw::setControlText(&d, 221, "10");
+    fw::pressButton(&d, 1);
+  });
+  responder.press(IDCANCEL);
+  choose(117);
+  EXPECT_TRUE(responder.allUsed());
+  EXPECT_EQ(responder.asked().back().messageId, 26441);
+  ASSERT_NE(view(), nullptr);
+  dbData& db = frame->database();
+  EXPECT_EQ(db.descriptor().location().table, "Badges");
+  EXPECT_EQ(db.descriptor().fields().count(), 4);
+  EXPECT_EQ(readFileBytes(path), original);
+  dbConnection raw;
+  EXPECT_EQ(raw.findTable("Badges1", source(TestDriver::kSqlite), nullptr), 0);
+  EXPECT_EQ(everyName(db), names);
+}
+
+// The rebuild worked but the database cannot be opened again: a column of
+// its new table is renamed in between, so the descriptor reads but the
+// table cannot be bound. The open failure shows, no Field Assignments
+// window follows, and once the column is back the database opens on the
+// new table with every record.
+TEST_F(DatabaseCommandsTest, ReviseFieldsStopsWhenTheReopenFails) {
+  const SQLDataSourceName sqlite = source(TestDriver::kSqlite);
+  const std::string path = makeDatabase(TestDriver::kSqlite, 20);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const std::vector<std::string> names = everyName(frame->database());
+  ASSERT_EQ(names.size(), 20u);
+
+  const auto reopen = frame->openDatabaseOperation;
+  int reopens = 0;
+  frame->openDatabaseOperation = [&](const zString* p) {
+    ++reopens;
+    EXPECT_EQ(runSql(sqlite, "ALTER TABLE \"Badges1\" RENAME COLUMN \"Last Name\" TO \"Away\""), "");
+    reopen(p);
+    EXPECT_EQ(runSql(sqlite, "ALTER TABLE \"Badges1\" RENAME COLUMN \"Away\" TO \"Last Name\""), "");
+  };
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, 106);      // All
+    fw::selectRows(&d, 102, {3});  // Department
+    fw::pressButton(&d, 107);
+    fw::pressButton(&d, 1);
+  });
+  responder.press(IDYES).press(IDOK);
+  const std::size_t askedBefore = responder.asked().size();
+  choose(117);
+  const std::vector<fw::AskedItem> asked(responder.asked().begin() + askedBefore, responder.asked().end());
+  frame->openDatabaseOperation = reopen;
+  EXPECT_EQ(reopens, 1);
+  EXPECT_EQ(view(), nullptr);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().headerId, 25315) << "the open failure is shown";
+  EXPECT_EQ(asked.back().messageId, 25316);
+  EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const fw::AskedItem& a) { return a.kind == "dialog"; }), 1)
+      << "the revise dialog only, no Field Assignments";
+
+  dbConnection raw;
+  EXPECT_EQ(raw.findTable("Badges", sqlite, nullptr), 0);
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  dbData& db = frame->database();
+  EXPECT_EQ(db.descriptor().location().table, "Badges1");
+  EXPECT_EQ(db.descriptor().fields().count(), 3);
+  EXPECT_EQ(everyName(db), names);
+  frame.reset();
+  raw.dropTable("Badges1", sqlite);
 }
 
 // A table with a column of its own cannot be rebuilt: the message, nothing else.

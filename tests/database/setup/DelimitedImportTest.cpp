@@ -2,11 +2,14 @@
 // drivers: which lines become records with what values, and which go to the
 // reject file, byte for byte.
 #include "database/setup/DelimitedImport.h"
+#include "database/setup/DelimitedReader.h"
 #include "tests/database/RecordFixture.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,6 +244,70 @@ TEST_P(DelimitedImport, UnreadableFileIsReportedByName) {
     EXPECT_EQ(db.table().selectionCount(), 1) << "the selection runs all the same";
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing.err")));
+}
+
+// A text whose reads fail with EIO from `failAt` on once it has been read
+// through and rewound: the line count succeeds, the import meets the fault.
+class TextFailingPartWay {
+ public:
+  TextFailingPartWay(std::string bytes, std::size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+  std::FILE* open() {
+    const cookie_io_functions_t io = {&TextFailingPartWay::read, nullptr, &TextFailingPartWay::seek, nullptr};
+    return fopencookie(this, "rb", io);
+  }
+
+ private:
+  static ssize_t read(void* cookie, char* out, std::size_t size) {
+    auto& self = *static_cast<TextFailingPartWay*>(cookie);
+    const std::size_t end = self.rewound_ ? std::min(self.failAt_, self.bytes_.size()) : self.bytes_.size();
+    if (self.rewound_ && self.pos_ >= end) {
+      errno = EIO;
+      return -1;
+    }
+    const std::size_t n = std::min(size, end - std::min(self.pos_, end));
+    std::memcpy(out, self.bytes_.data() + self.pos_, n);
+    self.pos_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  static int seek(void* cookie, off64_t* offset, int whence) {
+    auto& self = *static_cast<TextFailingPartWay*>(cookie);
+    if (whence != SEEK_SET || *offset < 0) return -1;
+    self.pos_ = static_cast<std::size_t>(*offset);
+    self.rewound_ = true;
+    return 0;
+  }
+
+  std::string bytes_;
+  std::size_t failAt_;
+  std::size_t pos_ = 0;
+  bool rewound_ = false;
+};
+
+// A read error part way: the records before it stay (committed), the line
+// it cut is neither imported nor rejected, and the message names the file,
+// the records imported so far and the system's reason.
+TEST_P(DelimitedImport, ReadErrorPartWayKeepsTheRecordsBeforeIt) {
+  createAndBind();
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "N" + std::to_string(i) + ",L\n";
+  TextFailingPartWay source(text, text.find("N12,") + 2);
+  DelimitedReader reader(source.open(), ',');
+  ASSERT_FALSE(reader.inError());
+  const std::string path = dir.file("staff.csv");
+  ImportReport report;
+  EXPECT_EQ(importRecords(db, settingsFor(path), reader, true, &report), 0);
+  EXPECT_EQ(report.imported, 12);
+  EXPECT_TRUE(report.fileUnreadable);
+  const std::vector<std::string> kept = records();
+  ASSERT_EQ(kept.size(), 12u);
+  EXPECT_EQ(kept.front(), "10|N0|L|-|0|||0|X");
+  EXPECT_EQ(kept.back(), "21|N11|L|-|0|||0|X");
+  EXPECT_EQ(rows("1 = 1"), 12) << "committed: another connection sees them";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("staff.err")));
+  ASSERT_FALSE(ui.asked().empty());
+  EXPECT_EQ(ui.asked().back().header, "ERROR:");
+  EXPECT_EQ(ui.asked().back().secondText,
+            "Reading the text file " + path + " failed after 12 records were imported: " + std::strerror(EIO));
 }
 
 TEST_P(DelimitedImport, EmptyNameOrEmptyFileWithTitle) {

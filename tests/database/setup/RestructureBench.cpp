@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -68,7 +69,9 @@ void restructure(benchmark::State& state, TestDriver driver) {
     state.ResumeTiming();
     Restructure run(bench->db, bench->newFields(), false);
     const Restructure::Result result = run.run();
-    if (!result.rebuilt || result.copied != kRecords) benchFail("restructure failed: " + result.reason);
+    if (!result.rebuilt || result.copied != kRecords)
+      benchFail("restructure failed at step " + std::to_string(static_cast<int>(result.failedAt)) + " after " +
+                std::to_string(result.copied) + " of " + std::to_string(result.records) + " records: " + result.reason);
     state.PauseTiming();
     bench.reset();
     state.ResumeTiming();

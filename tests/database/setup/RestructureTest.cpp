@@ -343,6 +343,54 @@ TEST_P(RestructureTest, ARecordInsertedElsewhereDuringTheCopyIsNeverLost) {
   }
 }
 
+// A copy larger than SQLite's page cache (some 2 MB by default): the new
+// table's pages must stay in memory until the commit, or writing them out
+// midway waits for the reads of the old table and the copy fails.
+TEST(RestructureOnSqlite, ACopyLargerThanThePageCacheCompletes) {
+  constexpr int kWideRecords = 4000;
+  const SQLDataSourceName source = DatabaseTestEnvironment::instance().source(TestDriver::kSqlite);
+  const auto q = [](const std::string& name) { return dbConnection::quoteIdentifier(name); };
+  TempDir dir;
+  ScriptedUi ui;
+  dbData db;
+  db.reset(4);
+  for (int i = 0; i < 4; ++i) {
+    FieldDefinition& f = db.descriptor().fields().fields[static_cast<std::size_t>(i)];
+    f.name = "Text" + std::to_string(i);
+    f.length = 254;
+  }
+  db.descriptor().fields().sortEntries.assign(8, 0);
+  db.descriptor().location().table = "Wide";
+  db.descriptor().location().driver = "SQLite3";
+  db.descriptor().location().dataSource = source;
+  db.descriptor().setOwnFile(dir.file("Wide.idc"));
+  db.descriptor().photoFolder().setPath(dir.file("Wide.~~~") + "/");
+  fs::create_directories(dir.file("Wide.~~~"));
+  const auto dropTables = [&] {
+    dbConnection cleanup;
+    for (const char* table : {"Wide", "Wide1"}) cleanup.dropTable(table, source);
+  };
+  dropTables();
+  ASSERT_TRUE(db.createTableAndSave(false));
+  ASSERT_EQ(runSql(source, "INSERT INTO " + q("Wide") + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n " +
+                               "WHERE i < " + std::to_string(kWideRecords) + ") SELECT i, '', 0, '', printf('%0254d', i), " +
+                               "printf('%0254d', i + 1), printf('%0254d', i + 2), printf('%0254d', i + 3) FROM n"),
+            "");
+  ASSERT_EQ(db.table().connectTable(), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
+  std::vector<FieldDefinition> fields = db.descriptor().fields().fields;
+  FieldDefinition extra;
+  extra.name = "Extra";
+  extra.length = 10;
+  fields.push_back(extra);
+  Restructure restructure(db, fields, false);
+  const Restructure::Result result = restructure.run();
+  EXPECT_TRUE(result.rebuilt) << "failed at step " << static_cast<int>(result.failedAt) << ": " << result.reason;
+  EXPECT_EQ(result.copied, kWideRecords);
+  db.table().closeTable();
+  dropTables();
+}
+
 // The revise dialog's lists: all fields over unchanged leaves nothing to do;
 // an added field cannot go to the old list; a deleted old field goes back
 // there; a field left out asks first, and No changes nothing.
