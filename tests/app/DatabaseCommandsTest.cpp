@@ -13,9 +13,11 @@
 #include "app/UserList.h"
 #include "database/CritState.h"
 #include "database/dbData.h"
+#include "database/setup/DatabaseCreationWizard.h"
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "database/view/dbView.h"
+#include "design/editor/AssignWindow.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
@@ -32,6 +34,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ScopedEnv.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QElapsedTimer>
@@ -44,6 +47,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -518,6 +523,73 @@ TEST_F(DatabaseCommandsTest, DesignCanvasAssignsFieldsOfTheOpenDatabase) {
 }  // namespace
 
 namespace {
+
+// New Badge Database: the wizard's Finish, the notice, the field
+// assignments, the import of the text file named on the last page, then the
+// view of the new table, shown as Open shows the same .idc file.
+TEST_F(DatabaseCommandsTest, NewBadgeDatabaseImportsItsTextFileAndEndsInTheViewThatOpenShows) {
+  ScopedEnv env;
+  env.set("XDG_DOCUMENTS_DIR", dir.file("documents"));
+  const std::string templates = dir.file("templates");
+  std::filesystem::create_directories(templates);
+  ASSERT_TRUE(Card(0).saveDesignFile(templates + "/Visitor.ctm"));
+  // Semicolons, a title line, and a line whose number is not one.
+  const std::string people = dir.file("people.csv");
+  std::ofstream(people) << "First;Last;Number\nAnn;Archer;101\nBob;Baker;102\nCid;Carter;N/A\n";
+  build();
+
+  responder.drive([&](fw::Dialog& dialog) {
+    auto& wizard = dynamic_cast<DatabaseCreationWizard&>(dialog);
+    fw::pressButton(&wizard, fw::kWizardNext);
+    fw::setControlText(wizard.page(DatabaseCreationWizard::kName), ids::ctl::WizardName::kName, "Visitors");
+    fw::pressButton(&wizard, fw::kWizardNext);
+    fw::pressButton(wizard.page(DatabaseCreationWizard::kFields), ids::ctl::WizardFields::kAddPredefined);
+    fw::pressButton(&wizard, fw::kWizardNext);
+    fw::pressButton(wizard.page(DatabaseCreationWizard::kTemplate), ids::ctl::WizardTemplate::kBrowse);
+    fw::pressButton(&wizard, fw::kWizardNext);
+    QWidget* last = wizard.page(DatabaseCreationWizard::kFinish);
+    fw::setControlText(last, ids::ctl::WizardFinish::kImportFile, people);
+    fw::setControlText(last, ids::ctl::WizardFinish::kDelimiter, ";");
+    fw::setChecked(last, ids::ctl::WizardFinish::kTitleLine, true);
+    fw::pressButton(&wizard, fw::kWizardFinish);
+  });
+  responder.choose(zString(templates));  // the template folder
+  responder.press(1);                    // the notice
+  responder.press(AssignWindow::kSave).drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 107, "Visitor");
+    fw::pressButton(&d, 1);
+  });
+  responder.press(1);  // the rejected line's warning
+  choose(101);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(responder.unanswered(), 0);
+  ASSERT_FALSE(responder.messages().empty());
+  EXPECT_EQ(responder.messages().back().messageId, ids::str::kImportRejectedLines);
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  const std::string path = dir.file("documents") + "/Badge Databases/Visitors.idc";
+  EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), path);
+  const zString caption = fw::fromQt(view()->subWindow()->windowTitle());
+  const std::string shown = counter();
+  EXPECT_EQ(shown, "1*:2:2");  // imported records are marked changed
+  EXPECT_EQ(fullName(), "Ann Archer");
+  EXPECT_EQ(frame->database().descriptor().fields().count(), 8);
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase}));
+  std::ifstream rejected(dir.file("people.err"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(rejected), {}), "Cid;Carter;N/A\n");
+
+  choose(109);
+  ASSERT_EQ(view(), nullptr);
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(fw::fromQt(view()->subWindow()->windowTitle()), caption);
+  EXPECT_EQ(counter(), shown);
+  EXPECT_EQ(fullName(), "Ann Archer");
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kCloseDatabase,
+                                        ActivityLog::kOpenDatabase}));
+  frame.reset();
+  dbConnection cleanup;
+  cleanup.dropTable("Visitors", SQLDataSourceName(DatabaseCreationWizard::kStandardSource, 0));
+}
 
 // Each demonstration folder gets a data source of its own: a second one
 // never takes over the first one's source, and making one again in the
