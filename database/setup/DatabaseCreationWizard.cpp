@@ -2,6 +2,7 @@
 
 #include "database/dbData.h"
 #include "database/setup/FolderBrowser.h"
+#include "database/setup/ImportChoice.h"
 #include "design/BadgeDrawing.h"
 #include "design/Card.h"
 #include "design/DisplayZoom.h"
@@ -9,7 +10,6 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "foundation/ZoomDisplay.h"
-#include "platform/framework/CommonDialogs.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/display/Display.h"
@@ -593,39 +593,15 @@ class WizardTemplatePage : public WizardPage {
 class WizardFinishPage : public WizardPage {
  public:
   explicit WizardFinishPage(DatabaseCreationWizard& wizard) : WizardPage(wizard, ids::dlg::kWizardFinish) {
-    using namespace ctl::WizardFinish;
-    file_ = controlAs<QLineEdit>(kImportFile);
-    delimiter_ = controlAs<QLineEdit>(kDelimiter);
-    delimiter_->setMaxLength(1);
-    delimiter_->setText(",");
+    prepareImportChoice(*this);
   }
 
   void onButton(int id) override {
-    if (id != ctl::WizardFinish::kImportBrowse) return SheetPage::onButton(id);
-    zString path = fromQt(file_->text());
-    const zString folder = path.empty() ? wizard_.databaseFolder_.folder() : Filename(path).folder();
-    if (fw::getOpenFileName(this, fw::loadString(ids::str::kWizardImportTitle),
-                            fw::loadString(ids::str::kWizardImportFilter), folder, path))
-      file_->setText(toQt(path));
+    if (id == ctl::WizardFinish::kImportBrowse)
+      browseImportFile(*this, wizard_.databaseFolder_.folder());
+    else
+      SheetPage::onButton(id);
   }
-
-  // A typed name is taken from the folder the program runs in now: the
-  // creation moves it to the databases folder afterwards.
-  ImportSettings choice() const {
-    ImportSettings settings;
-    const std::string file = fromQt(file_->text().trimmed());
-    std::error_code error;
-    if (!file.empty()) settings.file = fs::absolute(fs::path(file), error).string();
-    const QString delimiter = delimiter_->text();
-    if (delimiter.size() == 1 && delimiter.front().unicode() < 0x80)
-      settings.delimiter = static_cast<char>(delimiter.front().unicode());
-    settings.skipFirstLine = fw::isChecked(const_cast<WizardFinishPage*>(this), ctl::WizardFinish::kTitleLine);
-    return settings;
-  }
-
- private:
-  QLineEdit* file_ = nullptr;
-  QLineEdit* delimiter_ = nullptr;
 };
 
 // ---- the wizard ------------------------------------------------------------------
@@ -809,7 +785,7 @@ void DatabaseCreationWizard::onButton(int id) {
       return;
     case fw::kWizardFinish:
       if (!isNextEnabled()) return;
-      import_ = finish_->choice();
+      import_ = importChoiceOf(*finish_);
       accepted_ = true;
       fw::Wizard::onButton(id);
       if (!hasEnded()) accepted_ = false;
