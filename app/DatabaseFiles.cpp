@@ -49,9 +49,10 @@ bool chooseNewDatabaseFile(dbData& db) {
   std::error_code ec;
   const std::string file = chosen.fullPath();
   if (fs::exists(file, ec)) {
+    // Yes is remembered, not carried out: the safe writer replaces the old
+    // file only once the new database is made.
     if (showMessage(kWarningHeader, fw::loadString(kOverwrite), ids::help::kOverwriteDatabase, 36) != IDYES)
       return false;
-    fs::remove(file, ec);
   }
   db.startNewFile(file);
   return true;

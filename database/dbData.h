@@ -65,9 +65,13 @@ class dbData : public zStorable {
   // Makes `path` the own file of a new badge database, with its photo
   // folder beside it.
   void startNewFile(const std::string& path);
-  // Writes the descriptor of a new or revised database with a backup, then
-  // makes its badge table anew (with `isNew` also its photo folder, emptied).
+  // Writes the descriptor of a revised database with a backup, then makes
+  // its badge table anew; with `isNew` it is createNewTableAndSave.
   bool createTableAndSave(bool isNew);
+  // Makes a new database: its table (refused when one of that name exists),
+  // then its descriptor, then its photo folder, emptied. A failure leaves
+  // nothing of this run, and a file it replaces stays whole until then.
+  bool createNewTableAndSave();
   // Reads and checks the descriptor and finds its table; on failure the
   // designs are cleared.
   bool readDescriptor(const std::string& path);

@@ -7,6 +7,7 @@
 #include "platform/framework/Resources.h"
 #include "resources/Ids.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,11 +66,43 @@ bool BadgeTable::createTable() {
   return connection_.createTableWithIndex(descriptor_.location().table, descriptor_.location().dataSource, columns.data(), static_cast<int>(columns.size())) == 1;
 }
 
+// A new database makes its table before its descriptor, and never over a
+// table that exists: a failure leaves no descriptor, table or photo folder
+// of its own behind, and a database it replaces stays whole until then.
+bool dbData::createNewTableAndSave() {
+  const TableLocation& location = descriptor_.location();
+  dbConnection& connection = table_.connection();
+  if (connection.findTable(location.table, location.dataSource, nullptr) == 1) {
+    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableExists), {location.table}), 0,
+                kStyleNameTooLong);
+    return false;
+  }
+  std::error_code ec;
+  const std::string photoFolder = descriptor_.photoFolder().fullPath();
+  const bool hadPhotoFolder = std::filesystem::is_directory(photoFolder, ec);
+  photos_.makePhotoFolder();
+  // Only an empty folder of this run goes; remove() leaves any other.
+  auto undoFolder = [&] {
+    if (!hadPhotoFolder) std::filesystem::remove(photoFolder, ec);
+  };
+  if (!table_.createTable()) {
+    undoFolder();
+    return false;
+  }
+  if (!descriptor_.save({}, true)) {
+    connection.dropTable(location.table, location.dataSource);
+    undoFolder();
+    return false;
+  }
+  // The photos of a database this one replaces go with it.
+  photos_.emptyFolders();
+  return true;
+}
+
 bool dbData::createTableAndSave(bool isNew) {
-  if (isNew) photos_.makePhotoFolder();
+  if (isNew) return createNewTableAndSave();
   if (!descriptor_.save({}, true)) return false;
   const TableLocation& location = descriptor_.location();
   table_.connection().dropTable(location.table, location.dataSource);
-  if (isNew) photos_.emptyFolders();
   return table_.createTable();
 }

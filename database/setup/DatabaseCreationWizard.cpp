@@ -653,7 +653,8 @@ bool DatabaseCreationWizard::ensureStandardDataSource() {
   if (dbConnection::addDataSource(kStandardSource, kStandardDriver, path) != 1 ||
       !OdbcInstaller::writeKey(kStandardSource, "Description", "Marquellinor Standard Data Source")) {
     showMessage(kErrorHeader,
-                fillText(fw::loadString(ids::str::kStandardSourceNotMade), {zString(kStandardSource), OdbcInstaller::lastError()}),
+                fillText(fw::loadString(ids::str::kSourceNotMade), {zString(kStandardSource)}) + " " +
+                    OdbcInstaller::lastError(),
                 0, kStyleError);
     return false;
   }

@@ -7,45 +7,9 @@
 #include "platform/framework/Resources.h"
 #include "resources/Ids.h"
 
-#include <filesystem>
-
 namespace {
 constexpr int kStyleError = 0x30;
 constexpr int kStyleNotice = 48;
-
-// A new database never takes the place of a table that exists, and leaves
-// nothing behind when a step fails: the table comes before the .idc file,
-// and only an empty photo folder of this run is taken away again.
-bool createNewTableAndSave(dbData& database) {
-  BadgeDescriptor& descriptor = database.descriptor();
-  BadgeTable& table = database.table();
-  const TableLocation& location = descriptor.location();
-  if (table.connection().findTable(location.table, location.dataSource, nullptr) == 1) {
-    showMessage(ids::str::kErrorHeader,
-                fillText(fw::loadString(ids::str::kNewTableExists), {location.table, location.dataSource.name}), 0,
-                kStyleError);
-    return false;
-  }
-  std::error_code error;
-  const bool photosExisted = std::filesystem::is_directory(std::string(descriptor.photoFolder().fullPath()), error);
-  database.photos().makePhotoFolder();
-  auto removeNewPhotoFolder = [&] {
-    if (!photosExisted) std::filesystem::remove(std::string(descriptor.photoFolder().fullPath()), error);
-  };
-  if (!table.createTable()) {
-    removeNewPhotoFolder();
-    return false;
-  }
-  if (!descriptor.save({}, true)) {
-    table.connection().dropTable(location.table, location.dataSource);
-    removeNewPhotoFolder();
-    return false;
-  }
-  // A new database starts without photos, once it exists.
-  database.photos().emptyFolders();
-  return true;
-}
-
 }  // namespace
 
 bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, const WizardCreationSteps& steps) {
@@ -81,5 +45,5 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   showMessage(ids::str::kNoticeHeader, fw::loadString(ids::str::kRelateAreasNotice), 0, kStyleNotice);
   if (steps.assignFields && !steps.assignFields(database)) return false;
   if (steps.showPleaseWait) steps.showPleaseWait(fw::loadString(ids::str::kContinuingCreation));
-  return createNewTableAndSave(database);
+  return database.createTableAndSave(true);
 }

@@ -37,6 +37,9 @@ PropertySheet::PropertySheet(QWidget* parent, const zString& caption) : Dialog(p
   auto press = [this](int id) { onButton(id); };
   addButton(this, row, kSheetOk, "OK", press)->setDefault(true);
   addButton(this, row, kSheetCancel, "Cancel", press);
+  // As on Windows, Apply stays gray: no page reports a change of its own
+  // before the sheet ends, so there is nothing to apply early.
+  addButton(this, row, kSheetApply, "Apply", press)->setEnabled(false);
   layout->addLayout(row);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == shown_) return;

@@ -1,4 +1,4 @@
-// Property sheets (pages on tabs, OK and Cancel for all) and wizards (pages
+// Property sheets (pages on tabs; OK, Cancel and a gray Apply for all) and wizards (pages
 // one after the other with Back, Next, Finish and Cancel). Each page is a
 // dialog built from its template; the program decides page by page whether
 // Next is open and whether a page may be left (Dialog::checkControls unless
@@ -18,8 +18,8 @@ class QTabWidget;
 
 namespace fw {
 
-enum SheetButton { kSheetOk = 1, kSheetCancel = 2, kSheetHelp = 9, kWizardBack = 0x3023, kWizardNext = 0x3024,
-                   kWizardFinish = 0x3025 };
+enum SheetButton { kSheetOk = 1, kSheetCancel = 2, kSheetHelp = 9, kSheetApply = 0x3021, kWizardBack = 0x3023,
+                   kWizardNext = 0x3024, kWizardFinish = 0x3025 };
 
 // A page: a dialog template shown inside a sheet or wizard.
 class SheetPage : public Dialog {

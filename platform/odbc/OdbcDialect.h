@@ -52,6 +52,8 @@ class OdbcDialect {
   // Bytes of a table or column name the server keeps when the driver does
   // not say (PostgreSQL cuts longer names at 63); 0 when none is known.
   int64_t identifierLimit() const { return kind_ == kPostgres ? 63 : 0; }
+  // The longest table name when the driver answers 0 for it.
+  int64_t tableNameCap() const { return kind_ == kPostgres ? 63 : 128; }
 
   // A LIKE pattern holding the user's text: backslash is PostgreSQL's LIKE
   // escape and nothing on SQLite, so every such LIKE names it as its escape

@@ -43,7 +43,8 @@ TEST_F(DatabaseFiles, NewFileMustStartWithALetterAndMayReplaceAnOldOne) {
   EXPECT_EQ(ui.asked()[1].secondText, "Overwrite and destroy an existing database?");
   EXPECT_EQ(ui.asked()[1].style, 36);
   EXPECT_EQ(db.descriptor().ownFile(), dir.file("Staff.idc"));
-  EXPECT_FALSE(fs::exists(dir.file("Staff.idc")));
+  // Replaced only when the new database is made.
+  EXPECT_EQ(readFileBytes(dir.file("Staff.idc")), "old");
   EXPECT_EQ(db.descriptor().photoFolder().fullPath(), dir.file("Staff.~~~") + "/");
   EXPECT_EQ(responder.asked()[0].kind, "file-save");
   EXPECT_EQ(responder.asked()[0].header, "Save New Database As");

@@ -615,6 +615,33 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   EXPECT_TRUE(ui.asked().empty());
 }
 
+// A new database never takes over a table: the one there stays with its
+// rows, and neither a descriptor nor a photo folder of the new one is left.
+TEST_P(DescriptorCreation, NewDatabaseStopsAtATableThatExists) {
+  const auto source = DatabaseTestEnvironment::instance().source(GetParam());
+  runSql(source, "DROP TABLE IF EXISTS \"Taken\"");
+  ASSERT_EQ(runSql(source, "CREATE TABLE \"Taken\" (\"Datakey\" INTEGER)"), "");
+  ASSERT_EQ(runSql(source, "INSERT INTO \"Taken\" VALUES (7)"), "");
+  dbData db;
+  db.reset(1);
+  db.descriptor().setOwnFile(dir.file("Taken.idc"));
+  db.descriptor().location().table = "Taken";
+  db.descriptor().location().driver = layout().driver;
+  db.descriptor().location().dataSource = source;
+  db.descriptor().fields().fields[0].name = "LastName";
+  db.descriptor().fields().fields[0].length = 30;
+  db.descriptor().photoFolder().setPath(dir.file("Taken.~~~") + "/");
+  ui.answer({IDOK});
+
+  EXPECT_FALSE(db.createTableAndSave(true));
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].secondText, "There is a table called 'Taken' already.  Please enter a table name which does not appear in the list.");
+  EXPECT_FALSE(fs::exists(dir.file("Taken.idc")));
+  EXPECT_FALSE(fs::exists(dir.file("Taken.~~~")));
+  EXPECT_EQ(runSql(source, "INSERT INTO \"Taken\" VALUES (8)"), "") << "the old table is still there";
+  runSql(source, "DROP TABLE \"Taken\"");
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(DescriptorCreation);
 
 }  // namespace

@@ -404,7 +404,7 @@ TEST_P(WizardOnDriver, ATableThatExistsAtFinishIsNeverDropped) {
   EXPECT_FALSE(createFromWizard(db, w, steps));
   ASSERT_EQ(responder.messages().size(), 2u);
   EXPECT_EQ(responder.messages()[1].headerId, ids::str::kErrorHeader);
-  EXPECT_EQ(responder.messages()[1].messageId, ids::str::kNewTableExists);
+  EXPECT_EQ(responder.messages()[1].messageId, ids::str::kTableExists);
   EXPECT_NE(responder.messages()[1].message.find("Visitors"), zString::npos);
   EXPECT_EQ(columnsOf("Visitors"), std::vector<std::string>{"Id"});
   EXPECT_FALSE(fs::exists(databases() + "/Visitors.idc"));

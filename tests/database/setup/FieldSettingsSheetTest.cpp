@@ -59,6 +59,9 @@ TEST_F(FieldSettingsSheetTest, AliasesAreEditedPerFieldAndWrittenOnSave) {
   EXPECT_EQ(sheet.windowTitle(), "Field Settings");
   EXPECT_EQ(fw::controlText(&sheet, fw::kSheetOk), "&Save");
   ASSERT_NE(sheet.control(Sheet::kHelpButton), nullptr);
+  ASSERT_NE(sheet.control(fw::kSheetApply), nullptr);
+  EXPECT_EQ(fw::controlText(&sheet, fw::kSheetApply), "Apply");
+  EXPECT_FALSE(sheet.control(fw::kSheetApply)->isEnabled());
   EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasLabel), "Alias for First");
   EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasEdit), "");
 
