@@ -16,13 +16,14 @@
 #include "app/MainFrame.h"
 #include "app/ProgramWiring.h"
 #include "app/Settings.h"
-#include "app/ShellCommands.h"
 #include "app/UserList.h"
 #include "database/CritState.h"
 #include "database/SelectedDeletion.h"
 #include "database/dbData.h"
+#include "database/setup/CreationGuide.h"
 #include "database/setup/DatabaseCreationWizard.h"
 #include "database/setup/DelimitedImport.h"
+#include "database/setup/ImportChoice.h"
 #include "database/setup/WizardCreation.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
@@ -200,31 +201,43 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path, in
   if (frame.noInitialSelection()) frame.onCommand(106);
 }
 
-// New Badge Database: the wizard gathers, the database is made, and it is
-// opened like every other, so the view, the log and the last-opened file
-// come from the one open road. A text file named in the wizard fills the
-// new table before the view shows it.
+// The expert road: the database file in the Save As dialog, the text file
+// that fills it, then the creation guide, which imports before it answers.
+bool createThroughGuide(MainFrame& frame, dbData& db) {
+  if (!chooseNewDatabaseFile(db)) return false;
+  ImportSettings chosen;
+  if (!ImportChoiceDialog(&frame, Filename(db.descriptor().ownFile()).folder()).ask(chosen)) return false;
+  std::optional<GuideImportChoice> import;
+  if (!chosen.file.empty()) import = GuideImportChoice{chosen.file, chosen.delimiter, chosen.skipFirstLine};
+  return CreationGuide::run(&frame, db, assignSurroundingsOf(frame), import);
+}
+
+// New Badge Database: the wizard gathers (or hands over to the creation
+// guide), the database is made, and it is opened like every other, so the
+// view, the log and the last-opened file come from the one open road. A
+// text file named in the wizard fills the new table before the view shows
+// it.
 void newDatabase(MainFrame& frame, FrameViewHost& host) {
   if (frame.databaseView()) return;
   dbData& db = frame.database();
   bool created = false;
+  bool expert = false;
   ImportSettings import;
   {
     DatabaseCreationWizard wizard(&frame, db);
     if (!wizard.runWizard()) return;
-    if (wizard.expertChosen()) {
-      // The expert road: the creation guide is called here.
-      tellNotAvailable(&frame);
-      return;
+    expert = wizard.expertChosen();
+    if (!expert) {
+      WizardCreationSteps steps;
+      steps.assignFields = [&frame](dbData& database) {
+        return GuideAssignWindow(assignSurroundingsOf(frame), database, 0).saved() == 1;
+      };
+      steps.showPleaseWait = [&frame](const zString& text) { frame.showPleaseWait(text.c_str(), &frame); };
+      created = createFromWizard(db, wizard, steps);
+      import = wizard.importSettings();
     }
-    WizardCreationSteps steps;
-    steps.assignFields = [&frame](dbData& database) {
-      return GuideAssignWindow(assignSurroundingsOf(frame), database, 0).saved() == 1;
-    };
-    steps.showPleaseWait = [&frame](const zString& text) { frame.showPleaseWait(text.c_str(), &frame); };
-    created = createFromWizard(db, wizard, steps);
-    import = wizard.importSettings();
   }
+  if (expert) created = createThroughGuide(frame, db);
   if (!created) {
     frame.hidePleaseWait();
     return;

@@ -9,7 +9,14 @@
 #include <filesystem>
 
 namespace {
+
+// The wizard's last page and the dialog share the controls' ids.
 namespace ctl = ids::ctl::WizardFinish;
+static_assert(ctl::kImportFile == ids::ctl::ImportChoice::kImportFile &&
+              ctl::kImportBrowse == ids::ctl::ImportChoice::kImportBrowse &&
+              ctl::kDelimiter == ids::ctl::ImportChoice::kDelimiter &&
+              ctl::kTitleLine == ids::ctl::ImportChoice::kTitleLine);
+
 }  // namespace
 
 void prepareImportChoice(fw::Dialog& dialog) {
@@ -37,4 +44,22 @@ ImportSettings importChoiceOf(fw::Dialog& dialog) {
     settings.delimiter = static_cast<char>(delimiter.front().unicode());
   settings.skipFirstLine = fw::isChecked(&dialog, ctl::kTitleLine);
   return settings;
+}
+
+ImportChoiceDialog::ImportChoiceDialog(QWidget* parent, const zString& startFolder)
+    : fw::Dialog(parent, ids::dlg::kImportChoice), startFolder_(startFolder) {
+  prepareImportChoice(*this);
+}
+
+bool ImportChoiceDialog::ask(ImportSettings& settings) {
+  if (run() != 1) return false;  // OK
+  settings = importChoiceOf(*this);
+  return true;
+}
+
+void ImportChoiceDialog::onButton(int id) {
+  if (id == ctl::kImportBrowse)
+    browseImportFile(*this, startFolder_);
+  else
+    fw::Dialog::onButton(id);
 }

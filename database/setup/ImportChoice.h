@@ -1,6 +1,7 @@
 // Naming the delimited text file that fills a new badge table: the file,
-// its delimiter and whether its first line holds titles. The columns feed
-// the user fields in their order.
+// its delimiter and whether its first line holds titles, on the wizard's
+// last page or in a dialog of its own before the expert screens. The
+// columns feed the user fields in their order.
 #pragma once
 
 #include "database/setup/ImportFieldList.h"
@@ -14,3 +15,14 @@ void browseImportFile(fw::Dialog& dialog, const zString& startFolder);
 // The settings the controls name; no file named gives an empty file name.
 // A typed name is taken from the folder the program runs in now.
 ImportSettings importChoiceOf(fw::Dialog& dialog);
+
+class ImportChoiceDialog : public fw::Dialog {
+ public:
+  ImportChoiceDialog(QWidget* parent, const zString& startFolder);
+  // False for Cancel.
+  bool ask(ImportSettings& settings);
+  void onButton(int id) override;
+
+ private:
+  zString startFolder_;
+};

@@ -591,6 +591,85 @@ TEST_F(DatabaseCommandsTest, NewBadgeDatabaseImportsItsTextFileAndEndsInTheViewT
   cleanup.dropTable("Visitors", SQLDataSourceName(DatabaseCreationWizard::kStandardSource, 0));
 }
 
+// The expert road of New Badge Database: the wizard's first page hands
+// over to the creation guide after the database file and the text file are
+// named; the guide's database is filled and opened as Open opens it.
+TEST_F(DatabaseCommandsTest, NewBadgeDatabaseOnTheExpertRoadOpensWhatTheGuideMade) {
+  // The guide's controls: the table name, the templates folder's Browse,
+  // the fields dialog's Add, compression list and Next, the assignments'
+  // Save and the design's name.
+  constexpr int kTableEdit = 102, kBrowse = 146, kAddField = 105, kCompression = 103, kFieldsNext = 724,
+                kTemplateSave = 200, kTemplateName = 107;
+  ScopedEnv env;
+  env.set("XDG_DOCUMENTS_DIR", dir.file("documents"));
+  const std::string templates = dir.file("templates");
+  std::filesystem::create_directories(templates);
+  ASSERT_TRUE(Card(0).saveDesignFile(templates + "/Main.ctm"));
+  const std::string people = dir.file("people.txt");
+  std::ofstream(people, std::ios::binary) << "Surname\nSmith\r\nJones\n";
+  const std::string idc = dir.file("Guests.idc");
+  build();
+
+  responder.drive([](fw::Dialog& wizard) {
+    fw::setChecked(dynamic_cast<DatabaseCreationWizard&>(wizard).page(DatabaseCreationWizard::kWelcome),
+                   ids::ctl::WizardWelcome::kExpert, true);
+    fw::pressButton(&wizard, fw::kWizardNext);
+  });
+  responder.choose(zString(idc));  // Save As
+  responder.drive([&people](fw::Dialog& d) {
+    EXPECT_EQ(d.templateId(), ids::dlg::kImportChoice);
+    fw::setControlText(&d, ids::ctl::ImportChoice::kImportFile, people);
+    fw::setChecked(&d, ids::ctl::ImportChoice::kTitleLine, true);
+    fw::pressButton(&d, 1);
+  });
+  responder.choose(zString(dir.file("Guests.db")));  // the new source's database file
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, kTableEdit, "Badges");
+    fw::pressButton(&d, 1);
+  });
+  // The databases folder holds no template: the directory dialog comes back.
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, 1); });
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, kBrowse);
+    fw::pressButton(&d, 1);
+  });
+  responder.choose(zString(templates));
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, kAddField);
+    fw::selectRows(&d, kCompression, {3});
+    fw::pressButton(&d, kFieldsNext);
+  });
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "Surname");  // the field's name
+    fw::pressButton(&d, 1);
+  });
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, kTemplateSave); });
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, kTemplateName, "Main badge");
+    fw::pressButton(&d, 1);
+  });
+  choose(101);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(responder.unanswered(), 0);
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), idc);
+  EXPECT_EQ(frame->database().descriptor().location().dataSource.name, "VELLACARD_GUESTS");
+  const zString caption = fw::fromQt(view()->subWindow()->windowTitle());
+  const std::string shown = counter();
+  EXPECT_EQ(shown, "1*:2:2");
+  EXPECT_EQ(firstName(), "Smith");
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase}));
+
+  choose(109);
+  frame->openDatabase(&idc);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(fw::fromQt(view()->subWindow()->windowTitle()), caption);
+  EXPECT_EQ(counter(), shown);
+  EXPECT_EQ(firstName(), "Smith");
+  frame.reset();
+  OdbcInstaller::removeDataSource("VELLACARD_GUESTS");
+}
+
 // Each demonstration folder gets a data source of its own: a second one
 // never takes over the first one's source, and making one again in the
 // same folder keeps its source.
