@@ -20,6 +20,11 @@
 #include "database/CritState.h"
 #include "database/SelectedDeletion.h"
 #include "database/dbData.h"
+#include "database/setup/CreationGuide.h"
+#include "database/setup/DatabaseCreationWizard.h"
+#include "database/setup/DelimitedImport.h"
+#include "database/setup/ImportChoice.h"
+#include "database/setup/WizardCreation.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
 #include "database/setup/FieldSettingsSheet.h"
@@ -27,6 +32,7 @@
 #include "database/view/dbView.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
+#include "design/editor/AssignWindow.h"
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/MessageDialog.h"
@@ -146,8 +152,10 @@ void showView(MainFrame& frame, FrameViewHost& host) {
 }
 
 // Binds the table, makes the first selection and shows the view; on a
-// failure tells so, and nothing stays open.
-bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId) {
+// failure tells so, and nothing stays open. `beforeView` works on the bound
+// table before the view shows it.
+bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId,
+                        const std::function<void()>& beforeView = {}) {
   dbData& db = frame.database();
   const bool selected =
       db.table().connectTable() == 1 && (frame.noInitialSelection() ? db.table().selectNone() : db.table().selectAll()) != 0;
@@ -157,13 +165,18 @@ bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId
     frame.hidePleaseWait();
     return false;
   }
+  if (beforeView) {
+    frame.hidePleaseWait();
+    beforeView();
+  }
   db.table().firstRecord();
   frame.hidePleaseWait();
   showView(frame, host);
   return true;
 }
 
-void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path) {
+void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path, int failureHelpId = kOpenFailedHelp,
+                  const std::function<void()>& beforeView = {}) {
   if (frame.databaseView()) return;  // never a second database over the first
   dbData& db = frame.database();
   db.notifications().openingFile = [&frame] {
@@ -183,9 +196,56 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path) {
   db.table().clearRecord();
   writeIniString("Info", "LASTFILEOPENED", db.descriptor().ownFile().c_str());
   frame.setLastDatabase(db.descriptor().ownFile());
-  if (!showOpenedDatabase(frame, host, kOpenFailedHelp)) return;
+  if (!showOpenedDatabase(frame, host, failureHelpId, beforeView)) return;
   db.photos().checkIntegrity();
   if (frame.noInitialSelection()) frame.onCommand(106);
+}
+
+// The expert road: the database file in the Save As dialog, the text file
+// that fills it, then the creation guide, which imports before it answers.
+bool createThroughGuide(MainFrame& frame, dbData& db) {
+  if (!chooseNewDatabaseFile(db)) return false;
+  ImportSettings chosen;
+  if (!ImportChoiceDialog(&frame, Filename(db.descriptor().ownFile()).folder()).ask(chosen)) return false;
+  std::optional<GuideImportChoice> import;
+  if (!chosen.file.empty()) import = GuideImportChoice{chosen.file, chosen.delimiter, chosen.skipFirstLine};
+  return CreationGuide::run(&frame, db, assignSurroundingsOf(frame), import);
+}
+
+// New Badge Database: the wizard gathers (or hands over to the creation
+// guide), the database is made, and it is opened like every other, so the
+// view, the log and the last-opened file come from the one open road. A
+// text file named in the wizard fills the new table before the view shows
+// it.
+void newDatabase(MainFrame& frame, FrameViewHost& host) {
+  if (frame.databaseView()) return;
+  dbData& db = frame.database();
+  bool created = false;
+  bool expert = false;
+  ImportSettings import;
+  {
+    DatabaseCreationWizard wizard(&frame, db);
+    if (!wizard.runWizard()) return;
+    expert = wizard.expertChosen();
+    if (!expert) {
+      WizardCreationSteps steps;
+      steps.assignFields = [&frame](dbData& database) {
+        return GuideAssignWindow(assignSurroundingsOf(frame), database, 0).saved() == 1;
+      };
+      steps.showPleaseWait = [&frame](const zString& text) { frame.showPleaseWait(text.c_str(), &frame); };
+      created = createFromWizard(db, wizard, steps);
+      import = wizard.importSettings();
+    }
+  }
+  if (expert) created = createThroughGuide(frame, db);
+  if (!created) {
+    frame.hidePleaseWait();
+    return;
+  }
+  const zString file = db.descriptor().ownFile();
+  openDatabase(frame, host, &file, 0, [&frame, &db, &import] {
+    importRecords(db, import, !frame.noInitialSelection());
+  });
 }
 
 void closeDatabaseView(MainFrame& frame) {
@@ -431,6 +491,10 @@ int printFromDatabaseView(MainFrame& frame, dbView& view) { return printFromView
 
 void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });
+  {
+    auto host = std::make_shared<FrameViewHost>(frame);
+    frame.setOperation(101, [&frame, host] { newDatabase(frame, *host); });
+  }
   frame.setOperation(142, [&frame] {
     const zString last = frame.lastDatabase();
     if (!last.empty()) frame.openDatabase(&last);

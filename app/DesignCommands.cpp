@@ -117,16 +117,7 @@ class FrameDesignHost : public DesignWindowHost {
   }
 
   // What a Field Assignments window asks of the main window.
-  AssignSurroundings assignSurroundings() const {
-    AssignSurroundings s;
-    s.mainWindow = &frame_;
-    const int caption = frame_.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const int bars = (frame_.toolBar() ? frame_.toolBar()->height() : 0) +
-                     (frame_.statusBarFields() ? frame_.statusBarFields()->height() : 0);
-    s.available = {frame_.width() - 2, frame_.height() - caption - bars};
-    s.showStatus = [this](const zString& text) { frame_.showStatusText(text); };
-    return s;
-  }
+  AssignSurroundings assignSurroundings() const { return assignSurroundingsOf(frame_); }
 
   // Shows a window just made, or deletes it when its design could not be
   // read.
@@ -344,6 +335,17 @@ void toggleReverseSide(MainFrame& frame, FrameDesignHost* host) {
 }
 
 }  // namespace
+
+AssignSurroundings assignSurroundingsOf(MainFrame& frame) {
+  AssignSurroundings s;
+  s.mainWindow = &frame;
+  const int caption = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const int bars = (frame.toolBar() ? frame.toolBar()->height() : 0) +
+                   (frame.statusBarFields() ? frame.statusBarFields()->height() : 0);
+  s.available = {frame.width() - 2, frame.height() - caption - bars};
+  s.showStatus = [&frame](const zString& text) { frame.showStatusText(text); };
+  return s;
+}
 
 void installDesignCommands(MainFrame& frame) {
   // The frame's operations keep the host as long as the frame lives.

@@ -14,6 +14,7 @@
 
 class DesignWindow;
 class MainFrame;
+struct AssignSurroundings;
 
 void installDesignCommands(MainFrame& frame);
 
@@ -22,6 +23,8 @@ std::vector<DesignWindow*> designWindows(MainFrame& frame);
 // The window redesigning design `design` of the open database; null when
 // none does.
 DesignWindow* designWindowOf(MainFrame& frame, int32_t design);
+// What a Field Assignments window asks of the main window.
+AssignSurroundings assignSurroundingsOf(MainFrame& frame);
 // The card type of a new-design command, or -1.
 int32_t cardTypeOfCommand(int command, bool& addToDatabase);
 

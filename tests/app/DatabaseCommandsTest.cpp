@@ -13,9 +13,11 @@
 #include "app/UserList.h"
 #include "database/CritState.h"
 #include "database/dbData.h"
+#include "database/setup/DatabaseCreationWizard.h"
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintDialog.h"
 #include "database/view/dbView.h"
+#include "design/editor/AssignWindow.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
@@ -32,6 +34,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ScopedEnv.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QElapsedTimer>
@@ -45,6 +48,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -519,6 +524,152 @@ TEST_F(DatabaseCommandsTest, DesignCanvasAssignsFieldsOfTheOpenDatabase) {
 }  // namespace
 
 namespace {
+
+// New Badge Database: the wizard's Finish, the notice, the field
+// assignments, the import of the text file named on the last page, then the
+// view of the new table, shown as Open shows the same .idc file.
+TEST_F(DatabaseCommandsTest, NewBadgeDatabaseImportsItsTextFileAndEndsInTheViewThatOpenShows) {
+  ScopedEnv env;
+  env.set("XDG_DOCUMENTS_DIR", dir.file("documents"));
+  const std::string templates = dir.file("templates");
+  std::filesystem::create_directories(templates);
+  ASSERT_TRUE(Card(0).saveDesignFile(templates + "/Visitor.ctm"));
+  // Semicolons, a title line, and a line whose number is not one.
+  const std::string people = dir.file("people.csv");
+  std::ofstream(people) << "First;Last;Number\nAnn;Archer;101\nBob;Baker;102\nCid;Carter;N/A\n";
+  build();
+
+  responder.drive([&](fw::Dialog& dialog) {
+    auto& wizard = dynamic_cast<DatabaseCreationWizard&>(dialog);
+    fw::pressButton(&wizard, fw::kWizardNext);
+    fw::setControlText(wizard.page(DatabaseCreationWizard::kName), ids::ctl::WizardName::kName, "Visitors");
+    fw::pressButton(&wizard, fw::kWizardNext);
+    fw::pressButton(wizard.page(DatabaseCreationWizard::kFields), ids::ctl::WizardFields::kAddPredefined);
+    fw::pressButton(&wizard, fw::kWizardNext);
+    fw::pressButton(wizard.page(DatabaseCreationWizard::kTemplate), ids::ctl::WizardTemplate::kBrowse);
+    fw::pressButton(&wizard, fw::kWizardNext);
+    QWidget* last = wizard.page(DatabaseCreationWizard::kFinish);
+    fw::setControlText(last, ids::ctl::WizardFinish::kImportFile, people);
+    fw::setControlText(last, ids::ctl::WizardFinish::kDelimiter, ";");
+    fw::setChecked(last, ids::ctl::WizardFinish::kTitleLine, true);
+    fw::pressButton(&wizard, fw::kWizardFinish);
+  });
+  responder.choose(zString(templates));  // the template folder
+  responder.press(1);                    // the notice
+  responder.press(AssignWindow::kSave).drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 107, "Visitor");
+    fw::pressButton(&d, 1);
+  });
+  responder.press(1);  // the rejected line's warning
+  choose(101);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(responder.unanswered(), 0);
+  ASSERT_FALSE(responder.messages().empty());
+  EXPECT_EQ(responder.messages().back().messageId, ids::str::kImportRejectedLines);
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  const std::string path = dir.file("documents") + "/Badge Databases/Visitors.idc";
+  EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), path);
+  const zString caption = fw::fromQt(view()->subWindow()->windowTitle());
+  const std::string shown = counter();
+  EXPECT_EQ(shown, "1*:2:2");  // imported records are marked changed
+  EXPECT_EQ(fullName(), "Ann Archer");
+  EXPECT_EQ(frame->database().descriptor().fields().count(), 8);
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase}));
+  std::ifstream rejected(dir.file("people.err"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(rejected), {}), "Cid;Carter;N/A\n");
+
+  choose(109);
+  ASSERT_EQ(view(), nullptr);
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(fw::fromQt(view()->subWindow()->windowTitle()), caption);
+  EXPECT_EQ(counter(), shown);
+  EXPECT_EQ(fullName(), "Ann Archer");
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase, ActivityLog::kCloseDatabase,
+                                        ActivityLog::kOpenDatabase}));
+  frame.reset();
+  dbConnection cleanup;
+  cleanup.dropTable("Visitors", SQLDataSourceName(DatabaseCreationWizard::kStandardSource, 0));
+}
+
+// The expert road of New Badge Database: the wizard's first page hands
+// over to the creation guide after the database file and the text file are
+// named; the guide's database is filled and opened as Open opens it.
+TEST_F(DatabaseCommandsTest, NewBadgeDatabaseOnTheExpertRoadOpensWhatTheGuideMade) {
+  // The guide's controls: the table name, the templates folder's Browse,
+  // the fields dialog's Add, compression list and Next, the assignments'
+  // Save and the design's name.
+  constexpr int kTableEdit = 102, kBrowse = 146, kAddField = 105, kCompression = 103, kFieldsNext = 724,
+                kTemplateSave = 200, kTemplateName = 107;
+  ScopedEnv env;
+  env.set("XDG_DOCUMENTS_DIR", dir.file("documents"));
+  const std::string templates = dir.file("templates");
+  std::filesystem::create_directories(templates);
+  ASSERT_TRUE(Card(0).saveDesignFile(templates + "/Main.ctm"));
+  const std::string people = dir.file("people.txt");
+  std::ofstream(people, std::ios::binary) << "Surname\nSmith\r\nJones\n";
+  const std::string idc = dir.file("Guests.idc");
+  build();
+
+  responder.drive([](fw::Dialog& wizard) {
+    fw::setChecked(dynamic_cast<DatabaseCreationWizard&>(wizard).page(DatabaseCreationWizard::kWelcome),
+                   ids::ctl::WizardWelcome::kExpert, true);
+    fw::pressButton(&wizard, fw::kWizardNext);
+  });
+  responder.choose(zString(idc));  // Save As
+  responder.drive([&people](fw::Dialog& d) {
+    EXPECT_EQ(d.templateId(), ids::dlg::kImportChoice);
+    fw::setControlText(&d, ids::ctl::ImportChoice::kImportFile, people);
+    fw::setChecked(&d, ids::ctl::ImportChoice::kTitleLine, true);
+    fw::pressButton(&d, 1);
+  });
+  responder.choose(zString(dir.file("Guests.db")));  // the new source's database file
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, kTableEdit, "Badges");
+    fw::pressButton(&d, 1);
+  });
+  // The databases folder holds no template: the directory dialog comes back.
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, 1); });
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, kBrowse);
+    fw::pressButton(&d, 1);
+  });
+  responder.choose(zString(templates));
+  responder.drive([](fw::Dialog& d) {
+    fw::pressButton(&d, kAddField);
+    fw::selectRows(&d, kCompression, {3});
+    fw::pressButton(&d, kFieldsNext);
+  });
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, 150, "Surname");  // the field's name
+    fw::pressButton(&d, 1);
+  });
+  responder.drive([](fw::Dialog& d) { fw::pressButton(&d, kTemplateSave); });
+  responder.drive([](fw::Dialog& d) {
+    fw::setControlText(&d, kTemplateName, "Main badge");
+    fw::pressButton(&d, 1);
+  });
+  choose(101);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(responder.unanswered(), 0);
+  EXPECT_EQ(frame->pleaseWaitBox(), nullptr);
+  EXPECT_EQ(readIniString("Info", "LASTFILEOPENED", ""), idc);
+  EXPECT_EQ(frame->database().descriptor().location().dataSource.name, "VELLACARD_GUESTS");
+  const zString caption = fw::fromQt(view()->subWindow()->windowTitle());
+  const std::string shown = counter();
+  EXPECT_EQ(shown, "1*:2:2");
+  EXPECT_EQ(firstName(), "Smith");
+  EXPECT_EQ(logged(), (std::vector<int>{ActivityLog::kOpenDatabase}));
+
+  choose(109);
+  frame->openDatabase(&idc);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_EQ(fw::fromQt(view()->subWindow()->windowTitle()), caption);
+  EXPECT_EQ(counter(), shown);
+  EXPECT_EQ(firstName(), "Smith");
+  frame.reset();
+  OdbcInstaller::removeDataSource("VELLACARD_GUESTS");
+}
 
 // Each demonstration folder gets a data source of its own: a second one
 // never takes over the first one's source, and making one again in the

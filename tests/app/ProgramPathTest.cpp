@@ -54,6 +54,8 @@ class ProgramPathTest : public FrameTestBase {
     std::ofstream(dir.file("dll.conf")) << "test\n";
     std::ofstream(dir.file("test.conf")) << "number_of_devices 1\n";
     env.set("SANE_CONFIG_DIR", dir.path().string());
+    // New Badge Database makes its standard source's file in the documents.
+    env.set("XDG_DOCUMENTS_DIR", dir.file("documents"));
     // The backend's dropped read buffers are known (tests/lsan.supp); kept
     // loaded, they can still be named when the leak check runs at exit.
     keepSaneTestBackendLoaded(RTLD_NOW);
@@ -89,7 +91,7 @@ class ProgramPathWithDatabaseTest : public ProgramPathTest {
 // What a command visibly does when it is chosen from the menu.
 enum class Shows {
   NotAvailable, Dialog, SourceChooser, Quit, Help, WindowArrangement, AutoFillIn, Question, Nothing, ClosesView,
-  FileOpen, DesignWindow, TemplateChooser, Message, CaptureWindow, PictureChooser
+  FileOpen, DesignWindow, TemplateChooser, Message, CaptureWindow, PictureChooser, CreationWizard
 };
 
 struct Expected {
@@ -118,7 +120,7 @@ const std::map<int, Expected>& workingCommands() {
       {106, {Shows::Dialog, 3032}},  {164, {Shows::Dialog, 3025}},  {166, {Shows::Dialog, 166}},
       {150, {Shows::Dialog, 3056}},  {151, {Shows::Dialog, 3056}},
       // The database's own commands (a No keeps the badges).
-      {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
+      {101, {Shows::CreationWizard}}, {102, {Shows::FileOpen}}, {105, {Shows::Dialog, 2400}}, {109, {Shows::ClosesView}}, {152, {Shows::Question, 25014}}, {153, {Shows::Question, 25114}},
       {160, {Shows::Nothing}}, {161, {Shows::Nothing}}, {162, {Shows::Nothing}}, {163, {Shows::Nothing}},
       {165, {Shows::Nothing}}, {317, {Shows::Dialog, 3022}},
       {140, {Shows::Dialog, 140}}, {319, {Shows::Dialog, 3002}}, {121, {Shows::Dialog, 3046}},
@@ -161,7 +163,7 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
             expected.shows == Shows::PictureChooser)
           responder.choose(std::nullopt);
         if (expected.shows == Shows::Dialog || expected.shows == Shows::NotAvailable ||
-            expected.shows == Shows::SourceChooser ||
+            expected.shows == Shows::SourceChooser || expected.shows == Shows::CreationWizard ||
             expected.shows == Shows::Message || expected.shows == Shows::CaptureWindow ||
             expected.shows == Shows::PictureChooser || (expected.shows == Shows::DesignWindow && expected.templateId))
           responder.drive(cancelOrOk);
@@ -200,6 +202,12 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
             ASSERT_EQ(asked.size(), 2u);
             EXPECT_EQ(asked[0].kind, "file-open");
             EXPECT_EQ(asked[1].kind, "dialog");
+            break;
+          case Shows::CreationWizard:
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].kind, "dialog");
+            EXPECT_EQ(asked[0].headerId, ids::str::kWizardCaption);
+            EXPECT_EQ(databaseViewOf(*frame), nullptr);
             break;
           case Shows::SourceChooser:
             ASSERT_EQ(asked.size(), 1u);
