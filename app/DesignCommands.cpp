@@ -199,10 +199,17 @@ bool sameFile(const zString& a, const zString& b) {
 }  // namespace
 
 int32_t cardTypeOfCommand(int command, bool& addToDatabase) {
-  static const std::map<int, int32_t> templates = {{110, 0}, {111, 1}, {112, 2},     {113, 3},    {315, 4},
-                                                   {314, 5}, {124, 6}, {40013, 7}, {40012, 8}};
-  static const std::map<int, int32_t> databaseDesigns = {{910, 0}, {911, 1}, {912, 2},     {913, 3},    {915, 4},
-                                                         {914, 5}, {924, 6}, {40014, 7}, {40015, 8}};
+  using namespace ids::cmd;
+  static const std::map<int, int32_t> templates = {
+      {kNewVerticalCreditCard, 0},   {kNewHorizontalCreditCard, 1},   {kNewVerticalIbmCard, 2},
+      {kNewHorizontalIbmCard, 3},    {kNewVerticalAllPhotoCard, 4},   {kNewHorizontalAllPhotoCard, 5},
+      {kNewCustomSizeCard, 6},       {kNewVerticalCr100Card, 7},      {kNewHorizontalCr100Card, 8}};
+  static const std::map<int, int32_t> databaseDesigns = {
+      {kNewDatabaseVerticalCreditCard, 0},   {kNewDatabaseHorizontalCreditCard, 1},
+      {kNewDatabaseVerticalIbmCard, 2},      {kNewDatabaseHorizontalIbmCard, 3},
+      {kNewDatabaseVerticalAllPhotoCard, 4}, {kNewDatabaseHorizontalAllPhotoCard, 5},
+      {kNewDatabaseCustomSizeCard, 6},       {kNewDatabaseVerticalCr100Card, 7},
+      {kNewDatabaseHorizontalCr100Card, 8}};
   if (auto it = templates.find(command); it != templates.end()) {
     addToDatabase = false;
     return it->second;
@@ -358,9 +365,9 @@ void installDesignCommands(MainFrame& frame) {
       newTemplate(frame, host.get(), cardType, addToDatabase);
     });
   }
-  frame.setOperation(116, [&frame, host] { editTemplate(frame, host.get()); });
-  frame.setOperation(313, [&frame, host] { reviseLayout(frame, host.get(), -1); });
-  frame.setOperation(316, [host] { host->redefineFieldAssignments(-1); });
+  frame.setOperation(ids::cmd::kEditTemplate, [&frame, host] { editTemplate(frame, host.get()); });
+  frame.setOperation(ids::cmd::kReviseLayout, [&frame, host] { reviseLayout(frame, host.get(), -1); });
+  frame.setOperation(ids::cmd::kRedefineFieldAssignments, [host] { host->redefineFieldAssignments(-1); });
   frame.setOperation(ids::cmd::kManageDesigns, [&frame, host] { manageDesigns(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDesign, [&frame, host] { dossierDesign(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { toggleDossierDisplay(frame); });

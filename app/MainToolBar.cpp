@@ -2,19 +2,49 @@
 
 #include "resources/Ids.h"
 
+namespace cmd = ids::cmd;
+
+// Commands by name; bitmaps by their resource number.
 const MainToolBar::Button MainToolBar::kButtons[25] = {
-    {0, 102, 102},  {1, 101, 101},  {2, 311, 311},  {3, 150, 150},   {4, 151, 151},
-    {5, 160, 160},  {6, 163, 163},  {7, 162, 162},  {8, 161, 161},   {9, 165, 206},
-    {10, 106, 199}, {11, 164, 164}, {12, 166, 166}, {13, 137, 198},  {14, 123, 127},
-    {15, ids::cmd::kReverseSide, 3082}, {16, 170, 170}, {17, 171, 187}, {18, 172, 133}, {19, 145, 145},
-    {20, 138, 128}, {21, 152, 152}, {22, 153, 153}, {23, 105, 105},  {24, 560, 560},
+    {0, cmd::kOpenDatabase, 102},
+    {1, cmd::kNewDatabase, 101},
+    {2, cmd::kEnterUserName, 311},
+    {3, cmd::kNewBadge, 150},
+    {4, cmd::kReviseBadge, 151},
+    {5, cmd::kFirstRecord, 160},
+    {6, cmd::kPreviousRecord, 163},
+    {7, cmd::kNextRecord, 162},
+    {8, cmd::kLastRecord, 161},
+    {9, cmd::kSelectAll, 206},
+    {10, cmd::kFastFind, 199},
+    {11, cmd::kSelectionCriteria, 164},
+    {12, cmd::kSortOrder, 166},
+    {13, 137, 198},
+    {14, cmd::kDossierDisplay, 127},
+    {15, cmd::kReverseSide, 3082},
+    {16, 170, 170},
+    {17, cmd::kAcquirePhoto, 187},
+    {18, cmd::kPhotoFromFile, 133},
+    {19, 145, 145},
+    {20, 138, 128},
+    {21, cmd::kDeleteBadge, 152},
+    {22, cmd::kDeleteSelectedBadges, 153},
+    {23, cmd::kPrint, 105},
+    {24, cmd::kHelpContents, 560},
 };
 
 namespace {
 // The groups, in order, as command ids.
 const std::vector<std::vector<int>> kGroups = {
-    {102, 101}, {311}, {150, 151}, {160, 163, 162, 161}, {165, 106, 164, 166, 137},
-    {123, ids::cmd::kReverseSide}, {170, 171, 172, 145, 138}, {152, 153}, {105, 560}};
+    {cmd::kOpenDatabase, cmd::kNewDatabase},
+    {cmd::kEnterUserName},
+    {cmd::kNewBadge, cmd::kReviseBadge},
+    {cmd::kFirstRecord, cmd::kPreviousRecord, cmd::kNextRecord, cmd::kLastRecord},
+    {cmd::kSelectAll, cmd::kFastFind, cmd::kSelectionCriteria, cmd::kSortOrder, 137},
+    {cmd::kDossierDisplay, cmd::kReverseSide},
+    {170, cmd::kAcquirePhoto, cmd::kPhotoFromFile, 145, 138},
+    {cmd::kDeleteBadge, cmd::kDeleteSelectedBadges},
+    {cmd::kPrint, cmd::kHelpContents}};
 
 const MainToolBar::Button* entryOf(int command) {
   for (const MainToolBar::Button& b : MainToolBar::kButtons)

@@ -26,12 +26,9 @@
 #include <memory>
 
 namespace {
-using ids::str::kErrorHeader;
-constexpr int kNameWithFolder = 25990;    // the stored name reaches outside the photo folder
-constexpr int kNameNotCounted = 25991;    // no unique name: the table cannot be counted
+using ids::str::kErrorHeader, ids::str::kPhotoNameHasFolder, ids::str::kPhotoNameNotCounted, ids::str::kNoVideoBoard;
 constexpr int kExclamation = 48;
-constexpr int kNoVideoBoard = 25980;      // "No video board is set up on this workstation."
-constexpr int kVideoBoard = 170, kAcquire = 171, kBitmapFile = 172;
+constexpr int kVideoBoard = 170;
 const QSize kCaptureLayout(640, 480);
 const QSize kDefaultPhotoArea(300, 375);
 
@@ -146,7 +143,7 @@ bool preparePhotoName(dbData& database, PhotoCapture& capture) {
     const bool outside = hasParentStep(stored) ||
                          (hasFolder && (!database.descriptor().options().longPhotoNames || !insideFolder(stored, database.descriptor().photoFolder())));
     if (outside) {
-      tellError(kNameWithFolder, stored);
+      tellError(kPhotoNameHasFolder, stored);
       return false;
     }
     capture.target.setPath(database.photos().photoFilePath());
@@ -167,7 +164,7 @@ bool preparePhotoName(dbData& database, PhotoCapture& capture) {
     const int64_t users = database.photos().countPhotoName(capture.target.nameExt());
     if (users == 0) break;
     if (users < 0) {
-      tellError(kNameNotCounted);
+      tellError(kPhotoNameNotCounted);
       return false;
     }
   }
@@ -209,8 +206,8 @@ void installPhotoCommands(MainFrame& frame) {
     }
     capturePhoto(frame, Source::kVideoBoard);
   });
-  frame.setOperation(kAcquire, [&frame] {
+  frame.setOperation(ids::cmd::kAcquirePhoto, [&frame] {
     capturePhoto(frame, frame.useVideoForWindows() ? Source::kCamera : Source::kScanner);
   });
-  frame.setOperation(kBitmapFile, [&frame] { capturePhoto(frame, Source::kPictureFile); });
+  frame.setOperation(ids::cmd::kPhotoFromFile, [&frame] { capturePhoto(frame, Source::kPictureFile); });
 }

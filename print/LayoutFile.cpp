@@ -20,20 +20,9 @@ namespace layoutfile {
 
 namespace {
 
-enum StringId {
-  kSaveTitle = 25081,
-  kFilter = 25056,
-  kExistsHeader = 25097,
-  kMustUseNewName = 25017,
-  kWarning = ids::str::kWarningHeader,
-  kOverwriteQuestion = 25113,
-  kLoadTitle = 25380,
-  kError = ids::str::kErrorHeader,
-  kCannotOpenText = 25043,
-  kInvalidHeader = 25055,
-  kInvalidText = 25102,
-};
-enum HelpId { kOverwriteHelp = 10023, kNewNameHelp = 10024, kOpenHelp = 10025, kInvalidHelp = 10026 };
+using ids::str::kSaveLayoutTitle, ids::str::kLoadLayoutTitle, ids::str::kLayoutFilter, ids::str::kLayoutExists,
+    ids::str::kMustUseNewName, ids::str::kWarningHeader, ids::str::kOverwriteLayout, ids::str::kErrorHeader,
+    ids::str::kCannotOpenLayout, ids::str::kInvalidLayoutHeader, ids::str::kInvalidLayoutText;
 constexpr int kStyleOk = 32;
 constexpr int kStyleYesNoWarning = 52;
 
@@ -209,18 +198,19 @@ Read load(QWidget* parent, const std::optional<std::string>& path, PrintLayout& 
   if (path) {
     chosen = *path;
   } else {
-    if (!fw::getOpenFileName(parent, fw::loadString(kLoadTitle), fw::loadString(kFilter), startFolder(), chosen))
+    if (!fw::getOpenFileName(parent, fw::loadString(kLoadLayoutTitle), fw::loadString(kLayoutFilter), startFolder(),
+                             chosen))
       return Read::kNoFile;
     rememberFolderOf(chosen);
   }
   const Read result = fromFile(chosen, layout, printerOrientation);
   switch (result) {
     case Read::kCannotOpen:
-      showMessage(kError, fw::loadString(kCannotOpenText), kOpenHelp, kStyleOk);
+      showMessage(kErrorHeader, fw::loadString(kCannotOpenLayout), ids::help::kOpeningLayout, kStyleOk);
       break;
     case Read::kInvalid:
     case Read::kDamaged:
-      showMessage(kInvalidHeader, fw::loadString(kInvalidText), kInvalidHelp, kStyleOk);
+      showMessage(kInvalidLayoutHeader, fw::loadString(kInvalidLayoutText), ids::help::kInvalidLayoutFile, kStyleOk);
       break;
     default:
       break;
@@ -231,17 +221,19 @@ Read load(QWidget* parent, const std::optional<std::string>& path, PrintLayout& 
 bool save(QWidget* parent, const std::optional<std::string>& path, const PrintLayout& layout, bool supervisor) {
   if (path) return toFile(*path, layout);
   zString chosen;
-  if (!fw::getSaveFileName(parent, fw::loadString(kSaveTitle), fw::loadString(kFilter), startFolder(), chosen) ||
+  if (!fw::getSaveFileName(parent, fw::loadString(kSaveLayoutTitle), fw::loadString(kLayoutFilter), startFolder(),
+                           chosen) ||
       chosen.empty())
     return false;
   rememberFolderOf(chosen);
   std::error_code ec;
   if (fs::exists(fs::path(chosen), ec)) {
     if (!supervisor) {
-      showMessage(kExistsHeader, fw::loadString(kMustUseNewName), kNewNameHelp, kStyleOk);
+      showMessage(kLayoutExists, fw::loadString(kMustUseNewName), ids::help::kLayoutNameInUse, kStyleOk);
       return false;
     }
-    if (showMessage(kWarning, fw::loadString(kOverwriteQuestion), kOverwriteHelp, kStyleYesNoWarning) != IDYES)
+    if (showMessage(kWarningHeader, fw::loadString(kOverwriteLayout), ids::help::kOverwritingLayout,
+                    kStyleYesNoWarning) != IDYES)
       return false;
   }
   return toFile(chosen, layout);

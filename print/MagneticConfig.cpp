@@ -9,11 +9,8 @@
 #include <string>
 
 namespace {
-constexpr int32_t kNoPrinter = 25278;
-constexpr int32_t kNoDataAssigned = 25271;
-constexpr int32_t kDataAssigned = 25273;
-constexpr int32_t kError = ids::str::kErrorHeader;
-constexpr int32_t kLengthExceeded = 25282;
+using ids::str::kNoPrinter, ids::str::kNoDataAssigned, ids::str::kDataAssigned, ids::str::kErrorHeader,
+    ids::str::kTrackLengthExceeded;
 
 // A copy of a profile row; row 0 carries the "No Printer" name.
 MagneticData profileRow(int32_t index) {
@@ -109,7 +106,8 @@ std::optional<int> MagneticConfig::accept() {
   for (int t = 0; t < MagneticData::kTracks; ++t) {
     const MagneticTrack& track = copy_.tracks[static_cast<std::size_t>(t)];
     if (!track.fillCharacter.empty() && track.totalLength > track.maximumLength) {
-          showMessage(kError, fillText(fw::loadString(kLengthExceeded), {std::to_string(track.maximumLength)}), 0, 32);
+      showMessage(kErrorHeader, fillText(fw::loadString(kTrackLengthExceeded), {std::to_string(track.maximumLength)}),
+                  0, 32);
       return t;
     }
   }

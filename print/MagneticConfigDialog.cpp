@@ -2,25 +2,20 @@
 
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QComboBox>
 #include <QLabel>
 
 namespace {
-enum : int {
-  kAssignButton = 150,
-  kFillEdit = 160,
-  kStateText = 170,
-  kTotalEdit = 180,
-  kPrinterCombo = 190,
-  kHelpTopic = 10110,
-};
+// Each track's controls follow those of the track before it.
+using namespace ids::ctl::MagneticConfiguration;
 }  // namespace
 
 MagneticConfigDialog::MagneticConfigDialog(QWidget* parent, const MagneticData& settings,
                                            MagneticConfig::AssignFields assignFields)
-    : fw::Dialog(parent, 3046), config_(settings), assignFields_(std::move(assignFields)) {
-  auto* combo = controlAs<QComboBox>(kPrinterCombo);
+    : fw::Dialog(parent, ids::dlg::kMagneticConfiguration), config_(settings), assignFields_(std::move(assignFields)) {
+  auto* combo = controlAs<QComboBox>(kPrinterType);
   for (const zString& name : config_.printerNames()) combo->addItem(fw::toQt(name));
   combo->setCurrentIndex(config_.selectedPrinter());
   connect(combo, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -29,8 +24,8 @@ MagneticConfigDialog::MagneticConfigDialog(QWidget* parent, const MagneticData& 
     showTracks();
   });
   for (int t = 0; t < MagneticData::kTracks; ++t) {
-    auto* fill = controlAs<fw::FormattedEdit>(kFillEdit + t);
-    auto* total = controlAs<fw::FormattedEdit>(kTotalEdit + t);
+    auto* fill = controlAs<fw::FormattedEdit>(kFillTrack1 + t);
+    auto* total = controlAs<fw::FormattedEdit>(kTotalTrack1 + t);
     connect(fill, &QLineEdit::textChanged, this, [this, t, fill] {
       if (showing_) return;
       config_.setFillText(t, fill->entry());
@@ -49,34 +44,34 @@ void MagneticConfigDialog::showTracks() {
   showing_ = true;
   for (int t = 0; t < MagneticData::kTracks; ++t) {
     const MagneticConfig::TrackControls& c = config_.track(t);
-    auto* fill = controlAs<fw::FormattedEdit>(kFillEdit + t);
-    auto* total = controlAs<fw::FormattedEdit>(kTotalEdit + t);
-    control(kAssignButton + t)->setEnabled(c.assignEnabled);
+    auto* fill = controlAs<fw::FormattedEdit>(kFillTrack1 + t);
+    auto* total = controlAs<fw::FormattedEdit>(kTotalTrack1 + t);
+    control(kAssignTrack1 + t)->setEnabled(c.assignEnabled);
     fill->setEnabled(c.fillEnabled);
     fill->setPicture(c.fillEnabled ? c.fillMask : zString());
     if (fill->entry() != c.fillText) fill->setEntry(c.fillText);
     total->setPicture("9(" + std::to_string(c.totalDigits) + ")");
     total->setEnabled(c.totalEnabled);
     if (total->entry() != c.totalText) total->setEntry(c.totalText);
-    controlAs<QLabel>(kStateText + t)->setText(fw::toQt(c.stateText));
+    controlAs<QLabel>(kStateTrack1 + t)->setText(fw::toQt(c.stateText));
   }
   showing_ = false;
 }
 
 void MagneticConfigDialog::onButton(int id) {
-  if (id >= kAssignButton && id < kAssignButton + MagneticData::kTracks) {
-    if (assignFields_) config_.assignFields(id - kAssignButton, assignFields_);
+  if (id >= kAssignTrack1 && id < kAssignTrack1 + MagneticData::kTracks) {
+    if (assignFields_) config_.assignFields(id - kAssignTrack1, assignFields_);
     showTracks();
     return;
   }
   if (id == 9) {
-    HelpLink{kHelpTopic};
+    HelpLink{ids::help::kMagneticSettings};
     return;
   }
   if (id == 1) {
     if (!checkControls()) return;
     if (const auto track = config_.accept()) {
-      control(kTotalEdit + *track)->setFocus();
+      control(kTotalTrack1 + *track)->setFocus();
       return;
     }
     endDialog(1);

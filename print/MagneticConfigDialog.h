@@ -1,5 +1,6 @@
-// Dialog 3046: the magnetic-stripe settings of the open badge database, on
-// a working copy that the caller takes back when the dialog is accepted.
+// Magnetic Encoding Configuration: the magnetic-stripe settings of the open
+// badge database, on a working copy that the caller takes back when the
+// dialog is accepted.
 #pragma once
 
 #include "platform/framework/Dialog.h"

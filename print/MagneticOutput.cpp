@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr int kWarningId = ids::str::kWarningHeader;
-constexpr int kInvalidTrackId = 25274;
-constexpr int kEmptyTrackId = 25407;
-constexpr int kMagneticHelpId = 10111;
+using ids::str::kWarningHeader, ids::str::kInvalidTrackData, ids::str::kEmptyTrackData;
+using ids::help::kMagneticStripeData;
 constexpr int kQuestionStyle = 32;
 
 // The first character of `text` that the picture does not take: the
@@ -97,11 +95,12 @@ int MagneticOutput::encode(zDisplay& display, bool encodeOnly) const {
       const zString number = std::to_string(t + 1);
       if (!data.empty()) {
         const size_t cut = std::min(static_cast<size_t>(position), data.size());
-        showMessage(kWarningId,
-                    fillText(ResourceStringCache::text(kInvalidTrackId), {number, data.substr(0, cut), data.substr(cut)}),
-                    kMagneticHelpId, kQuestionStyle);
+        showMessage(
+            kWarningHeader,
+            fillText(ResourceStringCache::text(kInvalidTrackData), {number, data.substr(0, cut), data.substr(cut)}),
+            kMagneticStripeData, kQuestionStyle);
       } else {
-        showMessage(kWarningId, fillText(ResourceStringCache::text(kEmptyTrackId), {number}), kMagneticHelpId,
+        showMessage(kWarningHeader, fillText(ResourceStringCache::text(kEmptyTrackData), {number}), kMagneticStripeData,
                     kQuestionStyle);
       }
       return 1;

@@ -1,13 +1,15 @@
 #include "print/PrintRunGeometry.h"
 
+#include "resources/Ids.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-constexpr int kLeftOutside = 25057, kTopOutside = 25115, kNoRowsOrColumns = 25028;
-constexpr int kNotFitHorizontally = 25091, kNotFitVertically = 25092, kStartTooLarge = 25190;
+using ids::str::kLeftMarginOutside, ids::str::kTopMarginOutside, ids::str::kNoRowsOrColumns,
+    ids::str::kNotFitHorizontally, ids::str::kNotFitVertically, ids::str::kStartTooLarge;
 
 // How many badges of `size` with `gap` between them fit from `start` to
 // `end`, at least 1.
@@ -141,8 +143,8 @@ void PrintGeometry::applyDefaultLayout(const PrinterPage& page) {
 
 bool PrintGeometry::validate(const std::function<bool(int)>& question,
                              const std::function<void(int)>& error) const {
-  if (layout.leftMargin < offsetX && !question(kLeftOutside)) return false;
-  if (layout.topMargin < offsetY && !question(kTopOutside)) return false;
+  if (layout.leftMargin < offsetX && !question(kLeftMarginOutside)) return false;
+  if (layout.topMargin < offsetY && !question(kTopMarginOutside)) return false;
   if (layout.columns <= 0 || layout.rows <= 0) {
     error(kNoRowsOrColumns);
     return false;

@@ -34,26 +34,11 @@
 
 namespace {
 
-constexpr int kPanel = 310;
-constexpr int kRequiredNote = 315;
-constexpr int kPhotoName = 308;
-constexpr int kDesignList = 307;
-constexpr int kChangedBox = 309;
-constexpr int kReset = 314;
-constexpr int kClear = 311;
-constexpr int kNow = 313;
-constexpr int kAllNow = 312;
+using namespace ids::ctl::BadgeRecord;
 constexpr int kHelp = 9;
-constexpr int kHelpContext = 10054;
 
-constexpr int kCaptionNew = 25063;
-constexpr int kCaptionCurrent = 25033;
-constexpr int kHiddenText = 25396;
-constexpr int kCounterTooWide = 25286;
-using ids::str::kErrorHeader;
-constexpr int kBadInput = 25523;
-constexpr int kTooLong = 25975;
-constexpr int kNotStorable = 25976;
+using ids::str::kNewRecordCaption, ids::str::kCurrentRecordCaption, ids::str::kHiddenText, ids::str::kCounterTooWide,
+    ids::str::kErrorHeader, ids::str::kMissingOrBadInput, ids::str::kFieldTextTooLong, ids::str::kFieldTextNotStorable;
 constexpr int kStyleMessage = 32;
 
 constexpr int kLabelWidthLimit = 200;
@@ -288,7 +273,7 @@ int32_t& BadgeRecordDialog::rememberedDesign() {
 
 BadgeRecordDialog::BadgeRecordDialog(QWidget* parent, dbData& db, bool newRecord, const Options& options)
     : fw::Dialog(parent, kTemplateId), db_(db), newRecord_(newRecord), options_(options) {
-  setWindowTitle(fw::toQt(fw::loadString(newRecord ? kCaptionNew : kCaptionCurrent)));
+  setWindowTitle(fw::toQt(fw::loadString(newRecord ? kNewRecordCaption : kCurrentRecordCaption)));
 
   // Photo file of the record: none for a new one, nor for a signature.
   zString photo;
@@ -798,7 +783,7 @@ void BadgeRecordDialog::onButton(int id) {
     case kAllNow: allNow(); return;
     case kReset: reset(); tickChangedWhenNeeded(); return;
     case kClear: clear(); return;
-    case kHelp: fw::showHelp(kHelpContext); return;
+    case kHelp: fw::showHelp(ids::help::kDataEntry); return;
     default: fw::Dialog::onButton(id);
   }
 }
@@ -816,7 +801,7 @@ int BadgeRecordDialog::failingRow(zString& message) const {
     const QTableWidgetItem* item = grid_->item(row, 1);
     const QString typed = item ? item->text() : QString();
     if (!fitsCodePage(typed)) {
-      message = fillText(fw::loadString(kNotStorable), {name});
+      message = fillText(fw::loadString(kFieldTextNotStorable), {name});
       return row;
     }
     const zString text = fw::fromQt(typed);
@@ -827,17 +812,17 @@ int BadgeRecordDialog::failingRow(zString& message) const {
       empty = !holdsDigit(text);
       int start = 0, end = 0;
       if (!empty && !r.formatter->validate(text, start, end)) {
-        message = fillText(fw::loadString(kBadInput), {name});
+        message = fillText(fw::loadString(kMissingOrBadInput), {name});
         return row;
       }
     } else if (isLogical(f)) {
       empty = false;
     } else if (r.maxLength > 0 && text.size() > static_cast<std::size_t>(r.maxLength)) {
-      message = fillText(fw::loadString(kTooLong), {name, std::to_string(r.maxLength)});
+      message = fillText(fw::loadString(kFieldTextTooLong), {name, std::to_string(r.maxLength)});
       return row;
     }
     if (f.nullable == 0 && empty) {
-      message = fillText(fw::loadString(kBadInput), {name});
+      message = fillText(fw::loadString(kMissingOrBadInput), {name});
       return row;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "foundation/DateEdit.h"
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -55,7 +56,7 @@ class DataEntryCellEditor : public QStyledItemDelegate {
 
 class BadgeRecordDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplateId = 3056;
+  static constexpr int kTemplateId = ids::dlg::kBadgeRecord;
 
   // What the dialog needs to know of the program around it.
   struct Options {

@@ -3,14 +3,13 @@
 #include "platform/framework/Application.h"
 
 namespace {
-constexpr int kMessage = 145;
-constexpr int kHelpContext = 10113;
+using namespace ids::ctl::CounterRollOver;
 }  // namespace
 
 CounterRollOverDialog::CounterRollOverDialog(QWidget* parent, const zString& message)
     : fw::Dialog(parent, kTemplateId) {
   fw::setControlText(this, kMessage, message);
-  bindRadio({102, 103, 104, 105}, &choice_);
+  bindRadio({kResetCounter, kWidenField, kFloatingLength, kIgnoreCounter}, &choice_);
 }
 
 CounterRollOverDialog::Choice CounterRollOverDialog::ask() {
@@ -22,7 +21,7 @@ CounterRollOverDialog::Choice CounterRollOverDialog::ask() {
 
 void CounterRollOverDialog::onButton(int id) {
   if (id == 9) {
-    fw::showHelp(kHelpContext);
+    fw::showHelp(ids::help::kFieldTypeConversion);
     return;
   }
   fw::Dialog::onButton(id);

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 class CounterRollOverDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplateId = 3051;
+  static constexpr int kTemplateId = ids::dlg::kCounterRollOver;
   enum Choice : int { kResetToOne = 0, kWiden = 1, kFloating = 2, kIgnore = 3 };
 
   CounterRollOverDialog(QWidget* parent, const zString& message);

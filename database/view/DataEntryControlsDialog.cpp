@@ -4,6 +4,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -16,14 +17,10 @@
 namespace {
 
 constexpr int kHelp = 9;
-constexpr int kHelpContext = 10127;
-constexpr int kCaption = 25363;
-constexpr int kFieldNames = 25361;
-constexpr int kAutoFillInHeading = 25364;
-constexpr int kFieldLockHeading = 25365;
-constexpr int kOk = 25069, kCancel = 25002, kHelpText = 25004;
+using ids::str::kDataEntryControlsCaption, ids::str::kFieldNamesHeading, ids::str::kAutoFillInHeading,
+    ids::str::kFieldLockHeading, ids::str::kOkCaption, ids::str::kCancelCaption, ids::str::kHelpCaption;
 // What a column button reads at each step of its cycle.
-constexpr int kStepTexts[] = {25360, 25362, 25267};
+constexpr int kStepTexts[] = {ids::str::kClearAll, ids::str::kSetAll, ids::str::kResetCaption};
 
 constexpr int kBoxIds[] = {DataEntryControlsDialog::kAutoFillInBox, DataEntryControlsDialog::kFieldLockBox};
 constexpr int kButtonIds[] = {DataEntryControlsDialog::kAutoFillInButton, DataEntryControlsDialog::kFieldLockButton};
@@ -35,7 +32,7 @@ int32_t& definitionFlag(FieldDefinition& field, DataEntryControlsDialog::Column 
 }  // namespace
 
 DataEntryControlsDialog::DataEntryControlsDialog(QWidget* parent, dbData& db) : fw::Dialog(parent, kDialogId), db_(db) {
-  setWindowTitle(fw::toQt(fw::loadString(kCaption)));
+  setWindowTitle(fw::toQt(fw::loadString(kDataEntryControlsCaption)));
   const auto count = static_cast<std::size_t>(db_.descriptor().fields().count());
   for (auto& column : flags_) column.assign(count, 0);
   load(kAutoFillIn);
@@ -68,11 +65,11 @@ void DataEntryControlsDialog::layOut() {
   for (int id : {kAutoFillInHeading, kFieldLockHeading, kStepTexts[0], kStepTexts[1], kStepTexts[2]})
     boxColumn = std::max(boxColumn, stringWidth(id) + 12);
   int buttonWidth = 60;
-  for (int id : {kOk, kCancel, kHelpText}) buttonWidth = std::max(buttonWidth, stringWidth(id) + 6);
+  for (int id : {kOkCaption, kCancelCaption, kHelpCaption}) buttonWidth = std::max(buttonWidth, stringWidth(id) + 6);
   const int rowHeight = metrics.height() > 17 ? metrics.height() * 3 / 2 : 18;
   const bool scrolls = flags_[kAutoFillIn].size() > kVisibleRows;
   const int dialogWidth = std::max({labelColumn + 2 * boxColumn + 20 + (scrolls ? 30 : 0), 6 * buttonWidth * 9 / 8,
-                                    stringWidth(kCaption) + 6});
+                                    stringWidth(kDataEntryControlsCaption) + 6});
   const int rowsTop = 6 + rowHeight;
   const int rowsHeight = static_cast<int>(rows_) * rowHeight;
   setFixedSize(dialogWidth, rowsHeight + 88);
@@ -82,7 +79,7 @@ void DataEntryControlsDialog::layOut() {
     label->setAlignment(align | Qt::AlignVCenter);
     label->setGeometry(x, 6, w, rowHeight - 2);
   };
-  heading(kFieldNames, 4, labelColumn - 8, Qt::AlignRight);
+  heading(kFieldNamesHeading, 4, labelColumn - 8, Qt::AlignRight);
   heading(kAutoFillInHeading, labelColumn, boxColumn, Qt::AlignHCenter);
   heading(kFieldLockHeading, labelColumn + boxColumn, boxColumn, Qt::AlignHCenter);
 
@@ -123,7 +120,8 @@ void DataEntryControlsDialog::layOut() {
   const int buttonY = columnButtonsY + 30;
   const int gap = std::max(2, (dialogWidth - 3 * buttonWidth) / 4);
   int x = gap;
-  for (const auto& [id, stringId] : {std::pair{1, kOk}, std::pair{2, kCancel}, std::pair{kHelp, kHelpText}}) {
+  for (const auto& [id, stringId] :
+       {std::pair{1, kOkCaption}, std::pair{2, kCancelCaption}, std::pair{kHelp, kHelpCaption}}) {
     button(id, stringId, QRect(x, buttonY, buttonWidth, 24));
     x += buttonWidth + gap;
   }
@@ -187,7 +185,7 @@ void DataEntryControlsDialog::onButton(int id) {
       return;
     case kAutoFillInButton: stepColumn(kAutoFillIn); return;
     case kFieldLockButton: stepColumn(kFieldLock); return;
-    case kHelp: HelpLink{kHelpContext}; return;
+    case kHelp: HelpLink{ids::help::kDataEntryControls}; return;
     default: fw::Dialog::onButton(id);
   }
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
+using namespace ids::ctl::DatabaseInformation;
 constexpr int kHelp = 9;
-constexpr int kHelpContext = 10119;
 
 // The driver as the driver manager names it for the data source, so that
 // every driver is shown by the same rule; the stored name when the source
@@ -48,7 +48,7 @@ DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, dbData& db) : fw::Dialog
 
 void DatabaseInfoDialog::onButton(int id) {
   if (id == kHelp) {
-    HelpLink{kHelpContext};
+    HelpLink{ids::help::kDatabaseInformation};
     return;
   }
   fw::Dialog::onButton(id);

@@ -4,21 +4,13 @@
 #pragma once
 
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 class dbData;
 
 class DatabaseInfoDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplateId = 3002;
-  enum Value : int {
-    kDescriptorFile = 199,
-    kTable = 101,
-    kDatabaseName = 102,
-    kPhotoFolder = 103,
-    kDataSource = 104,
-    kDriver = 105,
-    kSourceType = 106,
-  };
+  static constexpr int kTemplateId = ids::dlg::kDatabaseInformation;
 
   DatabaseInfoDialog(QWidget* parent, dbData& db);
 

@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr int kWarningId = ids::str::kWarningHeader;
-constexpr int kTimestampPassedId = 25397;
-constexpr int kTimePassedId = 25398;
-constexpr int kDatePassedId = 25399;
+using ids::str::kWarningHeader, ids::str::kTimestampPassed, ids::str::kTimePassed, ids::str::kDatePassed;
 constexpr int kQuestionStyle = 32;
 
 // The moment a field's text names, as local time; false when the field's
@@ -29,7 +26,7 @@ bool fieldMoment(int32_t kind, const char* text, std::time_t& moment, int& messa
       hour = 23;
       minute = 59;
       second = 59;
-      messageId = kDatePassedId;
+      messageId = kDatePassed;
       break;
     case FieldDefinition::kTime: {
       const std::time_t now = std::time(nullptr);
@@ -41,12 +38,12 @@ bool fieldMoment(int32_t kind, const char* text, std::time_t& moment, int& messa
       const int parts = std::strchr(text, '-') ? std::sscanf(text, "%*d-%*d-%*d %d:%d:%d", &hour, &minute, &second)
                                                : std::sscanf(text, "%d:%d:%d", &hour, &minute, &second);
       if (parts != 3) return false;
-      messageId = kTimePassedId;
+      messageId = kTimePassed;
       break;
     }
     case FieldDefinition::kTimestamp:
       if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return false;
-      messageId = kTimestampPassedId;
+      messageId = kTimestampPassed;
       break;
     default:
       return false;
@@ -77,6 +74,6 @@ void warnExpiredDates(const dbData& database) {
     int messageId = 0;
     if (!fieldMoment(field.kind, text, moment, messageId)) continue;
     if (moment == static_cast<std::time_t>(-1) || moment >= now) continue;
-    showMessage(kWarningId, fillText(ResourceStringCache::text(messageId), {field.name}), 0, kQuestionStyle);
+    showMessage(kWarningHeader, fillText(ResourceStringCache::text(messageId), {field.name}), 0, kQuestionStyle);
   }
 }

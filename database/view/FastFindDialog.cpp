@@ -3,6 +3,7 @@
 #include "database/dbData.h"
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -14,13 +15,8 @@
 
 namespace {
 
-constexpr int kSelectAll = 3202, kSearch = 3203, kSelectChanged = 3204, kByTemplate = 3205;
-constexpr int kAnyInAlarm = 3206, kNoneInAlarm = 3207, kSelectUnchanged = 3208;
-constexpr int kFieldList = 3200, kFieldLabel = 3215;
-constexpr int kSearchEdit = 3201, kSearchLabel = 3214, kLogicalValue = 3211;
-constexpr int kTemplateList = 3210, kTemplateLabel = 3209;
+using namespace ids::ctl::FastFind;
 constexpr int kHelp = 9;
-constexpr int kHelpContext = 10086;
 
 }  // namespace
 
@@ -182,7 +178,7 @@ bool FastFindDialog::buildWhere(zString& out) const {
 
 void FastFindDialog::onButton(int id) {
   if (id == kHelp) {
-    HelpLink{kHelpContext};
+    HelpLink{ids::help::kFastFind};
     return;
   }
   if (id != 1) {

@@ -5,6 +5,7 @@
 #include "database/Criteria.h"
 #include "foundation/DateEdit.h"
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ FastFindMemory& fastFindMemory();
 
 class FastFindDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplateId = 3032;
+  static constexpr int kTemplateId = ids::dlg::kFastFind;
 
   FastFindDialog(QWidget* parent, dbData& db);
 

@@ -17,28 +17,11 @@
 
 namespace {
 
-constexpr int kFieldList = 101;
-constexpr int kOperatorList = 102;
-constexpr int kValueEdit = 103;
-constexpr int kLogicalValue = 3211;
-constexpr int kOpenToggle = 400;
-constexpr int kCloseToggle = 500;
-constexpr int kDescription = 600;
-constexpr int kNotToggle = 700;
-constexpr int kOrToggle = 800;
-constexpr int kAdd = 108;
-constexpr int kDelete = 135;
-constexpr int kClear = 104;
-constexpr int kIgnore = 105;
-constexpr int kCaseSensitive = 106;
+// A row's toggles and description follow those of the row above.
+using namespace ids::ctl::SelectionCriteria;
 
-using ids::str::kErrorHeader;
-constexpr int kNoValue = 25078;
-constexpr int kNoValueHelp = ids::help::kAddingCriterion;
-constexpr int kMismatchedParentheses = 25079;
-constexpr int kParenthesesHelp = 10031;
+using ids::str::kErrorHeader, ids::str::kNoMatchCondition, ids::str::kMismatchedParentheses;
 constexpr int kHelp = 9;
-constexpr int kHelpContext = 10061;
 
 constexpr uint32_t kRows = CriteriaTable::kRows;
 
@@ -194,7 +177,7 @@ void SelectionCriteriaDialog::add() {
     value = fw::controlText(this, kValueEdit);
   }
   if (field.fieldClass != kDefined && value.empty()) {
-    showMessage(kErrorHeader, fw::loadString(kNoValue), kNoValueHelp, 48);
+    showMessage(kErrorHeader, fw::loadString(kNoMatchCondition), ids::help::kAddingCriterion, 48);
     if (QWidget* edit = control(kValueEdit)) edit->setFocus();
     return;
   }
@@ -296,7 +279,7 @@ void SelectionCriteriaDialog::onButton(int id) {
       storeToggles();
       const CriteriaTable rows = table();
       if (!parenthesesMatch(rows)) {
-        showMessage(kErrorHeader, fw::loadString(kMismatchedParentheses), kParenthesesHelp, 32);
+        showMessage(kErrorHeader, fw::loadString(kMismatchedParentheses), ids::help::kCriteriaParentheses, 32);
         return;
       }
       // A value that cannot be a literal of its field is told now, while
@@ -308,7 +291,7 @@ void SelectionCriteriaDialog::onButton(int id) {
       endDialog(1);
       return;
     }
-    case kHelp: HelpLink{kHelpContext}; return;
+    case kHelp: HelpLink{ids::help::kSelectionCriteria}; return;
     default: fw::Dialog::onButton(id);
   }
 }

@@ -5,6 +5,7 @@
 #include "database/Criteria.h"
 #include "foundation/DateEdit.h"
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 #include <memory>
 #include <vector>
@@ -14,7 +15,7 @@ struct FieldDefinition;
 
 class SelectionCriteriaDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplateId = 3025;
+  static constexpr int kTemplateId = ids::dlg::kSelectionCriteria;
 
   // Works on a copy of the run's criteria.
   SelectionCriteriaDialog(QWidget* parent, dbData& db);

@@ -4,6 +4,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +20,7 @@
 namespace {
 
 constexpr int kHelp = 9;
-constexpr int kHelpContext = 10060;
-constexpr int kCaption = 25025;
+using ids::str::kSortOrderCaption;
 constexpr int kDriverDefaultLimit = 16;  // when the driver does not say
 
 // The field shown at each row of the data entry; field order when the
@@ -148,7 +148,7 @@ SortOrderModel makeModel(const dbData& db, std::vector<zString>& labels) {
 
 SortOrderDialog::SortOrderDialog(QWidget* parent, dbData& db)
     : fw::Dialog(parent, kDialogId), db_(db), model_(makeModel(db, labels_)) {
-  setWindowTitle(fw::toQt(fw::loadString(kCaption)));
+  setWindowTitle(fw::toQt(fw::loadString(kSortOrderCaption)));
   model_.load(db_.descriptor().fields().sortEntries);
   rows_ = std::min<std::size_t>(model_.size(), kVisibleRows);
   layOut(labels_);
@@ -162,14 +162,19 @@ void SortOrderDialog::layOut(const std::vector<zString>& labels) {
   auto width = [&metrics](const zString& text) { return metrics.horizontalAdvance(fw::toQt(text)); };
   int labelColumn = 160;
   for (const zString& label : labels) labelColumn = std::max(labelColumn, width(label) + 12);
-  labelColumn = std::max(labelColumn, width(fw::loadString(kCaption)));
+  labelColumn = std::max(labelColumn, width(fw::loadString(kSortOrderCaption)));
   struct ButtonText {
     int id;
     int stringId;
   };
-  const ButtonText buttons[] = {{1, 25069}, {2, 25002}, {kReset, 25267}, {kClear, 25250}, {kHelp, 25004}};
+  const ButtonText buttons[] = {{1, ids::str::kOkCaption},
+                                {2, ids::str::kCancelCaption},
+                                {kReset, ids::str::kResetCaption},
+                                {kClear, ids::str::kClearCaption},
+                                {kHelp, ids::str::kHelpCaption}};
   int buttonWidth = 60;
-  for (int id : {25069, 25002, 25004, 25267}) buttonWidth = std::max(buttonWidth, width(fw::loadString(id)) + 12);
+  for (int id : {ids::str::kOkCaption, ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kResetCaption})
+    buttonWidth = std::max(buttonWidth, width(fw::loadString(id)) + 12);
   const int rowHeight = metrics.height() > 17 ? metrics.height() * 3 / 2 : 18;
   const bool scrolls = model_.size() > kVisibleRows;
   const int dialogWidth = std::max(labelColumn + (scrolls ? 150 : 120), 5 * buttonWidth * 9 / 8);
@@ -267,7 +272,7 @@ void SortOrderDialog::onButton(int id) {
       model_.clear();
       showRows();
       return;
-    case kHelp: HelpLink{kHelpContext}; return;
+    case kHelp: HelpLink{ids::help::kSortOrder}; return;
     default: fw::Dialog::onButton(id);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/framework/Dialog.h"
+#include "resources/Ids.h"
 
 #include <functional>
 #include <vector>
@@ -11,8 +12,8 @@ class QComboBox;
 
 class ValueListPopup : public fw::Dialog {
  public:
-  static constexpr int kTemplateId = 3060;
-  static constexpr int kList = 101;
+  static constexpr int kTemplateId = ids::dlg::kValueListPopup;
+  static constexpr int kList = ids::ctl::ValueListPopup::kList;
 
   // Placed over `cell` of `parent`; preselects the first item that begins
   // with `text` (case ignored), else the first item.

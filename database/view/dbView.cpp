@@ -11,10 +11,9 @@
 #include "print/ui/BadgePagePane.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Resources.h"
+#include "resources/Ids.h"
 
 namespace {
-constexpr int kFrontCaption = 25324;
-constexpr int kBackCaption = 25325;
 constexpr int32_t kNoZoom = 1000;
 }  // namespace
 
@@ -128,7 +127,7 @@ void dbView::setCaption() {
   zString caption = name_;
   if (doubleSided_) {
     ResourceStringCache::Scope scope;
-    caption += ResourceStringCache::text(reverseSide_ ? kBackCaption : kFrontCaption);
+    caption += ResourceStringCache::text(reverseSide_ ? ids::str::kBackSuffix : ids::str::kFrontSuffix);
   }
   fw::MdiChild::setCaption(caption);
 }

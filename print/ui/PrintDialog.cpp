@@ -12,6 +12,7 @@
 #include "platform/help/HelpLink.h"
 #include "print/LayoutFile.h"
 #include "print/ui/PagePreview.h"
+#include "resources/Ids.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -25,24 +26,20 @@
 
 namespace {
 
-constexpr int kQuestionStyle = 36, kErrorStyle = 32, kValidationHelp = 10022;
-constexpr int kContinueQuestion = 25037, kSizesVary = 25223, kCountingDesigns = 25268;
-constexpr int kGeneralPage = 2401, kLayoutPage = 2402, kInformationPage = 2403;
-constexpr int kPrinterName = 505, kPrinterSetup = 111, kCurrent = 107, kAllSelected = 106;
-constexpr int kSizesWarning = 119, kPortrait = 532, kLandscape = 533, kCopies = 512;
-constexpr int kLeftMargin = 101, kTopMargin = 102, kHorizontalGap = 103, kVerticalGap = 104;
-constexpr int kRows = 105, kColumns = 109, kCropMarks = 115, kPageOneOnly = 120, kFirstPosition = 116;
-constexpr int kLoadLayout = 114, kSaveLayout = 112, kPreviewPanel = 118;
-constexpr int kCentreHorizontally = 121, kCentreVertically = 122, kDefaultLayout = 117;
-constexpr int kFrontsOnly = 123, kBacksOnly = 124, kAlternate = 125, kMirrorBacks = 126;
-constexpr int kHeaderFont = 128, kFooterFont = 129, kHeaderText = 130, kFooterText = 131;
-constexpr int kNoEncoding = 150, kEncodeOnly = 152, kFirstSidesMode = 320, kLastSidesMode = 323;
+constexpr int kQuestionStyle = 36, kErrorStyle = 32;
+using ids::str::kContinueAnyway, ids::str::kSizesVary, ids::str::kCountingDesigns;
+// The controls of the General and Layout pages have names of their own; the
+// sheet's commands come from both.
+using namespace ids::ctl::PrintGeneralPage;
+using namespace ids::ctl::PrintLayoutPage;
+namespace information = ids::ctl::PageInformationPage;
+constexpr int kFirstSidesMode = 320, kLastSidesMode = 323;
 
 const fw::res::DialogTemplate& sheetTemplate() {
   static const fw::res::DialogTemplate made = [] {
     fw::res::DialogTemplate t;
     t.id = PrintDialog::kSheetTemplate;
-    t.caption = cp1252::toUtf8(fw::loadString(25501));
+    t.caption = cp1252::toUtf8(fw::loadString(ids::str::kBadgePrintingCaption));
     t.width = 280;
     t.height = 246;
     fw::res::ControlTemplate tabs;
@@ -54,8 +51,10 @@ const fw::res::DialogTemplate& sheetTemplate() {
     tabs.height = 220;
     t.controls.push_back(tabs);
     int x = 4;
-    for (auto [id, stringId] : {std::pair{PrintDialog::kClose, 25499}, std::pair{PrintDialog::kCancel, 25002},
-                                std::pair{PrintDialog::kPrint, 25500}, std::pair{PrintDialog::kHelp, 25004}}) {
+    for (auto [id, stringId] : {std::pair{PrintDialog::kClose, ids::str::kCloseCaption},
+                                std::pair{PrintDialog::kCancel, ids::str::kCancelCaption},
+                                std::pair{PrintDialog::kPrint, ids::str::kPrintCaption},
+                                std::pair{PrintDialog::kHelp, ids::str::kHelpCaption}}) {
       fw::res::ControlTemplate c;
       c.id = id;
       c.kind = id == PrintDialog::kPrint ? "defbutton" : "button";
@@ -110,9 +109,9 @@ PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSiz
   fixedDesign_ = database_.descriptor().selectedDesign() != -1;
 
   if (auto* tabs = controlAs<QTabWidget>(kTabs)) {
-    general_ = new PrintPage(tabs, kGeneralPage, *this);
-    layoutPage_ = new PrintPage(tabs, kLayoutPage, *this);
-    information_ = new PrintPage(tabs, kInformationPage, *this);
+    general_ = new PrintPage(tabs, ids::dlg::kPrintGeneralPage, *this);
+    layoutPage_ = new PrintPage(tabs, ids::dlg::kPrintLayoutPage, *this);
+    information_ = new PrintPage(tabs, ids::dlg::kPageInformationPage, *this);
     for (fw::Dialog* page : {general_, layoutPage_, information_}) tabs->addTab(page, page->windowTitle());
   }
   const std::pair<int, float*> measured[] = {{kLeftMargin, &geometry_.layout.leftMargin},
@@ -250,13 +249,18 @@ void PrintDialog::refreshFirstPositionList() {
 
 void PrintDialog::refreshPageInformation() {
   const PrintGeometry& g = geometry_;
-  const std::pair<int, double> lengths[] = {{500, g.offsetX},        {501, g.offsetY},         {506, g.printableWidth},
-                                            {507, g.printableHeight}, {508, g.physicalWidth},  {509, g.physicalHeight},
-                                            {502, g.badgeWidth},      {504, g.badgeHeight}};
+  const std::pair<int, double> lengths[] = {
+      {information::kMinimumLeftMargin, g.offsetX},  {information::kMinimumTopMargin, g.offsetY},
+      {information::kUsableWidth, g.printableWidth}, {information::kUsableHeight, g.printableHeight},
+      {information::kActualWidth, g.physicalWidth},  {information::kActualHeight, g.physicalHeight},
+      {information::kBadgeWidth, g.badgeWidth},      {information::kBadgeHeight, g.badgeHeight}};
   for (auto [id, inches] : lengths) MeasureLabel(information_, id, inches, 3, 2);
   char text[16];
   const std::pair<int, int32_t> counts[] = {
-      {511, g.minRows}, {503, g.maxRows}, {510, g.minColumns}, {505, g.maxColumns}};
+      {information::kMinimumRows, g.minRows},
+      {information::kMaximumRows, g.maxRows},
+      {information::kMinimumColumns, g.minColumns},
+      {information::kMaximumColumns, g.maxColumns}};
   for (auto [id, n] : counts) {
     std::snprintf(text, sizeof text, "%2d", n);
     if (QWidget* label = information_->control(id)) label->setProperty("text", QString::fromLatin1(text));
@@ -347,9 +351,10 @@ void PrintDialog::editChanged(int id) {
 
 bool PrintDialog::validate() {
   auto question = [](int textId) {
-    return showMessage(textId, fw::loadString(kContinueQuestion), kValidationHelp, kQuestionStyle) == IDYES;
+    return showMessage(textId, fw::loadString(kContinueAnyway), ids::help::kCheckingPrintSettings, kQuestionStyle) ==
+           IDYES;
   };
-  auto error = [](int textId) { showMessage(textId, {}, kValidationHelp, kErrorStyle); };
+  auto error = [](int textId) { showMessage(textId, {}, ids::help::kCheckingPrintSettings, kErrorStyle); };
   return geometry_.validate(question, error);
 }
 
@@ -371,10 +376,10 @@ void PrintDialog::command(int id) {
       endDialog(kCancel);
       return;
     case kHelp:
-      HelpLink{kHelpContext};
+      HelpLink{ids::help::kPrintingBadges};
       return;
-    case 352:
-      HelpLink{10066};
+    case information::kHelp:
+      HelpLink{ids::help::kPageInformation};
       return;
     case kPrinterSetup: {
       std::string name = printer_->deviceName();
@@ -441,7 +446,7 @@ void PrintDialog::command(int id) {
       return;
     }
     case kNoEncoding:
-    case kNoEncoding + 1:
+    case kEncodeAndPrint:
     case kEncodeOnly:
       l.magneticMode = id;
       return;

@@ -25,7 +25,6 @@ struct PrintDialogOptions {
 class PrintDialog : public fw::Dialog {
  public:
   enum : int { kSheetTemplate = 2400, kTabs = 100, kClose = 1, kCancel = 2, kPrint = 6, kHelp = 9 };
-  static constexpr int kHelpContext = 10065;
 
   // `designSize` is the current design's size in 1/100 inch.
   PrintDialog(QWidget* parent, dbData& database, StreamSize designSize, PrintDialogOptions options = {});

@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr int kSpoolerErrorHeader = 25540, kSpoolerOutOfDisk = 25541;
-using ids::str::kErrorHeader;
-constexpr int kFileNotWritten = 25542;
+using ids::str::kSpoolerErrorHeader, ids::str::kSpoolerOutOfDisk, ids::str::kErrorHeader, ids::str::kFileNotWritten;
 
 void showNumber(fw::Dialog& dialog, int id, int n) {
   auto* label = dialog.controlAs<QLabel>(id);

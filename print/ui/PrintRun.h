@@ -7,6 +7,7 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Idle.h"
 #include "platform/framework/display/Display.h"
+#include "resources/Ids.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,8 @@ struct StreamSize;
 // "Printing Badges . . . ." with the page number and Cancel.
 class PrintProgressDialog : public fw::Dialog {
  public:
-  static constexpr int kTemplate = 3015, kPageText = 102, kBandText = 103;
+  static constexpr int kTemplate = ids::dlg::kPrintProgress;
+  static constexpr int kPageText = ids::ctl::PrintProgress::kPageText, kBandText = ids::ctl::PrintProgress::kBandText;
   explicit PrintProgressDialog(QWidget* owner);
   void showPageNumber(int n);
   void showBandNumber(int n);

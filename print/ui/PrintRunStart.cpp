@@ -7,6 +7,7 @@
 #include "print/PageRenderer.h"
 #include "print/ui/PrintDialog.h"
 #include "print/ui/PrintRun.h"
+#include "resources/Ids.h"
 
 #include <QStandardPaths>
 
@@ -15,8 +16,7 @@
 namespace {
 
 constexpr int kPrintBadge = 44, kPrintSelected = 45;
-constexpr int kPrintToFileTitle = 25503, kPdfFilter = 25504, kPdfWrittenTo = 25543;
-constexpr int kClearingChangedId = 25219;
+using ids::str::kPrintToFileTitle, ids::str::kPdfFilter, ids::str::kPdfWrittenTo, ids::str::kClearingChanged;
 // More records than this show a progress box while their flags are cleared.
 constexpr int64_t kQuietClearLimit = 6;
 
@@ -28,7 +28,7 @@ void clearChangedFlags(dbData& database, int32_t fetchMode) {
   }
   const int64_t count = database.table().selectionCount();
   std::unique_ptr<ProgressBox> box;
-  if (count > kQuietClearLimit) box = openProgressBox(kClearingChangedId);
+  if (count > kQuietClearLimit) box = openProgressBox(kClearingChanged);
   for (int64_t n = 1; database.table().gotoRecord(n); ++n) {
     if (box) box->setPercent(static_cast<int>(100 * n / count));
     database.table().setChangedFlag(false);
