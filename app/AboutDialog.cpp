@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
+#include "resources/Ids.h"
 
 #include <QAbstractButton>
 
@@ -65,15 +66,16 @@ AboutSettings AboutSettings::fromIni(const zString& programName, const zString& 
 
 AboutDialog::AboutDialog(QWidget* parent, const AboutSettings& settings,
                          std::function<bool(const std::string&)> openAddress)
-    : fw::Dialog(parent, 3076), webAddress_(settings.webAddress), openAddress_(std::move(openAddress)) {
+    : fw::Dialog(parent, ids::dlg::kAbout), webAddress_(settings.webAddress), openAddress_(std::move(openAddress)) {
   if (!openAddress_) openAddress_ = openWebAddress;
-  fw::setControlText(this, 421, spacedProgramName(settings.programName));
+  using namespace ids::ctl::About;
+  fw::setControlText(this, kProgramName, spacedProgramName(settings.programName));
   const AboutLines lines = aboutLines(settings.aboutLine2, settings.aboutLine3, settings.aboutLine4);
-  if (lines.line2) fw::setControlText(this, 423, *lines.line2);
-  if (lines.line3) fw::setControlText(this, 424, *lines.line3);
-  if (lines.line4) fw::setControlText(this, 425, *lines.line4);
-  fw::setControlText(this, 422, "V" + settings.versionText);
-  if (auto* web = controlAs<QAbstractButton>(206)) {
+  if (lines.line2) fw::setControlText(this, kLine2, *lines.line2);
+  if (lines.line3) fw::setControlText(this, kLine3, *lines.line3);
+  if (lines.line4) fw::setControlText(this, kLine4, *lines.line4);
+  fw::setControlText(this, kVersion, "V" + settings.versionText);
+  if (auto* web = controlAs<QAbstractButton>(kWebButton)) {
     web->setIcon(QIcon(fw::bitmap(107)));
     web->setIconSize(web->size());
     web->setVisible(showInternetButton(settings.showInternetButton));
@@ -83,7 +85,7 @@ AboutDialog::AboutDialog(QWidget* parent, const AboutSettings& settings,
 }
 
 void AboutDialog::onButton(int id) {
-  if (id == 206) {
+  if (id == ids::ctl::About::kWebButton) {
     if (isWebAddress(webAddress_)) openAddress_(webAddress_);
     return;
   }

@@ -59,7 +59,7 @@ const fw::res::DialogTemplate& sheetTemplate() {
   static const fw::res::DialogTemplate made = [] {
     fw::res::DialogTemplate t;
     t.id = ProgramSetUpSheet::kSheetTemplate;
-    t.caption = cp1252::toUtf8(fw::loadString(25502));
+    t.caption = cp1252::toUtf8(fw::loadString(ids::str::kConfigurationCaption));
     t.width = 216;
     t.height = 152;
     auto button = [&t](int id, const char* kind, int stringId, const char* text, int x) {
@@ -81,10 +81,10 @@ const fw::res::DialogTemplate& sheetTemplate() {
     tabs.width = 208;
     tabs.height = 122;
     t.controls.push_back(tabs);
-    button(1, "defbutton", 25005, "", 4);
-    button(2, "button", 25002, "", 56);
+    button(1, "defbutton", ids::str::kSaveCaption, "", 4);
+    button(2, "button", ids::str::kCancelCaption, "", 56);
     button(ProgramSetUpSheet::kApply, "button", 0, "Apply", 108);
-    button(9, "button", 25004, "", 160);
+    button(9, "button", ids::str::kHelpCaption, "", 160);
     fw::addDialogTemplate(t);
     return t;
   }();
@@ -102,25 +102,27 @@ ProgramSetUpSheet::ProgramSetUpSheet(QWidget* parent, const ProgramSetupValues& 
   capture_ = initial.videoForWindows ? 1 : 0;
   seconds_ = initial.showSeconds;
   if (auto* tabs = controlAs<QTabWidget>(100)) {
-    general_ = new fw::Dialog(tabs, 3809);
-    dateTime_ = new fw::Dialog(tabs, 3810);
+    general_ = new fw::Dialog(tabs, ids::dlg::kSetupGeneralPage);
+    dateTime_ = new fw::Dialog(tabs, ids::dlg::kSetupDateTimePage);
     for (fw::Dialog* page : {general_, dateTime_}) {
       page->setWindowFlags(Qt::Widget);
       tabs->addTab(page, page->windowTitle());
     }
   }
+  namespace general = ids::ctl::SetupGeneralPage;
+  namespace dateTime = ids::ctl::SetupDateTimePage;
   if (general_) {
-    general_->bindCheck(901, &metric_);
-    general_->bindCheck(903, &logging_);
-    general_->bindRadio({166, 167}, &capture_);
+    general_->bindCheck(general::kMetricUnits, &metric_);
+    general_->bindCheck(general::kLogOperations, &logging_);
+    general_->bindRadio({general::kTwainCapture, general::kVfwCapture}, &capture_);
   }
   if (dateTime_) {
-    dateTime_->bindText(107, &values_.century, "##");
-    dateTime_->bindCheck(108, &seconds_);
+    dateTime_->bindText(dateTime::kCentury, &values_.century, "##");
+    dateTime_->bindCheck(dateTime::kDisplaySeconds, &seconds_);
   }
   // The focus starts on the page's first control, not on Save.
   if (general_)
-    if (QWidget* first = general_->control(901)) first->setFocus();
+    if (QWidget* first = general_->control(general::kMetricUnits)) first->setFocus();
   QGuiApplication::restoreOverrideCursor();
 }
 
