@@ -15,7 +15,8 @@ constexpr int kInformationOk = 0x40;
 
 void tellNotAvailable(QWidget* parent) {
   ResourceStringCache::Scope scope;
-  MessageDialog box(parent, ResourceStringCache::text(25068), ResourceStringCache::text(25917), 0, kInformationOk);
+  MessageDialog box(parent, ResourceStringCache::text(ids::str::kNoticeHeader),
+                    ResourceStringCache::text(ids::str::kNotAvailable), 0, kInformationOk);
 }
 
 void installShellCommands(MainFrame& frame) {
