@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/framework/zString.h"
+#include "resources/Ids.h"
 
 #include <array>
 #include <cstdint>
@@ -74,7 +75,7 @@ struct ActivityLogServices {
   std::function<zString(std::time_t)> time = regionalTime;
   // The current user's name; empty when nobody is logged in.
   std::function<zString()> userName;
-  // Text of string id (24000 + event number).
+  // Text of the event's string id (kEventTextBase + event number).
   std::function<zString(int)> eventText = tableString;
   // Writes an INI value (section, key, value).
   std::function<void(const zString&, const zString&, const zString&)> writeSetting;
@@ -94,7 +95,8 @@ class ActivityLog {
     kPrintSelected = 45, kChangeFields = 46, kPrintCanceled = 47, kPrintCompleted = 48,
   };
   static constexpr int kFieldsPerLine = 54;
-  static constexpr int kEventTextBase = 24000;
+  // The event texts are numbered as the events, from Program Start's on.
+  static constexpr int kEventTextBase = ids::str::kProgramStartEvent - kProgramStart;
 
   // Detail fields an event fills; every other number has none.
   static int detailCount(int event);

@@ -108,7 +108,7 @@ MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 4
   fw::setMainWindow(this);
   ResourceStringCache::Scope scope;
   // 1-2. The Window popup, then the frame (empty caption, 640 x 480).
-  windowMenu_ = fw::loadPopupMenu(3008, ResourceStringCache::text(25007), this, menuHandlers());
+  windowMenu_ = fw::loadPopupMenu(3008, ResourceStringCache::text(ids::str::kWindowMenuTitle), this, menuHandlers());
   setWindowMenu(windowMenu_);
   setWindowTitle(QString());
   buildSteps_.push_back("window menu and frame");
@@ -124,7 +124,7 @@ MainFrame::MainFrame(const StartOptions& options) : fw::MdiFrame(nullptr, 640, 4
   // 6. The menu bar with the Window and Help popups.
   fw::loadMenuBar(3002, mainMenu(), menuHandlers());
   appendPopup(windowMenu_);
-  helpMenu_ = fw::loadPopupMenu(3009, ResourceStringCache::text(25004), this, menuHandlers());
+  helpMenu_ = fw::loadPopupMenu(3009, ResourceStringCache::text(ids::str::kHelpCaption), this, menuHandlers());
   appendPopup(helpMenu_);
   buildSteps_.push_back("menu bar");
   // 7. Tool bar and status bar.
@@ -247,7 +247,7 @@ void MainFrame::loadSettings() {
     MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0, 0x24);
     return box.result();
   };
-  hooks.defaultProgramName = fw::loadString(25000);
+  hooks.defaultProgramName = fw::loadString(ids::str::kProgramName);
   StartupSettings s = ::loadSettings(CommandLine(options_.commandLine), hooks);
   programName_ = s.programName;
   photoPathSuffix_ = s.photoPathSuffix;
@@ -270,7 +270,8 @@ bool MainFrame::checkDisplayColours() {
   buildSteps_.push_back("display colours");
   if (colourBits_ >= 8) return true;
   ResourceStringCache::Scope scope;
-  MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25018), 10006,
+  MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(ids::str::kFewColours),
+                    ids::help::kDisplayColours,
                     0x30);
   return false;
 }
@@ -303,7 +304,7 @@ void MainFrame::finishStartup() {
   startupTimer_.reset();
   ResourceStringCache::Scope scope;
   if (isBetaVersion(options_.versionText)) {
-    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(25162), 0,
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(ids::str::kBetaRelease), 0,
                       0x30);
   }
   zString database;
@@ -326,11 +327,22 @@ void MainFrame::redefineFieldAssignments(int32_t design) {
 }
 
 const std::vector<int>& MainFrame::commandIds() {
+  using namespace ids::cmd;
+  // 107, 118, 135, 136, 141 and 170 stand in no menu or key table, so no resource line names them.
   static const std::vector<int> ids = {
-      101, 102, 104, 105, 106, 107, 109, 110, 111, 112, 113, 315, 314, 124, 40013, 40012, 910, 911, 912,
-      913, 915, 914, 924, 40014, 40015, 114, 115, 116, 117, 118, 119, 121, 122, 123, 133, 134, 135, 136,
-      140, 141, 142, 150, 151, 152, 153, 160, 161, 162, 163, 164, 165, 166, 170, 171, 172, 311, 313, 316,
-      317, 318, 319, 560, 561, 3300, 3301, 3302, 4900, 4901, 4902, 4903, 4908};
+      kNewDatabase, kOpenDatabase, kExit, kPrint, kFastFind, 107, kCloseDatabase, kNewVerticalCreditCard,
+      kNewHorizontalCreditCard, kNewVerticalIbmCard, kNewHorizontalIbmCard, kNewVerticalAllPhotoCard,
+      kNewHorizontalAllPhotoCard, kNewCustomSizeCard, kNewVerticalCr100Card, kNewHorizontalCr100Card,
+      kNewDatabaseVerticalCreditCard, kNewDatabaseHorizontalCreditCard, kNewDatabaseVerticalIbmCard,
+      kNewDatabaseHorizontalIbmCard, kNewDatabaseVerticalAllPhotoCard, kNewDatabaseHorizontalAllPhotoCard,
+      kNewDatabaseCustomSizeCard, kNewDatabaseVerticalCr100Card, kNewDatabaseHorizontalCr100Card,
+      kUserInformation, kManageDesigns, kEditTemplate, kReviseFields, 118, kSetTwainSource, kMagneticSettings,
+      kDossierDesign, kDossierDisplay, kAutoFillIn, kProgramSetUp, 135, 136, kDataEntrySettings, 141,
+      kOpenLastDatabase, kNewBadge, kReviseBadge, kDeleteBadge, kDeleteSelectedBadges, kFirstRecord,
+      kLastRecord, kNextRecord, kPreviousRecord, kSelectionCriteria, kSelectAll, kSortOrder, 170,
+      kAcquirePhoto, kPhotoFromFile, kEnterUserName, kReviseLayout, kRedefineFieldAssignments,
+      kChangeCompression, kModifyFieldSettings, kDatabaseInformation, kHelpContents, kAbout, kCascade, kTile,
+      kArrangeIcons, kPaste, kCopy, kCut, kDelete, kNextItem};
   return ids;
 }
 
@@ -363,7 +375,7 @@ int MainFrame::onCommand(int command) {
 
 void MainFrame::toggleAutoFillIn() {
   autoFillIn_ = !autoFillIn_;
-  fw::checkMenuItem(shownMenu(), 133, autoFillIn_);
+  fw::checkMenuItem(shownMenu(), ids::cmd::kAutoFillIn, autoFillIn_);
   writeIniString("Status", "AUTOFILLIN", autoFillIn_ ? "ON" : "OFF");
 }
 
@@ -426,11 +438,11 @@ void MainFrame::updateCommandStates(QWidget* menu) {
   }
   if (barsBuilt_ && !terms.lastName.empty()) {
     ResourceStringCache::Scope scope;
-    const zString caption = fillText(ResourceStringCache::text(25376), {upperCase(terms.lastName)});
+    const zString caption = fillText(ResourceStringCache::text(ids::str::kOpenNamedDatabase), {upperCase(terms.lastName)});
     QList<QAction*> popups = mainMenu()->actions();
     if (!popups.isEmpty() && popups.front()->menu())
       for (QAction* item : popups.front()->menu()->actions())
-        if (fw::commandOf(item) == 142) item->setText(fw::toQt(caption));
+        if (fw::commandOf(item) == ids::cmd::kOpenLastDatabase) item->setText(fw::toQt(caption));
   }
   if (QWidget* bar = shownMenu()) bar->update();
 }
@@ -484,7 +496,7 @@ void MainFrame::showPleaseWait(const char* text, QWidget* parent) {
   if (parent && parent->isMinimized()) return;
   if (pleaseWait_) return;
   ResourceStringCache::Scope scope;
-  pleaseWait_ = std::make_unique<MessageDialog>(parent, ResourceStringCache::text(25075), text, 0, 0x3F);
+  pleaseWait_ = std::make_unique<MessageDialog>(parent, ResourceStringCache::text(ids::str::kPleaseWaitHeader), text, 0, 0x3F);
 }
 
 void MainFrame::hidePleaseWait() {
@@ -532,7 +544,7 @@ void MainFrame::showZoom(float factor) {
   if (!statusBar_) return;
   ResourceStringCache::Scope scope;
   const bool enlarged = factor >= 1.0f;
-  const zString text = fillText(ResourceStringCache::text(25283),
+  const zString text = fillText(ResourceStringCache::text(ids::str::kScale),
                                 {zString(1, enlarged ? 'x' : '\xF7'),
                                  std::to_string(static_cast<int>(enlarged ? factor : 1.0f / factor))});
   statusBar_->setField(11, text);

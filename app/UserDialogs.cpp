@@ -203,7 +203,7 @@ MessagePrompt messageBoxPrompt(QWidget* parent) {
 std::function<void(const std::string&)> activityLogOpenFailureNotice(QWidget* parent) {
   return [parent](const std::string& path) {
     ResourceStringCache::Scope scope;
-    const zString text = fillText(ResourceStringCache::text(24100), {path});
+    const zString text = fillText(ResourceStringCache::text(ids::str::kLogNotOpened), {path});
     MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader), text.c_str(), 0, 0x30);
   };
 }

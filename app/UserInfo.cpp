@@ -5,6 +5,7 @@
 #include "foundation/ObjectStream.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/Md5.h"
+#include "resources/Ids.h"
 
 #include <array>
 #include <cstdio>
@@ -106,7 +107,8 @@ int verifyPassword(const zString& plainPassword, const zString& storedDigest) {
 }
 
 zString levelName(int level) {
-  static constexpr int kIds[] = {25022, 25067, 25089, 25059};
+  static constexpr int kIds[] = {ids::str::kBrowseLevel, ids::str::kNormalLevel, ids::str::kSupervisoryLevel,
+                                 ids::str::kMasterLevel};
   if (level < 0 || level > 3) return {};
   return stringLookup() ? stringLookup()(kIds[level]) : fw::loadString(kIds[level]);
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 namespace {
-using ids::str::kErrorHeader, ids::str::kWarningHeader;
+using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kLastMasterNotChanged,
+    ids::str::kActiveUserNotDeleted, ids::str::kLastMasterNotDeleted, ids::str::kAskDeleteUser, ids::str::kUserHeader,
+    ids::str::kUserExists, ids::str::kLastMasterLevelKept;
 constexpr int kStyleOk = 0x30;
 constexpr int kStyleYesNo = 0x24;
 constexpr int kYes = 6;
@@ -53,7 +55,7 @@ bool UserMaintenance::changeLevel(const zString& name, int level) {
   UserInfo* user = entry(name);
   if (!user || level == user->level) return true;
   if (user->level == kMaster && masterCount() == 1) {
-    if (prompt_) prompt_({25112, kErrorHeader, {}, 10044, kStyleOk});
+    if (prompt_) prompt_({kLastMasterNotChanged, kErrorHeader, {}, ids::help::kLastMaster, kStyleOk});
     return false;
   }
   if (log_) log_->queueChangeUserLevel(user->name, levelName(user->level), levelName(level));
@@ -67,14 +69,14 @@ bool UserMaintenance::deleteUser(const zString& name) {
   UserInfo* user = entry(name);
   if (!user) return false;
   if (name == loggedInName_) {
-    if (prompt_) prompt_({25093, kErrorHeader, {}, 10046, kStyleOk});
+    if (prompt_) prompt_({kActiveUserNotDeleted, kErrorHeader, {}, ids::help::kDeletingActiveUser, kStyleOk});
     return false;
   }
   if (user->level == kMaster && masterCount() == 1) {
-    if (prompt_) prompt_({25111, kErrorHeader, {}, 10047, kStyleOk});
+    if (prompt_) prompt_({kLastMasterNotDeleted, kErrorHeader, {}, ids::help::kKeepingMaster, kStyleOk});
     return false;
   }
-  if (!prompt_ || prompt_({25015, 25158, name, 10048, kStyleYesNo}) != kYes) return false;
+  if (!prompt_ || prompt_({kAskDeleteUser, kUserHeader, name, ids::help::kDeletingUser, kStyleYesNo}) != kYes) return false;
   if (log_) log_->queueDeleteUser(name);
   remove(user);
   return true;
@@ -83,12 +85,12 @@ bool UserMaintenance::deleteUser(const zString& name) {
 UserMaintenance::AddResult UserMaintenance::addUser(UserInfo* user) {
   AddResult result = AddResult::kAppended;
   if (UserInfo* existing = entry(user->name)) {
-    if (!prompt_ || prompt_({25127, kWarningHeader, {}, 10045, kStyleYesNo}) != kYes) {
+    if (!prompt_ || prompt_({kUserExists, kWarningHeader, {}, ids::help::kReplacingUser, kStyleYesNo}) != kYes) {
       delete user;
       return AddResult::kDiscarded;
     }
     if (user->level != kMaster && existing->level == kMaster && masterCount() == 1) {
-      prompt_({25157, kErrorHeader, {}, 10047, kStyleOk});
+      prompt_({kLastMasterLevelKept, kErrorHeader, {}, ids::help::kKeepingMaster, kStyleOk});
       user->level = kMaster;
     }
     if (log_) log_->queueDeleteUser(existing->name);

@@ -18,14 +18,18 @@ namespace {
 using ids::str::kErrorHeader, ids::str::kNotANumber, ids::str::kNotADate, ids::str::kSearchNotANumber,
     ids::str::kSearchNotADate;
 
+using ids::str::kEqualTo, ids::str::kLessThan, ids::str::kGreaterThan, ids::str::kLessOrEqual,
+    ids::str::kGreaterOrEqual, ids::str::kNotEqualTo, ids::str::kLike, ids::str::kIsDefined;
+
 constexpr CriteriaOperator kComparedOperators[] = {
-    {25139, " = "}, {25140, " < "}, {25141, " > "}, {25142, " <= "}, {25143, " >= "}, {25144, " <> "}};
+    {kEqualTo, " = "},         {kLessThan, " < "},        {kGreaterThan, " > "},
+    {kLessOrEqual, " <= "},    {kGreaterOrEqual, " >= "}, {kNotEqualTo, " <> "}};
 constexpr CriteriaOperator kTextOperators[] = {
-    {25145, " LIKE "}, {25139, " = "}, {25140, " < "},  {25141, " > "},
-    {25142, " <= "},   {25143, " >= "}, {25144, " <> "}};
+    {kLike, " LIKE "},         {kEqualTo, " = "},         {kLessThan, " < "},      {kGreaterThan, " > "},
+    {kLessOrEqual, " <= "},    {kGreaterOrEqual, " >= "}, {kNotEqualTo, " <> "}};
 constexpr CriteriaOperator kDefinedOperators[] = {
-    {25218, "%s IS NOT NULL AND (%s LIKE '%%.%%' OR %s = 'X' )AND %s NOT LIKE '%%.SIG%%'"}};
-constexpr CriteriaOperator kLogicalOperators[] = {{25139, " = "}};
+    {kIsDefined, "%s IS NOT NULL AND (%s LIKE '%%.%%' OR %s = 'X' )AND %s NOT LIKE '%%.SIG%%'"}};
+constexpr CriteriaOperator kLogicalOperators[] = {{kEqualTo, " = "}};
 
 // The special columns in their stored order.
 enum SpecialIndex { kKeyColumn = 0, kPhotoColumn = 1, kTemplateColumn = 2, kChangedColumn = 3 };

@@ -25,9 +25,7 @@ namespace {
 using ids::str::kNoticeHeader, ids::str::kWarningHeader, ids::str::kCheckingNames, ids::str::kFoundDuplicates,
     ids::str::kFilesMoved, ids::str::kMovedFile, ids::str::kReportHeader, ids::str::kDuplicateName,
     ids::str::kClearedReference, ids::str::kNoErrors, ids::str::kAskCheck, ids::str::kReportEnd,
-    ids::str::kSearching;
-constexpr int32_t kMoveFailed = 25393;
-constexpr int32_t kSomeNotMoved = 25394;
+    ids::str::kSearching, ids::str::kMoveFailed, ids::str::kSomeNotMoved;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kStyleNotice = 64;

@@ -2,6 +2,7 @@
 
 #include "platform/framework/Resources.h"
 #include "foundation/StorableList.h"
+#include "resources/Ids.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@ DEFINE_STORABLE(PhotoNamesList)
 
 namespace {
 constexpr const char* kMarker = "PHOTONAME_OBJECT";
-constexpr int32_t kMainPhotoText = 25292;
 }  // namespace
 
 void PhotoName::persist(ObjectStream& s) {
@@ -70,7 +70,7 @@ void PhotoNamesList::clear() {
 
 void PhotoNamesList::reset() {
   clear();
-  holders_.push_back(new PhotoName(fw::loadString(kMainPhotoText), 0));
+  holders_.push_back(new PhotoName(fw::loadString(ids::str::kMainPhotoText), 0));
 }
 
 void PhotoNamesList::setName(int32_t key, const zString& name) {

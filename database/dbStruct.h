@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/ObjectStream.h"
+#include "resources/Ids.h"
 
 #include <array>
 #include <cstdint>
@@ -87,7 +88,9 @@ class UserData : public zStorable {
  public:
   static constexpr int kItems = 6;
   // Company, street, city, state, post code, country.
-  static constexpr int32_t kCaptionIds[kItems] = {25029, 25088, 25027, 25087, 25076, 25031};
+  static constexpr int32_t kCaptionIds[kItems] = {ids::str::kCompanyCaption, ids::str::kStreetCaption,
+                                                  ids::str::kCityCaption,    ids::str::kStateCaption,
+                                                  ids::str::kPostCodeCaption, ids::str::kCountryCaption};
 
   void persist(ObjectStream& stream) override;
   void assign(const UserData& other) { items = other.items; }
