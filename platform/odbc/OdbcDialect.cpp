@@ -104,6 +104,14 @@ std::string OdbcDialect::nullSafeEquals(const std::string& column) const {
   return column + (kind_ == kSqlite ? " IS ?" : " IS NOT DISTINCT FROM ?");
 }
 
+std::string OdbcDialect::textByteLength(const std::string& expression) const {
+  return kind_ == kSqlite ? "LENGTH(CAST(" + expression + " AS BLOB))" : "LENGTH(" + expression + ")";
+}
+
+std::string OdbcDialect::storedDateValue(const std::string& quotedColumn) const {
+  return kind_ == kSqlite ? "NULLIF(RTRIM(" + quotedColumn + "), '')" : quotedColumn;
+}
+
 int16_t OdbcDialect::systemType(int16_t driverType) {
   switch (driverType) {
     case SQL_TYPE_DATE: return SQL_DATE;
