@@ -33,7 +33,22 @@ bool isDateKind(const FieldDefinition& f) {
   return f.type == FieldDefinition::kText && f.kind >= FieldDefinition::kDate && f.kind <= FieldDefinition::kTimestamp;
 }
 
+const char* dateTypeName(int32_t kind) {
+  switch (kind) {
+    case FieldDefinition::kDate: return "DATE";
+    case FieldDefinition::kTime: return "TIME";
+    default: return "TIMESTAMP";
+  }
+}
+
 std::string quotedName(const std::string& name) { return dbConnection::quoteIdentifier(name); }
+
+// A text column's value as a record copy keeps it: as text (a date as its
+// text), without trailing blanks.
+std::string keptText(const FieldDefinition& f) {
+  const std::string column = quotedName(f.name);
+  return "RTRIM(" + (isDateKind(f) ? "CAST(" + column + " AS VARCHAR(255))" : column) + ")";
+}
 
 }  // namespace
 
@@ -64,6 +79,7 @@ void Restructure::buildNewFields(const std::vector<FieldDefinition>& fields) {
   const dbStruct& old = open_.descriptor().fields();
   newFields_.fields.clear();
   carriedFrom_.clear();
+  valuesFrom_.clear();
   for (std::size_t j = 0; j < fields.size(); ++j) {
     const FieldDefinition& given = fields[j];
     FieldDefinition f;
@@ -92,8 +108,14 @@ void Restructure::buildNewFields(const std::vector<FieldDefinition>& fields) {
       f.valueList = match->valueList;
       f.sqlType = match->sqlType;
     }
+    // Values go by name and type, so that a date made a plain text, or a
+    // text made a date, keeps what the records hold.
+    const auto values = std::find_if(old.fields.begin(), old.fields.end(), [&f](const FieldDefinition& o) {
+      return o.name == f.name && o.type == f.type;
+    });
     newFields_.fields.push_back(std::move(f));
     carriedFrom_.push_back(match != old.fields.end() ? static_cast<int32_t>(match - old.fields.begin()) : -1);
+    valuesFrom_.push_back(values != old.fields.end() ? static_cast<int32_t>(values - old.fields.begin()) : -1);
   }
 
   // Sort entries follow their fields by name: a removed field's entry goes
@@ -159,21 +181,23 @@ std::string Restructure::copyStatement(const dbData& revised, const OdbcDialect&
                             : oldHasAll      ? "COALESCE(" + quotedName(oldSpecials[3].name) + ", '')"
                                              : "''");
   const std::string rowNumber = "ROW_NUMBER() OVER (" + (orderBy.empty() ? "" : "ORDER BY " + orderBy) + ")";
-  for (std::size_t j = 0; j < carriedFrom_.size(); ++j) {
+  for (std::size_t j = 0; j < valuesFrom_.size(); ++j) {
     const FieldDefinition& f = to.fields().fields[j];
-    if (carriedFrom_[j] >= 0) {
-      const std::string old = quotedName(from.fields().fields[static_cast<std::size_t>(carriedFrom_[j])].name);
-      if (f.type != FieldDefinition::kText)
-        copy(f.name, old);  // numbers as they are, NULL as NULL
-      else if (isDateKind(f))
-        copy(f.name, dialect.storedDateValue(old));
-      else
-        copy(f.name, "COALESCE(RTRIM(" + old + "), '')");
-    } else if (f.type == FieldDefinition::kCounter) {
+    if (f.type == FieldDefinition::kCounter && carriedFrom_[j] < 0) {
       // Numbered from the start by the increment, in the order the old
       // selection shows the records.
       copy(f.name, std::to_string(f.counterValue) + " + (" + rowNumber + " - 1) * " +
                        std::to_string(f.counterIncrement));
+    } else if (valuesFrom_[j] >= 0) {
+      const FieldDefinition& was = from.fields().fields[static_cast<std::size_t>(valuesFrom_[j])];
+      const std::string old = quotedName(was.name);
+      if (f.type != FieldDefinition::kText)
+        copy(f.name, old);  // numbers as they are, NULL as NULL
+      else if (isDateKind(f))
+        copy(f.name, was.kind == f.kind ? dialect.storedDateValue(old)
+                                        : dialect.dateValueFromText(keptText(was), dateTypeName(f.kind)));
+      else
+        copy(f.name, "COALESCE(" + keptText(was) + ", '')");
     } else if (f.type == FieldDefinition::kText && !isDateKind(f)) {
       copy(f.name, "''");
     }
@@ -188,12 +212,12 @@ std::string Restructure::copyStatement(const dbData& revised, const OdbcDialect&
 
 std::string Restructure::tooLongCondition(const dbData& revised, const OdbcDialect& dialect) const {
   std::string condition;
-  for (std::size_t j = 0; j < carriedFrom_.size(); ++j) {
+  for (std::size_t j = 0; j < valuesFrom_.size(); ++j) {
     const FieldDefinition& f = revised.descriptor().fields().fields[j];
-    if (carriedFrom_[j] < 0 || f.type != FieldDefinition::kText || isDateKind(f) || f.length == 0) continue;
-    const std::string old = quotedName(open_.descriptor().fields().fields[static_cast<std::size_t>(carriedFrom_[j])].name);
+    if (valuesFrom_[j] < 0 || f.type != FieldDefinition::kText || isDateKind(f) || f.length == 0) continue;
+    const FieldDefinition& was = open_.descriptor().fields().fields[static_cast<std::size_t>(valuesFrom_[j])];
     if (!condition.empty()) condition += " OR ";
-    condition += dialect.textByteLength("RTRIM(" + old + ")") + " > " + std::to_string(f.length);
+    condition += dialect.textByteLength(keptText(was)) + " > " + std::to_string(f.length);
   }
   return condition;
 }

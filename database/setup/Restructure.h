@@ -81,9 +81,12 @@ class Restructure {
 
   dbData& open_;
   dbStruct newFields_;
-  // For each new field, the old field whose values it carries, or -1: the
-  // others start empty (counters count from their start value).
+  // For each new field, the same old field (name, type and kind), or -1:
+  // a counter without one counts from its start value.
   std::vector<int32_t> carriedFrom_;
+  // For each new field, the old field of its name and type whose values it
+  // takes, as text where the kind changed, or -1: it starts empty.
+  std::vector<int32_t> valuesFrom_;
   bool setChangedFlags_;
 };
 

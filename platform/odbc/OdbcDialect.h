@@ -76,6 +76,10 @@ class OdbcDialect {
   // may hold an empty text there, which the program stores as NULL; other
   // drivers keep only real values in such a column.
   std::string storedDateValue(const std::string& quotedColumn) const;
+  // A text as the value of a date, time or timestamp column (`typeName`
+  // DATE, TIME or TIMESTAMP), an empty text as NULL: PostgreSQL converts a
+  // text only when told, SQLite keeps the text as it is.
+  std::string dateValueFromText(const std::string& text, const std::string& typeName) const;
 
   // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
   // on every driver (accented letters compare exactly), so that a search

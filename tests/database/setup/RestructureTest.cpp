@@ -200,6 +200,7 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
     const auto& now = found->second;
     for (const char* column : {"PhotoFile", "Template", "Changed", "First Name", "LastName", "Badge", "Active"})
       EXPECT_EQ(now.at(column), old.at(column)) << column;
+    EXPECT_EQ(now.at("Hired"), old.at("Hired")) << "the date kept as its text";
     EXPECT_EQ(now.count("Salary"), 0u);
     EXPECT_TRUE(now.at("Notes") == "NULL" || now.at("Notes").empty()) << now.at("Notes");
     const int position = kRecords - std::stoi(key);
