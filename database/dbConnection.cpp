@@ -453,6 +453,11 @@ int dbConnection::insert(const std::string& table, ParamBinding* params,
   return runStatement(sql_, params, bound, record);
 }
 
+int dbConnection::execute(const std::string& sql) {
+  sql_ = sql;
+  return runStatement(sql_, nullptr, 0, nullptr);
+}
+
 int dbConnection::update(const std::string& table, ParamBinding* params,
                          const std::vector<std::string>& names, int count, void* record,
                          bool bigIntKey, bool unchangedSinceRead) {

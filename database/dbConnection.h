@@ -125,6 +125,9 @@ class dbConnection {
   // the driver cannot tell. An update or delete by key that changed none
   // met a row another workstation had deleted or changed.
   int64_t rowsChanged() const { return rowsChanged_; }
+  // Runs one statement without parameters (an INSERT ... SELECT that moves
+  // a whole table inside the server); rowsChanged() then counts its rows.
+  int execute(const std::string& sql);
   // With `paramCount` 0 the key is a BIGINT read at `key->offset`.
   int deleteByKey(const std::string& table, ParamBinding* key, int paramCount, void* record,
                   const std::string& keyColumn);

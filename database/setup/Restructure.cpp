@@ -3,6 +3,7 @@
 #include "database/dbData.h"
 #include "foundation/ProgressBox.h"
 #include "platform/odbc/Odbc.h"
+#include "platform/odbc/OdbcDialect.h"
 #include "platform/win/FileSystem.h"
 #include "resources/Ids.h"
 
@@ -26,6 +27,27 @@ constexpr std::size_t kFileTableNameLength = 8;
 
 bool sameField(const FieldDefinition& a, const FieldDefinition& b) {
   return a.name == b.name && a.type == b.type && a.kind == b.kind;
+}
+
+bool isDateKind(const FieldDefinition& f) {
+  return f.type == FieldDefinition::kText && f.kind >= FieldDefinition::kDate && f.kind <= FieldDefinition::kTimestamp;
+}
+
+const char* dateTypeName(int32_t kind) {
+  switch (kind) {
+    case FieldDefinition::kDate: return "DATE";
+    case FieldDefinition::kTime: return "TIME";
+    default: return "TIMESTAMP";
+  }
+}
+
+std::string quotedName(const std::string& name) { return dbConnection::quoteIdentifier(name); }
+
+// A text column's value as a record copy keeps it: as text (a date as its
+// text), without trailing blanks.
+std::string keptText(const FieldDefinition& f) {
+  const std::string column = quotedName(f.name);
+  return "RTRIM(" + (isDateKind(f) ? "CAST(" + column + " AS VARCHAR(255))" : column) + ")";
 }
 
 }  // namespace
@@ -56,7 +78,8 @@ Restructure::Restructure(dbData& open, std::vector<FieldDefinition> fields, bool
 void Restructure::buildNewFields(const std::vector<FieldDefinition>& fields) {
   const dbStruct& old = open_.descriptor().fields();
   newFields_.fields.clear();
-  carried_.clear();
+  carriedFrom_.clear();
+  valuesFrom_.clear();
   for (std::size_t j = 0; j < fields.size(); ++j) {
     const FieldDefinition& given = fields[j];
     FieldDefinition f;
@@ -85,8 +108,14 @@ void Restructure::buildNewFields(const std::vector<FieldDefinition>& fields) {
       f.valueList = match->valueList;
       f.sqlType = match->sqlType;
     }
+    // Values go by name and type, so that a date made a plain text, or a
+    // text made a date, keeps what the records hold.
+    const auto values = std::find_if(old.fields.begin(), old.fields.end(), [&f](const FieldDefinition& o) {
+      return o.name == f.name && o.type == f.type;
+    });
     newFields_.fields.push_back(std::move(f));
-    carried_.push_back(match != old.fields.end());
+    carriedFrom_.push_back(match != old.fields.end() ? static_cast<int32_t>(match - old.fields.begin()) : -1);
+    valuesFrom_.push_back(values != old.fields.end() ? static_cast<int32_t>(values - old.fields.begin()) : -1);
   }
 
   // Sort entries follow their fields by name: a removed field's entry goes
@@ -129,11 +158,73 @@ std::string Restructure::nextTableName(const std::string& name, std::size_t maxL
   return base + suffix;
 }
 
+std::string Restructure::copyStatement(const dbData& revised, const OdbcDialect& dialect,
+                                       const std::string& orderBy) const {
+  const BadgeDescriptor& from = open_.descriptor();
+  const BadgeDescriptor& to = revised.descriptor();
+  const auto& oldSpecials = from.specialColumns();
+  const auto& newSpecials = to.specialColumns();
+  std::vector<std::string> columns;
+  std::vector<std::string> values;
+  auto copy = [&columns, &values](const std::string& column, std::string value) {
+    columns.push_back(quotedName(column));
+    values.push_back(std::move(value));
+  };
+  // The special columns as a record copy writes them: photo file names
+  // without trailing blanks, and a template and changed flag even where
+  // the old table has none or holds NULL.
+  const bool oldHasAll = from.specialColumnCount() == 4;
+  copy(newSpecials[0].name, quotedName(oldSpecials[0].name));
+  copy(newSpecials[1].name, "COALESCE(RTRIM(" + quotedName(oldSpecials[1].name) + "), '')");
+  copy(newSpecials[2].name, oldHasAll ? "COALESCE(" + quotedName(oldSpecials[2].name) + ", 0)" : "0");
+  copy(newSpecials[3].name, setChangedFlags_ ? "'X'"
+                            : oldHasAll      ? "COALESCE(" + quotedName(oldSpecials[3].name) + ", '')"
+                                             : "''");
+  const std::string rowNumber = "ROW_NUMBER() OVER (" + (orderBy.empty() ? "" : "ORDER BY " + orderBy) + ")";
+  for (std::size_t j = 0; j < valuesFrom_.size(); ++j) {
+    const FieldDefinition& f = to.fields().fields[j];
+    if (f.type == FieldDefinition::kCounter && carriedFrom_[j] < 0) {
+      // Numbered from the start by the increment, in the order the old
+      // selection shows the records.
+      copy(f.name, std::to_string(f.counterValue) + " + (" + rowNumber + " - 1) * " +
+                       std::to_string(f.counterIncrement));
+    } else if (valuesFrom_[j] >= 0) {
+      const FieldDefinition& was = from.fields().fields[static_cast<std::size_t>(valuesFrom_[j])];
+      const std::string old = quotedName(was.name);
+      if (f.type != FieldDefinition::kText)
+        copy(f.name, old);  // numbers as they are, NULL as NULL
+      else if (isDateKind(f))
+        copy(f.name, was.kind == f.kind ? dialect.storedDateValue(old)
+                                        : dialect.dateValueFromText(keptText(was), dateTypeName(f.kind)));
+      else
+        copy(f.name, "COALESCE(" + keptText(was) + ", '')");
+    } else if (f.type == FieldDefinition::kText && !isDateKind(f)) {
+      copy(f.name, "''");
+    }
+    // New numbers, dates, times and timestamps start as NULL.
+  }
+  std::string sql = "INSERT INTO " + quotedName(to.location().table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+  sql += ") SELECT ";
+  for (std::size_t i = 0; i < values.size(); ++i) sql += (i ? ", " : "") + values[i];
+  return sql + " FROM " + quotedName(from.location().table);
+}
+
+std::string Restructure::tooLongCondition(const dbData& revised, const OdbcDialect& dialect) const {
+  std::string condition;
+  for (std::size_t j = 0; j < valuesFrom_.size(); ++j) {
+    const FieldDefinition& f = revised.descriptor().fields().fields[j];
+    if (valuesFrom_[j] < 0 || f.type != FieldDefinition::kText || isDateKind(f) || f.length == 0) continue;
+    const FieldDefinition& was = open_.descriptor().fields().fields[static_cast<std::size_t>(valuesFrom_[j])];
+    if (!condition.empty()) condition += " OR ";
+    condition += dialect.textByteLength(keptText(was)) + " > " + std::to_string(f.length);
+  }
+  return condition;
+}
+
 Restructure::Result Restructure::run(const Hooks& hooks) {
   Result result;
-  auto injected = [&hooks](Step step, int64_t record = 0) {
-    return hooks.injectFailure && hooks.injectFailure(step, record);
-  };
+  auto injected = [&hooks](Step step) { return hooks.injectFailure && hooks.injectFailure(step); };
   const std::string oldPath = open_.descriptor().ownFile();
   const std::string oldTable = open_.descriptor().location().table;
   const std::string keyName = open_.descriptor().specialColumns()[kKeyColumn].name;
@@ -235,44 +326,61 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   // is complete or undone, so the count taken now is the count at the end.
   if (injected(Step::kLock) || revised->table().connection().beginProtectedWrite(oldTable, keyName) != 1)
     return fail(Step::kLock, revised->table().connection().lastSql());
+  dbConnection& protectedConnection = revised->table().connection();
   const std::string all;
-  if (open_.table().connectTable() != 1 || open_.table().selectAll() != 1) return fail(Step::kCopy);
-  result.records = open_.table().tableCount();
+  result.records = protectedConnection.countRecords(oldTable, keyName, &all);
+  if (result.records < 0) return fail(Step::kCopy);
 
   {
     std::unique_ptr<ProgressBox> progress = openProgressBox(kModifyingFields);
-    const int32_t newCount = revised->descriptor().fields().count();
-    int shownPercent = -1;
-    for (int ok = oldConnection.fetchFirst(); ok; ok = oldConnection.fetchNext()) {
-      // A selection that holds keys only (SQLite) reads each row by its key.
-      if (!open_.table().afterFetch(false)) return fail(Step::kCopy);
-      revised->table().clearRecord();
-      revised->table().copyRecordFrom(open_.table());
-      if (setChangedFlags_) revised->table().record().setChanged("X");
-      for (int32_t j = 0; j < newCount; ++j) {
-        FieldDefinition& f = revised->descriptor().fields().fields[static_cast<std::size_t>(j)];
-        if (f.type != FieldDefinition::kCounter || carried_[static_cast<std::size_t>(j)]) continue;
-        revised->table().record().setFieldNumber(j, f.counterValue);
-        f.counterValue += f.counterIncrement;
-      }
-      const int64_t number = result.copied + 1;
-      if (injected(Step::kCopy, number) || revised->table().insertRecord(false) != 1) {
-        result.failed = 1;
-        return fail(Step::kCopy);
-      }
-      result.copied = number;
-      if (progress && result.records > 0) {
-        const int percent = static_cast<int>(100 * result.copied / result.records);
-        if (percent != shownPercent) progress->setPercent(shownPercent = percent);
+    // Text the new field cannot hold is refused, as every insert refuses it,
+    // on drivers that would store it as well as on those that refuse it; the
+    // rows are counted first, so the user learns how many.
+    const OdbcDialect dialect = OdbcDialect::forDbmsName(protectedConnection.dbmsName());
+    const std::string tooLong = tooLongCondition(*revised, dialect);
+    if (!tooLong.empty()) {
+      const int64_t refused = protectedConnection.countRecords(oldTable, keyName, &tooLong);
+      if (refused != 0) {
+        result.failed = refused < 0 ? 0 : refused;
+        return fail(Step::kCopy, refused < 0 ? std::string() : "String data, right truncation");
       }
     }
-    if (oldConnection.fetchFailed()) return fail(Step::kCopy);
+    // The driver's words for a statement it refuses go with the failure
+    // message, not into a box of their own.
+    std::string driverText;
+    auto shown = protectedConnection.notifications.message;
+    protectedConnection.notifications.message = [&driverText](const std::string& text, int, int, int) {
+      driverText = text;
+    };
+    const int16_t mode = protectedConnection.setErrorMode(kErrorsReported);
+    const bool ran =
+        !injected(Step::kCopy) && protectedConnection.execute(copyStatement(*revised, dialect, open_.table().orderByText())) == 1;
+    protectedConnection.setErrorMode(mode);
+    protectedConnection.notifications.message = std::move(shown);
+    if (!ran) {
+      result.failed = result.records;
+      return fail(Step::kCopy, driverText);
+    }
+    // Every record of the old table, and no other, went into the new one.
+    if (protectedConnection.rowsChanged() != result.records) {
+      result.copied = std::max<int64_t>(protectedConnection.rowsChanged(), 0);
+      result.failed = result.records - result.copied;
+      return fail(Step::kCopy);
+    }
+    result.copied = result.records;
+    if (progress) progress->setPercent(100);
+  }
+  // The counters of new fields go on after the copied records.
+  for (std::size_t j = 0; j < carriedFrom_.size(); ++j) {
+    FieldDefinition& f = revised->descriptor().fields().fields[j];
+    if (f.type == FieldDefinition::kCounter && carriedFrom_[j] < 0)
+      f.counterValue += static_cast<uint32_t>(result.copied) * f.counterIncrement;
   }
 
   // Both tables counted on the protected connection: nothing more may be in
   // the old one than was copied into the new one.
-  const int64_t oldNow = revised->table().connection().countRecords(oldTable, keyName, &all);
-  const int64_t newNow = revised->table().connection().countRecords(newTable, keyName, &all);
+  const int64_t oldNow = protectedConnection.countRecords(oldTable, keyName, &all);
+  const int64_t newNow = protectedConnection.countRecords(newTable, keyName, &all);
   if (injected(Step::kCount) || oldNow != result.copied || newNow != result.copied) return fail(Step::kCount);
 
   // The old table's cursor ends, so that its reads hold nothing the drop

@@ -1,11 +1,12 @@
 // Rebuilding the open badge database with a new field list: a new table
-// with the new columns, every record copied into it, then table and
-// descriptor swapped. This is the one road that drops a table full of
-// people's data, so it never loses a record: every insert is counted,
-// other writers are kept out while the records move, the old table goes
-// only in the same transaction that holds every record in the new one and
-// only once the new descriptor is in place, and any failure leaves the old
-// table, the old descriptor and the open database as they were.
+// with the new columns, every record copied into it by one statement inside
+// the server, then table and descriptor swapped. This is the one road that
+// drops a table full of people's data, so it never loses a record: the
+// copied rows are counted, other writers are kept out while the records
+// move, the old table goes only in the same transaction that holds every
+// record in the new one and only once the new descriptor is in place, and
+// any failure leaves the old table, the old descriptor and the open
+// database as they were.
 #pragma once
 
 #include "database/dbStruct.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class OdbcDialect;
 class dbData;
 
 class Restructure {
@@ -39,7 +41,7 @@ class Restructure {
     Step failedAt = Step::kNone;
     int64_t records = 0;  // in the old table
     int64_t copied = 0;   // inserted into the new one
-    int64_t failed = 0;   // inserts refused
+    int64_t failed = 0;   // records the new table refused
     std::string reason;   // the driver's text, when one was given
   };
 
@@ -47,9 +49,8 @@ class Restructure {
     // The activity log's "Change Fields" entry, with the new descriptor.
     std::function<void(const dbData& revised)> logChangeFields;
     // Tests only: answers true to make a step fail at that point, the way
-    // the step fails for real; `record` counts the records of the copy
-    // from 1 (0 for the other steps).
-    std::function<bool(Step step, int64_t record)> injectFailure;
+    // the step fails for real.
+    std::function<bool(Step step)> injectFailure;
   };
 
   // `fields` in their new order; a field whose name, type and kind match
@@ -71,12 +72,21 @@ class Restructure {
 
  private:
   void buildNewFields(const std::vector<FieldDefinition>& fields);
+  // The one statement that copies every record into the new table, inside
+  // the server; counters of new fields number the rows in `orderBy`.
+  std::string copyStatement(const dbData& revised, const OdbcDialect& dialect, const std::string& orderBy) const;
+  // The rows whose text is longer than its new field allows, as a WHERE
+  // text on the old table; empty when no field can be too short.
+  std::string tooLongCondition(const dbData& revised, const OdbcDialect& dialect) const;
 
   dbData& open_;
   dbStruct newFields_;
-  // The new fields that carry an old field's values; the others start
-  // empty (counters count from their start value).
-  std::vector<bool> carried_;
+  // For each new field, the same old field (name, type and kind), or -1:
+  // a counter without one counts from its start value.
+  std::vector<int32_t> carriedFrom_;
+  // For each new field, the old field of its name and type whose values it
+  // takes, as text where the kind changed, or -1: it starts empty.
+  std::vector<int32_t> valuesFrom_;
   bool setChangedFlags_;
 };
 

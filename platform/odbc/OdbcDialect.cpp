@@ -104,6 +104,19 @@ std::string OdbcDialect::nullSafeEquals(const std::string& column) const {
   return column + (kind_ == kSqlite ? " IS ?" : " IS NOT DISTINCT FROM ?");
 }
 
+std::string OdbcDialect::textByteLength(const std::string& expression) const {
+  return kind_ == kSqlite ? "LENGTH(CAST(" + expression + " AS BLOB))" : "LENGTH(" + expression + ")";
+}
+
+std::string OdbcDialect::storedDateValue(const std::string& quotedColumn) const {
+  return kind_ == kSqlite ? "NULLIF(RTRIM(" + quotedColumn + "), '')" : quotedColumn;
+}
+
+std::string OdbcDialect::dateValueFromText(const std::string& text, const std::string& typeName) const {
+  const std::string value = "NULLIF(" + text + ", '')";
+  return kind_ == kSqlite ? value : "CAST(" + value + " AS " + typeName + ")";
+}
+
 int16_t OdbcDialect::systemType(int16_t driverType) {
   switch (driverType) {
     case SQL_TYPE_DATE: return SQL_DATE;

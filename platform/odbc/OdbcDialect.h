@@ -69,6 +69,19 @@ class OdbcDialect {
   std::string writeLockText(const std::string& quotedTable, const std::string& quotedKey) const;
   // `column` compared with one parameter so that NULL equals NULL.
   std::string nullSafeEquals(const std::string& column) const;
+  // Bytes of a text value as the program writes and measures it: SQLite
+  // counts characters of whatever bytes it holds, so the bytes themselves
+  // are counted there; a PostgreSQL text in Windows-1252 has a byte per
+  // character.
+  std::string textByteLength(const std::string& expression) const;
+  // A date, time or timestamp column's value as a copy writes it: SQLite
+  // may hold an empty text there, which the program stores as NULL; other
+  // drivers keep only real values in such a column.
+  std::string storedDateValue(const std::string& quotedColumn) const;
+  // A text as the value of a date, time or timestamp column (`typeName`
+  // DATE, TIME or TIMESTAMP), an empty text as NULL: PostgreSQL converts a
+  // text only when told, SQLite keeps the text as it is.
+  std::string dateValueFromText(const std::string& text, const std::string& typeName) const;
 
   // Case-insensitive comparisons are written UCASE(x). Folding is ASCII-only
   // on every driver (accented letters compare exactly), so that a search

@@ -200,6 +200,7 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
     const auto& now = found->second;
     for (const char* column : {"PhotoFile", "Template", "Changed", "First Name", "LastName", "Badge", "Active"})
       EXPECT_EQ(now.at(column), old.at(column)) << column;
+    EXPECT_EQ(now.at("Hired"), old.at("Hired")) << "the date kept as its text";
     EXPECT_EQ(now.count("Salary"), 0u);
     EXPECT_TRUE(now.at("Notes") == "NULL" || now.at("Notes").empty()) << now.at("Notes");
     const int position = kRecords - std::stoi(key);
@@ -248,28 +249,25 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
   const struct {
     const char* name;
     Step step;
-    int64_t record;  // of the copy; 0 for the other steps
     bool sizeLimit;
   } cases[] = {
-      {"descriptor write on a full disk", Step::kCreate, 0, true},
-      {"descriptor read", Step::kReadDescriptor, 0, false},
-      {"table catalog", Step::kTableName, 0, false},
-      {"table creation", Step::kCreate, 0, false},
-      {"binding", Step::kBind, 0, false},
-      {"lock", Step::kLock, 0, false},
-      {"500th insert", Step::kCopy, 500, false},
-      {"count", Step::kCount, 0, false},
-      {"drop", Step::kDrop, 0, false},
-      {"final rename", Step::kSwap, 0, false},
-      {"commit", Step::kCommit, 0, false},
+      {"descriptor write on a full disk", Step::kCreate, true},
+      {"descriptor read", Step::kReadDescriptor, false},
+      {"table catalog", Step::kTableName, false},
+      {"table creation", Step::kCreate, false},
+      {"binding", Step::kBind, false},
+      {"lock", Step::kLock, false},
+      {"copy", Step::kCopy, false},
+      {"count", Step::kCount, false},
+      {"drop", Step::kDrop, false},
+      {"final rename", Step::kSwap, false},
+      {"commit", Step::kCommit, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Restructure restructure(db, revisedFields(), false);
     Restructure::Hooks hooks;
-    hooks.injectFailure = [&c](Step step, int64_t record) {
-      return !c.sizeLimit && step == c.step && record == c.record;
-    };
+    hooks.injectFailure = [&c](Step step) { return !c.sizeLimit && step == c.step; };
     Restructure::Result result;
     {
       std::unique_ptr<FileSizeLimit> limit;
@@ -279,8 +277,8 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
     EXPECT_FALSE(result.rebuilt);
     EXPECT_EQ(result.failedAt, c.step);
     if (c.step == Step::kCopy) {
-      EXPECT_EQ(result.copied, 499);
-      EXPECT_EQ(result.failed, 1);
+      EXPECT_EQ(result.copied, 0);
+      EXPECT_EQ(result.failed, kRecords);
     }
     std::string descriptor;
     ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
@@ -296,7 +294,7 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
 }
 
 // A row the new table refuses (a first name longer than its new length)
-// stops the copy; nothing changes.
+// stops the copy before any record moves; nothing changes.
 TEST_P(RestructureTest, ARefusedRowStopsTheCopyAndChangesNothing) {
   std::vector<FieldDefinition> fields = revisedFields();
   fields[1].length = 5;
@@ -304,13 +302,65 @@ TEST_P(RestructureTest, ARefusedRowStopsTheCopyAndChangesNothing) {
   const Restructure::Result result = restructure.run();
   EXPECT_FALSE(result.rebuilt);
   EXPECT_EQ(result.failedAt, Step::kCopy);
-  EXPECT_EQ(result.failed, 1);
-  EXPECT_EQ(result.copied, kRecords - kRefusedRow) << "last names descending: the refused row comes after these";
+  EXPECT_EQ(result.failed, 1) << "the one first name too long";
+  EXPECT_EQ(result.copied, 0);
+  EXPECT_FALSE(result.reason.empty());
   EXPECT_EQ(rows(kTable), before);
   EXPECT_FALSE(tableExists("Badges1"));
   std::string descriptor;
   ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
   EXPECT_EQ(descriptor, originalDescriptor);
+}
+
+// Every value of every column after a restructure that shortens a text to
+// its longest value and numbers a new counter in badge order, with a NULL
+// number and time, a NULL text and trailing blanks among the rows.
+TEST_P(RestructureTest, EveryValueCarriesOverWithAShortenedTextAndANewCounter) {
+  const std::string table = q(kTable);
+  ASSERT_EQ(runSql(source(), "UPDATE " + table + " SET " + q("Salary") + " = NULL, " + q("Start") + " = NULL WHERE " +
+                                 q("Datakey") + " = 5"),
+            "");
+  ASSERT_EQ(runSql(source(), "UPDATE " + table + " SET " + q("First Name") + " = 'F6   ' WHERE " + q("Datakey") + " = 6"),
+            "");
+  ASSERT_EQ(runSql(source(), "UPDATE " + table + " SET " + q("First Name") + " = NULL WHERE " + q("Datakey") + " = 7"),
+            "");
+  before = rows(kTable);
+  db.descriptor().fields().sortEntries.assign(12, 0);
+  db.descriptor().fields().sortEntries[0] = 4;  // by badge number
+  const auto& old = db.descriptor().fields().fields;
+  FieldDefinition first = old[0];
+  first.length = 9;  // "F777-long" just fits
+  FieldDefinition serial;
+  serial.name = "Serial";
+  serial.type = FieldDefinition::kCounter;
+  serial.counterValue = 10;
+  serial.counterIncrement = 2;
+  Restructure restructure(db, {first, old[2], old[3], old[5], old[7], serial}, false);
+  const Restructure::Result result = restructure.run();
+  ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
+  EXPECT_EQ(result.copied, kRecords);
+
+  const Rows after = rows("Badges1");
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [key, was] : before) {
+    SCOPED_TRACE(key);
+    std::map<std::string, std::string> expected;
+    for (const char* column : {"Datakey", "PhotoFile", "Template", "Changed", "First Name", "Salary", "Badge", "Start",
+                               "Active"})
+      expected[column] = was.at(column);
+    const int number = std::stoi(key);
+    if (number == 6) expected["First Name"] = "F6";
+    if (number == 7) expected["First Name"] = "";
+    if (number == 5) EXPECT_EQ(expected["Salary"] + expected["Start"], "NULLNULL");
+    std::map<std::string, std::string> now = after.at(key);
+    ASSERT_EQ(now.count("Serial"), 1u);
+    EXPECT_EQ(std::stod(now.at("Serial")), 10 + 2 * (number - 1));
+    now.erase("Serial");
+    EXPECT_EQ(now, expected);
+  }
+  dbData reopened;
+  ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
+  EXPECT_EQ(reopened.descriptor().fields().fields[5].counterValue, 10u + 2 * kRecords);
 }
 
 // Another workstation inserting while the records move: its record ends in
@@ -320,8 +370,8 @@ TEST_P(RestructureTest, ARecordInsertedElsewhereDuringTheCopyIsNeverLost) {
   std::thread writer;
   Restructure restructure(db, revisedFields(), false);
   Restructure::Hooks hooks;
-  hooks.injectFailure = [&](Step step, int64_t record) {
-    if (step == Step::kCopy && record == 500)
+  hooks.injectFailure = [&](Step step) {
+    if (step == Step::kCopy)
       writer = std::thread([&] {
         PlainOdbc other(dbConnection::connectionText(source()));
         std::string sql = "INSERT INTO " + q(kTable) + " (" + q("Datakey") + "," + q("LastName") +
