@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 
 #include "platform/framework/QtText.h"
@@ -10,17 +11,35 @@
 namespace fw {
 namespace {
 
+// The extension of the filter's first pattern ("*.ctm" gives "ctm"), which
+// a save dialog adds to a name typed without one, as Windows save dialogs
+// do: a template saved as "Visitor" must still be found as "*.ctm".
+QString defaultSuffix(const zString& filter) {
+  const QString first = toQt(filter).section(QStringLiteral(";;"), 0, 0);
+  const qsizetype open = first.indexOf(QLatin1Char('(')), close = first.indexOf(QLatin1Char(')'), open);
+  if (open < 0 || close < 0) return {};
+  const QString pattern =
+      first.mid(open + 1, close - open - 1).section(QLatin1Char(' '), 0, 0).section(QLatin1Char(';'), 0, 0);
+  if (!pattern.startsWith(QStringLiteral("*.")) || pattern.size() < 3 || pattern.indexOf(QLatin1Char('*'), 1) >= 0 ||
+      pattern.contains(QLatin1Char('?')))
+    return {};
+  return pattern.mid(2);
+}
+
 bool fileDialog(bool save, QWidget* parent, const zString& title, const zString& filter, const zString& folder,
                 zString& path) {
   if (ScriptedResponder* r = ScriptedResponder::active()) {
     auto answer = r->respondCommon(save ? "file-save" : "file-open", title, filter);
     if (answer) path = *answer;
+    const QString suffix = save && answer && !answer->empty() ? defaultSuffix(filter) : QString();
+    if (!suffix.isEmpty() && QFileInfo(toQt(path)).suffix().isEmpty()) path += "." + fromQt(suffix);
     return answer.has_value();
   }
   QFileDialog dialog(parent, toQt(title), toQt(folder), toQt(filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.setDefaultSuffix(defaultSuffix(filter));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = fromQt(dialog.selectedFiles().front());
   return true;

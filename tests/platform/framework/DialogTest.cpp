@@ -90,6 +90,36 @@ TEST(Dialog, ControlsCarryTheirIdsAndPlaceInDialogUnits) {
   EXPECT_EQ(box.size(), box.toPixels(0, 0, 290, 104).size());
 }
 
+// A name typed without an extension takes the first filter's, as Windows
+// save dialogs do; open dialogs and names with an extension stay as given.
+TEST(Responder, SaveDialogsAddTheFiltersExtensionToABareName) {
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Badge Templates (*.ctm)", "/tmp/Visitor", "/tmp/Visitor.ctm"},
+      {"Badge Templates (*.ctm)", "/tmp/Visitor.ctm", "/tmp/Visitor.ctm"},
+      {"Badge Templates (*.ctm)", "/tmp/v.2/Visitor", "/tmp/v.2/Visitor.ctm"},
+      {"Pictures (*.bmp *.png);;All Files (*)", "/tmp/a", "/tmp/a.bmp"},
+      {"All Files (*)", "/tmp/Visitor", "/tmp/Visitor"},
+      {"Any (*.*)", "/tmp/Visitor", "/tmp/Visitor"},
+  };
+  for (const Case& c : cases) {
+    fw::ScriptedResponder responder;
+    responder.choose(zString(c.typed));
+    zString path;
+    ASSERT_TRUE(fw::getSaveFileName(nullptr, "Save", c.filter, "/tmp", path));
+    EXPECT_EQ(path, c.expected) << c.filter << " " << c.typed;
+  }
+  fw::ScriptedResponder responder;
+  responder.choose(zString("/tmp/Visitor"));
+  zString path;
+  ASSERT_TRUE(fw::getOpenFileName(nullptr, "Open", "Badge Templates (*.ctm)", "/tmp", path));
+  EXPECT_EQ(path, "/tmp/Visitor");
+}
+
 // Without an answer a modal dialog is not waited on: it is recorded as
 // unanswered and cancelled.
 TEST(Responder, RecordsUnansweredDialogsAndCommonDialogs) {
