@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 
 // Every string id the code asks for by number exists in the table: calls of
 // loadString(n), ResourceStringCache::text(n) and userString(n) in the
-// system's sources.
+// system's sources. Calls by name need no check (the names are made from the
+// table), but they show that the scan read the sources.
 TEST(StringIds, EveryRequestedIdExists) {
   const char* root = std::getenv("MARQ_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   const std::regex call(R"((?:loadString|ResourceStringCache::text|userString)\(\s*(\d+)\s*\))");
+  const std::regex byName(R"((?:loadString|ResourceStringCache::text|userString)\(\s*(?:ids::str::)?k[A-Z]\w*)");
   std::set<std::string> missing;
   int found = 0;
   for (const char* room : {"app", "foundation", "design", "database", "photo", "print", "platform"}) {
@@ -30,6 +32,7 @@ TEST(StringIds, EveryRequestedIdExists) {
       if (ext != ".cpp" && ext != ".h") continue;
       std::ifstream in(entry.path());
       std::string text((std::istreambuf_iterator<char>(in)), {});
+      found += static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), byName), {}));
       for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
         ++found;
         int id = std::stoi((*it)[1]);
