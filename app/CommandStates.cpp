@@ -41,8 +41,8 @@ std::vector<CommandState> computeCommandStates(const CommandTerms& t, bool menuG
   tb(kDossierDisplay, dossierOpen);
   given(kDossierDisplay, dossierOpen);
   if (t.cardWindows == 0) {
-    tb(135, false);
-    if (menuGiven) menu(135, false);
+    tb(kReverseSide, false);
+    if (menuGiven) menu(kReverseSide, false);
   }
   bool sort = t.active && t.n > 0 && t.fields;
   tb(kSortOrder, sort);
@@ -93,9 +93,9 @@ std::vector<CommandState> computeCommandStates(const CommandTerms& t, bool menuG
 
 bool waitsForPrintJob(int command) {
   switch (command) {
-    case kPrint: case kFastFind: case kCloseDatabase: case 141: case kNewBadge: case kReviseBadge: case kDeleteBadge:
-    case kDeleteSelectedBadges: case kFirstRecord: case kLastRecord: case kNextRecord: case kPreviousRecord:
-    case kSelectionCriteria: case kSelectAll: case kSortOrder: case kAcquirePhoto: case kPhotoFromFile:
+    case kPrint: case kFastFind: case kCloseDatabase: case kPrintBadges: case kNewBadge: case kReviseBadge:
+    case kDeleteBadge: case kDeleteSelectedBadges: case kFirstRecord: case kLastRecord: case kNextRecord:
+    case kPreviousRecord: case kSelectionCriteria: case kSelectAll: case kSortOrder: case kAcquirePhoto: case kPhotoFromFile:
       return true;
     default:
       return false;
@@ -105,9 +105,9 @@ bool waitsForPrintJob(int command) {
 bool commandAllowedNow(int command, const CommandTerms& t) {
   if (t.printJob && waitsForPrintJob(command)) return false;
   switch (command) {
-    case 107:  // logging is switched by supervisors (as in Program Set Up)
+    case kActivityLogging:  // logging is switched by supervisors (as in Program Set Up)
       return t.supervisor();
-    case 141:  // as the Print button
+    case kPrintBadges:  // as the Print button
       return t.active && t.n > 0 && (t.editor() || t.printAndCaptureForAll);
     default:
       // a new design of the open database, as the template commands

@@ -48,17 +48,11 @@
 
 namespace {
 
-constexpr int kOpeningDatabase = 25071;
-constexpr int kOpenFailedHeader = 25315;
-constexpr int kOpenFailedText = 25316;
-constexpr int kOpenFailedHelp = 10007;
+using ids::str::kOpeningDatabase, ids::str::kOpenFailedHeader, ids::str::kOpenFailedText;
 constexpr int kOpenFailedStyle = 0x20;
 using ids::str::kWarningHeader;
-constexpr int kDeleteSelectedQuestion = 25114;
-constexpr int kDeleteSelectedFinal = 25340;
-constexpr int kDeleteSelectedHelp = 10011;
+using ids::str::kDeleteSelectedQuestion, ids::str::kDeleteSelectedFinal, ids::str::kDeletingSelected;
 constexpr int kYesNoQuestion = 0x24;
-constexpr int kDeletingSelected = 25035;
 using ids::str::kBadgeDeletedElsewhere;
 
 // The main window's cursor becomes the wait cursor while the work runs.
@@ -175,7 +169,8 @@ bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId
   return true;
 }
 
-void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path, int failureHelpId = kOpenFailedHelp,
+void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path,
+                  int failureHelpId = ids::help::kDatabaseDriverError,
                   const std::function<void()>& beforeView = {}) {
   if (frame.databaseView()) return;  // never a second database over the first
   dbData& db = frame.database();
@@ -198,7 +193,7 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path, in
   frame.setLastDatabase(db.descriptor().ownFile());
   if (!showOpenedDatabase(frame, host, failureHelpId, beforeView)) return;
   db.photos().checkIntegrity();
-  if (frame.noInitialSelection()) frame.onCommand(106);
+  if (frame.noInitialSelection()) frame.onCommand(ids::cmd::kFastFind);
 }
 
 // The expert road: the database file in the Save As dialog, the text file
@@ -302,15 +297,15 @@ void deleteSelectedBadges(MainFrame& frame) {
   const zString count = std::to_string(n);
   {
     const zString question = fillText(ResourceStringCache::text(kDeleteSelectedQuestion), {count});
-    MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(), kDeleteSelectedHelp,
-                      kYesNoQuestion);
+    MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(),
+                      ids::help::kDeletingSelectedBadges, kYesNoQuestion);
     if (box.result() != IDYES) return;
   }
   QApplication::beep();
   {
     const zString question = fillText(ResourceStringCache::text(kDeleteSelectedFinal), {count});
-    MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(), kDeleteSelectedHelp,
-                      kYesNoQuestion);
+    MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(),
+                      ids::help::kDeletingSelectedBadges, kYesNoQuestion);
     if (box.result() == IDYES) return;
   }
   {
@@ -490,29 +485,29 @@ DatabaseTerms databaseTermsOf(MainFrame& frame) { return termsOf(frame); }
 int printFromDatabaseView(MainFrame& frame, dbView& view) { return printFromView(frame, view); }
 
 void installDatabaseCommands(MainFrame& frame) {
-  frame.setOperation(102, [&frame] { frame.openDatabase(nullptr); });
+  frame.setOperation(ids::cmd::kOpenDatabase, [&frame] { frame.openDatabase(nullptr); });
   {
     auto host = std::make_shared<FrameViewHost>(frame);
-    frame.setOperation(101, [&frame, host] { newDatabase(frame, *host); });
+    frame.setOperation(ids::cmd::kNewDatabase, [&frame, host] { newDatabase(frame, *host); });
   }
-  frame.setOperation(142, [&frame] {
+  frame.setOperation(ids::cmd::kOpenLastDatabase, [&frame] {
     const zString last = frame.lastDatabase();
     if (!last.empty()) frame.openDatabase(&last);
   });
-  frame.setOperation(109, [&frame] { closeDatabaseView(frame); });
-  frame.setOperation(105, [&frame] { print(frame); });
-  frame.setOperation(141, [&frame] { print(frame); });
-  frame.setOperation(165, [&frame] { selectAll(frame); });
-  frame.setOperation(160, [&frame] { moveAndShow(frame, &BadgeTable::firstRecord); });
-  frame.setOperation(161, [&frame] { moveAndShow(frame, &BadgeTable::lastRecord); });
-  frame.setOperation(162, [&frame] { moveAndShow(frame, &BadgeTable::nextRecord); });
-  frame.setOperation(163, [&frame] { moveAndShow(frame, &BadgeTable::previousRecord); });
-  frame.setOperation(152, [&frame] { deleteBadge(frame); });
-  frame.setOperation(153, [&frame] { deleteSelectedBadges(frame); });
-  frame.setOperation(121, [&frame] { magneticSettings(frame); });
-  frame.setOperation(317, [&frame] { changeCompression(frame); });
-  frame.setOperation(140, [&frame] { dataEntrySettings(frame); });
-  frame.setOperation(318, [&frame] { fieldSettings(frame); });
-  frame.setOperation(117, [&frame] { reviseFields(frame); });
-  frame.setOperation(319, [&frame] { databaseInformation(frame); });
+  frame.setOperation(ids::cmd::kCloseDatabase, [&frame] { closeDatabaseView(frame); });
+  frame.setOperation(ids::cmd::kPrint, [&frame] { print(frame); });
+  frame.setOperation(ids::cmd::kPrintBadges, [&frame] { print(frame); });
+  frame.setOperation(ids::cmd::kSelectAll, [&frame] { selectAll(frame); });
+  frame.setOperation(ids::cmd::kFirstRecord, [&frame] { moveAndShow(frame, &BadgeTable::firstRecord); });
+  frame.setOperation(ids::cmd::kLastRecord, [&frame] { moveAndShow(frame, &BadgeTable::lastRecord); });
+  frame.setOperation(ids::cmd::kNextRecord, [&frame] { moveAndShow(frame, &BadgeTable::nextRecord); });
+  frame.setOperation(ids::cmd::kPreviousRecord, [&frame] { moveAndShow(frame, &BadgeTable::previousRecord); });
+  frame.setOperation(ids::cmd::kDeleteBadge, [&frame] { deleteBadge(frame); });
+  frame.setOperation(ids::cmd::kDeleteSelectedBadges, [&frame] { deleteSelectedBadges(frame); });
+  frame.setOperation(ids::cmd::kMagneticSettings, [&frame] { magneticSettings(frame); });
+  frame.setOperation(ids::cmd::kChangeCompression, [&frame] { changeCompression(frame); });
+  frame.setOperation(ids::cmd::kDataEntrySettings, [&frame] { dataEntrySettings(frame); });
+  frame.setOperation(ids::cmd::kModifyFieldSettings, [&frame] { fieldSettings(frame); });
+  frame.setOperation(ids::cmd::kReviseFields, [&frame] { reviseFields(frame); });
+  frame.setOperation(ids::cmd::kDatabaseInformation, [&frame] { databaseInformation(frame); });
 }

@@ -334,7 +334,7 @@ void toggleReverseSide(MainFrame& frame, FrameDesignHost* host) {
   fw::MdiChild* active = frame.activeChild();
   const auto window = std::find(host->windows.begin(), host->windows.end(), active);
   if (window != host->windows.end()) {
-    (*window)->onCommand(135);
+    (*window)->onCommand(ids::cmd::kReverseSide);
   } else if (dbView* view = databaseViewOf(frame)) {
     view->toggleReverseSide();
     frame.refreshDatabaseView();
@@ -372,8 +372,8 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(ids::cmd::kDossierDesign, [&frame, host] { dossierDesign(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { toggleDossierDisplay(frame); });
   frame.redefineFieldAssignmentsOperation = [host](int32_t design) { host->redefineFieldAssignments(design); };
-  frame.setOperation(135, [&frame, host] { toggleReverseSide(frame, host.get()); });
-  frame.setOperation(136, [&frame, host] { toggleDoubleSided(frame, host.get()); });
+  frame.setOperation(ids::cmd::kReverseSide, [&frame, host] { toggleReverseSide(frame, host.get()); });
+  frame.setOperation(ids::cmd::kDoubleSided, [&frame, host] { toggleDoubleSided(frame, host.get()); });
 }
 
 DesignWindow* designWindowOf(MainFrame& frame, int32_t design) {

@@ -328,18 +328,17 @@ void MainFrame::redefineFieldAssignments(int32_t design) {
 
 const std::vector<int>& MainFrame::commandIds() {
   using namespace ids::cmd;
-  // 107, 118, 135, 136, 141 and 170 stand in no menu or key table, so no resource line names them.
   static const std::vector<int> ids = {
-      kNewDatabase, kOpenDatabase, kExit, kPrint, kFastFind, 107, kCloseDatabase, kNewVerticalCreditCard,
+      kNewDatabase, kOpenDatabase, kExit, kPrint, kFastFind, kActivityLogging, kCloseDatabase, kNewVerticalCreditCard,
       kNewHorizontalCreditCard, kNewVerticalIbmCard, kNewHorizontalIbmCard, kNewVerticalAllPhotoCard,
       kNewHorizontalAllPhotoCard, kNewCustomSizeCard, kNewVerticalCr100Card, kNewHorizontalCr100Card,
       kNewDatabaseVerticalCreditCard, kNewDatabaseHorizontalCreditCard, kNewDatabaseVerticalIbmCard,
       kNewDatabaseHorizontalIbmCard, kNewDatabaseVerticalAllPhotoCard, kNewDatabaseHorizontalAllPhotoCard,
       kNewDatabaseCustomSizeCard, kNewDatabaseVerticalCr100Card, kNewDatabaseHorizontalCr100Card,
-      kUserInformation, kManageDesigns, kEditTemplate, kReviseFields, 118, kSetTwainSource, kMagneticSettings,
-      kDossierDesign, kDossierDisplay, kAutoFillIn, kProgramSetUp, 135, 136, kDataEntrySettings, 141,
-      kOpenLastDatabase, kNewBadge, kReviseBadge, kDeleteBadge, kDeleteSelectedBadges, kFirstRecord,
-      kLastRecord, kNextRecord, kPreviousRecord, kSelectionCriteria, kSelectAll, kSortOrder, 170,
+      kUserInformation, kManageDesigns, kEditTemplate, kReviseFields, kMetricUnits, kSetTwainSource, kMagneticSettings,
+      kDossierDesign, kDossierDisplay, kAutoFillIn, kProgramSetUp, kReverseSide, kDoubleSided, kDataEntrySettings,
+      kPrintBadges,       kOpenLastDatabase, kNewBadge, kReviseBadge, kDeleteBadge, kDeleteSelectedBadges, kFirstRecord,
+      kLastRecord, kNextRecord, kPreviousRecord, kSelectionCriteria, kSelectAll, kSortOrder, kVideoBoardCapture,
       kAcquirePhoto, kPhotoFromFile, kEnterUserName, kReviseLayout, kRedefineFieldAssignments,
       kChangeCompression, kModifyFieldSettings, kDatabaseInformation, kHelpContents, kAbout, kCascade, kTile,
       kArrangeIcons, kPaste, kCopy, kCut, kDelete, kNextItem};
@@ -454,9 +453,9 @@ void MainFrame::setCommandState(int command, bool enabled, QWidget* menu) {
 
 void MainFrame::setReverseSideState(bool checked, bool enabled) {
   if (!toolBar_) return;
-  toolBar_->checkButton(135, checked);
-  fw::checkMenuItem(shownMenu(), 135, checked);
-  toolBar_->enableButton(135, enabled);
+  toolBar_->checkButton(ids::cmd::kReverseSide, checked);
+  fw::checkMenuItem(shownMenu(), ids::cmd::kReverseSide, checked);
+  toolBar_->enableButton(ids::cmd::kReverseSide, enabled);
 }
 
 bool MainFrame::askChildrenToClose() {

@@ -22,7 +22,7 @@ const MainToolBar::Button MainToolBar::kButtons[25] = {
     {13, 137, 198},
     {14, cmd::kDossierDisplay, 127},
     {15, cmd::kReverseSide, 3082},
-    {16, 170, 170},
+    {16, cmd::kVideoBoardCapture, 170},
     {17, cmd::kAcquirePhoto, 187},
     {18, cmd::kPhotoFromFile, 133},
     {19, 145, 145},
@@ -42,7 +42,7 @@ const std::vector<std::vector<int>> kGroups = {
     {cmd::kFirstRecord, cmd::kPreviousRecord, cmd::kNextRecord, cmd::kLastRecord},
     {cmd::kSelectAll, cmd::kFastFind, cmd::kSelectionCriteria, cmd::kSortOrder, 137},
     {cmd::kDossierDisplay, cmd::kReverseSide},
-    {170, cmd::kAcquirePhoto, cmd::kPhotoFromFile, 145, 138},
+    {cmd::kVideoBoardCapture, cmd::kAcquirePhoto, cmd::kPhotoFromFile, 145, 138},
     {cmd::kDeleteBadge, cmd::kDeleteSelectedBadges},
     {cmd::kPrint, cmd::kHelpContents}};
 

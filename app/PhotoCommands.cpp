@@ -28,7 +28,6 @@
 namespace {
 using ids::str::kErrorHeader, ids::str::kPhotoNameHasFolder, ids::str::kPhotoNameNotCounted, ids::str::kNoVideoBoard;
 constexpr int kExclamation = 48;
-constexpr int kVideoBoard = 170;
 const QSize kCaptureLayout(640, 480);
 const QSize kDefaultPhotoArea(300, 375);
 
@@ -198,7 +197,7 @@ void installPhotoCommands(MainFrame& frame) {
   };
   settings.configurationFolder = std::filesystem::path(win::nativePath(iniPath())).parent_path().string();
 
-  frame.setOperation(kVideoBoard, [&frame] {
+  frame.setOperation(ids::cmd::kVideoBoardCapture, [&frame] {
     const mci::VideoBoard* board = frame.videoBoard();
     if (!board || !board->ready()) {
       tellError(kNoVideoBoard);

@@ -17,7 +17,7 @@ void setMetricUnits(bool on, const SettingWriter& writeSetting,
                     const std::function<void(int, bool)>& checkMenuItem) {
   setMetricFlag(on);
   if (writeSetting) writeSetting("Metric", "Status", on ? "ON" : "OFF");
-  if (checkMenuItem) checkMenuItem(118, on);
+  if (checkMenuItem) checkMenuItem(ids::cmd::kMetricUnits, on);
 }
 
 ProgramSetupValues ProgramSetupValues::from(bool metric, bool logging, bool videoForWindows,

@@ -58,8 +58,8 @@ void installUserCommands(MainFrame& frame) {
   frame.setOperation(ids::cmd::kEnterUserName, [&frame] {
     frame.users().login(dialogLoginServices(&frame, frame.users(), frame.activityLog(), {}, writeSetting));
   });
-  frame.setOperation(107, [&frame] { toggleActivityLog(frame); });
-  frame.setOperation(118, [&frame] { toggleMetricUnits(frame); });
+  frame.setOperation(ids::cmd::kActivityLogging, [&frame] { toggleActivityLog(frame); });
+  frame.setOperation(ids::cmd::kMetricUnits, [&frame] { toggleMetricUnits(frame); });
   frame.setOperation(ids::cmd::kAbout, [&frame] {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();

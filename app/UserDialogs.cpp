@@ -15,6 +15,10 @@
 
 namespace {
 
+namespace login = ids::ctl::Login;
+namespace newUser = ids::ctl::NewUser;
+namespace maintenance = ids::ctl::UserMaintenance;
+
 // Names and passwords are typed in capitals.
 constexpr const char* kCapitals = "!(40)";
 
@@ -29,41 +33,41 @@ void fillLevels(QComboBox* combo) {
 // ------------------------------------------------------------ LoginDialog
 
 LoginDialog::LoginDialog(QWidget* parent, const UserList& users, int currentLevel)
-    : fw::Dialog(parent, 3030), users_(users) {
-  bindText(301, &name_, kCapitals);
-  bindText(302, &password_, kCapitals);
+    : fw::Dialog(parent, ids::dlg::kLogin), users_(users) {
+  bindText(login::kName, &name_, kCapitals);
+  bindText(login::kPassword, &password_, kCapitals);
   // The default password is shown only while the default user still has it.
   const bool showDefault = users.defaultUserUnchanged();
-  if (QWidget* info = control(110)) {
-    const zString text = fillText(fw::controlText(this, 110),
+  if (QWidget* info = control(login::kDefaultUserNote)) {
+    const zString text = fillText(fw::controlText(this, login::kDefaultUserNote),
                                   {showDefault ? installationSettings().defaultPassword : zString()});
-    fw::setControlText(this, 110, text);
+    fw::setControlText(this, login::kDefaultUserNote, text);
     info->setVisible(showDefault);
   }
-  if (QWidget* general = control(111)) general->setVisible(!showDefault);
-  if (QWidget* logOut = control(11)) logOut->setEnabled(currentLevel != kBrowse);
-  for (int id : {301, 302})
+  if (QWidget* general = control(login::kGeneralNote)) general->setVisible(!showDefault);
+  if (QWidget* logOut = control(login::kLogOut)) logOut->setEnabled(currentLevel != kBrowse);
+  for (int id : {login::kName, login::kPassword})
     if (auto* edit = controlAs<QLineEdit>(id))
       QObject::connect(edit, &QLineEdit::textChanged, this, [this] { liveCheck(); });
-  if (QWidget* name = control(301)) name->setFocus();
+  if (QWidget* name = control(login::kName)) name->setFocus();
 }
 
 void LoginDialog::liveCheck() {
-  const UserInfo* user = users_.findUser(fw::controlText(this, 301), fw::controlText(this, 302));
+  const UserInfo* user = users_.findUser(fw::controlText(this, login::kName), fw::controlText(this, login::kPassword));
   if (QWidget* logIn = control(1)) logIn->setEnabled(user != nullptr);
-  if (QWidget* maintain = control(103)) maintain->setEnabled(user && user->level == kMaster);
+  if (QWidget* maintain = control(login::kMaintain)) maintain->setEnabled(user && user->level == kMaster);
 }
 
 void LoginDialog::onButton(int id) {
   switch (id) {
-    case 103:
-    case 11:
+    case login::kMaintain:
+    case login::kLogOut:
       storeControls();
-      (id == 103 ? maintenance_ : logOut_) = true;
+      (id == login::kMaintain ? maintenance_ : logOut_) = true;
       endDialog(1);
       break;
     case 9:
-      HelpLink{kHelp};
+      HelpLink{ids::help::kSecurity};
       break;
     default:
       fw::Dialog::onButton(id);
@@ -76,20 +80,20 @@ LoginResult LoginDialog::loginResult() const {
 
 // ---------------------------------------------------------- NewUserDialog
 
-NewUserDialog::NewUserDialog(QWidget* parent) : fw::Dialog(parent, 3031) {
+NewUserDialog::NewUserDialog(QWidget* parent) : fw::Dialog(parent, ids::dlg::kNewUser) {
   for (zString* value : {&name_, &password_})
-    if (fw::FormattedEdit* edit = bindText(value == &name_ ? 101 : 102, value, kCapitals))
+    if (fw::FormattedEdit* edit = bindText(value == &name_ ? newUser::kName : newUser::kPassword, value, kCapitals))
       edit->setEmptyAllowed(false);
-  fillLevels(controlAs<QComboBox>(103));
+  fillLevels(controlAs<QComboBox>(newUser::kLevel));
   addCheck([this] {
-    if (auto* combo = controlAs<QComboBox>(103)) level_ = std::max(0, combo->currentIndex());
+    if (auto* combo = controlAs<QComboBox>(newUser::kLevel)) level_ = std::max(0, combo->currentIndex());
     return true;
   });
 }
 
 void NewUserDialog::onButton(int id) {
   if (id == 9) {
-    HelpLink{kHelp};
+    HelpLink{ids::help::kNewUser};
     return;
   }
   fw::Dialog::onButton(id);
@@ -100,13 +104,13 @@ UserInfo* NewUserDialog::makeUser() const { return new UserInfo(name_, password_
 // -------------------------------------------------- UserMaintenanceDialog
 
 UserMaintenanceDialog::UserMaintenanceDialog(QWidget* parent, UserMaintenance& maintenance)
-    : fw::Dialog(parent, 3029), maintenance_(maintenance) {
-  if (auto* edit = controlAs<fw::FormattedEdit>(102)) {
+    : fw::Dialog(parent, ids::dlg::kUserMaintenance), maintenance_(maintenance) {
+  if (auto* edit = controlAs<fw::FormattedEdit>(maintenance::kPassword)) {
     edit->setPicture(kCapitals);
     edit->installEventFilter(this);
   }
-  fillLevels(controlAs<QComboBox>(105));
-  if (auto* list = controlAs<QListWidget>(101)) {
+  fillLevels(controlAs<QComboBox>(maintenance::kLevel));
+  if (auto* list = controlAs<QListWidget>(maintenance::kUsers)) {
     for (const UserInfo* user : maintenance_.working()) list->addItem(fw::toQt(user->name));
     QObject::connect(list, &QListWidget::currentRowChanged, this, [this] {
       commitPassword();
@@ -114,7 +118,7 @@ UserMaintenanceDialog::UserMaintenanceDialog(QWidget* parent, UserMaintenance& m
     });
     list->setCurrentRow(0);
   }
-  if (auto* combo = controlAs<QComboBox>(105))
+  if (auto* combo = controlAs<QComboBox>(maintenance::kLevel))
     QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this](int level) {
       if (!showing_) levelChosen(level);
     });
@@ -122,7 +126,7 @@ UserMaintenanceDialog::UserMaintenanceDialog(QWidget* parent, UserMaintenance& m
 }
 
 zString UserMaintenanceDialog::selectedName() const {
-  auto* list = controlAs<QListWidget>(101);
+  auto* list = controlAs<QListWidget>(maintenance::kUsers);
   return list && list->currentItem() ? fw::fromQt(list->currentItem()->text()) : zString();
 }
 
@@ -130,13 +134,13 @@ void UserMaintenanceDialog::showSelected() {
   shownName_ = selectedName();
   const UserInfo* user = maintenance_.entry(shownName_);
   showing_ = true;
-  if (auto* edit = controlAs<QLineEdit>(102)) edit->setText(UserMaintenance::kHiddenPassword);
-  if (auto* combo = controlAs<QComboBox>(105)) combo->setCurrentIndex(user ? user->level : -1);
+  if (auto* edit = controlAs<QLineEdit>(maintenance::kPassword)) edit->setText(UserMaintenance::kHiddenPassword);
+  if (auto* combo = controlAs<QComboBox>(maintenance::kLevel)) combo->setCurrentIndex(user ? user->level : -1);
   showing_ = false;
 }
 
 void UserMaintenanceDialog::commitPassword() {
-  if (auto* edit = controlAs<QLineEdit>(102))
+  if (auto* edit = controlAs<QLineEdit>(maintenance::kPassword))
     maintenance_.changePassword(shownName_, fw::fromQt(edit->text()));
 }
 
@@ -146,9 +150,9 @@ void UserMaintenanceDialog::levelChosen(int level) {
 }
 
 bool UserMaintenanceDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == control(102)) {
+  if (watched == control(maintenance::kPassword)) {
     if (event->type() == QEvent::FocusIn) {
-      if (auto* edit = controlAs<QLineEdit>(102)) edit->clear();
+      if (auto* edit = controlAs<QLineEdit>(maintenance::kPassword)) edit->clear();
     } else if (event->type() == QEvent::FocusOut) {
       commitPassword();
     }
@@ -159,9 +163,9 @@ bool UserMaintenanceDialog::eventFilter(QObject* watched, QEvent* event) {
 void UserMaintenanceDialog::onButton(int id) {
   // A click moves the focus out of the password edit first.
   commitPassword();
-  auto* list = controlAs<QListWidget>(101);
+  auto* list = controlAs<QListWidget>(maintenance::kUsers);
   switch (id) {
-    case 103: {
+    case maintenance::kDelete: {
       const zString name = selectedName();
       if (!list || !maintenance_.deleteUser(name)) return;
       const QList<QListWidgetItem*> rows = list->findItems(fw::toQt(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -170,7 +174,7 @@ void UserMaintenanceDialog::onButton(int id) {
       showSelected();
       return;
     }
-    case 104: {
+    case maintenance::kAdd: {
       NewUserDialog dialog(this);
       if (dialog.run() != 1) return;
       UserInfo* user = dialog.makeUser();
@@ -181,7 +185,7 @@ void UserMaintenanceDialog::onButton(int id) {
       return;
     }
     case 9:
-      HelpLink{kHelp};
+      HelpLink{ids::help::kUserMaintenance};
       return;
     default:
       fw::Dialog::onButton(id);

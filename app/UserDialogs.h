@@ -4,11 +4,9 @@
 
 #include "app/UserMaintenance.h"
 #include "platform/framework/Dialog.h"
-#include "resources/Ids.h"
 
 class LoginDialog : public fw::Dialog {
  public:
-  static constexpr int kHelp = ids::help::kSecurity;
   LoginDialog(QWidget* parent, const UserList& users, int currentLevel);
   LoginResult loginResult() const;
   void onButton(int id) override;
@@ -22,7 +20,6 @@ class LoginDialog : public fw::Dialog {
 
 class NewUserDialog : public fw::Dialog {
  public:
-  static constexpr int kHelp = ids::help::kNewUser;
   explicit NewUserDialog(QWidget* parent);
   // The new user from the fields, once accepted.
   UserInfo* makeUser() const;
@@ -35,7 +32,6 @@ class NewUserDialog : public fw::Dialog {
 
 class UserMaintenanceDialog : public fw::Dialog {
  public:
-  static constexpr int kHelp = ids::help::kUserMaintenance;
   UserMaintenanceDialog(QWidget* parent, UserMaintenance& maintenance);
   void onButton(int id) override;
 

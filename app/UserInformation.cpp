@@ -20,7 +20,7 @@ bool UserInformationEdit::apply(Texts& stored, ActivityLog* log) const {
 }
 
 UserInformationDialog::UserInformationDialog(QWidget* parent, const UserInformationEdit::Texts& stored)
-    : fw::Dialog(parent, 3004), edit_(stored) {
+    : fw::Dialog(parent, ids::dlg::kUserInformation), edit_(stored) {
   for (std::size_t i = 0; i < UserInformationEdit::kControls.size(); ++i) {
     auto* line = controlAs<QLineEdit>(UserInformationEdit::kControls[i]);
     if (!line) continue;
@@ -33,7 +33,7 @@ UserInformationDialog::UserInformationDialog(QWidget* parent, const UserInformat
 
 void UserInformationDialog::onButton(int id) {
   if (id == 9) {
-    HelpLink{UserInformationEdit::kHelp};
+    HelpLink{ids::help::kUserInformation};
     return;
   }
   fw::Dialog::onButton(id);

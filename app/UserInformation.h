@@ -15,8 +15,9 @@ class UserInformationEdit {
   // Company, Street, City, State, Post Code, Country.
   using Texts = std::array<zString, 6>;
   // Edit control ids in the order of the texts.
-  static constexpr std::array<int, 6> kControls = {103, 104, 105, 106, 109, 108};
-  static constexpr int kHelp = ids::help::kUserInformation;
+  static constexpr std::array<int, 6> kControls = {
+      ids::ctl::UserInformation::kCompany, ids::ctl::UserInformation::kStreet,   ids::ctl::UserInformation::kCity,
+      ids::ctl::UserInformation::kState,   ids::ctl::UserInformation::kPostCode, ids::ctl::UserInformation::kCountry};
 
   explicit UserInformationEdit(const Texts& stored) : texts_(stored) {}
 
@@ -34,7 +35,7 @@ class UserInformationEdit {
   bool edited_ = false;
 };
 
-// Dialog 3004 on a copy of the texts; `edit()` holds what was typed.
+// The User Information dialog on a copy of the texts; `edit()` holds what was typed.
 class UserInformationDialog : public fw::Dialog {
  public:
   UserInformationDialog(QWidget* parent, const UserInformationEdit::Texts& stored);

@@ -20,13 +20,7 @@ namespace {
 
 namespace ctl = ids::ctl::AddField;
 
-constexpr int kHelpContext = 10052;
-constexpr int kIncorrectDataHelp = 10012;
-constexpr int kZeroIncrementHelp = 10100;
-constexpr int kIncorrectDataHeader = 25061;
-constexpr int kIncorrectDataText = 25094;
-constexpr int kReservedFieldName = 25327;
-constexpr int kReservedWords = 31000, kReservedWordCount = 324;
+constexpr int kReservedWordCount = 324;
 constexpr int kQuestionStyle = 32;
 constexpr int kYesNoQuestion = 36;
 constexpr uint32_t kDefaultTextLength = 40;
@@ -34,8 +28,8 @@ constexpr uint32_t kDefaultTextLength = 40;
 // Shows what is wrong with the entry under the cursor; the caller puts the
 // cursor there.
 void tellIncorrectData(const zString& text) {
-  showMessage(kIncorrectDataHeader, text.empty() ? fw::loadString(kIncorrectDataText) : text, kIncorrectDataHelp,
-              kQuestionStyle);
+  showMessage(ids::str::kIncorrectData, text.empty() ? fw::loadString(ids::str::kIncorrectFieldAtCursor) : text,
+              ids::help::kIncorrectData, kQuestionStyle);
 }
 
 uint32_t parseCount(const zString& text) {
@@ -54,9 +48,10 @@ AddFieldDialog::AddFieldDialog(QWidget* parent, const Limits& limits)
   fixedText_ = "0";
 
   const int nameTail = std::max(limits_.maxNameLength - 1, 0);
-  new KeywordEdit(this, ctl::kName, &name_, "[a-zA-Z][a-zA-Z0-9_](" + std::to_string(nameTail) + ")", kReservedWords,
-                  kReservedWordCount, 0, [](const char* text) { tellIncorrectData(text ? text : ""); },
-                  fw::loadString(kReservedFieldName).c_str());
+  new KeywordEdit(this, ctl::kName, &name_, "[a-zA-Z][a-zA-Z0-9_](" + std::to_string(nameTail) + ")",
+                  ids::str::kFirstReservedWord, kReservedWordCount, 0,
+                  [](const char* text) { tellIncorrectData(text ? text : ""); },
+                  fw::loadString(ids::str::kReservedFieldName).c_str());
   bindText(ctl::kAlias, &alias_, "[! ]X(29)");
   bindText(ctl::kLength, &lengthText_, "###");
   bindText(ctl::kStart, &startText_, "9(10)");
@@ -203,8 +198,8 @@ bool AddFieldDialog::validate() {
   }
   if (typeIndex_ == FieldDefinition::kCounter && increment_ == 0) {
     QApplication::beep();
-    if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kZeroIncrementQuestion), kZeroIncrementHelp,
-                    kYesNoQuestion) != IDYES) {
+    if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kZeroIncrementQuestion),
+                    ids::help::kCounterIncrement, kYesNoQuestion) != IDYES) {
       if (QWidget* w = control(ctl::kIncrement)) w->setFocus();
       return false;
     }
@@ -219,7 +214,7 @@ void AddFieldDialog::onButton(int id) {
       storeControls();
       if (validate()) endDialog(1);
       return;
-    case 9: HelpLink{kHelpContext}; return;
+    case 9: HelpLink{ids::help::kDefiningField}; return;
     default: fw::Dialog::onButton(id);
   }
 }

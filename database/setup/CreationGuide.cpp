@@ -33,14 +33,11 @@ using ids::str::kErrorHeader, ids::str::kWarningHeader;
 constexpr int kStyleError = 32;
 constexpr int kStyleExclamation = 48;
 constexpr int kStyleYesNoExclamation = 52;
-constexpr int kReservedWords = 31000, kReservedWordCount = 324;
+constexpr int kReservedWordCount = 324;
 constexpr const char* kStandardDriver = "SQLite3";
 constexpr const char* kSourceDescription = "Marquellinor badge database";
-constexpr int kPleaseWaitHeader = 25075;
-constexpr int kContinuingCreation = 25030;
-constexpr int kDiscardNewDatabase = 25016;
-constexpr int kFieldExists = 25011;
-constexpr int kCompressionTexts[] = {25163, 25164, 25165, 25167};
+constexpr int kCompressionTexts[] = {ids::str::kUncompressed, ids::str::kRleCompression, ids::str::kJpegCompression,
+                                     ids::str::kPngCompression};
 
 namespace tableCtl = ids::ctl::GuideTableName;
 namespace fieldsCtl = ids::ctl::GuideFields;
@@ -182,7 +179,8 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
   if (!usable) {
     zString dbms = connection.isConnected() ? zString(connection.dbmsName()) : zString();
     if (dbms.empty()) dbms = "?";
-    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kSourceNotCapable), {dbms}), 10102, kStyleError);
+    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kSourceNotCapable), {dbms}), ids::help::kSourceNotUsable,
+                kStyleError);
     return false;
   }
   driver.clear();
@@ -243,8 +241,8 @@ bool CreationGuide::assignFieldsToDesigns() {
 }
 
 bool CreationGuide::createDatabase() {
-  const auto wait = std::make_unique<MessageDialog>(parent_, fw::loadString(kPleaseWaitHeader).c_str(),
-                                                    fw::loadString(kContinuingCreation).c_str(), 0, 0x3F);
+  const auto wait = std::make_unique<MessageDialog>(parent_, fw::loadString(ids::str::kPleaseWaitHeader).c_str(),
+                                                    fw::loadString(ids::str::kContinuingCreation).c_str(), 0, 0x3F);
   return db_.createTableAndSave(true);
 }
 
@@ -291,7 +289,8 @@ bool TableNameDialog::acceptable() {
     const auto byte = static_cast<unsigned char>(c);
     return c == '"' || c == ';' || byte < 0x20 || byte == 0x7F;
   });
-  if (name_.empty() || oddCharacter || findReservedWord(name_, kReservedWords, kReservedWordCount, tableString)) {
+  if (name_.empty() || oddCharacter ||
+      findReservedWord(name_, ids::str::kFirstReservedWord, kReservedWordCount, tableString)) {
     showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kReservedTableName), {name_}), 0, kStyleExclamation);
     return false;
   }
@@ -311,7 +310,7 @@ void TableNameDialog::onButton(int id) {
       storeControls();
       if (acceptable()) endDialog(1);
       return;
-    case 9: HelpLink{10103}; return;
+    case 9: HelpLink{ids::help::kChoosingTable}; return;
     default: fw::Dialog::onButton(id);
   }
 }
@@ -398,13 +397,14 @@ void GuideFieldsDialog::addField() {
   for (const zString& other : fieldLines()) taken = taken || odbcSameName(FieldSpecText(other).name(), name);
   for (const SpecialColumn& column : db_.descriptor().specialColumns())
     taken = taken || odbcSameName(column.name, name) || odbcSameName(column.label, name);
-  if (taken) return error(kFieldExists, 10015);
+  if (taken) return error(ids::str::kFieldNameTaken, ids::help::kDatabaseNames);
   const zString alias = line.alias();
   if (!alias.empty())
     for (const zString& other : fieldLines())
-      if (odbcSameName(FieldSpecText(other).alias(), alias)) return error(ids::str::kDuplicateAlias, 10038);
+      if (odbcSameName(FieldSpecText(other).alias(), alias))
+        return error(ids::str::kDuplicateAlias, ids::help::kDuplicateAlias);
   const int32_t space = line.recordSpace(sizes_);
-  if (space > limits.maxTextLength) return error(ids::str::kNoRoomForField, 10125);
+  if (space > limits.maxTextLength) return error(ids::str::kNoRoomForField, ids::help::kRecordTooLong);
   if (auto* list = controlAs<QListWidget>(fieldsCtl::kFields)) {
     list->addItem(fw::toQt(line.text()));
     list->setCurrentRow(list->count() - 1);
@@ -454,10 +454,11 @@ void GuideFieldsDialog::onButton(int id) {
       return;
     }
     case 2:
-      if (showMessage(kWarningHeader, fw::loadString(kDiscardNewDatabase), 10040, kStyleYesNoExclamation) == IDYES)
+      if (showMessage(kWarningHeader, fw::loadString(ids::str::kDiscardNewDatabase), ids::help::kDiscardingNewDatabase,
+                      kStyleYesNoExclamation) == IDYES)
         endDialog(2);
       return;
-    case 9: HelpLink{10051}; return;
+    case 9: HelpLink{ids::help::kCreationGuide}; return;
     default: fw::Dialog::onButton(id);
   }
   showSpace();

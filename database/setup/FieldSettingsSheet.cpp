@@ -18,10 +18,9 @@
 
 namespace {
 
-using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDuplicateAlias;
-constexpr int kHelpContext = 10128;
-constexpr int kSaveText = 25005, kCancelText = 25002, kHelpText = 25004;
-constexpr int kIncorrectData = 25061;
+using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDuplicateAlias, ids::str::kIncorrectData;
+using namespace ids::ctl::FieldAliases;
+using namespace ids::ctl::FieldNumbers;
 constexpr int kStyleError = 0x20;
 constexpr int kStyleRefused = 0x30;
 constexpr int kStyleYesNo = 0x24;
@@ -61,14 +60,15 @@ FieldSettingsSheet::FieldSettingsSheet(QWidget* parent, const dbStruct& fields)
   buildAliasPage();
   buildNumericPage();
 
-  for (const auto& [id, text] : {std::pair{fw::kSheetOk, kSaveText}, std::pair{fw::kSheetCancel, kCancelText}})
+  for (const auto& [id, text] :
+       {std::pair{fw::kSheetOk, ids::str::kSaveCaption}, std::pair{fw::kSheetCancel, ids::str::kCancelCaption}})
     if (auto* button = controlAs<QPushButton>(id)) button->setText(fw::toQt(fw::loadString(text)));
   if (auto* column = qobject_cast<QBoxLayout*>(layout()))
     if (auto* row = column->itemAt(column->count() - 1)->layout()) {
-      auto* help = new QPushButton(fw::toQt(fw::loadString(kHelpText)), this);
-      help->setObjectName(QString::number(kHelpButton));
+      auto* help = new QPushButton(fw::toQt(fw::loadString(ids::str::kHelpCaption)), this);
+      help->setObjectName(QString::number(fw::kSheetHelp));
       help->setAutoDefault(false);
-      connect(help, &QPushButton::clicked, this, [this] { onButton(kHelpButton); });
+      connect(help, &QPushButton::clicked, this, [this] { onButton(fw::kSheetHelp); });
       row->addWidget(help);
     }
   if (QWidget* combo = aliasPage().control(kFieldCombo)) combo->setFocus();
@@ -274,7 +274,7 @@ void FieldSettingsSheet::onButton(int id) {
       if (!checkNumericRecords()) return;
       endDialog(fw::kSheetOk);
       return;
-    case kHelpButton: HelpLink{kHelpContext}; return;
+    case fw::kSheetHelp: HelpLink{ids::help::kFieldSettings}; return;
     default: fw::PropertySheet::onButton(id); return;
   }
 }

@@ -13,16 +13,6 @@ class dbStruct;
 
 class FieldSettingsSheet : public fw::PropertySheet {
  public:
-  // Aliases page.
-  static constexpr int kFieldCombo = 101, kAliasEdit = 102, kAliasLabel = 123, kDeleteAlias = 103,
-                       kDeleteAllAliases = 104;
-  // Numeric page.
-  static constexpr int kNumericCombo = 201, kDecimals = 202, kCounterValue = 204, kIncrement = 206,
-                       kFixedLength = 208, kFillCharacter = 210;
-  static constexpr int kDecimalsLabel = 203, kCounterValueLabel = 205, kIncrementLabel = 207,
-                       kFixedLengthLabel = 209, kFillCharacterLabel = 211;
-  static constexpr int kHelpButton = 9;
-
   struct NumericRecord {
     int32_t decimals = 0;
     int32_t counterValue = 1;

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kModifyingFields = 25188;
 constexpr int kKeyColumn = 0;
 // Table names end in at most four digits: after 9999 the count starts at 0.
 constexpr int kLastTableNumber = 9999;
@@ -332,7 +331,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   if (result.records < 0) return fail(Step::kCopy);
 
   {
-    std::unique_ptr<ProgressBox> progress = openProgressBox(kModifyingFields);
+    std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kModifyingFields);
     // Text the new field cannot hold is refused, as every insert refuses it,
     // on drivers that would store it as well as on those that refuse it; the
     // rows are counted first, so the user learns how many.

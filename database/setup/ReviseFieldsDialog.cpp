@@ -17,13 +17,7 @@
 namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDuplicateAlias;
-constexpr int kHelpContext = 10053;
-constexpr int kNoRoom = 25331, kNoRoomHelp = 10125;
-constexpr int kNotFromOldList = 25024, kNotFromOldListHelp = 10036;
-constexpr int kListFilled = 25098, kListFilledHelp = 10037;
-constexpr int kNotAllFitted = 25332;
-constexpr int kNameTaken = 25011, kAddHelp = 10038;
-constexpr int kOldFieldsLeft = 25187, kOldFieldsLeftHelp = 10083;
+using namespace ids::ctl::ReviseFields;
 constexpr int kStyleError = 0x20;
 constexpr int kStyleWarning = 0x30;
 constexpr int kStyleYesNo = 0x24;
@@ -78,7 +72,8 @@ bool ReviseFieldsDialog::moveOver(std::size_t index, bool tell) {
   const FieldSpecText entry = old_[index];
   if (nameInUse(entry.name(), new_)) return false;
   if (remainingSpace() < space(entry)) {
-    if (tell) showMessage(kErrorHeader, fw::loadString(kNoRoom), kNoRoomHelp, kStyleError);
+    if (tell)
+      showMessage(kErrorHeader, fw::loadString(ids::str::kNoRoomToAddField), ids::help::kRecordTooLong, kStyleError);
     return false;
   }
   new_.push_back(entry);
@@ -90,7 +85,8 @@ bool ReviseFieldsDialog::moveOver(std::size_t index, bool tell) {
 bool ReviseFieldsDialog::moveBack(std::size_t index, bool tell) {
   const FieldSpecText entry = new_[index];
   if (!isOldField(entry)) {
-    if (tell) showMessage(kErrorHeader, fw::loadString(kNotFromOldList), kNotFromOldListHelp, kStyleError);
+    if (tell)
+      showMessage(kErrorHeader, fw::loadString(ids::str::kNotFromOldList), ids::help::kMovingFieldsBack, kStyleError);
     return false;
   }
   const zString name = entry.name();
@@ -122,8 +118,8 @@ void ReviseFieldsDialog::moveAll() {
   }
   refresh(static_cast<int>(old_.size()) - 1, selected(kNewList));
   if (!old_.empty() && static_cast<int32_t>(new_.size()) >= userFieldLimit())
-    showMessage(kWarningHeader, fw::loadString(kListFilled), kListFilledHelp, kStyleWarning);
-  if (someDidNotFit) showMessage(kWarningHeader, fw::loadString(kNotAllFitted), 0, kStyleWarning);
+    showMessage(kWarningHeader, fw::loadString(ids::str::kNewListFilled), ids::help::kNewFieldListFull, kStyleWarning);
+  if (someDidNotFit) showMessage(kWarningHeader, fw::loadString(ids::str::kNotAllOldFieldsFitted), 0, kStyleWarning);
 }
 
 void ReviseFieldsDialog::addField() {
@@ -137,11 +133,11 @@ void ReviseFieldsDialog::addField() {
   if (!ask.ask()) return;
   const FieldSpecText entry = FieldSpecText::build(ask.definition());
   if (nameInUse(entry.name(), new_)) {
-    showMessage(kErrorHeader, fw::loadString(kNameTaken), kAddHelp, kStyleError);
+    showMessage(kErrorHeader, fw::loadString(ids::str::kFieldNameTaken), ids::help::kDuplicateAlias, kStyleError);
   } else if (aliasInUse(entry.alias())) {
-    showMessage(kErrorHeader, fw::loadString(kDuplicateAlias), kAddHelp, kStyleError);
+    showMessage(kErrorHeader, fw::loadString(kDuplicateAlias), ids::help::kDuplicateAlias, kStyleError);
   } else if (space(entry) > remainingSpace()) {
-    showMessage(kErrorHeader, fw::loadString(kNoRoom), kNoRoomHelp, kStyleError);
+    showMessage(kErrorHeader, fw::loadString(ids::str::kNoRoomToAddField), ids::help::kRecordTooLong, kStyleError);
   } else {
     new_.push_back(entry);
     used_ += space(entry);
@@ -196,7 +192,7 @@ void ReviseFieldsDialog::onButton(int id) {
     case kAll: moveAll(); return;
     case kAddField: addField(); return;
     case kDeleteField: deleteField(); return;
-    case kHelpButton: HelpLink{kHelpContext}; return;
+    case kHelpButton: HelpLink{ids::help::kRevisingFields}; return;
     default: fw::Dialog::onButton(id); return;
   }
 }
@@ -204,7 +200,8 @@ void ReviseFieldsDialog::onButton(int id) {
 int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   result_ = {};
   if (!old_.empty() &&
-      showMessage(kWarningHeader, fw::loadString(kOldFieldsLeft), kOldFieldsLeftHelp, kStyleYesNo) != IDYES)
+      showMessage(kWarningHeader, fw::loadString(ids::str::kOldFieldsLeftOut), ids::help::kDroppingOldFields,
+                  kStyleYesNo) != IDYES)
     return 1;
   // The old table is locked from the copy to the swap: a workstation that
   // still has the database open cannot save meanwhile, so the user gets to

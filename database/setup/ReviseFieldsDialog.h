@@ -15,9 +15,6 @@ class dbData;
 
 class ReviseFieldsDialog : public fw::Dialog {
  public:
-  static constexpr int kOldList = 101, kNewList = 102, kMove = 103, kMoveBack = 104, kAddField = 105, kAll = 106,
-                       kDeleteField = 107, kSetChanged = 108, kRemaining = 245, kHelpButton = 9;
-
   ReviseFieldsDialog(QWidget* parent, dbData& db);
 
   // Runs modally; true when it ended with OK.

@@ -3,6 +3,7 @@
 #include "database/dbStruct.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 #include "tests/support/QtApp.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 namespace {
 
 using Sheet = FieldSettingsSheet;
+namespace aliases = ids::ctl::FieldAliases;
+namespace numbers = ids::ctl::FieldNumbers;
 
 // 0 First (text), 1 Last (text, alias Surname), 2 Pay (numeric, 2
 // decimals), 3 Badge (counter from 100 by 5), 4 Code (counter), 5 Rate
@@ -58,19 +61,19 @@ TEST_F(FieldSettingsSheetTest, AliasesAreEditedPerFieldAndWrittenOnSave) {
   fw::SheetPage& aliases = sheet.aliasPage();
   EXPECT_EQ(sheet.windowTitle(), "Field Settings");
   EXPECT_EQ(fw::controlText(&sheet, fw::kSheetOk), "&Save");
-  ASSERT_NE(sheet.control(Sheet::kHelpButton), nullptr);
+  ASSERT_NE(sheet.control(fw::kSheetHelp), nullptr);
   ASSERT_NE(sheet.control(fw::kSheetApply), nullptr);
   EXPECT_EQ(fw::controlText(&sheet, fw::kSheetApply), "Apply");
   EXPECT_FALSE(sheet.control(fw::kSheetApply)->isEnabled());
-  EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasLabel), "Alias for First");
-  EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasEdit), "");
+  EXPECT_EQ(fw::controlText(&aliases, aliases::kAliasLabel), "Alias for First");
+  EXPECT_EQ(fw::controlText(&aliases, aliases::kAliasEdit), "");
 
-  fw::setControlText(&aliases, Sheet::kAliasEdit, "Given");
-  fw::selectRows(&aliases, Sheet::kFieldCombo, {1});
-  EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasLabel), "Alias for Last");
-  EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasEdit), "Surname");
-  fw::pressButton(&aliases, Sheet::kDeleteAlias);
-  EXPECT_EQ(fw::controlText(&aliases, Sheet::kAliasEdit), "");
+  fw::setControlText(&aliases, aliases::kAliasEdit, "Given");
+  fw::selectRows(&aliases, aliases::kFieldCombo, {1});
+  EXPECT_EQ(fw::controlText(&aliases, aliases::kAliasLabel), "Alias for Last");
+  EXPECT_EQ(fw::controlText(&aliases, aliases::kAliasEdit), "Surname");
+  fw::pressButton(&aliases, aliases::kDeleteAlias);
+  EXPECT_EQ(fw::controlText(&aliases, aliases::kAliasEdit), "");
 
   fw::pressButton(&sheet, fw::kSheetOk);
   ASSERT_TRUE(sheet.hasEnded());
@@ -87,7 +90,7 @@ TEST_F(FieldSettingsSheetTest, DeleteAllAliasesEmptiesThemOnlyOnYes) {
     fw::ScriptedResponder responder;
     responder.press(answer);
     Sheet sheet(nullptr, fields_);
-    fw::pressButton(&sheet.aliasPage(), Sheet::kDeleteAllAliases);
+    fw::pressButton(&sheet.aliasPage(), aliases::kDeleteAllAliases);
     ASSERT_EQ(responder.messages().size(), 1u);
     EXPECT_EQ(responder.messages()[0].messageId, 25359);
     EXPECT_EQ(responder.messages()[0].headerId, 25123);
@@ -120,10 +123,10 @@ TEST_F(FieldSettingsSheetTest, SaveRefusesAliasesThatCannotTellFieldsApart) {
     Sheet sheet(nullptr, fields_);
     fw::SheetPage& aliases = sheet.aliasPage();
     for (const auto& [item, alias] : c.aliases) {
-      fw::selectRows(&aliases, Sheet::kFieldCombo, {item});
-      fw::setControlText(&aliases, Sheet::kAliasEdit, alias);
+      fw::selectRows(&aliases, aliases::kFieldCombo, {item});
+      fw::setControlText(&aliases, aliases::kAliasEdit, alias);
     }
-    fw::selectRows(&aliases, Sheet::kFieldCombo, {0});
+    fw::selectRows(&aliases, aliases::kFieldCombo, {0});
     fw::pressButton(&sheet, fw::kSheetOk);
     if (c.messageId == 0) {
       EXPECT_TRUE(sheet.hasEnded());
@@ -135,35 +138,35 @@ TEST_F(FieldSettingsSheetTest, SaveRefusesAliasesThatCannotTellFieldsApart) {
     EXPECT_EQ(responder.messages()[0].messageId, c.messageId);
     EXPECT_EQ(responder.messages()[0].headerId, 25045);
     EXPECT_EQ(sheet.currentPage(), 0);
-    EXPECT_EQ(comboIndex(aliases, Sheet::kFieldCombo), c.selected);
+    EXPECT_EQ(comboIndex(aliases, aliases::kFieldCombo), c.selected);
   }
 }
 
 TEST_F(FieldSettingsSheetTest, NumericPageFollowsTheChosenFieldAndKeepsItsValues) {
   Sheet sheet(nullptr, fields_);
   fw::SheetPage& page = sheet.numericPage();
-  auto* combo = page.controlAs<QComboBox>(Sheet::kNumericCombo);
+  auto* combo = page.controlAs<QComboBox>(numbers::kNumericCombo);
   ASSERT_EQ(combo->count(), 4);
   EXPECT_EQ(combo->itemText(1), "Badge");
   // Pay: numeric, decimals open, no fill without a length of 2 or more.
-  EXPECT_TRUE(fw::isControlEnabled(&page, Sheet::kDecimals));
-  EXPECT_FALSE(fw::isControlEnabled(&page, Sheet::kIncrement));
-  EXPECT_FALSE(fw::isControlEnabled(&page, Sheet::kFillCharacter));
-  fw::setControlText(&page, Sheet::kDecimals, "3");
+  EXPECT_TRUE(fw::isControlEnabled(&page, numbers::kDecimals));
+  EXPECT_FALSE(fw::isControlEnabled(&page, numbers::kIncrement));
+  EXPECT_FALSE(fw::isControlEnabled(&page, numbers::kFillCharacter));
+  fw::setControlText(&page, numbers::kDecimals, "3");
   for (const auto& [length, fillOpen] : {std::pair{"1", false}, std::pair{"2", true}, std::pair{"0", false}}) {
-    page.controlAs<QLineEdit>(Sheet::kFixedLength)->setText(length);
-    emit page.controlAs<QLineEdit>(Sheet::kFixedLength)->textEdited(length);
-    EXPECT_EQ(fw::isControlEnabled(&page, Sheet::kFillCharacter), fillOpen) << length;
+    page.controlAs<QLineEdit>(numbers::kFixedLength)->setText(length);
+    emit page.controlAs<QLineEdit>(numbers::kFixedLength)->textEdited(length);
+    EXPECT_EQ(fw::isControlEnabled(&page, numbers::kFillCharacter), fillOpen) << length;
   }
   // Badge: a counter, its current value and increment open.
-  fw::selectRows(&page, Sheet::kNumericCombo, {1});
-  EXPECT_FALSE(fw::isControlEnabled(&page, Sheet::kDecimals));
-  EXPECT_TRUE(fw::isControlEnabled(&page, Sheet::kCounterValue));
-  EXPECT_EQ(fw::controlText(&page, Sheet::kCounterValue), "100");
-  EXPECT_EQ(fw::controlText(&page, Sheet::kIncrement), "5");
-  fw::setControlText(&page, Sheet::kCounterValue, "250");
-  fw::selectRows(&page, Sheet::kNumericCombo, {0});
-  EXPECT_EQ(fw::controlText(&page, Sheet::kDecimals), "3");
+  fw::selectRows(&page, numbers::kNumericCombo, {1});
+  EXPECT_FALSE(fw::isControlEnabled(&page, numbers::kDecimals));
+  EXPECT_TRUE(fw::isControlEnabled(&page, numbers::kCounterValue));
+  EXPECT_EQ(fw::controlText(&page, numbers::kCounterValue), "100");
+  EXPECT_EQ(fw::controlText(&page, numbers::kIncrement), "5");
+  fw::setControlText(&page, numbers::kCounterValue, "250");
+  fw::selectRows(&page, numbers::kNumericCombo, {0});
+  EXPECT_EQ(fw::controlText(&page, numbers::kDecimals), "3");
 
   fw::pressButton(&sheet, fw::kSheetOk);
   ASSERT_TRUE(sheet.hasEnded());
@@ -186,8 +189,8 @@ TEST_F(FieldSettingsSheetTest, SaveChecksEveryNumericFieldNotOnlyTheShownOne) {
     uint8_t fill;
     int item, focus;             // shown afterwards, -1 when Save succeeds
   } cases[] = {
-      {"counter with increment 0", 4, 0, 0, 0, 2, Sheet::kIncrement},
-      {"fixed length without fill", 5, 0, 4, 0, 3, Sheet::kFillCharacter},
+      {"counter with increment 0", 4, 0, 0, 0, 2, numbers::kIncrement},
+      {"fixed length without fill", 5, 0, 4, 0, 3, numbers::kFillCharacter},
       {"numeric field's increment does not count", 2, 0, 0, 0, -1, 0},
       {"fixed length with fill", 2, 1, 4, '*', -1, 0},
   };
@@ -202,7 +205,7 @@ TEST_F(FieldSettingsSheetTest, SaveChecksEveryNumericFieldNotOnlyTheShownOne) {
     EXPECT_EQ(sheet.hasEnded(), c.item < 0);
     if (c.item < 0) continue;
     EXPECT_EQ(sheet.currentPage(), 1);
-    EXPECT_EQ(comboIndex(sheet.numericPage(), Sheet::kNumericCombo), c.item);
+    EXPECT_EQ(comboIndex(sheet.numericPage(), numbers::kNumericCombo), c.item);
     EXPECT_EQ(sheet.focusWidget(), sheet.numericPage().control(c.focus));
   }
 }
@@ -214,9 +217,9 @@ TEST_F(FieldSettingsSheetTest, DatabaseWithoutNumbersDisablesTheNumericPage) {
   texts.fields[1].name = "B";
   Sheet sheet(nullptr, texts);
   fw::SheetPage& page = sheet.numericPage();
-  EXPECT_EQ(page.controlAs<QComboBox>(Sheet::kNumericCombo)->itemText(0),
+  EXPECT_EQ(page.controlAs<QComboBox>(numbers::kNumericCombo)->itemText(0),
             "This database does not contain any numeric or counter fields.");
-  for (int id : {Sheet::kNumericCombo, Sheet::kDecimals, Sheet::kIncrement, Sheet::kFillCharacter})
+  for (int id : {numbers::kNumericCombo, numbers::kDecimals, numbers::kIncrement, numbers::kFillCharacter})
     EXPECT_FALSE(fw::isControlEnabled(&page, id));
   fw::pressButton(&sheet, fw::kSheetOk);
   EXPECT_TRUE(sheet.hasEnded());

@@ -7,6 +7,7 @@
 #include "database/setup/ReviseFieldsDialog.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 
 #include "database/dbData.h"
 #include "tests/database/DbTestSupport.h"
@@ -446,8 +447,8 @@ TEST(RestructureOnSqlite, ACopyLargerThanThePageCacheCompletes) {
 // there; a field left out asks first, and No changes nothing.
 TEST_P(RestructureTest, ReviseDialogKeepsItsListsWithinTheirRules) {
   fw::ScriptedResponder& responder = ui.responder;
-  using D = ReviseFieldsDialog;
-  D dialog(nullptr, db);
+  namespace D = ids::ctl::ReviseFields;
+  ReviseFieldsDialog dialog(nullptr, db);
   ASSERT_EQ(dialog.oldEntries().size(), 8u);
   EXPECT_FALSE(fw::isControlEnabled(&dialog, 1));
   EXPECT_FALSE(fw::isControlEnabled(&dialog, D::kDeleteField));
