@@ -326,12 +326,18 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   if (injected(Step::kLock) || revised->table().connection().beginProtectedWrite(oldTable, keyName) != 1)
     return fail(Step::kLock, revised->table().connection().lastSql());
   dbConnection& protectedConnection = revised->table().connection();
+  // One statement moves the records, so the box climbs by the steps around
+  // it; it shows once the work has taken a while.
+  std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kModifyingFields);
+  auto reached = [&progress](int percent) {
+    if (progress) progress->setPercent(percent);
+  };
   const std::string all;
   result.records = protectedConnection.countRecords(oldTable, keyName, &all);
   if (result.records < 0) return fail(Step::kCopy);
+  reached(10);
 
   {
-    std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kModifyingFields);
     // Text the new field cannot hold is refused, as every insert refuses it,
     // on drivers that would store it as well as on those that refuse it; the
     // rows are counted first, so the user learns how many.
@@ -344,6 +350,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
         return fail(Step::kCopy, refused < 0 ? std::string() : "String data, right truncation");
       }
     }
+    reached(20);
     // The driver's words for a statement it refuses go with the failure
     // message, not into a box of their own.
     std::string driverText;
@@ -367,7 +374,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
       return fail(Step::kCopy);
     }
     result.copied = result.records;
-    if (progress) progress->setPercent(100);
+    reached(80);
   }
   // The counters of new fields go on after the copied records.
   for (std::size_t j = 0; j < carriedFrom_.size(); ++j) {
@@ -381,6 +388,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   const int64_t oldNow = protectedConnection.countRecords(oldTable, keyName, &all);
   const int64_t newNow = protectedConnection.countRecords(newTable, keyName, &all);
   if (injected(Step::kCount) || oldNow != result.copied || newNow != result.copied) return fail(Step::kCount);
+  reached(90);
 
   // The old table's cursor ends, so that its reads hold nothing the drop
   // and the commit must wait for.
@@ -391,6 +399,8 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   // it); the old one becomes the backup.
   if (injected(Step::kSwap) || !revised->descriptor().save(oldPath, true)) return fail(Step::kSwap);
   if (injected(Step::kCommit) || revised->table().connection().endProtectedWrite(true) != 1) return fail(Step::kCommit);
+  reached(100);
+  progress.reset();
   revised->table().closeTable();
 
   std::error_code ec;

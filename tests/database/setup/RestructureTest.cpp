@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -188,6 +189,15 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
   EXPECT_EQ(result.copied, kRecords);
   EXPECT_EQ(result.failed, 0);
   EXPECT_EQ(logged, 1);
+  // The progress box climbs by the steps around the one copy and closes.
+  std::vector<fw::AskedItem> boxes;
+  for (const fw::AskedItem& item : ui.responder.messages())
+    if (item.kind == "modeless" && item.headerId == ids::str::kModifyingFields) boxes.push_back(item);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_GT(boxes[0].percents.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(boxes[0].percents.begin(), boxes[0].percents.end()));
+  EXPECT_EQ(boxes[0].percents.back(), 100);
+  EXPECT_TRUE(boxes[0].closed);
 
   EXPECT_FALSE(tableExists(kTable));
   const Rows after = rows("Badges1");
@@ -362,6 +372,55 @@ TEST_P(RestructureTest, EveryValueCarriesOverWithAShortenedTextAndANewCounter) {
   dbData reopened;
   ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
   EXPECT_EQ(reopened.descriptor().fields().fields[5].counterValue, 10u + 2 * kRecords);
+}
+
+// A text field turned into a date: written dates carry over as dates, with
+// trailing blanks dropped, and an empty text becomes no date. A text that
+// is no date stops the copy on PostgreSQL, which checks dates, and leaves
+// the old database whole.
+TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
+  const std::string table = q(kTable);
+  auto setFirstName = [&](int key, const std::string& value) {
+    ASSERT_EQ(runSql(source(), "UPDATE " + table + " SET " + q("First Name") + " = '" + value + "' WHERE " +
+                                   q("Datakey") + " = " + std::to_string(key)),
+              "");
+  };
+  ASSERT_EQ(runSql(source(), "UPDATE " + table + " SET " + q("First Name") + " = '2024-03-05'"), "");
+  setFirstName(2, "");
+  setFirstName(3, "1999-12-31  ");
+  const auto& old = db.descriptor().fields().fields;
+  FieldDefinition born = old[0];
+  born.kind = FieldDefinition::kDate;
+  born.length = 10;
+
+  if (postgres()) {
+    setFirstName(4, "soon");
+    before = rows(kTable);
+    Restructure refused(db, {born, old[1], old[3]}, false);
+    const Restructure::Result result = refused.run();
+    EXPECT_FALSE(result.rebuilt);
+    EXPECT_EQ(result.failedAt, Step::kCopy);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(rows(kTable), before);
+    EXPECT_FALSE(tableExists("Badges1"));
+    std::string descriptor;
+    ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
+    EXPECT_EQ(descriptor, originalDescriptor);
+    setFirstName(4, "2024-03-05");
+  }
+
+  Restructure restructure(db, {born, old[1], old[3]}, false);
+  const Restructure::Result result = restructure.run();
+  ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
+  const Rows after = rows("Badges1");
+  ASSERT_EQ(after.size(), static_cast<std::size_t>(kRecords));
+  std::map<int, std::string> dateOf;  // by key; SQLite shows keys as "1.0"
+  for (const auto& [key, row] : after) dateOf[std::stoi(key)] = row.at("First Name");
+  EXPECT_EQ(dateOf[1], "2024-03-05");
+  EXPECT_EQ(dateOf[2], "NULL");
+  EXPECT_EQ(dateOf[3], "1999-12-31");
+  EXPECT_EQ(dateOf[4], "2024-03-05");
+  EXPECT_EQ(dateOf[kRecords], "2024-03-05");
 }
 
 // Another workstation inserting while the records move: its record ends in
