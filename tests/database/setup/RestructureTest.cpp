@@ -150,6 +150,16 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
     return names;
   }
 
+  // The old table holds what it held, no new table is left, and the
+  // descriptor has its old bytes.
+  void expectOldDatabaseWhole() {
+    EXPECT_EQ(rows(kTable), before);
+    EXPECT_FALSE(tableExists("Badges1"));
+    std::string descriptor;
+    ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
+    EXPECT_EQ(descriptor, originalDescriptor);
+  }
+
   // Last name moved first, salary, start and issue time removed, the hire
   // date re-added as a text, a new counter and a new text added.
   std::vector<FieldDefinition> revisedFields() {
@@ -291,12 +301,8 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
       EXPECT_EQ(result.copied, 0);
       EXPECT_EQ(result.failed, kRecords);
     }
-    std::string descriptor;
-    ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
-    EXPECT_EQ(descriptor, originalDescriptor);
+    expectOldDatabaseWhole();
     for (const std::string& file : filesInFolder()) EXPECT_TRUE(file == "Staff.idc" || file == "Staff.bak") << file;
-    EXPECT_EQ(rows(kTable), before);
-    EXPECT_FALSE(tableExists("Badges1"));
     // The open database still works on its table.
     ASSERT_EQ(db.table().selectAll(), 1);
     EXPECT_EQ(db.table().tableCount(), kRecords);
@@ -316,11 +322,7 @@ TEST_P(RestructureTest, ARefusedRowStopsTheCopyAndChangesNothing) {
   EXPECT_EQ(result.failed, 1) << "the one first name too long";
   EXPECT_EQ(result.copied, 0);
   EXPECT_FALSE(result.reason.empty());
-  EXPECT_EQ(rows(kTable), before);
-  EXPECT_FALSE(tableExists("Badges1"));
-  std::string descriptor;
-  ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
-  EXPECT_EQ(descriptor, originalDescriptor);
+  expectOldDatabaseWhole();
 }
 
 // Every value of every column after a restructure that shortens a text to
@@ -401,11 +403,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
     EXPECT_FALSE(result.rebuilt);
     EXPECT_EQ(result.failedAt, Step::kCopy);
     EXPECT_FALSE(result.reason.empty());
-    EXPECT_EQ(rows(kTable), before);
-    EXPECT_FALSE(tableExists("Badges1"));
-    std::string descriptor;
-    ASSERT_EQ(win::readWholeFile(db.descriptor().ownFile(), descriptor), win::FileRead::kRead);
-    EXPECT_EQ(descriptor, originalDescriptor);
+    expectOldDatabaseWhole();
     setFirstName(4, "2024-03-05");
   }
 
