@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -359,8 +361,17 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
       driverText = text;
     };
     const int16_t mode = protectedConnection.setErrorMode(kErrorsReported);
-    const bool ran =
-        !injected(Step::kCopy) && protectedConnection.execute(copyStatement(*revised, dialect, open_.table().orderByText())) == 1;
+    bool ran = false;
+    if (!injected(Step::kCopy)) {
+      // The statement works beside this thread, which keeps the progress
+      // box coming up and drawn while it runs; nothing else touches the
+      // connection until it ends.
+      const std::string copySql = copyStatement(*revised, dialect, open_.table().orderByText());
+      auto copying = std::async(std::launch::async,
+                                [&protectedConnection, &copySql] { return protectedConnection.execute(copySql) == 1; });
+      while (copying.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) reached(20);
+      ran = copying.get();
+    }
     protectedConnection.setErrorMode(mode);
     protectedConnection.notifications.message = std::move(shown);
     if (!ran) {

@@ -6,6 +6,8 @@
 #include "platform/framework/Responder.h"
 #include "tests/support/QtApp.h"
 
+#include <QWindow>
+
 namespace {
 
 struct FakeClock {
@@ -71,6 +73,10 @@ TEST(ProgressBox, PlainFormShowsOnlyWhenSlow) {
     slow.setPercent(30);
     EXPECT_TRUE(slow.shown());
     EXPECT_TRUE(slow.isVisible());
+    // Shown in the middle of work that runs no event loop: the window must
+    // be on the screen already, or nothing appears until the work ends.
+    ASSERT_NE(slow.windowHandle(), nullptr);
+    EXPECT_TRUE(slow.windowHandle()->isExposed());
   }
 }
 
