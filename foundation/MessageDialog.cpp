@@ -1,6 +1,7 @@
 #include "foundation/MessageDialog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -235,11 +236,18 @@ void MessageDialog::build(const char* first, const char* second, bool run) {
     main->setCursor(Qt::WaitCursor);
     cursorSet_ = true;
   }
-  if (!startHidden_) {
-    show();
-    repaint();
-  }
+  if (!startHidden_) showWhileWorking();
   if (fw::ScriptedResponder* responder = fw::ScriptedResponder::active()) responder->noteModeless(*this);
+}
+
+void MessageDialog::showWhileWorking() {
+  show();
+  // The window reaches the screen only once the window system's answer is
+  // taken in; the caller goes on working without an event loop, so it is
+  // taken in here, with user input and timers held back so that nothing
+  // else runs.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+  repaint();
 }
 
 void MessageDialog::onButton(int id) {

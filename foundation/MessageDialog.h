@@ -73,6 +73,8 @@ class MessageDialog : public fw::Dialog {
                 bool startHidden, int fallbackId, bool deferRun);
   void build(const char* first, const char* second, bool run);
   void centreOnMainWindow();
+  // Shows and paints the box for work that runs no event loop meanwhile.
+  void showWhileWorking();
   int bottomRowTop() const;
   bool startHidden_ = false;
 

@@ -1,7 +1,5 @@
 #include "foundation/ProgressBox.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
@@ -88,12 +86,7 @@ void ProgressBox::showIfSlow() {
   if (shown_) return;
   bool show = step_ ? true : (fw::tickCount() - startTick_ > 2000 && bar_->percent() < 80);
   if (!show) return;
-  this->show();
-  // The plain form is shown from the middle of work that runs no event
-  // loop; the window only reaches the screen once the window system's
-  // answer is taken in. User input and timers wait, so nothing else runs.
-  if (!step_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
-  repaint();
+  showWhileWorking();
   shown_ = true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QWindow>
 #include <QPushButton>
 
 #include "foundation/MessageDialog.h"
@@ -107,6 +108,9 @@ TEST(MessageDialog, ModelessBoxKeepsTheWaitCursorUntilDeleted) {
     EXPECT_TRUE(box.buttonIds().empty()) << "no Help button alone";
     EXPECT_EQ(box.iconKind(), 0x30);
     EXPECT_TRUE(box.isVisible());
+    // On the screen at once: the caller works on without an event loop.
+    ASSERT_NE(box.windowHandle(), nullptr);
+    EXPECT_TRUE(box.windowHandle()->isExposed());
     EXPECT_EQ(main.cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(box.textLines().front(), "Undefined Error");
   }
