@@ -54,14 +54,22 @@ set(MARQ_TEST_ENV
     "MARQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "MARQ_BUILD_DIR=${PROJECT_BINARY_DIR}")
 
+# The PostgreSQL cluster that the database tests start once and share.
+set(MARQ_PG_CLUSTER ${PROJECT_BINARY_DIR}/tests/database/pg-cluster)
+
 # marq_add_gtest(name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...]
-#                [PROPERTIES prop value ...] [PREFIX text])
+#                [PROPERTIES prop value ...] [PREFIX text] [ON_DATA_SOURCES])
 # One GoogleTest executable; each test case becomes a CTest test, its name
 # behind PREFIX. PROPERTIES go to every test case (e.g. FIXTURES_REQUIRED).
+# ON_DATA_SOURCES: the tests run on the shared cluster, started before them.
 function(marq_add_gtest name)
-  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;ENV;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "ON_DATA_SOURCES" "PREFIX" "SOURCES;LIBS;ENV;LABELS;PROPERTIES" ${ARGN})
   if(NOT MARQ_TESTS)
     return()
+  endif()
+  if(ARG_ON_DATA_SOURCES)
+    list(APPEND ARG_ENV MARQ_PG_CLUSTER=${MARQ_PG_CLUSTER})
+    list(APPEND ARG_PROPERTIES FIXTURES_REQUIRED pg_cluster)
   endif()
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
