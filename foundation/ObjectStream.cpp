@@ -1,9 +1,12 @@
 #include "foundation/ObjectStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <sys/stat.h>
 #include <utility>
 
 static_assert(std::endian::native == std::endian::little,
@@ -17,8 +20,29 @@ constexpr int32_t kMaxClassNameLength = 256;
 
 }  // namespace
 
+namespace {
+
+// Opens without blocking, so that a pipe or a device in the file's place
+// cannot hold the program, and keeps the file only when it is a plain one.
+std::FILE* openPlainFile(const std::string& path, bool writing) {
+  const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, writing ? "wb" : "rb");
+  if (!file) ::close(fd);
+  return file;
+}
+
+}  // namespace
+
 ObjectStream::ObjectStream(const std::string& path, bool writing) : writing_(writing) {
-  file_ = std::fopen(path.c_str(), writing ? "wb" : "rb");
+  file_ = openPlainFile(path, writing);
   if (!file_) {
     error_ = kIoError;
     return;
@@ -28,11 +52,10 @@ ObjectStream::ObjectStream(const std::string& path, bool writing) : writing_(wri
   buffer_.resize(kBufferSize);
   if (!writing) {
     struct stat info {};
-    if (fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (fstat(fileno(file_), &info) == 0)
       size_ = static_cast<uint64_t>(info.st_size);
-    } else {
-      error_ = kIoError;  // not a plain file: nothing a format can be read from
-    }
+    else
+      error_ = kIoError;
   }
 }
 

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -373,6 +377,21 @@ TEST_F(ObjectStreamTest, OpenFailureAndShortReadsAreSticky) {
   EXPECT_EQ(b, 77);
   in.readInt(c);
   EXPECT_EQ(c, 78);
+}
+
+// A pipe, a folder or a device in a file's place is no file: the stream
+// fails at once instead of waiting for a writer or reader that never comes.
+TEST_F(ObjectStreamTest, OnlyPlainFilesAreOpened) {
+  const std::string pipe = dir.file("design.ctm");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directories(dir.file("folder.idc"));
+  alarm(20);  // a blocked open ends the test program instead of hanging it
+  for (const std::string& path : {pipe, dir.file("folder.idc"), std::string("/dev/zero")}) {
+    EXPECT_EQ(ObjectStream(path, false).errorState(), 2) << path;
+    if (path != "/dev/zero") EXPECT_EQ(ObjectStream(path, true).errorState(), 2) << path;
+  }
+  alarm(0);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << "left as it was";
 }
 
 // Damaged input: every case ends in an error state, leaves its targets
