@@ -80,6 +80,9 @@ bool dbData::createNewTableAndSave() {
   std::error_code ec;
   const std::string photoFolder = descriptor_.photoFolder().fullPath();
   const bool hadPhotoFolder = std::filesystem::is_directory(photoFolder, ec);
+  // A folder of that name beside no descriptor is not the photo folder of
+  // a database this one replaces: its files are someone else's.
+  const bool replacesDatabase = std::filesystem::is_regular_file(descriptor_.ownFile(), ec);
   photos_.makePhotoFolder();
   // Only an empty folder of this run goes; remove() leaves any other.
   auto undoFolder = [&] {
@@ -95,7 +98,7 @@ bool dbData::createNewTableAndSave() {
     return false;
   }
   // The photos of a database this one replaces go with it.
-  photos_.emptyFolders();
+  if (replacesDatabase) photos_.emptyFolders();
   // Open later tells when the data source was pointed elsewhere meanwhile.
   keepSourceTarget(dbConnection::dataSourceTarget(location.dataSource));
   return true;

@@ -29,7 +29,13 @@ using Wizard = DatabaseCreationWizard;
 
 class CreationWizardTest : public ::testing::Test {
  protected:
-  void SetUp() override { env.set("XDG_DOCUMENTS_DIR", docs.path().string()); }
+  // The standard source lives in the process's one ODBC.INI: each test
+  // starts without it and takes the one it made away again.
+  void SetUp() override {
+    env.set("XDG_DOCUMENTS_DIR", docs.path().string());
+    OdbcInstaller::removeDataSource(Wizard::kStandardSource);
+  }
+  void TearDown() override { OdbcInstaller::removeDataSource(Wizard::kStandardSource); }
 
   std::string databases() const { return docs.file("Badge Databases"); }
   static QWidget* page(Wizard& w, int index) { return w.page(index); }
@@ -299,7 +305,12 @@ class WizardOnDriver : public CreationWizardTest, public ::testing::WithParamInt
   }
   void TearDown() override {
     db.table().connection().disconnect();
-    for (const char* table : {"Staff", "Staff2", "Visitors"}) runSql(source, std::string("DROP TABLE \"") + table + "\"");
+    // On the server through the test's own source: a test may have pointed
+    // the standard one elsewhere.
+    const SQLDataSourceName where =
+        GetParam() == TestDriver::kPostgres ? DatabaseTestEnvironment::instance().source(TestDriver::kPostgres) : source;
+    for (const char* table : {"Staff", "Staff2", "Visitors"}) runSql(where, std::string("DROP TABLE \"") + table + "\"");
+    CreationWizardTest::TearDown();
   }
 
   // The wizard through Finish with the predefined fields and a template.
@@ -409,6 +420,22 @@ TEST_P(WizardOnDriver, ATableThatExistsAtFinishIsNeverDropped) {
   EXPECT_EQ(columnsOf("Visitors"), std::vector<std::string>{"Id"});
   EXPECT_FALSE(fs::exists(databases() + "/Visitors.idc"));
   EXPECT_FALSE(fs::exists(databases() + "/Visitors.~~~"));
+}
+
+// A photo folder of the new name that no descriptor owns (left by another
+// database, or made by the user) is used as it is: nothing in it goes.
+TEST_P(WizardOnDriver, AnOlderPhotoFolderOfTheNameKeepsItsPictures) {
+  const std::string photos = databases() + "/Visitors.~~~";
+  fs::create_directories(photos);
+  std::ofstream(photos + "/Ann.jpg") << "picture";
+  Wizard w(nullptr, db);
+  finish(w, "Visitors");
+  WizardCreationSteps steps;
+  steps.assignFields = [](dbData&) { return true; };
+  responder.press(1);
+  ASSERT_TRUE(createFromWizard(db, w, steps));
+  EXPECT_TRUE(fs::exists(databases() + "/Visitors.idc"));
+  EXPECT_TRUE(fs::exists(photos + "/Ann.jpg"));
 }
 
 // An .idc file that cannot be written takes the table just made and the
