@@ -7,18 +7,24 @@
 #include "foundation/ProgressBox.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
+#include "platform/win/FileSystem.h"
 #include "resources/Ids.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <QDate>
+#include <QString>
+#include <QTime>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -26,7 +32,7 @@ namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kImportingRecords,
     ids::str::kImportRejectedLines, ids::str::kImportFileUnreadable, ids::str::kImportReadStopped,
-    ids::str::kImportRejectsUnsaved;
+    ids::str::kImportRejectsUnsaved, ids::str::kTextNotPlainFile, ids::str::kTextFileShortened;
 
 constexpr int kStyleRejected = 32;
 constexpr int kStyleError = 0x10;
@@ -36,13 +42,24 @@ constexpr int64_t kProgressAbove = 10;
 
 zString systemText(int error) { return std::strerror(error); }
 
-// The rejected lines of this run, in a file made on the first of them. It
-// is a log written as the import goes, so it is made in place; a link or
-// anything but a plain file in its place is refused rather than followed.
+zString readFailureText(const DelimitedReader& reader) {
+  switch (reader.failure()) {
+    case DelimitedReader::Failure::kNotPlainFile: return fw::loadString(kTextNotPlainFile);
+    case DelimitedReader::Failure::kShortened: return fw::loadString(kTextFileShortened);
+    default: return systemText(reader.error());
+  }
+}
+
+// The rejected lines of this run. They are written to a new file beside
+// the reject file, made on the first of them, which takes the reject
+// file's place when the run ends: a link or a second name of another file
+// there (even of the text file itself) is replaced, never written through.
 class RejectFile {
  public:
   explicit RejectFile(std::string path) : path_(std::move(path)) {}
-  ~RejectFile() { close(); }
+  ~RejectFile() {
+    if (file_) std::fclose(file_);
+  }
   RejectFile(const RejectFile&) = delete;
   RejectFile& operator=(const RejectFile&) = delete;
 
@@ -52,12 +69,15 @@ class RejectFile {
     if (!file_ && !open()) return;
     if (!reader.copyLineTo(file_)) error_ = errno ? errno : EIO;
   }
-  // Flushes and closes; false when a line could not be kept.
+  // Puts the lines in place; false when they could not be kept.
   bool close() {
-    if (file_) {
-      if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
-      file_ = nullptr;
+    if (!file_) return error_ == 0;
+    if (std::fclose(std::exchange(file_, nullptr)) != 0 && !error_) error_ = errno ? errno : EIO;
+    if (error_) {
+      replacement_->discard();
+      return false;
     }
+    if (!replacement_->commit()) error_ = replacement_->error() ? replacement_->error() : EIO;
     return error_ == 0;
   }
   int64_t count() const { return count_; }
@@ -66,45 +86,74 @@ class RejectFile {
 
  private:
   bool open() {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error_ = errno;
+    replacement_ = std::make_unique<win::ReplacementFile>(path_, 0644);
+    if (!replacement_->isOpen()) {
+      error_ = replacement_->error() ? replacement_->error() : EIO;
       return false;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      error_ = EINVAL;
-      ::close(fd);
-      return false;
-    }
-    // Only now that it is known to be a plain file: a previous run's lines go.
-    if (::ftruncate(fd, 0) != 0) {
-      error_ = errno;
-      ::close(fd);
-      return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file_ = ::fdopen(fd, "w");
+    // A stream of its own over the same open file, closed before the commit.
+    const int fd = ::dup(replacement_->descriptor());
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (!file_) {
-      error_ = errno;
-      ::close(fd);
+      error_ = errno ? errno : EIO;
+      if (fd >= 0) ::close(fd);
       return false;
     }
     return true;
   }
 
   std::string path_;
+  std::unique_ptr<win::ReplacementFile> replacement_;
   std::FILE* file_ = nullptr;
   int error_ = 0;
   int64_t count_ = 0;
 };
 
-// A number, blanks around it allowed; nothing for "", blanks or "." (stored
-// as a missing number); false when the text is not a number as a whole.
-bool readNumber(std::string_view text, std::optional<double>& number) {
+std::string_view trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+QString qtext(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "yyyy-mm-dd" (month and day of one or two digits): no regional order
+// reads it, so it is taken as it stands.
+std::optional<QDate> isoDate(std::string_view text) {
+  if (text.size() < 8 || text[4] != '-') return std::nullopt;
+  const QDate date = QDate::fromString(qtext(text), QStringLiteral("yyyy-M-d"));
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+std::optional<QTime> clockTime(std::string_view text) {
+  for (const QString& form : {QStringLiteral("H:m:s"), QStringLiteral("H:m")}) {
+    const QTime time = QTime::fromString(qtext(text), form);
+    if (time.isValid()) return time;
+  }
+  return std::nullopt;
+}
+
+// Whether a stored "yyyy-mm-dd[ hh:mm:ss]" text names a date and time that
+// can exist.
+bool storedIsReal(const zString& stored) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  const int parts = std::sscanf(stored.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
+  if (parts != 3 && parts != 6) return false;
+  return year >= 1 && QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second);
+}
+
+// The regional reading takes the numbers of a date and would pass over
+// words around them.
+bool holdsNoLetters(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+}
+
+// A number, blanks around it allowed; nothing for "", blanks or "." (stored
+// as a missing number); false when the text is not a number as a whole.
+bool readNumber(std::string_view text, std::optional<double>& number) {
+  text = trimmed(text);
   number.reset();
   if (text.empty() || text == ".") return true;
   if (text.front() == '+') {
@@ -140,7 +189,8 @@ class LineFiller {
       record.setKeyDouble(static_cast<double>(key));
     record.setChanged("X");
     const int32_t fieldCount = std::min(db_.descriptor().fields().count(), record.fieldCapacity());
-    // A counter takes its next number whatever the line holds there.
+    // A counter takes its next number unless the line holds one there.
+    fileNumbers_.assign(static_cast<std::size_t>(std::max(fieldCount, 0)), std::nullopt);
     for (int32_t i = 0; i < fieldCount; ++i) {
       const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
       if (f.type == FieldDefinition::kCounter) record.setFieldNumber(i, f.counterValue);
@@ -171,11 +221,38 @@ class LineFiller {
     return keep;
   }
 
+  // After the line's record was stored: each counter goes on after the
+  // number it gave, or after the file's number when that is larger. False
+  // when the database has no counter.
+  bool advanceCounters() {
+    bool any = false;
+    auto& fields = db_.descriptor().fields().fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      FieldDefinition& f = fields[i];
+      if (f.type != FieldDefinition::kCounter) continue;
+      any = true;
+      const uint64_t given = i < fileNumbers_.size() && fileNumbers_[i] ? *fileNumbers_[i] : f.counterValue;
+      const uint64_t after = std::min<uint64_t>(given + f.counterIncrement, std::numeric_limits<uint32_t>::max());
+      f.counterValue = std::max(f.counterValue, static_cast<uint32_t>(after));
+    }
+    return any;
+  }
+
  private:
   bool fillField(int32_t i, std::string& value, const ImportField& entry) {
     dbRecord& record = db_.table().record();
     const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
-    if (f.type == FieldDefinition::kCounter) return true;
+    if (f.type == FieldDefinition::kCounter) {
+      // The file's own badge number is kept; an empty value takes the next.
+      const std::string_view text = trimmed(value);
+      if (text.empty()) return true;
+      uint32_t number = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+      if (error != std::errc() || end != text.data() + text.size()) return false;
+      record.setFieldNumber(i, number);
+      fileNumbers_[static_cast<std::size_t>(i)] = number;
+      return true;
+    }
     if (f.type == FieldDefinition::kNumeric) {
       std::optional<double> number;
       if (!readNumber(value, number)) return false;
@@ -187,20 +264,25 @@ class LineFiller {
     }
     switch (f.kind) {
       case FieldDefinition::kDate: {
-        zString stored = date_->toStorage(value);
-        if (f.sqlType == SQL_TIMESTAMP && !stored.empty()) stored += " 00:00:00";
-        record.setFieldText(i, stored);
+        std::optional<zString> stored = storedDate(value);
+        if (!stored) return false;
+        if (f.sqlType == SQL_TIMESTAMP && !stored->empty()) *stored += " 00:00:00";
+        record.setFieldText(i, *stored);
         return true;
       }
       case FieldDefinition::kTime: {
-        zString stored = time_->toStorage(value);
-        if (f.sqlType == SQL_TIMESTAMP && !stored.empty()) stored = "1899-12-30 " + stored;
-        record.setFieldText(i, stored);
+        std::optional<zString> stored = storedTime(value);
+        if (!stored) return false;
+        if (f.sqlType == SQL_TIMESTAMP && !stored->empty()) *stored = "1899-12-30 " + *stored;
+        record.setFieldText(i, *stored);
         return true;
       }
-      case FieldDefinition::kTimestamp:
-        record.setFieldText(i, timestamp_->toStorage(value));
+      case FieldDefinition::kTimestamp: {
+        const std::optional<zString> stored = storedTimestamp(value);
+        if (!stored) return false;
+        record.setFieldText(i, *stored);
         return true;
+      }
       default:
         break;
     }
@@ -214,8 +296,48 @@ class LineFiller {
     return keep;
   }
 
+  // The stored forms of dates and times: empty for an empty value, nothing
+  // for a value that names none that can exist (its line is rejected).
+  std::optional<zString> storedDate(std::string_view value) {
+    value = trimmed(value);
+    if (value.empty()) return zString();
+    if (const std::optional<QDate> date = isoDate(value)) return date->toString(Qt::ISODate).toStdString();
+    if (!holdsNoLetters(value)) return std::nullopt;
+    const zString stored = date_->toStorage(zString(value));
+    if (!storedIsReal(stored)) return std::nullopt;
+    return stored;
+  }
+  std::optional<zString> storedTime(std::string_view value) {
+    value = trimmed(value);
+    if (value.empty()) return zString();
+    const zString stored = time_->toStorage(zString(value));
+    if (stored.empty() || !storedIsReal("2000-01-01 " + stored)) return std::nullopt;
+    return stored;
+  }
+  // A date alone is taken as its midnight.
+  std::optional<zString> storedTimestamp(std::string_view value) {
+    value = trimmed(value);
+    if (value.empty()) return zString();
+    const std::size_t split = value.find_first_of(" T");
+    if (const std::optional<QDate> date = isoDate(value.substr(0, split))) {
+      const std::optional<QTime> time =
+          split == std::string_view::npos ? QTime(0, 0) : clockTime(trimmed(value.substr(split + 1)));
+      if (!time) return std::nullopt;
+      return (date->toString(Qt::ISODate) + ' ' + time->toString(QStringLiteral("HH:mm:ss"))).toStdString();
+    }
+    zString stored = timestamp_->toStorage(zString(value));
+    if (stored.empty()) {
+      const std::optional<zString> date = storedDate(value);
+      if (!date || date->empty()) return std::nullopt;
+      stored = *date + " 00:00:00";
+    }
+    if (!storedIsReal(stored)) return std::nullopt;
+    return stored;
+  }
+
   dbData& db_;
   std::unique_ptr<DateTimeFormatter> date_, time_, timestamp_;
+  std::vector<std::optional<uint32_t>> fileNumbers_;
 };
 
 }  // namespace
@@ -250,9 +372,8 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
   };
   if (reader.inError()) {
     report.fileUnreadable = true;
-    showMessage(kErrorHeader,
-                fillText(fw::loadString(kImportFileUnreadable), {settings.file, systemText(reader.error())}), 0,
-                kStyleError);
+    showMessage(kErrorHeader, fillText(fw::loadString(kImportFileUnreadable), {settings.file, readFailureText(reader)}),
+                0, kStyleError);
     select();
     return finish(0);
   }
@@ -283,17 +404,13 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
     ++key;
     if (filled && db.table().insertRecord(false)) {
       ++report.imported;
-      for (FieldDefinition& f : db.descriptor().fields().fields) {
-        if (f.type != FieldDefinition::kCounter) continue;
-        f.counterValue += f.counterIncrement;
-        counterUsed = true;
-      }
+      if (filler.advanceCounters()) counterUsed = true;
     } else {
       rejects.add(reader);
     }
     // The bar is drawn again only when its figure changes.
     if (progress && lines > 0) {
-      const int percent = static_cast<int>(100 * report.linesRead / lines);
+      const int percent = static_cast<int>(std::min<int64_t>(100, 100 * report.linesRead / lines));
       if (percent != shownPercent) progress->setPercent(shownPercent = percent);
     }
   }
@@ -325,7 +442,7 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
     report.fileUnreadable = true;
     showMessage(kErrorHeader,
                 fillText(fw::loadString(kImportReadStopped),
-                         {settings.file, std::to_string(report.imported), systemText(reader.error())}),
+                         {settings.file, std::to_string(report.imported), readFailureText(reader)}),
                 0, kStyleError);
   }
   return finish(0);

@@ -2,6 +2,10 @@
 
 #include "platform/codepage/Cp1252.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -91,12 +95,50 @@ bool splitDelimitedLine(std::string_view line, char delimiter, std::vector<std::
   return true;
 }
 
-DelimitedReader::DelimitedReader(const std::string& path, char delimiter)
-    : DelimitedReader(std::fopen(path.c_str(), "rbe"), delimiter) {}
+namespace {
+
+// Opens a plain file for reading without blocking on a pipe or a device;
+// null with errno set (EISDIR for a folder, EINVAL for anything else that
+// is no plain file).
+std::FILE* openPlainFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+}  // namespace
+
+DelimitedReader::DelimitedReader(const std::string& path, char delimiter) : delimiter_(delimiter) {
+  errno = 0;
+  file_ = openPlainFile(path);
+  if (!file_) {
+    if (errno == EINVAL)
+      fail(Failure::kNotPlainFile);
+    else
+      fail(Failure::kSystem, errno ? errno : ENOENT);
+    return;
+  }
+  buffer_.resize(kBufferBytes);
+  scan();
+}
 
 DelimitedReader::DelimitedReader(std::FILE* file, char delimiter) : file_(file), delimiter_(delimiter) {
   if (!file_) {
-    error_ = errno ? errno : ENOENT;
+    fail(Failure::kSystem, errno ? errno : ENOENT);
     return;
   }
   buffer_.resize(kBufferBytes);
@@ -108,25 +150,37 @@ DelimitedReader::~DelimitedReader() {
 }
 
 void DelimitedReader::scan() {
-  // One pass before the first line: the line count, and whether the file is
+  // One pass before the first line: the line count, the size (a file that
+  // ends sooner when read was cut meanwhile), and whether the file is
   // UTF-8, which decides how every line is taken.
   Utf8Check check;
-  int64_t newlines = 0;
+  int64_t lineEnds = 0;
+  bool carriageReturn = false;
   char last = '\n';
   bool first = true;
   while (fill()) {
     const std::string_view chunk(buffer_.data(), bufferEnd_);
     if (first) bom_ = chunk.substr(0, kByteOrderMark.size()) == kByteOrderMark;
     first = false;
-    newlines += std::count(chunk.begin(), chunk.end(), '\n');
-    for (const char c : chunk) check.add(static_cast<unsigned char>(c));
+    for (const char c : chunk) {
+      // CR LF is one line end, a lone CR one too.
+      if (c == '\n' ? !carriageReturn : c == '\r') ++lineEnds;
+      carriageReturn = c == '\r';
+      check.add(static_cast<unsigned char>(c));
+    }
     last = chunk.back();
     bufferPos_ = bufferEnd_;
   }
   if (inError()) return;
-  lineCount_ = newlines + (last != '\n' ? 1 : 0);
+  scannedBytes_ = bufferStart_ + static_cast<int64_t>(bufferEnd_);
+  lineCount_ = lineEnds + (last != '\n' && last != '\r' ? 1 : 0);
   utf8_ = bom_ || check.validWithNonAscii();
   rewind();
+}
+
+void DelimitedReader::fail(Failure failure, int error) {
+  failure_ = failure;
+  error_ = error;
 }
 
 bool DelimitedReader::fill() {
@@ -135,20 +189,21 @@ bool DelimitedReader::fill() {
   bufferPos_ = bufferEnd_ = 0;
   errno = 0;
   bufferEnd_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (bufferEnd_ == 0 && std::ferror(file_)) error_ = errno ? errno : EIO;
+  if (bufferEnd_ == 0 && std::ferror(file_)) fail(Failure::kSystem, errno ? errno : EIO);
   return bufferEnd_ > 0;
 }
 
 void DelimitedReader::rewind() {
   if (inError()) return;
   if (fseeko(file_, 0, SEEK_SET) != 0) {
-    error_ = errno ? errno : EIO;
+    fail(Failure::kSystem, errno ? errno : EIO);
     return;
   }
   std::clearerr(file_);
   bufferStart_ = 0;
   bufferPos_ = bufferEnd_ = 0;
   atFirstLine_ = true;
+  afterCarriageReturn_ = false;
   raw_.clear();
   line_.clear();
   fields_.clear();
@@ -161,37 +216,48 @@ int64_t DelimitedReader::countLines() {
   return inError() ? 0 : lineCount_;
 }
 
+void DelimitedReader::skipLineFeedAfterCarriageReturn() {
+  if (!afterCarriageReturn_) return;
+  if (bufferPos_ == bufferEnd_ && !fill()) return;
+  afterCarriageReturn_ = false;
+  if (buffer_[bufferPos_] == '\n') ++bufferPos_;
+}
+
 bool DelimitedReader::readRawLine() {
   raw_.clear();
+  skipLineFeedAfterCarriageReturn();
   rawStart_ = bufferStart_ + static_cast<int64_t>(bufferPos_);
   int64_t total = 0;
-  char last = '\0';
   bool any = false;
   for (;;) {
     if (bufferPos_ == bufferEnd_ && !fill()) {
-      if (inError() || !any) return false;
+      if (inError()) return false;
+      // Fewer bytes than counted: the file was cut while it was read, and
+      // its last line here may be a piece of one.
+      if (bufferStart_ < scannedBytes_) {
+        fail(Failure::kShortened);
+        return false;
+      }
+      if (!any) return false;
       break;
     }
     any = true;
     const char* start = buffer_.data() + bufferPos_;
     const std::size_t available = bufferEnd_ - bufferPos_;
-    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-    const std::size_t taken = newline ? static_cast<std::size_t>(newline - start) : available;
-    // One byte beyond the longest line tells a line too long, a second one
-    // leaves room for the carriage return.
-    const std::size_t room = kLongestLine + 2 > raw_.size() ? kLongestLine + 2 - raw_.size() : 0;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+    const std::size_t beforeNewline = end ? static_cast<std::size_t>(end - start) : available;
+    if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', beforeNewline))) end = cr;
+    const std::size_t taken = end ? static_cast<std::size_t>(end - start) : available;
+    // One byte beyond the longest line tells a line too long.
+    const std::size_t room = kLongestLine + 1 > raw_.size() ? kLongestLine + 1 - raw_.size() : 0;
     raw_.append(start, std::min(taken, room));
-    if (taken > 0) last = start[taken - 1];
     total += static_cast<int64_t>(taken);
     bufferPos_ += taken;
-    if (newline) {
+    if (end) {
+      afterCarriageReturn_ = *end == '\r';
       ++bufferPos_;
       break;
     }
-  }
-  if (last == '\r') {
-    --total;
-    if (raw_.size() > static_cast<std::size_t>(total)) raw_.resize(static_cast<std::size_t>(total));
   }
   rawLength_ = total;
   return true;
@@ -214,10 +280,15 @@ int DelimitedReader::readLine() {
     raw_.clear();
     return 0;
   }
+  // A zero byte would cut the value where the database takes it as text.
+  if (raw_.find('\0') != std::string::npos) {
+    fault_ = LineFault::kZeroByte;
+    return 0;
+  }
   if (utf8_) {
     // A character without a single-byte form comes back as a zero byte.
     line_ = cp1252::fromUtf8(raw_, '\0');
-    if (std::count(line_.begin(), line_.end(), '\0') != std::count(raw_.begin(), raw_.end(), '\0')) {
+    if (line_.find('\0') != std::string::npos) {
       fault_ = LineFault::kNoSingleByteForm;
       return 0;
     }
@@ -250,7 +321,7 @@ bool DelimitedReader::copyLineTo(std::FILE* out) {
     left -= static_cast<int64_t>(got);
   }
   if (fseeko(file_, resume, SEEK_SET) != 0) {
-    error_ = errno ? errno : EIO;
+    fail(Failure::kSystem, errno ? errno : EIO);
     ok = false;
   }
   return ok && std::fputc('\n', out) != EOF;

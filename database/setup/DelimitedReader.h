@@ -1,6 +1,7 @@
 // Reads a delimited text file line by line and splits each line into its
-// fields. Lines are read whole up to kLongestLine bytes; a longer line is
-// kept as a fault and can still be copied out whole. A file that starts with
+// fields. A line ends at LF, CR LF or a lone CR. Lines are read whole up to
+// kLongestLine bytes; a longer line is kept as a fault and can still be
+// copied out whole. A file that starts with
 // a UTF-8 byte-order mark, or that is valid UTF-8 holding non-ASCII bytes,
 // is taken as UTF-8 and each line converted to the program's code page;
 // any other file is taken as it stands.
@@ -24,10 +25,13 @@ class DelimitedReader {
  public:
   static constexpr std::size_t kLongestLine = 1 << 20;
 
-  enum class LineFault { kNone, kTooLong, kNoSingleByteForm, kUnclosedQuote };
+  enum class LineFault { kNone, kTooLong, kNoSingleByteForm, kUnclosedQuote, kZeroByte };
+  // Why the reader stopped: a system error (error() holds its number), a
+  // path that names no plain file (a pipe would block for good), or a file
+  // that ended before the size it had when it was counted.
+  enum class Failure { kNone, kSystem, kNotPlainFile, kShortened };
 
-  // Opens the file at `path`; inError() tells when that failed (error()
-  // holds the system's error number).
+  // Opens the plain file at `path`; inError() tells when that failed.
   DelimitedReader(const std::string& path, char delimiter);
   // Reads an already open file, which the reader closes.
   DelimitedReader(std::FILE* file, char delimiter);
@@ -35,7 +39,8 @@ class DelimitedReader {
   DelimitedReader(const DelimitedReader&) = delete;
   DelimitedReader& operator=(const DelimitedReader&) = delete;
 
-  bool inError() const { return error_ != 0; }
+  bool inError() const { return failure_ != Failure::kNone; }
+  Failure failure() const { return failure_; }
   int error() const { return error_; }
   bool isUtf8() const { return utf8_; }
 
@@ -59,14 +64,20 @@ class DelimitedReader {
 
  private:
   void scan();
-  // Appends the bytes up to the next newline to `raw_` (up to the longest
+  void fail(Failure failure, int error = 0);
+  // Appends the bytes up to the next line end to `raw_` (up to the longest
   // line); false at the end of the file or on a read error.
   bool readRawLine();
   bool fill();
+  // Steps over the LF of a CR LF whose CR ended the last line.
+  void skipLineFeedAfterCarriageReturn();
 
   std::FILE* file_ = nullptr;
   char delimiter_;
+  Failure failure_ = Failure::kNone;
   int error_ = 0;
+  int64_t scannedBytes_ = 0;
+  bool afterCarriageReturn_ = false;
   bool utf8_ = false;
   bool bom_ = false;
   int64_t lineCount_ = 0;

@@ -4,6 +4,7 @@
 #include "database/setup/DelimitedImport.h"
 #include "database/setup/DelimitedReader.h"
 #include "tests/database/RecordFixture.h"
+#include "platform/win/Regional.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,10 @@ TEST_P(DelimitedImport, LinesBecomeRecordsOrRejects) {
        {"11|Jos\xE9|y|-|0|||0|X"},
        "\xE4\xB8\xAD,x\n"},
       {"fields beyond the user fields", "a,b,,,,,,,,extra\n", {"10|a|b|-|0|||0|X"}, ""},
+      {"lone CR line ends", "Ann,Lee\rBob,Ray\r", {"10|Ann|Lee|-|0|||0|X", "11|Bob|Ray|-|0|||0|X"}, ""},
+      // The database would keep the value only up to the zero byte.
+      {"zero byte inside a field", std::string("A\0nn,x\nBob,y\n", 13), {"11|Bob|y|-|0|||0|X"},
+       std::string("A\0nn,x\n", 7)},
   };
   createAndBind();
   for (const ImportCase& c : cases) {
@@ -196,16 +202,21 @@ TEST_P(DelimitedImport, ProgressBoxOnlyAboveTenLines) {
   }
 }
 
-// Counters take their next numbers, stored ones only, and keep the next
-// one in the descriptor.
-TEST_P(DelimitedImport, CountersTakeTheirNextNumbers) {
+// A counter keeps the file's number and gives its next one only where the
+// line holds none; it then goes on after the largest number stored, and
+// the descriptor keeps that.
+TEST_P(DelimitedImport, CountersKeepTheFileNumbers) {
   db.descriptor().fields().fields[3].counterValue = 100;
   db.descriptor().fields().fields[3].counterIncrement = 5;
   createAndBind();
-  const std::string path = writeText("Ann,A,1,x\nBob,B,N/A,y\nCid\n");
+  const std::string path =
+      writeText("Ann,A,,1001\nBob,B,\nCid,C,,abc\nDan,D,,1050\nFay,F,,7\nGus,G,,12.5\nEve,E,, \n");
   importRecords(db, settingsFor(path));
-  EXPECT_EQ(records(), (std::vector<std::string>{"10|Ann|A|1|100|||0|X", "12|Cid||-|105|||0|X"}));
-  EXPECT_EQ(db.descriptor().fields().fields[3].counterValue, 110u);
+  EXPECT_EQ(records(), (std::vector<std::string>{"10|Ann|A|-|1001|||0|X", "11|Bob|B|-|1006|||0|X",
+                                                 "13|Dan|D|-|1050|||0|X", "14|Fay|F|-|7|||0|X",
+                                                 "16|Eve|E|-|1055|||0|X"}));
+  EXPECT_EQ(readBytes(dir.file("staff.err")), "Cid,C,,abc\nGus,G,,12.5\n");
+  EXPECT_EQ(db.descriptor().fields().fields[3].counterValue, 1060u);
   dbData saved;
   ObjectStream stored(db.descriptor().ownFile(), false);
   zString header;
@@ -215,7 +226,56 @@ TEST_P(DelimitedImport, CountersTakeTheirNextNumbers) {
   saved.descriptor().setFileVersion(version);
   saved.descriptor().persist(stored);
   ASSERT_TRUE(stored.good());
-  EXPECT_EQ(saved.descriptor().fields().fields[3].counterValue, 110u) << "the descriptor keeps the next number";
+  EXPECT_EQ(saved.descriptor().fields().fields[3].counterValue, 1060u) << "the descriptor keeps the next number";
+}
+
+// A value that names no date, time or timestamp that can exist rejects its
+// line, whatever the regional order; "yyyy-mm-dd" is read as such under
+// every order. Fields: hired (date), start (time), issued (timestamp).
+TEST_P(DelimitedImport, OnlyRealDatesAreStored) {
+  struct DateCase {
+    const char* shortDate;
+    const char* line;  // hired,start,issued
+    const char* stored;  // hired|start|issued, or null when the line is rejected
+  };
+  const DateCase cases[] = {
+      {"dd/MM/yyyy", "17/05/2024,08:30,17/05/2024 10:00", "2024-05-17|08:30:00|2024-05-17 10:00:00"},
+      {"dd/MM/yyyy", "05/17/2024,,", nullptr},
+      {"dd/MM/yyyy", "31/02/2024,,", nullptr},
+      {"dd/MM/yyyy", "1980-05-17,,2024-05-17T08:30", "1980-05-17||2024-05-17 08:30:00"},
+      {"M/d/yyyy", "1980-05-17,,2024-05-17 08:30:15", "1980-05-17||2024-05-17 08:30:15"},
+      {"M/d/yyyy", "5/17/2024,,5/17/2024", "2024-05-17||2024-05-17 00:00:00"},
+      {"M/d/yyyy", "2024-02-30,,", nullptr},
+      {"M/d/yyyy", "N/A,,", nullptr},
+      {"M/d/yyyy", ",25:00,", nullptr},
+      {"M/d/yyyy", ",,2/30/2024 10:00", nullptr},
+      {"M/d/yyyy", ",,2024-05-17 24:10", nullptr},
+      {"M/d/yyyy", " , , ", "||"},
+  };
+  createAndBind();
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE(std::string(c.shortDate) + " " + c.line);
+    win::setRegionalOverride(win::RegionalSettings{c.shortDate, "HH:mm:ss", "AM", "PM"});
+    emptyTable();
+    std::filesystem::remove(dir.file("staff.err"));
+    const std::string line = std::string("Ann,,,,") + c.line;
+    importRecords(db, settingsFor(writeText(line + "\n")));
+    win::setRegionalOverride(std::nullopt);
+    std::vector<std::string> stored;
+    if (db.table().selectAll() == 1) {
+      for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord()) {
+        const dbRecord& r = db.table().record();
+        stored.push_back(std::string(r.fieldText(4)) + "|" + r.fieldText(5) + "|" + r.fieldText(6));
+      }
+    }
+    if (c.stored) {
+      EXPECT_EQ(stored, std::vector<std::string>{c.stored});
+      EXPECT_EQ(readBytes(dir.file("staff.err")), "(none)");
+    } else {
+      EXPECT_EQ(stored, std::vector<std::string>{});
+      EXPECT_EQ(readBytes(dir.file("staff.err")), line + "\n");
+    }
+  }
 }
 
 TEST_P(DelimitedImport, ExistingKeyRejectsItsLine) {
@@ -230,17 +290,21 @@ TEST_P(DelimitedImport, UnreadableFileIsReportedByName) {
   createAndBind();
   addRow(5, "Old");
   std::filesystem::create_directories(dir.file("folder.csv"));
-  for (const std::string& path : {dir.file("missing.csv"), dir.file("folder.csv")}) {
+  ASSERT_EQ(mkfifo(dir.file("pipe.csv").c_str(), 0600), 0);
+  const std::map<std::string, std::string> reasons = {{dir.file("missing.csv"), "No such file"},
+                                                      {dir.file("folder.csv"), "directory"},
+                                                      {dir.file("pipe.csv"), "it is not a plain file"}};
+  for (const auto& [path, reason] : reasons) {
     ui.clear();
     ImportReport report;
+    alarm(20);  // a pipe that blocks ends the test program instead of hanging it
     EXPECT_EQ(importRecords(db, settingsFor(path), true, &report), 0);
+    alarm(0);
     EXPECT_TRUE(report.fileUnreadable);
     ASSERT_EQ(ui.asked().size(), 1u) << path;
     EXPECT_EQ(ui.asked()[0].header, "ERROR:");
     EXPECT_NE(ui.asked()[0].secondText.find(path), std::string::npos);
-    EXPECT_NE(ui.asked()[0].secondText.find(path == dir.file("missing.csv") ? "No such file" : "directory"),
-              std::string::npos)
-        << ui.asked()[0].secondText;
+    EXPECT_NE(ui.asked()[0].secondText.find(reason), std::string::npos) << ui.asked()[0].secondText;
     EXPECT_EQ(db.table().selectionCount(), 1) << "the selection runs all the same";
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("missing.err")));
@@ -310,6 +374,27 @@ TEST_P(DelimitedImport, ReadErrorPartWayKeepsTheRecordsBeforeIt) {
             "Reading the text file " + path + " failed after 12 records were imported: " + std::strerror(EIO));
 }
 
+// A text file cut while it is read: the records before the cut stay, the
+// piece of a line at the cut is not imported, and the message says so.
+TEST_P(DelimitedImport, AFileCutWhileReadIsReported) {
+  createAndBind();
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "N" + std::to_string(i) + ",L\n";
+  const std::string path = writeText(text);
+  DelimitedReader reader(path, ',');
+  ASSERT_EQ(reader.countLines(), 20);
+  std::filesystem::resize_file(path, text.find("N12,") + 2);
+  ImportReport report;
+  importRecords(db, settingsFor(path), reader, true, &report);
+  EXPECT_EQ(report.imported, 12);
+  EXPECT_TRUE(report.fileUnreadable);
+  EXPECT_EQ(rows("1 = 1"), 12);
+  ASSERT_FALSE(ui.asked().empty());
+  EXPECT_EQ(ui.asked().back().secondText, "Reading the text file " + path +
+                                              " failed after 12 records were imported: the file became shorter "
+                                              "while it was read");
+}
+
 TEST_P(DelimitedImport, EmptyNameOrEmptyFileWithTitle) {
   createAndBind();
   ImportSettings none;
@@ -331,6 +416,14 @@ TEST_P(DelimitedImport, RejectFileIsMadeSafely) {
   importRecords(db, settingsFor(errFile));
   EXPECT_EQ(readBytes(errFile), text);
   EXPECT_EQ(readBytes(errFile + ".err"), "Bob,x,N/A\n");
+
+  // A reject file that is a second name of the text file: the text stays.
+  emptyTable();
+  const std::string linked = writeText("Ann\nBob,x,N/A\n", "linked.csv");
+  std::filesystem::create_hard_link(linked, dir.file("linked.err"));
+  importRecords(db, settingsFor(linked));
+  EXPECT_EQ(readBytes(linked), "Ann\nBob,x,N/A\n");
+  EXPECT_EQ(readBytes(dir.file("linked.err")), "Bob,x,N/A\n");
 
   emptyTable();
   writeText("old lines\nmore\n", "staff.err");

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -82,6 +86,11 @@ TEST_F(DelimitedReaderTest, LineEndsAndCount) {
   DelimitedReader empty(write("", "empty.csv"), ',');
   EXPECT_EQ(empty.countLines(), 0);
   EXPECT_NE(empty.readLine(), 0);
+
+  // A lone CR ends a line too, as in files of old Macintosh programs.
+  DelimitedReader mac(write("a,b\rc\r\rlast\r", "mac.csv"), ',');
+  EXPECT_EQ(mac.countLines(), 4);
+  EXPECT_EQ(readAll(mac), (std::vector<Fields>{{"a", "b"}, {"c"}, {}, {"last"}}));
 }
 
 TEST_F(DelimitedReaderTest, MissingFileIsAnError) {
@@ -141,9 +150,33 @@ TEST_F(DelimitedReaderTest, Utf8FilesAreConverted) {
   }
 }
 
-TEST_F(DelimitedReaderTest, UnclosedQuoteIsALineFault) {
-  DelimitedReader reader(write("a,\"b\nc\n"), ',');
-  EXPECT_EQ(readAll(reader), (std::vector<Fields>{{"fault 3"}, {"c"}}));
+TEST_F(DelimitedReaderTest, UnclosedQuoteAndZeroByteAreLineFaults) {
+  DelimitedReader reader(write(std::string("a,\"b\nA\0nn,x\nc\n", 13)), ',');
+  EXPECT_EQ(readAll(reader), (std::vector<Fields>{{"fault 3"}, {"fault 4"}, {"c"}}));
+}
+
+// Only a plain file is read: a pipe would wait for a writer for good.
+TEST_F(DelimitedReaderTest, APipeIsNoTextFile) {
+  const std::string pipe = dir.file("pipe.csv");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  alarm(20);  // a blocked open ends the test program instead of hanging it
+  DelimitedReader reader(pipe, ',');
+  alarm(0);
+  EXPECT_TRUE(reader.inError());
+  EXPECT_EQ(reader.failure(), DelimitedReader::Failure::kNotPlainFile);
+  EXPECT_NE(reader.readLine(), 0);
+}
+
+// A file cut while it is read: the lines before the cut are read, the piece
+// of a line at the cut is not, and the reader says the file got shorter.
+TEST_F(DelimitedReaderTest, AFileCutWhileReadIsAnError) {
+  const std::string path = write("one,1\ntwo,2\nthree,3\n");
+  DelimitedReader reader(path, ',');
+  ASSERT_EQ(reader.countLines(), 3);
+  std::filesystem::resize_file(path, 9);  // "one,1\ntwo"
+  EXPECT_EQ(readAll(reader), (std::vector<Fields>{{"one", "1"}}));
+  EXPECT_TRUE(reader.inError());
+  EXPECT_EQ(reader.failure(), DelimitedReader::Failure::kShortened);
 }
 
 TEST(ImportFieldListTest, ReadingBeyondTheEndGrows) {
