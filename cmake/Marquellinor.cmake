@@ -3,7 +3,8 @@
 #   MARQ_SANITIZE  build with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  (with clang also with fuzzer coverage, so fuzz targets build)
 #   MARQ_TESTS     build the GoogleTest suites and register them with CTest
-#   MARQ_BENCH     build the Google Benchmark programs (use an optimised build)
+#   MARQ_BENCH     build the Google Benchmark programs (run them from an
+#                  optimised build; tools/check builds them only to compile)
 #   MARQ_WERROR    treat compiler warnings as errors (the test command sets it)
 #   MARQ_FUZZ_SECONDS  how long CTest runs each fuzz target (0 = not at all)
 

@@ -47,21 +47,22 @@ class ImportBenchData {
 
 // A new empty table of six text fields, bound to `db`.
 void freshTable(dbData& db, TestDriver driver) {
-  db.closeTable();
+  db.table().closeTable();
   db.reset(kFields);
   for (int i = 0; i < kFields; ++i) {
     db.descriptor().fields().fields[static_cast<std::size_t>(i)].name = "Field " + std::to_string(i + 1);
     db.descriptor().fields().fields[static_cast<std::size_t>(i)].length = 40;
   }
   db.descriptor().fields().sortEntries.assign(kFields + 4, 0);
-  db.table = kTable;
-  db.dataSource = BenchBadgeTables::instance().sources().source(driver);
-  db.table().connection().dropTable(kTable, db.dataSource);
-  if (!db.createTable() || db.connectTable() != 1) benchFail("cannot make the table");
+  TableLocation& location = db.descriptor().location();
+  location.table = kTable;
+  location.dataSource = BenchBadgeTables::instance().sources().source(driver);
+  db.table().connection().dropTable(kTable, location.dataSource);
+  if (!db.table().createTable() || db.table().connectTable() != 1) benchFail("cannot make the table");
 }
 
 int64_t tableRows(dbData& db) {
-  PlainOdbc plain(dbConnection::connectionText(db.dataSource));
+  PlainOdbc plain(dbConnection::connectionText(db.descriptor().location().dataSource));
   std::string sql = "SELECT COUNT(*) FROM " + dbConnection::quoteIdentifier(kTable);
   return plainCount(plain, sql);
 }
@@ -89,8 +90,8 @@ void plainInsert(benchmark::State& state, TestDriver driver) {
   for (auto _ : state) {
     state.PauseTiming();
     freshTable(db, driver);
-    db.closeTable();
-    PlainOdbc plain(dbConnection::connectionText(db.dataSource));
+    db.table().closeTable();
+    PlainOdbc plain(dbConnection::connectionText(db.descriptor().location().dataSource));
     if (!plain.connected()) benchFail("plain connect failed");
     SQLSetConnectAttr(plain.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                       SQL_IS_UINTEGER);
