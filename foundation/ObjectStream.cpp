@@ -1,8 +1,7 @@
 #include "foundation/ObjectStream.h"
+#include "foundation/PlainFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,27 +16,6 @@ namespace {
 // The smallest first occurrence: tag, index, name length and a one-byte name.
 constexpr uint64_t kMinFirstOccurrenceBytes = 1 + 4 + 4 + 1;
 constexpr int32_t kMaxClassNameLength = 256;
-
-}  // namespace
-
-namespace {
-
-// Opens without blocking, so that a pipe or a device in the file's place
-// cannot hold the program, and keeps the file only when it is a plain one.
-std::FILE* openPlainFile(const std::string& path, bool writing) {
-  const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, writing ? "wb" : "rb");
-  if (!file) ::close(fd);
-  return file;
-}
 
 }  // namespace
 

@@ -1,10 +1,7 @@
 #include "database/setup/DelimitedReader.h"
 
+#include "foundation/PlainFile.h"
 #include "platform/codepage/Cp1252.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,36 +92,9 @@ bool splitDelimitedLine(std::string_view line, char delimiter, std::vector<std::
   return true;
 }
 
-namespace {
-
-// Opens a plain file for reading without blocking on a pipe or a device;
-// null with errno set (EISDIR for a folder, EINVAL for anything else that
-// is no plain file).
-std::FILE* openPlainFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    errno = error;
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (!file) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-  }
-  return file;
-}
-
-}  // namespace
-
 DelimitedReader::DelimitedReader(const std::string& path, char delimiter) : delimiter_(delimiter) {
   errno = 0;
-  file_ = openPlainFile(path);
+  file_ = openPlainFile(path, false);
   if (!file_) {
     if (errno == EINVAL)
       fail(Failure::kNotPlainFile);
