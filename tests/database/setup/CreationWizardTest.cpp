@@ -68,6 +68,12 @@ class CreationWizardTest : public ::testing::Test {
   dbData db;
 };
 
+// unixODBC's driver manager keeps the driver it found for a data source
+// name in the process for a while, and the standard source names a SQLite
+// file in some tests and the server in others: the server's tests run in a
+// program of their own (MARQ_WIZARD_ON_POSTGRES), the others in this one.
+#ifndef MARQ_WIZARD_ON_POSTGRES
+
 // ---- the pages ---------------------------------------------------------------------
 
 TEST(CardPreview, FitsTheCardIntoThePaneAndNeverDividesByZero) {
@@ -282,6 +288,8 @@ TEST_F(CreationWizardTest, TheExpertBoxEndsTheWizardAtNext) {
   EXPECT_TRUE(w.expertChosen());
 }
 
+#endif
+
 // ---- names and the database made, on both drivers ------------------------------
 
 class WizardOnDriver : public CreationWizardTest, public ::testing::WithParamInterface<TestDriver> {
@@ -484,6 +492,10 @@ TEST_P(WizardOnDriver, AssignmentsLeftUnsavedMakeNothing) {
   EXPECT_FALSE(fs::exists(databases() + "/Visitors.idc"));
 }
 
-INSTANTIATE_FOR_BOTH_DRIVERS(WizardOnDriver);
+#ifdef MARQ_WIZARD_ON_POSTGRES
+INSTANTIATE_TEST_SUITE_P(Drivers, WizardOnDriver, ::testing::Values(TestDriver::kPostgres), testDriverName);
+#else
+INSTANTIATE_TEST_SUITE_P(Drivers, WizardOnDriver, ::testing::Values(TestDriver::kSqlite), testDriverName);
+#endif
 
 }  // namespace
