@@ -606,12 +606,16 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   };
 
   ASSERT_TRUE(db.createTableAndSave(true));
-  EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
+  EXPECT_TRUE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG"))) << "a folder no descriptor owned keeps its files";
   // The program learns where the new database's data source points.
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].first, dir.file("New.idc"));
   EXPECT_FALSE(kept[0].second.empty());
   EXPECT_EQ(kept[0].second, dbConnection::dataSourceTarget(source));
+  // Made again over its own descriptor, the database replaced takes its photos with it.
+  db.table().connection().dropTable("NewBadges", source);
+  ASSERT_TRUE(db.createTableAndSave(true));
+  EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
   EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\", \"PhotoFile\", \"Template\", \"Changed\", "
                            "\"LastName\", \"Visits\", \"Born\") VALUES (1, 'ABCDEFGH', 0, 'X', 'Smith', 2, '2026-01-31')"),
             "");
