@@ -471,12 +471,12 @@ TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
   EXPECT_EQ(pages.state().pageNumber, 1);
 }
 
-// Prints every page of a run.
-void printAllPages(PageRenderer& pages) {
+// Prints the pages of a run: all of them, or those after the first.
+void printPages(PageRenderer& pages, bool fromFirst = true) {
   MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
   DisplayLock lock(sheet);
-  do pages.printPage(sheet);
-  while (pages.morePages());
+  if (fromFirst) pages.printPage(sheet);
+  while (pages.morePages()) pages.printPage(sheet);
 }
 
 TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
@@ -488,7 +488,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     pages.layout() = layout(1, 1);
     pages.state().fetchMode = 0;
     pages.state().remainingCount = -1;
-    printAllPages(pages);
+    printPages(pages);
     endBadgePrinting(pages, false, {});
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 7);
     endBadgePrinting(pages, true, {});
@@ -507,7 +507,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     PageRenderer pages(db);
     pages.layout() = layout(2, 2);
     startRun(pages, count);
-    printAllPages(pages);
+    printPages(pages);
     pages.state().savedRecordNumber = 3;
     auto boxes = [&] {
       int n = 0;
@@ -533,8 +533,8 @@ TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
   PageRenderer pages(db);
   pages.layout() = layout(2, 2);
   startRun(pages, 130);
-  MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
   {
+    MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
     DisplayLock lock(sheet);
     pages.printPage(sheet);
   }
@@ -542,7 +542,7 @@ TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
   for (int key : {2, 100})
     inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " +
                                  quoted("Datakey") + " = " + std::to_string(key));
-  printAllPages(pages);
+  printPages(pages, false);
   endBadgePrinting(pages, true, {});
   EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 1);
   EXPECT_EQ(rows(quoted("Changed") + " = 'X' AND " + quoted("Datakey") + " = 2"), 1);
@@ -553,7 +553,7 @@ TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
   current.state().fetchMode = 0;
   current.state().remainingCount = -1;
   ASSERT_EQ(db.table().setChangedFlag(true), 1);
-  printAllPages(current);
+  printPages(current);
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " +
                                quoted("Datakey") + " = 5");
   endBadgePrinting(current, true, {});
