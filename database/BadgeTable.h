@@ -172,4 +172,6 @@ class BadgeTable {
   int32_t columnsFound_ = 0;
   bool columnMismatch_ = false;
   std::function<void()> commandStatesChanged_;
+  // The key setKeyToTime made last; -1 before.
+  int64_t madeKey_ = -1;
 };

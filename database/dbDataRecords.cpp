@@ -267,6 +267,7 @@ void BadgeTable::setKeyToTime() {
     }
   }
   lastMade = std::max(lastMade, key);
+  madeKey_ = key;
   if (keyIsBigInteger())
     record_.setKeyInteger(key);
   else
@@ -745,11 +746,14 @@ int BadgeTable::insertRecord(bool selectNew) {
   key.number = static_cast<int16_t>(columns.params.size() + 1);
   columns.params.push_back(key);
   columns.names.push_back(descriptor_.specialColumns()[kKey].name);
+  // A key made here moves on when taken; one given by the caller (an
+  // import's) is refused.
+  const bool keyMadeHere = recordKey() == madeKey_;
   for (int attempt = 1;; ++attempt) {
     if (!connection_.insert(descriptor_.location().table, columns.params.data(), columns.names,
-                            static_cast<int>(columns.params.size()), record_.data(), keyIsBigInteger(), true))
+                            static_cast<int>(columns.params.size()), record_.data(), keyIsBigInteger(), keyMadeHere))
       return 0;
-    if (connection_.rowsChanged() != 0) break;
+    if (!keyMadeHere || connection_.rowsChanged() != 0) break;
     // Another workstation took the key in the same moment: the next one.
     if (attempt == kInsertAttempts) return 0;
     setKeyToTime();

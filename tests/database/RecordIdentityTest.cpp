@@ -137,18 +137,20 @@ TEST_P(RecordIdentity, TheFirstKeyOfAnOlderTableIsAboveItsKeys) {
 // stored under the next key, with no message; two workstations entering
 // badges at once never meet on a key.
 TEST_P(RecordIdentity, ANewBadgeWhoseKeyWasTakenTakesTheNextOne) {
-  addRow(2, "Bo");
   db.table().clearRecord();
   db.table().setKeyToTime();
-  db.table().record().setKeyDouble(2);
+  const int64_t made = db.table().recordKey();
+  // An older program on another workstation stores its badge under that key.
+  inOtherProcess(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("First Name") +
+                               ") VALUES (" + std::to_string(made) + ",'Bo')");
   db.table().record().setFieldText(0, "New");
   ui.clear();
   ASSERT_EQ(db.table().insertRecord(true), 1);
   EXPECT_EQ(ui.asked().size(), 0u);
-  EXPECT_NE(db.table().recordKey(), 2);
+  EXPECT_GT(db.table().recordKey(), made);
   EXPECT_STREQ(db.table().record().fieldText(0), "New");
   EXPECT_EQ(rows(quoted("First Name") + " = 'New' AND " + keyIs(db.table().recordKey())), 1);
-  EXPECT_EQ(rows(keyIs(2) + " AND " + quoted("First Name") + " = 'Bo'"), 1);
+  EXPECT_EQ(rows(keyIs(made) + " AND " + quoted("First Name") + " = 'Bo'"), 1);
 
   constexpr int kEach = 15;
   const auto enterMany = [this](const std::string& name) {
