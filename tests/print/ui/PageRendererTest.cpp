@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -471,12 +472,13 @@ TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
   EXPECT_EQ(pages.state().pageNumber, 1);
 }
 
-// Prints the pages of a run: all of them, or those after the first.
-void printPages(PageRenderer& pages, bool fromFirst = true) {
+// Prints pages of a run, from the first or after the last printed, up to
+// `count` of them.
+void printPages(PageRenderer& pages, bool fromFirst = true, int count = INT_MAX) {
   MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
   DisplayLock lock(sheet);
-  if (fromFirst) pages.printPage(sheet);
-  while (pages.morePages()) pages.printPage(sheet);
+  if (fromFirst && count-- > 0) pages.printPage(sheet);
+  while (count-- > 0 && pages.morePages()) pages.printPage(sheet);
 }
 
 TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
@@ -533,11 +535,7 @@ TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
   PageRenderer pages(db);
   pages.layout() = layout(2, 2);
   startRun(pages, 130);
-  {
-    MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
-    DisplayLock lock(sheet);
-    pages.printPage(sheet);
-  }
+  printPages(pages, true, 1);
   // Record 2 is on the first page, record 100 on a later one.
   for (int key : {2, 100})
     inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " +
