@@ -51,8 +51,8 @@ class BadgeTable {
   bool keyIsBigInteger() const;
   // The key of `buffer` (the current record when null) as a 64-bit integer.
   int64_t recordKey(const dbRecord* buffer = nullptr) const;
-  // A key made from the current time for a new record; never one already
-  // made in this process or present in the table.
+  // A key for a new record: not below the current time in seconds, and
+  // never one the table gave before, from any workstation.
   void setKeyToTime();
   // Takes the other table's current record, field by field by name.
   void copyRecordFrom(const BadgeTable& other);
@@ -88,6 +88,10 @@ class BadgeTable {
   // when given), without selecting again: 1 deleted, 0 failed, -1 when no
   // row had its key (another workstation deleted it).
   int deleteCurrentRows(PhotoFileIndex* photos);
+  // Where a record changed since it was read: saves, deletes and a cleared
+  // flag act only on the record as it was read (0 otherwise, rowsChanged()
+  // 0); updatePhotoFile on a record deleted elsewhere removes the photo's
+  // files and says so.
   int updateRecord();
   int insertRecord(bool selectNew);
   // Selects again and moves to record `n`, or the nearest one before it.
@@ -95,6 +99,12 @@ class BadgeTable {
   // Whether a row with the current record's key is still stored.
   bool recordStillStored();
   int setChangedFlag(bool set);
+  // Clears the Changed flag only while the record is stored as it was read
+  // when its fingerprint was `version` (readVersion).
+  int clearChangedFlagAsRead(uint64_t version);
+  // The fingerprint of the current record as it was read; 0 when it was not
+  // read by key.
+  uint64_t readVersion() const;
   int updatePhotoFile();
   int setPhotoFile();
 
@@ -134,6 +144,11 @@ class BadgeTable {
  private:
   int moveTo(int (dbConnection::*fetch)(), int64_t number, bool readAgain = true);
   int rereadCurrentRow();
+  dbConnection::RecordRow currentRow(ParamBinding& key);
+  dbConnection::RowWrite writeCurrentRow(bool unchangedSinceRead, const std::vector<int32_t>& written,
+                                         const std::function<int()>& write);
+  int deleteRows();
+  dbConnection::RowWrite writeSpecialColumns(const std::vector<int>& specials, bool unchangedSinceRead);
   void notifyCommandStates();
   struct StatementColumns;
   void addFieldParams(StatementColumns& columns, bool forUpdate);
@@ -157,4 +172,6 @@ class BadgeTable {
   int32_t columnsFound_ = 0;
   bool columnMismatch_ = false;
   std::function<void()> commandStatesChanged_;
+  // The key setKeyToTime made last; -1 before.
+  int64_t madeKey_ = -1;
 };

@@ -131,6 +131,8 @@ bool dbConnection::restoreLostConnection() {
 
 void dbConnection::disconnect() {
   protectedWrite_ = false;
+  rowWrite_ = false;
+  keyStoreMade_ = false;
   // An unfinished batch is rolled back with its connection.
   batchStatement_.reset();
   batchSql_.clear();
@@ -148,7 +150,7 @@ void dbConnection::disconnect() {
 }
 
 void dbConnection::commitStatement() {
-  if (!protectedWrite_) connection_->commit();
+  if (!protectedWrite_ && !rowWrite_) connection_->commit();
 }
 
 int dbConnection::beginProtectedWrite(const std::string& table, const std::string& keyColumn) {
@@ -368,7 +370,7 @@ std::string dbConnection::bigIntKeyText(const ParamBinding& key, const void* rec
 }
 
 int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int bound,
-                               void* record, std::vector<ParamBinding>* readParams) {
+                               void* record) {
   rowsChanged_ = -1;
   if (!connection_) return 0;
   std::unique_ptr<odbcSTMT> single;
@@ -392,9 +394,6 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
   }
   statement->setErrorMode(errorMode_);
   if (bound > 0 && !statement->bindParameters(params, bound, record)) return 0;
-  if (readParams && !readParams->empty() &&
-      !statement->bindParameters(readParams->data(), static_cast<int>(readParams->size()), readValues_.data()))
-    return 0;
   // Drivers differ on text longer than its column (one stores it, another
   // refuses it): it is refused on all of them.
   for (int i = 0; i < bound; ++i) {
@@ -441,7 +440,7 @@ bool dbConnection::endBatch() {
 
 int dbConnection::insert(const std::string& table, ParamBinding* params,
                          const std::vector<std::string>& names, int count, void* record,
-                         bool bigIntKey) {
+                         bool bigIntKey, bool skipTakenKey) {
   if (!connection_ || count < 1 || static_cast<int>(names.size()) < count) return 0;
   const int bound = bigIntKey ? count - 1 : count;
   sql_ = "INSERT INTO " + quoteIdentifier(table) + " (";
@@ -450,6 +449,9 @@ int dbConnection::insert(const std::string& table, ParamBinding* params,
   for (int i = 0; i < bound; ++i) sql_ += i ? ",?" : "?";
   if (bigIntKey) sql_ += (bound ? "," : "") + bigIntKeyText(params[count - 1], record);
   sql_ += ")";
+  // Both drivers store nothing for a row whose key is taken, rather than
+  // failing with their own text.
+  if (skipTakenKey && connection_->dialect().kind() != OdbcDialect::kOther) sql_ += " ON CONFLICT DO NOTHING";
   return runStatement(sql_, params, bound, record);
 }
 
@@ -460,33 +462,14 @@ int dbConnection::execute(const std::string& sql) {
 
 int dbConnection::update(const std::string& table, ParamBinding* params,
                          const std::vector<std::string>& names, int count, void* record,
-                         bool bigIntKey, bool unchangedSinceRead) {
+                         bool bigIntKey) {
   if (!connection_ || count < 1 || static_cast<int>(names.size()) < count) return 0;
   const int bound = bigIntKey ? count - 1 : count;
   sql_ = "UPDATE " + quoteIdentifier(table) + " SET ";
   for (int i = 0; i < count - 1; ++i) sql_ += (i ? "," : "") + quoteIdentifier(names[i]) + " = ?";
   sql_ += " WHERE " + quoteIdentifier(names[count - 1]);
   sql_ += bigIntKey ? " = " + bigIntKeyText(params[count - 1], record) : " = ?";
-  // Each column written must still hold what was read from it; a record
-  // that was never read by key here changes as it is.
-  std::vector<ParamBinding> readParams;
-  if (unchangedSinceRead && readValuesAreOf(record)) {
-    for (int i = 0; i < count - 1; ++i) {
-      const int column = readColumnAt(params[i].offset);
-      if (column < 0) continue;
-      ParamBinding read = params[i];
-      read.number = static_cast<int16_t>(bound + 1 + static_cast<int>(readParams.size()));
-      const SQLLEN indicator = readIndicators_[static_cast<std::size_t>(column)];
-      read.indicator = indicator == SQL_NULL_DATA ? SQL_NULL_DATA : read.cType == kCText ? SQL_NTS : 0;
-      // The value as stored may be longer than the trimmed text written.
-      read.columnSize = std::max<int32_t>(read.columnSize, browseColumns_[column].bufferLength);
-      readParams.push_back(read);
-      sql_ += " AND " + connection_->dialect().nullSafeEquals(quoteIdentifier(names[i]));
-    }
-  }
-  const int result = runStatement(sql_, params, bound, record, &readParams);
-  if (result && rowsChanged_ != 0) keepWrittenValues(params, count - 1, record);
-  return result;
+  return runStatement(sql_, params, bound, record);
 }
 
 int dbConnection::readColumnAt(int32_t offset) const {
@@ -522,21 +505,6 @@ bool dbConnection::readValuesAreOf(const void* record) const {
   const ColumnBinding& key = browseColumns_[0];
   return std::memcmp(readValues_.data() + key.offset, static_cast<const char*>(record) + key.offset,
                      slotBytes(key)) == 0;
-}
-
-// What this program stored is what the row now holds: a later update of the
-// same record compares with it, not with what was read before.
-void dbConnection::keepWrittenValues(const ParamBinding* params, int count, const void* record) {
-  if (!readValuesAreOf(record)) return;
-  const char* base = static_cast<const char*>(record);
-  for (int i = 0; i < count; ++i) {
-    const int column = readColumnAt(params[i].offset);
-    if (column < 0) continue;
-    const ColumnBinding& c = browseColumns_[column];
-    std::memcpy(readValues_.data() + c.offset, base + c.offset, slotBytes(c));
-    readIndicators_[static_cast<std::size_t>(column)] =
-        params[i].indicator == SQL_NULL_DATA ? SQL_NULL_DATA : static_cast<SQLLEN>(0);
-  }
 }
 
 int dbConnection::deleteByKey(const std::string& table, ParamBinding* key, int paramCount,

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a connection tells its owner about ODBC failures; the owner of the
@@ -113,14 +115,12 @@ class dbConnection {
   // The key column is the last of `names`; with a BIGINT key it is written
   // into the text (its value read at the last parameter's offset) instead of
   // being bound.
+  // With `skipTakenKey` a key another row holds already stores nothing and
+  // fails nothing: rowsChanged() is then 0 (where the driver can say so).
   int insert(const std::string& table, ParamBinding* params, const std::vector<std::string>& names,
-             int count, void* record, bool bigIntKey);
-  // With `unchangedSinceRead` the row changes only while it still holds
-  // the values the last re-read of it found (NULL equal to NULL), so that
-  // what another workstation saved since is never overwritten unseen;
-  // rowsChanged() is then 0.
+             int count, void* record, bool bigIntKey, bool skipTakenKey = false);
   int update(const std::string& table, ParamBinding* params, const std::vector<std::string>& names,
-             int count, void* record, bool bigIntKey, bool unchangedSinceRead = false);
+             int count, void* record, bool bigIntKey);
   // Rows the last insert, update or delete changed; -1 when it failed or
   // the driver cannot tell. An update or delete by key that changed none
   // met a row another workstation had deleted or changed.
@@ -149,6 +149,40 @@ class dbConnection {
   // workstation deleted it), -1 when the statement failed.
   int rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
                 ParamBinding* key, int paramCount, void* record);
+
+  // ---- writes to the row of the record read last
+  // What a write to a record's row found.
+  enum class RowWrite { kWritten, kChangedElsewhere, kGone, kFailed };
+  // The row of a record, named as rereadRow names it.
+  struct RecordRow {
+    std::string table, columns, condition;
+    ParamBinding* key = nullptr;
+    int paramCount = 0;
+    void* record = nullptr;
+  };
+  // Runs `write` (the record's statements: 1 written, 0 failed, -1 when
+  // they met no row) in one transaction that holds
+  // the row from a first read to the commit, so no other workstation
+  // writes it in between. With `unchangedSinceRead` nothing is written
+  // unless that read gives back what the last re-read of the record gave
+  // (the database's own forms compared, not the values written). After the
+  // write the row is read again: the columns at `writtenOffsets` keep what
+  // the database now holds, for the next comparison. kGone and
+  // kChangedElsewhere leave rowsChanged() 0.
+  RowWrite writeRow(const RecordRow& row, bool unchangedSinceRead, const std::vector<int32_t>& writtenOffsets,
+                    const std::function<int()>& write);
+  // Whether a failed writeRow or takeNextKey closed the selection's cursor
+  // (the PostgreSQL driver does on a server error in a transaction): the
+  // selection must be run again. Asking clears it.
+  bool takeSelectionLost() { return std::exchange(selectionLost_, false); }
+  // A fingerprint of the row as the last re-read of `record` gave it back;
+  // equal fingerprints, equal rows. 0 when the record was not read by key.
+  uint64_t readVersion(const void* record) const;
+  // The next key of `table`: above every key the table ever gave, from any
+  // workstation and after any delete, and not below `floor`. The last key
+  // given is kept in the database itself (one row per table, made on first
+  // use from the keys the table holds). -1 when it cannot be kept.
+  int64_t takeNextKey(const std::string& table, const std::string& keyColumn, int64_t floor);
 
   // Set by an owner that reads every row it fetches again by its key
   // (rereadRow): a selection read to its end (SQLite) then holds the keys
@@ -261,12 +295,14 @@ class dbConnection {
   std::unique_ptr<odbcCURSOR> newBrowseCursor(int boundColumns);
   std::string keyColumnText() const;
   bool runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, bool keepWhere);
-  int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record,
-                   std::vector<ParamBinding>* readParams = nullptr);
+  int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
   void keepReadValues(const void* record);
   bool readValuesAreOf(const void* record) const;
-  void keepWrittenValues(const ParamBinding* params, int count, const void* record);
   int readColumnAt(int32_t offset) const;
+  int readRowForWrite(const RecordRow& row, std::vector<ColumnBinding>& columns, std::vector<char>& values);
+  bool beginOwnTransaction();
+  void endOwnTransaction(bool commit, bool& committed);
+  std::optional<int64_t> readKeyNumber(const std::string& sql, ParamBinding* param, void* record);
   int readRowByKey(const std::string& table, const std::string& columns, const std::string& condition,
                    ParamBinding* key, int paramCount, void* record);
   std::string joinClause();
@@ -302,6 +338,10 @@ class dbConnection {
   bool upperInsteadOfUcase_ = false;
   bool quitRequested_ = false;
   bool protectedWrite_ = false;
+  // Inside writeRow or takeNextKey: statements wait for its commit.
+  bool rowWrite_ = false;
+  bool keyStoreMade_ = false;
+  bool selectionLost_ = false;
   // Ends the statement's transaction, unless one protected write holds it.
   void commitStatement();
   // SQLite only: whether a transaction may write pages out before its commit.

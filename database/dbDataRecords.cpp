@@ -20,10 +20,13 @@
 namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kAskDelete, ids::str::kFieldMissing,
-    ids::str::kBadgeDeletedElsewhere,
+    ids::str::kBadgeDeletedElsewhere, ids::str::kAskReloadChanged,
     ids::str::kWrongType, ids::str::kTooShort, ids::str::kColumnsUnreadable;
 constexpr int32_t kStyleMessage = 32;
 constexpr int32_t kStyleQuestion = 36;
+// A new record whose key another workstation took in the same moment tries
+// the next key; keys taken so often in a row mean something else is wrong.
+constexpr int kInsertAttempts = 5;
 
 constexpr int kKey = 0, kPhoto = 1, kTemplate = 2, kChanged = 3;
 // Names of the special columns in their separate table.
@@ -249,17 +252,22 @@ int64_t BadgeTable::recordKey(const dbRecord* buffer) const {
 
 void BadgeTable::setKeyToTime() {
   static int64_t lastMade = 0;
-  int64_t key = std::max<int64_t>(static_cast<int64_t>(std::time(nullptr)), lastMade + 1);
-  // Another workstation may have made a record in the same second.
-  if (connection_.isConnected() && !descriptor_.location().table.empty()) {
-    const std::string column = connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name);
-    for (;;) {
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const bool open = connection_.isConnected() && !descriptor_.location().table.empty();
+  const std::string keyName = descriptor_.specialColumns()[kKey].name;
+  int64_t key = open ? connection_.takeNextKey(descriptor_.location().table, keyName, now) : -1;
+  if (key < 0) {
+    // A driver where the last key cannot be kept: the time, past the keys
+    // made here and those stored now.
+    key = std::max(now, lastMade + 1);
+    const std::string column = connection_.quoteIdentifier(keyName);
+    for (; open; ++key) {
       const std::string condition = keyCondition(column, key);
-      if (connection_.countRecords(descriptor_.location().table, descriptor_.specialColumns()[kKey].name, &condition) <= 0) break;
-      ++key;
+      if (connection_.countRecords(descriptor_.location().table, keyName, &condition) <= 0) break;
     }
   }
-  lastMade = key;
+  lastMade = std::max(lastMade, key);
+  madeKey_ = key;
   if (keyIsBigInteger())
     record_.setKeyInteger(key);
   else
@@ -471,15 +479,45 @@ bool BadgeTable::afterFetch(bool readAgain) {
   return true;
 }
 
-int BadgeTable::rereadCurrentRow() {
+dbConnection::RecordRow BadgeTable::currentRow(ParamBinding& key) {
   const bool separate = descriptor_.location().separateSpecialColumns != 0;
   const std::string keyColumn =
       (separate ? connection_.quoteIdentifier("main") + "." : std::string()) +
       connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name);
-  ParamBinding key = keyParam();
+  key = keyParam();
   const bool bound = !keyIsBigInteger();
-  const std::string condition = joinCondition(bound ? keyColumn + " = ?" : keyCondition(keyColumn, recordKey()));
-  return connection_.rereadRow(descriptor_.location().table, columnList(), condition, &key, bound ? 1 : 0, record_.data());
+  dbConnection::RecordRow row;
+  row.table = descriptor_.location().table;
+  row.columns = columnList();
+  row.condition = joinCondition(bound ? keyColumn + " = ?" : keyCondition(keyColumn, recordKey()));
+  row.key = &key;
+  row.paramCount = bound ? 1 : 0;
+  row.record = record_.data();
+  return row;
+}
+
+int BadgeTable::rereadCurrentRow() {
+  ParamBinding key;
+  const dbConnection::RecordRow row = currentRow(key);
+  return connection_.rereadRow(row.table, row.columns, row.condition, row.key, row.paramCount, row.record);
+}
+
+uint64_t BadgeTable::readVersion() const { return connection_.readVersion(record_.data()); }
+
+dbConnection::RowWrite BadgeTable::writeCurrentRow(bool unchangedSinceRead, const std::vector<int32_t>& written,
+                                                   const std::function<int()>& write) {
+  ParamBinding key;
+  const auto outcome = connection_.writeRow(currentRow(key), unchangedSinceRead, written, write);
+  if (outcome == dbConnection::RowWrite::kFailed && connection_.takeSelectionLost()) {
+    // The selection comes back at the same record; the buffer keeps what
+    // was to be written.
+    const std::vector<char> kept(record_.data(), record_.data() + record_.size());
+    const int32_t n = currentRecord_;
+    if (!reselect() || !gotoRecord(n)) reselectNear(n);
+    if (std::memcmp(kept.data() + dbRecord::kKeyOffset, record_.data() + dbRecord::kKeyOffset, 8) == 0)
+      std::memcpy(record_.data(), kept.data(), kept.size());
+  }
+  return outcome;
 }
 
 int BadgeTable::moveTo(int (dbConnection::*fetch)(), int64_t number, bool readAgain) {
@@ -596,20 +634,32 @@ int BadgeTable::deleteRecord(bool confirm) {
   if (confirm &&
       showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
     return 0;
-  const int deleted = deleteCurrentRows(nullptr);
-  if (deleted < 0) {
-    // Another workstation deleted it first: said, and the selection shown
-    // as it now is.
-    showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
-    reselectNear(n);
-    return 0;
+  // Only the badge as it was shown goes: not one changed since, nor another
+  // that holds its key.
+  const zString photo = record_.photo();
+  switch (writeCurrentRow(true, {}, [this] { return deleteRows(); })) {
+    case dbConnection::RowWrite::kWritten:
+      if (!photo.empty()) photos_.deletePhotoFiles(photo);
+      reselectNear(n);
+      return 1;
+    case dbConnection::RowWrite::kGone:
+      // Another workstation deleted it first: said, and the selection shown
+      // as it now is.
+      showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
+      reselectNear(n);
+      return 0;
+    case dbConnection::RowWrite::kChangedElsewhere:
+      if (showMessage(kWarningHeader, fw::loadString(kAskReloadChanged), 0, kStyleQuestion) == IDYES) {
+        if (!gotoRecord(n)) reselectNear(n);
+        notifyCommandStates();
+      }
+      return 0;
+    case dbConnection::RowWrite::kFailed: break;
   }
-  if (deleted == 0) return 0;
-  reselectNear(n);
-  return 1;
+  return 0;
 }
 
-int BadgeTable::deleteCurrentRows(PhotoFileIndex* photos) {
+int BadgeTable::deleteRows() {
   ParamBinding key = keyParam();
   const int bound = keyIsBigInteger() ? 0 : 1;
   if (!connection_.deleteByKey(descriptor_.location().table, &key, bound, record_.data(), descriptor_.specialColumns()[kKey].name)) return 0;
@@ -617,6 +667,12 @@ int BadgeTable::deleteCurrentRows(PhotoFileIndex* photos) {
   if (descriptor_.location().separateSpecialColumns &&
       !connection_.deleteByKey(descriptor_.location().separateTable, &key, bound, record_.data(), kSeparateNames[kKey]))
     return 0;
+  return 1;
+}
+
+int BadgeTable::deleteCurrentRows(PhotoFileIndex* photos) {
+  const int deleted = deleteRows();
+  if (deleted != 1) return deleted;
   const zString photo = record_.photo();
   if (!photo.empty()) {
     if (photos)
@@ -650,21 +706,28 @@ int BadgeTable::updateRecord() {
   StatementColumns columns;
   addFieldParams(columns, true);
   if (!descriptor_.location().separateSpecialColumns) addSpecialParams(columns);
+  std::vector<int32_t> written;
+  for (const ParamBinding& p : columns.params) written.push_back(p.offset);
+  std::vector<int> specials;
+  if (descriptor_.location().separateSpecialColumns) {
+    specials = descriptor_.specialColumnCount() == 4 ? std::vector<int>{kPhoto, kChanged, kTemplate} : std::vector<int>{kPhoto};
+    for (const int i : specials) written.push_back(kSpecialOffsets[i]);
+  }
   ParamBinding key = keyParam();
   key.number = static_cast<int16_t>(columns.params.size() + 1);
   columns.params.push_back(key);
   columns.names.push_back(descriptor_.specialColumns()[kKey].name);
-  if (!connection_.update(descriptor_.location().table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
-                         record_.data(), keyIsBigInteger(), true))
-    return 0;
-  // No row met: another workstation deleted the record, or changed it since
-  // it was read. Nothing was written; the caller says which.
-  if (connection_.rowsChanged() == 0) return 0;
-  if (descriptor_.location().separateSpecialColumns) {
-    std::vector<int> specials{kPhoto};
-    if (descriptor_.specialColumnCount() == 4) specials = {kPhoto, kChanged, kTemplate};
-    if (!runSpecialUpdate(specials)) return 0;
-  }
+  // Stored only over the badge as it was read: another workstation's
+  // change since, or its delete, leaves rowsChanged() 0 and the caller
+  // says which.
+  const auto outcome = writeCurrentRow(true, written, [&]() -> int {
+    if (!connection_.update(descriptor_.location().table, columns.params.data(), columns.names,
+                            static_cast<int>(columns.params.size()), record_.data(), keyIsBigInteger()))
+      return 0;
+    if (connection_.rowsChanged() == 0) return -1;
+    return specials.empty() || runSpecialUpdate(specials) ? 1 : 0;
+  });
+  if (outcome != dbConnection::RowWrite::kWritten) return 0;
   reselect();
   if (!gotoRecord(n)) {
     // The record left the selection: no current record.
@@ -683,9 +746,18 @@ int BadgeTable::insertRecord(bool selectNew) {
   key.number = static_cast<int16_t>(columns.params.size() + 1);
   columns.params.push_back(key);
   columns.names.push_back(descriptor_.specialColumns()[kKey].name);
-  if (!connection_.insert(descriptor_.location().table, columns.params.data(), columns.names, static_cast<int>(columns.params.size()),
-                         record_.data(), keyIsBigInteger()))
-    return 0;
+  // A key made here moves on when taken; one given by the caller (an
+  // import's) is refused.
+  const bool keyMadeHere = recordKey() == madeKey_;
+  for (int attempt = 1;; ++attempt) {
+    if (!connection_.insert(descriptor_.location().table, columns.params.data(), columns.names,
+                            static_cast<int>(columns.params.size()), record_.data(), keyIsBigInteger(), keyMadeHere))
+      return 0;
+    if (!keyMadeHere || connection_.rowsChanged() != 0) break;
+    // Another workstation took the key in the same moment: the next one.
+    if (attempt == kInsertAttempts) return 0;
+    setKeyToTime();
+  }
   if (descriptor_.location().separateSpecialColumns) {
     StatementColumns special;
     for (const int i : {kPhoto, kChanged, kTemplate}) {
@@ -708,15 +780,44 @@ int BadgeTable::insertRecord(bool selectNew) {
   return 1;
 }
 
+dbConnection::RowWrite BadgeTable::writeSpecialColumns(const std::vector<int>& specials, bool unchangedSinceRead) {
+  std::vector<int32_t> written;
+  for (const int i : specials) written.push_back(kSpecialOffsets[i]);
+  return writeCurrentRow(unchangedSinceRead, written, [&]() -> int {
+    if (!runSpecialUpdate(specials)) return 0;
+    return connection_.rowsChanged() == 0 ? -1 : 1;
+  });
+}
+
 int BadgeTable::setChangedFlag(bool set) {
   if (descriptor_.specialColumnCount() == 2) return 1;
   record_.setChanged(set ? "X" : "");
-  return runSpecialUpdate({kChanged});
+  return writeSpecialColumns({kChanged}, false) == dbConnection::RowWrite::kWritten ? 1 : 0;
+}
+
+int BadgeTable::clearChangedFlagAsRead(uint64_t version) {
+  if (descriptor_.specialColumnCount() == 2) return 1;
+  if (version == 0 || readVersion() != version) return 0;
+  record_.setChanged("");
+  return writeSpecialColumns({kChanged}, true) == dbConnection::RowWrite::kWritten ? 1 : 0;
 }
 
 int BadgeTable::updatePhotoFile() {
-  setChangedFlag(true);
-  return runSpecialUpdate({kPhoto});
+  std::vector<int> specials{kPhoto};
+  if (descriptor_.specialColumnCount() == 4) {
+    record_.setChanged("X");
+    specials.push_back(kChanged);
+  }
+  const auto outcome = writeSpecialColumns(specials, false);
+  if (outcome == dbConnection::RowWrite::kGone) {
+    // The photo just stored belongs to no badge any more: it goes, and the
+    // user is told why it was not kept.
+    const zString photo = record_.photo();
+    if (!photo.empty()) photos_.deletePhotoFiles(photo);
+    record_.clearSlot(dbRecord::kPhotoOffset);
+    showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
+  }
+  return outcome == dbConnection::RowWrite::kWritten ? 1 : 0;
 }
 
 int BadgeTable::setPhotoFile() { return runSpecialUpdate({kPhoto}); }

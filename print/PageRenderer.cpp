@@ -123,6 +123,7 @@ void PageRenderer::printPage(zDisplay& display, const DisplayRect& band) {
         done = true;
         break;
       }
+      printed_[database_.table().recordKey()] = database_.table().readVersion();
       if (!printCell(display)) done = true;
       if (state_.fetchMode == 0) done = true;
     }

@@ -9,7 +9,9 @@
 
 #include "print/PageGeometry.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class dbBadgeRecord;
 class dbData;
@@ -40,6 +42,9 @@ class PageRenderer {
   // it began is current again (or the whole selection, when it is gone);
   // the state is ready for the next run.
   void endRun();
+  // The records the run printed, by key: each one's fingerprint as it was
+  // read when printed (BadgeTable::readVersion).
+  const std::unordered_map<int64_t, uint64_t>& printedVersions() const { return printed_; }
 
  private:
   void drawHeaderFooter(zDisplay& display, bool header);
@@ -59,4 +64,5 @@ class PageRenderer {
   std::unique_ptr<dbBadgeRecord> record_;
   PageLayout layout_;
   PrintState state_;
+  std::unordered_map<int64_t, uint64_t> printed_;
 };

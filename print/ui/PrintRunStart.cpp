@@ -20,10 +20,16 @@ using ids::str::kPrintToFileTitle, ids::str::kPdfFilter, ids::str::kPdfWrittenTo
 // More records than this show a progress box while their flags are cleared.
 constexpr int64_t kQuietClearLimit = 6;
 
-void clearChangedFlags(dbData& database, int32_t fetchMode) {
+// Only records still stored as they were printed lose their flag: one
+// another workstation changed meanwhile is printed again by the next run.
+void clearChangedFlags(dbData& database, int32_t fetchMode, const std::unordered_map<int64_t, uint64_t>& printed) {
   if (database.descriptor().specialColumnCount() != 4) return;
+  const auto clearIfPrinted = [&] {
+    const auto found = printed.find(database.table().recordKey());
+    if (found != printed.end()) database.table().clearChangedFlagAsRead(found->second);
+  };
   if (fetchMode == 0) {
-    database.table().setChangedFlag(false);
+    clearIfPrinted();
     return;
   }
   const int64_t count = database.table().selectionCount();
@@ -31,7 +37,7 @@ void clearChangedFlags(dbData& database, int32_t fetchMode) {
   if (count > kQuietClearLimit) box = openProgressBox(kClearingChanged);
   for (int64_t n = 1; database.table().gotoRecord(n); ++n) {
     if (box) box->setPercent(static_cast<int>(100 * n / count));
-    database.table().setChangedFlag(false);
+    clearIfPrinted();
   }
 }
 
@@ -48,7 +54,7 @@ void toPageLayout(const PrintDialog& dialog, PageLayout& out) {
 }
 
 void endBadgePrinting(PageRenderer& renderer, bool completed, const std::function<void()>& refreshView) {
-  if (completed) clearChangedFlags(renderer.database(), renderer.state().fetchMode);
+  if (completed) clearChangedFlags(renderer.database(), renderer.state().fetchMode, renderer.printedVersions());
   renderer.endRun();
   if (refreshView) refreshView();
 }

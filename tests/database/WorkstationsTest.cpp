@@ -107,6 +107,13 @@ TEST_P(Workstations, AWriteThatMeetsALockWaitsBrieflyAndSaysWhy) {
   const auto shown = ui.asked();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].secondText, fw::loadString(ids::str::kDatabaseInUse)) << shown[0].header;
+  EXPECT_STREQ(db.table().record().fieldText(1), "Mine") << "what was typed stays";
+  EXPECT_EQ(db.table().currentRecord(), 2);
+  // The selection still moves after the failed write.
+  ASSERT_EQ(db.table().nextRecord(), 1);
+  EXPECT_EQ(db.table().recordKey(), 3);
+  ASSERT_EQ(db.table().previousRecord(), 1);
+  db.table().record().setFieldText(1, "Mine");
   other.release();
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(keyIs(2) + " AND " + quoted("LastName") + " = 'Mine'"), 1);

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -471,17 +472,30 @@ TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
   EXPECT_EQ(pages.state().pageNumber, 1);
 }
 
+// Prints pages of a run, from the first or after the last printed, up to
+// `count` of them.
+void printPages(PageRenderer& pages, bool fromFirst = true, int count = INT_MAX) {
+  MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
+  DisplayLock lock(sheet);
+  if (fromFirst && count-- > 0) pages.printPage(sheet);
+  while (count-- > 0 && pages.morePages()) pages.printPage(sheet);
+}
+
 TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   // The current record only: a cancelled run keeps its flag.
   addRecords(7, true);
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   {
     PageRenderer pages(db);
+    pages.layout() = layout(1, 1);
     pages.state().fetchMode = 0;
+    pages.state().remainingCount = -1;
+    printPages(pages);
     endBadgePrinting(pages, false, {});
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 7);
     endBadgePrinting(pages, true, {});
     EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 6);
+    EXPECT_EQ(rows(quoted("Changed") + " = 'X' AND " + quoted("Datakey") + " = 3"), 0);
   }
 
   // A run over the selection clears every flag, with a progress box above 6.
@@ -493,7 +507,9 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     ASSERT_EQ(db.table().gotoRecord(count), 1);
     int refreshed = 0;
     PageRenderer pages(db);
+    pages.layout() = layout(2, 2);
     startRun(pages, count);
+    printPages(pages);
     pages.state().savedRecordNumber = 3;
     auto boxes = [&] {
       int n = 0;
@@ -507,6 +523,39 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(boxes() - boxesBefore, count == 7 ? 1 : 0);
   }
+}
+
+// A record another workstation changes while the run prints keeps its
+// Changed flag, so that its new values are printed by the next run: both
+// when it changed after its page was printed and when the run printed the
+// current record alone. More records than the PostgreSQL driver fetches at
+// once, so that the flags are cleared while its cursor has rows to fetch.
+TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
+  addRecords(130, true);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  startRun(pages, 130);
+  printPages(pages, true, 1);
+  // Record 2 is on the first page, record 100 on a later one.
+  for (int key : {2, 100})
+    inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " +
+                                 quoted("Datakey") + " = " + std::to_string(key));
+  printPages(pages, false);
+  endBadgePrinting(pages, true, {});
+  EXPECT_EQ(rows(quoted("Changed") + " = 'X'"), 1);
+  EXPECT_EQ(rows(quoted("Changed") + " = 'X' AND " + quoted("Datakey") + " = 2"), 1);
+
+  ASSERT_EQ(db.table().gotoRecord(5), 1);
+  PageRenderer current(db);
+  current.layout() = layout(1, 1);
+  current.state().fetchMode = 0;
+  current.state().remainingCount = -1;
+  ASSERT_EQ(db.table().setChangedFlag(true), 1);
+  printPages(current);
+  inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " +
+                               quoted("Datakey") + " = 5");
+  endBadgePrinting(current, true, {});
+  EXPECT_EQ(rows(quoted("Changed") + " = 'X' AND " + quoted("Datakey") + " = 5"), 1);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(PagePane);
