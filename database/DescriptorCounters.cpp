@@ -2,6 +2,7 @@
 
 #include "database/BadgeDescriptor.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
