@@ -68,15 +68,18 @@ std::vector<CommandState> computeCommandStates(const CommandTerms& t, bool menuG
   // The view's menu offers the new designs of its database as it offers
   // the templates: to supervisors.
   for (int id : kNewDatabaseDesigns) menu(id, sup && t.view);
-  bool bitmap = t.view && t.n > 0 && t.photo && !t.deleted && printOrCapture;
+  // The record commands act on the current record: none after a save moved
+  // it out of the selection.
+  const bool current = t.n > 0 && t.c > 0 && !t.deleted;
+  bool bitmap = t.view && current && t.photo && printOrCapture;
   menu(kPhotoFromFile, bitmap);
   tb(kPhotoFromFile, bitmap);
   tb(kAcquirePhoto, bitmap && t.active);
   given(kAcquirePhoto, bitmap);
-  bool revise = t.editor() && t.view && t.n > 0 && !t.deleted;
+  bool revise = t.editor() && t.view && current;
   tb(kReviseBadge, t.active && revise);
   given(kReviseBadge, revise);
-  bool deleteOne = t.editor() && t.view && t.n > 0 && t.revisable && !t.deleted;
+  bool deleteOne = t.editor() && t.view && current && t.revisable;
   tb(kDeleteBadge, t.active && deleteOne);
   given(kDeleteBadge, deleteOne);
   bool deleteSelected = sup && t.view && t.n > 0 && t.revisable;

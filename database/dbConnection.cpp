@@ -15,7 +15,7 @@
 
 namespace {
 
-using ids::str::kOdbcFailed, ids::str::kDatabaseInUse;
+using ids::str::kOdbcFailed, ids::str::kDatabaseInUse, ids::str::kErrorHeader, ids::str::kServerUnreachable;
 constexpr int kStyleInformation = 32;
 
 }  // namespace
@@ -24,7 +24,29 @@ void showOdbcFailure(const std::string& driverText, int textId, int helpId, int 
   showMessageText(driverText, fw::loadString(textId), helpId, style);
 }
 
+bool dbConnection::meansLostConnection(const OdbcDiagnostic& diagnostic, odbcCONNECT* connection) {
+  // Class 08 is the connection's; a driver that words it otherwise still
+  // knows its connection to be dead.
+  return diagnostic.sqlState.starts_with("08") || (connection && connection->connectionLost());
+}
+
+void dbConnection::tellUnreachable() {
+  if (*unreachableTold_) return;
+  *unreachableTold_ = true;
+  if (QCoreApplication* application = QCoreApplication::instance())
+    QMetaObject::invokeMethod(application, [told = unreachableTold_] { *told = false; }, Qt::QueuedConnection);
+  if (notifications.message)
+    notifications.message(fw::loadString(kErrorHeader), kServerUnreachable, ids::help::kOdbcFailed, kStyleInformation);
+}
+
 void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
+  // A lost connection is no fault of the statement: the operation that
+  // meets it connects again, and says so itself only when it cannot.
+  if (meansLostConnection(diagnostic, connection_.get())) {
+    lost_ = true;
+    if (!recovering_) tellUnreachable();
+    return;
+  }
   // A statement that gave up waiting for a lock says who holds the database
   // rather than showing the driver's bare answer as a fault.
   const bool locked = connection_ && connection_->dialect().meansLocked(diagnostic.sqlState, diagnostic.nativeError,
@@ -112,21 +134,64 @@ std::unique_ptr<odbcCONNECT> dbConnection::newConnection(const SQLDataSourceName
 
 bool dbConnection::restoreLostConnection() {
   if (!connection_) return false;
-  if (!connection_->connectionLost() && connection_->answers()) return true;
+  if (!lost_ && !connection_->connectionLost() && connection_->answers()) return true;
+  return reopenAfterLoss();
+}
+
+bool dbConnection::reopenAfterLoss() {
+  if (!connection_) return false;
+  // A transaction ends with its connection: what it held is gone, and
+  // running its later statements alone would store half of it.
+  if (inBatch_ || protectedWrite_) {
+    tellUnreachable();
+    return false;
+  }
   auto fresh = newConnection(source_, errorMode_);
-  if (!fresh) return false;
+  if (!fresh) {
+    tellUnreachable();
+    return false;
+  }
   // Statements belong to their connection: the old cursor goes first.
   const bool browsing = browse_ != nullptr;
   browse_.reset();
-  keysOnly_ = false;
   connection_ = std::move(fresh);
   answers_.reset();
   upperInsteadOfUcase_ = false;
+  lost_ = false;
+  *unreachableTold_ = false;
   if (!browsing) return true;
-  browse_ = connection_->newCursor();
-  if (!browse_) return false;
-  browse_->setErrorMode(errorMode_);
-  return browse_->bindColumns(browseColumns_, browseColumnCount_, browseRecord_);
+  const int bound = keysOnly_ ? 1 : browseColumnCount_;
+  if (browseSql_.empty()) {
+    browse_ = connection_->newCursor();
+    if (!browse_) return false;
+    browse_->setErrorMode(errorMode_);
+    return browse_->bindColumns(browseColumns_, bound, browseRecord_);
+  }
+  // The selection runs again; the next move finds its place by number.
+  auto cursor = newBrowseCursor(bound);
+  if (!cursor) return false;
+  const ColumnBinding& key = browseColumns_[0];
+  char* const keySlot = static_cast<char*>(browseRecord_) + key.offset;
+  std::vector<char> keptKey(keySlot, keySlot + (key.cType == kCText ? key.bufferLength : 8));
+  const bool ran = cursor->executeDirect(browseSql_) &&
+                   (!connection_->dialect().selectionReadsKeysOnly() || cursor->readAllAndEnd());
+  std::copy(keptKey.begin(), keptKey.end(), keySlot);
+  if (!ran) return false;
+  browse_ = std::move(cursor);
+  repositionBrowse_ = true;
+  commitStatement();
+  return true;
+}
+
+template <class Result, class Run>
+Result dbConnection::runAgainAfterLoss(Result failure, Run run) {
+  if (lost_ && !reopenAfterLoss()) return failure;
+  ++recovering_;
+  Result result = run();
+  if (result == failure && lost_ && reopenAfterLoss()) result = run();
+  --recovering_;
+  if (result == failure && lost_) tellUnreachable();
+  return result;
 }
 
 void dbConnection::disconnect() {
@@ -144,6 +209,10 @@ void dbConnection::disconnect() {
   keysOnly_ = false;
   readValues_.clear();
   readIndicators_.clear();
+  lost_ = false;
+  browseSql_.clear();
+  browsePosition_ = 0;
+  repositionBrowse_ = false;
   connection_.reset();
   answers_.reset();
   source_ = SQLDataSourceName();
@@ -295,6 +364,11 @@ bool dbConnection::runFolded(odbcCURSOR& cursor, std::string& sql, bool browse, 
 
 int dbConnection::select(const std::string& table, const std::string& columns,
                          const std::string& orderBy, const std::string* where) {
+  return runAgainAfterLoss(0, [&] { return selectOnce(table, columns, orderBy, where); });
+}
+
+int dbConnection::selectOnce(const std::string& table, const std::string& columns,
+                             const std::string& orderBy, const std::string* where) {
   if (!browse_ || !connection_ || browseColumnCount_ < 1) return 0;
   // Where an open statement would lock the database file, the selection is
   // read to its end at once: its keys alone when every move reads its row
@@ -325,12 +399,19 @@ int dbConnection::select(const std::string& table, const std::string& columns,
   }
   browse_ = std::move(cursor);
   keysOnly_ = keysOnly;
+  browseSql_ = sql_;
+  browsePosition_ = 0;
+  repositionBrowse_ = false;
   commitStatement();
   return 1;
 }
 
 int64_t dbConnection::countRecords(const std::string& table, const std::string& /*keyColumn*/,
                                    const std::string* where) {
+  return runAgainAfterLoss(int64_t{-1}, [&] { return countRecordsOnce(table, where); });
+}
+
+int64_t dbConnection::countRecordsOnce(const std::string& table, const std::string* where) {
   if (!connection_) return -1;
   auto cursor = connection_->newCursor();
   if (!cursor) return -1;
@@ -371,6 +452,71 @@ std::string dbConnection::bigIntKeyText(const ParamBinding& key, const void* rec
 
 int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int bound,
                                void* record) {
+  const WriteCheck check = std::move(writeCheck_);
+  writeCheck_ = {};
+  if (lost_ && !reopenAfterLoss()) return 0;
+  ++recovering_;
+  int result = runStatementOnce(sql, params, bound, record);
+  if (!result && lost_ && reopenAfterLoss()) {
+    // The write may have reached the database before the answer was lost.
+    const int happened = check.sql.empty() ? 0 : writeHappened(check, record);
+    if (happened > 0) {
+      rowsChanged_ = 1;
+      result = 1;
+    } else if (happened == 0) {
+      result = runStatementOnce(sql, params, bound, record);
+    }
+  }
+  --recovering_;
+  if (!result && lost_) tellUnreachable();
+  return result;
+}
+
+void dbConnection::expectWritten(const std::string& table, const std::vector<std::string>& names, int count,
+                                 const ParamBinding* params, bool bigIntKey, const void* record) {
+  writeCheck_ = {};
+  writeCheck_.sql = "SELECT COUNT(*) FROM " + quoteIdentifier(table) + " WHERE ";
+  for (int i = 0; i < count; ++i) {
+    if (i) writeCheck_.sql += " AND ";
+    if (bigIntKey && i == count - 1) {
+      writeCheck_.sql += quoteIdentifier(names[i]) + " = " + bigIntKeyText(params[i], record);
+      continue;
+    }
+    ParamBinding p = params[i];
+    p.number = static_cast<int16_t>(writeCheck_.params.size() + 1);
+    writeCheck_.params.push_back(p);
+    writeCheck_.sql += connection_->dialect().nullSafeEquals(quoteIdentifier(names[i]));
+  }
+}
+
+void dbConnection::expectDeleted(const std::string& table, const std::string& keyColumn, const ParamBinding* key,
+                                 int paramCount, const void* record) {
+  writeCheck_ = {};
+  writeCheck_.doneWhenFound = false;
+  writeCheck_.sql = "SELECT COUNT(*) FROM " + quoteIdentifier(table) + " WHERE " + quoteIdentifier(keyColumn);
+  if (paramCount <= 0) {
+    writeCheck_.sql += " = " + bigIntKeyText(*key, record);
+    return;
+  }
+  ParamBinding only = *key;
+  only.number = 1;
+  writeCheck_.params.push_back(only);
+  writeCheck_.sql += " = ?";
+}
+
+int dbConnection::writeHappened(const WriteCheck& check, void* record) {
+  auto cursor = connection_->newCursor();
+  if (!cursor) return -1;
+  std::vector<ParamBinding> params = check.params;
+  if (!params.empty() && !cursor->bindParameters(params.data(), static_cast<int>(params.size()), record)) return -1;
+  if (!cursor->executeDirect(check.sql) || !cursor->fetch()) return -1;
+  const int64_t found = cursor->getInt64(1).value_or(-1);
+  cursor->close();
+  if (found < 0) return -1;
+  return (found > 0) == check.doneWhenFound ? 1 : 0;
+}
+
+int dbConnection::runStatementOnce(const std::string& sql, ParamBinding* params, int bound, void* record) {
   rowsChanged_ = -1;
   if (!connection_) return 0;
   std::unique_ptr<odbcSTMT> single;
@@ -452,6 +598,7 @@ int dbConnection::insert(const std::string& table, ParamBinding* params,
   // Both drivers store nothing for a row whose key is taken, rather than
   // failing with their own text.
   if (skipTakenKey && connection_->dialect().kind() != OdbcDialect::kOther) sql_ += " ON CONFLICT DO NOTHING";
+  expectWritten(table, names, count, params, bigIntKey, record);
   return runStatement(sql_, params, bound, record);
 }
 
@@ -469,6 +616,7 @@ int dbConnection::update(const std::string& table, ParamBinding* params,
   for (int i = 0; i < count - 1; ++i) sql_ += (i ? "," : "") + quoteIdentifier(names[i]) + " = ?";
   sql_ += " WHERE " + quoteIdentifier(names[count - 1]);
   sql_ += bigIntKey ? " = " + bigIntKeyText(params[count - 1], record) : " = ?";
+  expectWritten(table, names, count, params, bigIntKey, record);
   return runStatement(sql_, params, bound, record);
 }
 
@@ -511,6 +659,7 @@ int dbConnection::deleteByKey(const std::string& table, ParamBinding* key, int p
                               void* record, const std::string& keyColumn) {
   if (!connection_) return 0;
   sql_ = "DELETE FROM " + quoteIdentifier(table) + " WHERE " + quoteIdentifier(keyColumn);
+  expectDeleted(table, keyColumn, key, paramCount, record);
   if (paramCount <= 0) {
     sql_ += " = " + bigIntKeyText(*key, record);
     return runStatement(sql_, nullptr, 0, record);
@@ -538,7 +687,8 @@ int dbConnection::openBrowseCursor(const SQLDataSourceName& source, ColumnBindin
 
 int dbConnection::rereadRow(const std::string& table, const std::string& columns, const std::string& condition,
                             ParamBinding* key, int paramCount, void* record) {
-  const int result = readRowByKey(table, columns, condition, key, paramCount, record);
+  const int result =
+      runAgainAfterLoss(-1, [&] { return readRowByKey(table, columns, condition, key, paramCount, record); });
   rereadFailed_ = result < 0;
   if (result == 1) keepReadValues(record);
   return result;
@@ -561,25 +711,44 @@ int dbConnection::readRowByKey(const std::string& table, const std::string& colu
   return found ? 1 : gone ? 0 : -1;
 }
 
-int dbConnection::fetchFirst() {
+int dbConnection::fetchFirst() { return fetchBrowse(Move::kFirst, 0); }
+int dbConnection::fetchLast() { return fetchBrowse(Move::kLast, 0); }
+int dbConnection::fetchNext() { return fetchBrowse(Move::kNext, 0); }
+int dbConnection::fetchPrevious() { return fetchBrowse(Move::kPrevious, 0); }
+int dbConnection::fetchAbsolute(int64_t row) { return fetchBrowse(Move::kAbsolute, row); }
+
+int dbConnection::fetchBrowse(Move move, int64_t row) {
   rereadFailed_ = false;
-  return browse_ && browse_->fetchFirst() ? 1 : 0;
+  return runAgainAfterLoss(0, [&] { return fetchOnce(move, row) ? 1 : 0; });
 }
-int dbConnection::fetchLast() {
-  rereadFailed_ = false;
-  return browse_ && browse_->fetchLast() ? 1 : 0;
-}
-int dbConnection::fetchNext() {
-  rereadFailed_ = false;
-  return browse_ && browse_->fetchNext() ? 1 : 0;
-}
-int dbConnection::fetchPrevious() {
-  rereadFailed_ = false;
-  return browse_ && browse_->fetchPrevious() ? 1 : 0;
-}
-int dbConnection::fetchAbsolute(int64_t row) {
-  rereadFailed_ = false;
-  return browse_ && browse_->fetchAbsolute(row) ? 1 : 0;
+
+bool dbConnection::fetchOnce(Move move, int64_t row) {
+  if (!browse_) return false;
+  // A selection run again on a new connection stands before its first row:
+  // a move from the old place goes there by number.
+  if (repositionBrowse_ && (move == Move::kNext || move == Move::kPrevious)) {
+    if (browsePosition_ <= 0) return false;
+    row = browsePosition_ + (move == Move::kNext ? 1 : -1);
+    move = Move::kAbsolute;
+  }
+  bool fetched = false;
+  switch (move) {
+    case Move::kFirst: fetched = browse_->fetchFirst(); break;
+    case Move::kLast: fetched = browse_->fetchLast(); break;
+    case Move::kNext: fetched = browse_->fetchNext(); break;
+    case Move::kPrevious: fetched = browse_->fetchPrevious(); break;
+    case Move::kAbsolute: fetched = browse_->fetchAbsolute(row); break;
+  }
+  if (!fetched) return false;
+  repositionBrowse_ = false;
+  switch (move) {
+    case Move::kFirst: browsePosition_ = 1; break;
+    case Move::kLast: browsePosition_ = -1; break;
+    case Move::kNext: browsePosition_ = browsePosition_ > 0 ? browsePosition_ + 1 : -1; break;
+    case Move::kPrevious: browsePosition_ = browsePosition_ > 0 ? browsePosition_ - 1 : -1; break;
+    case Move::kAbsolute: browsePosition_ = row; break;
+  }
+  return true;
 }
 
 // A row that could not be read again by its key failed as a fetch does.

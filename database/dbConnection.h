@@ -103,7 +103,7 @@ class dbConnection {
   // A connection that ended under the program (a server restarted) is made
   // again, the browse cursor with it, so that the next selection works
   // without reopening the database. False when it is lost and cannot be
-  // made again; then everything stays as it was.
+  // made again (the user is told the server cannot be reached).
   bool restoreLostConnection();
   // `where` null keeps the kept WHERE text; a given one replaces it. A
   // selection that fails keeps the one before: its cursor, its position
@@ -298,6 +298,49 @@ class dbConnection {
   int runStatement(const std::string& sql, ParamBinding* params, int bound, void* record);
   void keepReadValues(const void* record);
   bool readValuesAreOf(const void* record) const;
+
+  // ---- a connection lost under the program (a server restarted)
+  // The driver said the connection is gone: the next statement opens a new
+  // one first. Reads then simply run again; a write runs again only once
+  // the database shows that it did not happen before the loss.
+  static bool meansLostConnection(const OdbcDiagnostic& diagnostic, odbcCONNECT* connection);
+  // A new connection in place of the lost one, with the selection run again
+  // on it; false (after the plain message) while the server cannot be reached.
+  bool reopenAfterLoss();
+  void tellUnreachable();
+  template <class Result, class Run>
+  Result runAgainAfterLoss(Result failure, Run run);
+  int selectOnce(const std::string& table, const std::string& columns, const std::string& orderBy,
+                 const std::string* where);
+  int64_t countRecordsOnce(const std::string& table, const std::string* where);
+  int runStatementOnce(const std::string& sql, ParamBinding* params, int bound, void* record);
+  // How the next write is seen to have happened: rows holding the written
+  // values (insert, update) or no row of the key (delete).
+  struct WriteCheck {
+    std::string sql;
+    std::vector<ParamBinding> params;
+    bool doneWhenFound = true;
+  };
+  void expectWritten(const std::string& table, const std::vector<std::string>& names, int count,
+                     const ParamBinding* params, bool bigIntKey, const void* record);
+  void expectDeleted(const std::string& table, const std::string& keyColumn, const ParamBinding* key,
+                     int paramCount, const void* record);
+  // 1 when the write happened, 0 when not, -1 when that cannot be told.
+  int writeHappened(const WriteCheck& check, void* record);
+  enum class Move { kFirst, kLast, kNext, kPrevious, kAbsolute };
+  int fetchBrowse(Move move, int64_t row);
+  bool fetchOnce(Move move, int64_t row);
+  bool lost_ = false;
+  int recovering_ = 0;
+  // Set once the user has been told; cleared when the event loop runs again,
+  // so that one command shows it once.
+  std::shared_ptr<bool> unreachableTold_ = std::make_shared<bool>(false);
+  WriteCheck writeCheck_;
+  // The selection's statement as it last ran, its cursor's position (-1 not
+  // known) and whether a new cursor must be placed there by number.
+  std::string browseSql_;
+  int64_t browsePosition_ = 0;
+  bool repositionBrowse_ = false;
   int readColumnAt(int32_t offset) const;
   int readRowForWrite(const RecordRow& row, std::vector<ColumnBinding>& columns, std::vector<char>& values);
   bool beginOwnTransaction();

@@ -1,5 +1,6 @@
 #include "database/view/BadgeRecordDialog.h"
 
+#include "database/DescriptorCounters.h"
 #include "database/dbData.h"
 #include "database/view/CounterRollOverDialog.h"
 #include "database/view/ValueListPopup.h"
@@ -38,7 +39,8 @@ using namespace ids::ctl::BadgeRecord;
 constexpr int kHelp = 9;
 
 using ids::str::kNewRecordCaption, ids::str::kCurrentRecordCaption, ids::str::kHiddenText, ids::str::kCounterTooWide,
-    ids::str::kErrorHeader, ids::str::kMissingOrBadInput, ids::str::kFieldTextTooLong, ids::str::kFieldTextNotStorable;
+    ids::str::kErrorHeader, ids::str::kMissingOrBadInput, ids::str::kFieldTextTooLong, ids::str::kFieldTextNotStorable,
+    ids::str::kDatabaseInUse;
 constexpr int kStyleMessage = 32;
 
 constexpr int kLabelWidthLimit = 200;
@@ -888,6 +890,13 @@ void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
 bool BadgeRecordDialog::insertRecord() {
   tickChangedWhenNeeded();
   const std::vector<char> before(db_.table().record().data(), db_.table().record().data() + db_.table().record().size());
+  // Counter values as stored, held until they have moved on, so that no
+  // other workstation gives the same ones.
+  DescriptorCounters counters(db_.descriptor());
+  if (!counters.taken()) {
+    showMessage(kErrorHeader, fw::loadString(kDatabaseInUse), 0, kStyleMessage);
+    return false;
+  }
   db_.table().setKeyToTime();
   db_.table().record().setPhoto({});
   fillRecordBuffer(true);
@@ -897,14 +906,7 @@ bool BadgeRecordDialog::insertRecord() {
     return false;
   }
   // Counters move on only for a record that was stored.
-  bool counterUsed = false;
-  for (const Row& r : rows_) {
-    FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(r.field)];
-    if (!isCounter(f)) continue;
-    f.counterValue += f.counterIncrement;
-    counterUsed = true;
-  }
-  if (counterUsed) db_.descriptor().save({}, true);
+  counters.advance();
   rememberedDesign() = chosenDesign();
   if (recordStored) recordStored();
   return true;

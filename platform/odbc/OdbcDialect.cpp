@@ -99,6 +99,11 @@ bool OdbcDialect::meansLocked(const std::string& sqlState, int32_t nativeError, 
   }
 }
 
+std::string OdbcDialect::nullSafeEquals(const std::string& column) const {
+  // SQLite has no IS NOT DISTINCT FROM before 3.39; its IS means the same.
+  return column + (kind_ == kSqlite ? " IS ?" : " IS NOT DISTINCT FROM ?");
+}
+
 std::string OdbcDialect::textByteLength(const std::string& expression) const {
   return kind_ == kSqlite ? "LENGTH(CAST(" + expression + " AS BLOB))" : "LENGTH(" + expression + ")";
 }

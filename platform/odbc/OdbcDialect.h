@@ -67,6 +67,8 @@ class OdbcDialect {
   // still lets others read (PostgreSQL), or a write that changes no row and
   // so takes the database's write lock (SQLite and others).
   std::string writeLockText(const std::string& quotedTable, const std::string& quotedKey) const;
+  // `column` compared with one parameter so that NULL equals NULL.
+  std::string nullSafeEquals(const std::string& column) const;
   // Bytes of a text value as the program writes and measures it: SQLite
   // counts characters of whatever bytes it holds, so the bytes themselves
   // are counted there; a PostgreSQL text in Windows-1252 has a byte per

@@ -87,13 +87,20 @@ void BadgePrintJob::step() {
     hooks_.printPage(*printer_, {});
     return;
   }
-  const bool stopped = hooks_.stoppedByError && hooks_.stoppedByError();
+  // A run stopped by an error (a record the database could not give, a
+  // stripe that could not be encoded) is not a whole document: it is
+  // dropped, so nothing takes its file's place.
+  if (hooks_.stoppedByError && hooks_.stoppedByError()) {
+    printer_->abortDocument();
+    finish(End::kFailed);
+    return;
+  }
   if (!printer_->endDocument()) {
     spoolerError();
     finish(End::kFailed);
     return;
   }
-  finish(stopped ? End::kFailed : End::kCompleted);
+  finish(End::kCompleted);
 }
 
 void BadgePrintJob::spoolerError() {

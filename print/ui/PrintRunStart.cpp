@@ -104,7 +104,9 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   run.stoppedByError = [renderer] { return renderer->stoppedByError(); };
   run.afterPrinting = [renderer, refresh = hooks.refreshView, showStatus = hooks.showStatus, pdfFile](bool completed) {
     endBadgePrinting(*renderer, completed, refresh);
-    if (completed && !pdfFile.empty() && showStatus) showStatus(fillText(fw::loadString(kPdfWrittenTo), {pdfFile}));
+    // The status bar names only a file written whole: a failed run takes
+    // back what an earlier run said there.
+    if (!pdfFile.empty() && showStatus) showStatus(completed ? fillText(fw::loadString(kPdfWrittenTo), {pdfFile}) : zString());
   };
   run.log = hooks.log;
   run.running = hooks.jobRunning;

@@ -18,6 +18,8 @@ class DatabaseTestEnvironment : public ::testing::Environment {
     return sources_.passwordSource(user, password);
   }
   const TempDir& dir() const { return sources_.dir(); }
+  std::string haltServer() { return sources_.haltServer(); }
+  std::string resumeServer() { return sources_.resumeServer(); }
 
  private:
   OdbcTestSources sources_;

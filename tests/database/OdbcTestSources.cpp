@@ -108,6 +108,16 @@ void OdbcTestSources::stop() {
   ownCluster_ = false;
 }
 
+std::string OdbcTestSources::haltServer() {
+  if (!ownCluster_) return "the shared cluster serves other tests";
+  return std::system((script() + " halt '" + clusterDir_ + "'").c_str()) == 0 ? "" : "cannot stop the server";
+}
+
+std::string OdbcTestSources::resumeServer() {
+  if (!ownCluster_) return "the shared cluster serves other tests";
+  return std::system((script() + " resume '" + clusterDir_ + "'").c_str()) == 0 ? "" : "cannot start the server";
+}
+
 SQLDataSourceName OdbcTestSources::source(TestDriver driver) const {
   return SQLDataSourceName(driver == TestDriver::kSqlite ? kSqliteSource : kPostgresSource,
                            SQLDataSourceName::kOdbcIni);

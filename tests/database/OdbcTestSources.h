@@ -23,6 +23,11 @@ class OdbcTestSources {
   void stop();
 
   SQLDataSourceName source(TestDriver driver) const;
+  // Only on a cluster of this process's own (MARQ_PG_CLUSTER unset): stops
+  // the server, every connection ending, and starts it again on the same
+  // data. Answer an empty text on success.
+  std::string haltServer();
+  std::string resumeServer();
   // A source on the cluster's default database without a user id, so that
   // the login comes from the stored data source.
   SQLDataSourceName passwordSource(const std::string& user, const std::string& password) const;

@@ -255,6 +255,64 @@ TEST_P(Workstations, SelectAllWorksAgainAfterTheServerCameBack) {
   EXPECT_EQ(rows(quoted("LastName") + " = 'Again'"), 1);
 }
 
+// Every connection ends under the program (as a restart ends them): the
+// next command, whichever it is, connects again by itself and works without
+// a message; a move keeps its place in the selection.
+TEST_P(Workstations, EveryCommandConnectsAgainAfterTheConnectionWasLost) {
+  if (!postgres()) GTEST_SKIP() << "an SQLite file has no server to lose";
+  ASSERT_EQ(db.table().selectAll(), 1);
+  ASSERT_EQ(db.table().nextRecord(), 1);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"next", [&] { ASSERT_EQ(db.table().nextRecord(), 1); EXPECT_EQ(db.table().recordKey(), 3); }},
+      {"previous", [&] { ASSERT_EQ(db.table().previousRecord(), 1); EXPECT_EQ(db.table().recordKey(), 2); }},
+      {"save",
+       [&] {
+         db.table().record().setFieldText(1, "Saved");
+         ASSERT_EQ(db.table().updateRecord(), 1);
+         EXPECT_EQ(rows(keyIs(2) + " AND " + quoted("LastName") + " = 'Saved'"), 1);
+       }},
+      {"new",
+       [&] {
+         db.table().clearRecord();
+         db.table().record().setKeyDouble(10);
+         db.table().record().setFieldText(0, "New");
+         ASSERT_EQ(db.table().insertRecord(true), 1);
+         EXPECT_EQ(rows(keyIs(10)), 1) << "stored once";
+         EXPECT_EQ(db.table().recordKey(), 10);
+       }},
+      {"delete", [&] { ASSERT_EQ(db.table().deleteRecord(false), 1); EXPECT_EQ(rows(keyIs(10)), 0); }},
+      {"select all", [&] { ASSERT_EQ(db.table().selectAll(), 1); EXPECT_EQ(db.table().selectionCount(), 3); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+        "pg_backend_pid()");
+    ui.clear();
+    step.run();
+    EXPECT_EQ(ui.asked().size(), 0u);
+  }
+}
+
+// A save whose answer was lost with its connection may have been stored
+// before: it is looked for, and counts as done instead of being refused as
+// another workstation's change.
+TEST_P(Workstations, ASaveFoundStoredAfterALostConnectionIsNotMadeAgain) {
+  if (!postgres()) GTEST_SKIP() << "an SQLite file has no server to lose";
+  ASSERT_EQ(db.table().selectAll(), 1);
+  sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+      "pg_backend_pid()");
+  sql("UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Mine' WHERE " + keyIs(1));
+  db.table().record().setFieldText(1, "Mine");
+  ui.clear();
+  EXPECT_EQ(db.table().updateRecord(), 1);
+  EXPECT_EQ(ui.asked().size(), 0u);
+  EXPECT_EQ(rows(keyIs(1) + " AND " + quoted("LastName") + " = 'Mine'"), 1);
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(Workstations);
 
 }  // namespace

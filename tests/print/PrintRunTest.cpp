@@ -170,7 +170,32 @@ TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   EXPECT_EQ(responder.messages().back().headerId, 25123);
   EXPECT_EQ(logged, (std::vector<int>{45, 47}));  // never "Print Completed"
   EXPECT_EQ(data.changedRows(), 10);
-  EXPECT_EQ(pdfPageCount(pdf), 1);
+  EXPECT_FALSE(std::filesystem::exists(pdf)) << "a run stopped short is no document";
+}
+
+// Records that stop coming in the middle of a run (the database gone under
+// it, as with a stopped server) fail the run: no file takes the run's name,
+// and the status bar no longer names the file of the run before.
+TEST_F(PrintRun, ARunWhoseRecordsStopComingLeavesNoFileAndNoStatus) {
+  data.create(10);
+  const std::string before = pdf;
+  ASSERT_TRUE(print({}));
+  ASSERT_EQ(statusTexts, (std::vector<zString>{"Badges printed to " + before}));
+  logged.clear();
+  pdf = data.dir.file("failed.pdf");
+  bool dropped = false;
+  ASSERT_TRUE(print({}, [&] {
+    PrintProgressDialog* progress = progressWindow();
+    if (dropped || !progress || progress->controlAs<QLabel>(PrintProgressDialog::kPageText)->text() != "Page 2") return;
+    ASSERT_EQ(runSql(data.source(), "DROP TABLE \"Badges\""), "");
+    dropped = true;
+  }));
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(logged, (std::vector<int>{45, 47}));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(pdfPageCount(before), 3) << "the earlier file stays";
+  ASSERT_EQ(statusTexts.size(), 2u);
+  EXPECT_EQ(statusTexts.back(), zString());
 }
 
 // A PDF that cannot be written whole (a size limit cuts it short, as a full
@@ -206,7 +231,7 @@ TEST_F(PrintRun, APdfThatCannotBeWrittenFailsTheRunAndKeepsTheOlderFile) {
     EXPECT_EQ(responder.messages().back().headerId, 25045);
     EXPECT_NE(responder.messages().back().message.find(pdf), std::string::npos) << responder.messages().back().message;
     if (!folderGone) EXPECT_EQ(readFileBytes(pdf), "older");
-    EXPECT_TRUE(statusTexts.empty());
+    for (const zString& text : statusTexts) EXPECT_EQ(text, zString()) << "no file is named";
   }
 }
 

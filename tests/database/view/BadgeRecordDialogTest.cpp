@@ -295,6 +295,28 @@ TEST_P(DataEntry, RefusedRecordKeepsTheDialogTheBufferAndTheCounter) {
   EXPECT_FALSE(std::filesystem::exists(db.descriptor().ownFile()));
 }
 
+// Another workstation moved the counter on since this one read the
+// descriptor: the new record takes the stored value, not this copy's, and
+// the counter moves on from there.
+TEST_P(DataEntry, ANewRecordTakesTheStoredCounterNotItsOwnCopy) {
+  createEntryTable();
+  ASSERT_TRUE(db.descriptor().save());
+  {
+    BadgeDescriptor other;
+    ASSERT_TRUE(other.readFile(db.descriptor().ownFile()));
+    other.fields().fields[kBadge].counterValue = 40;
+    ASSERT_TRUE(other.save());
+  }
+  BadgeRecordDialog d(nullptr, db, true, normal);
+  d.typeIntoCell(kRowOf[kFirst], "Ann");
+  fw::pressButton(&d, kOk);
+  ASSERT_TRUE(d.hasEnded());
+  ASSERT_TRUE(d.insertRecord());
+  EXPECT_EQ(entryRows(quoted("Badge") + " = 40"), 1);
+  EXPECT_EQ(savedFields(db.descriptor().ownFile()).fields[kBadge].counterValue, 45u);
+  EXPECT_EQ(db.descriptor().fields().fields[kBadge].counterValue, 45u);
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(DataEntry);
 
 // ----------------------------------------------------- without a table

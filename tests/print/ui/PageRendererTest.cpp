@@ -442,10 +442,10 @@ TEST_P(PagePane, ThePreviewsCellsAreThePrintedPagesCells) {
   }
 }
 
-// A server lost in the middle of a run (its connection ended under the
-// selection): the fetch that fails ends the run as failed rather than as
-// complete, and no further page is printed.
-TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
+// A connection lost in the middle of a run (a server restarted under the
+// selection): the run connects again and goes on from where it was to its
+// end. A run whose records stop coming fails (the print run's tests).
+TEST_P(PagePane, ARunGoesOnAfterItsConnectionWasLost) {
   if (!postgres()) GTEST_SKIP() << "a connection to end under the cursor";
   createAndBind();
   // More rows than the driver reads at once (100 a fetch).
@@ -467,9 +467,8 @@ TEST_P(PagePane, AFetchThatFailsEndsTheRunAsFailed) {
     pages.printPage(sheet);
     ++printed;
   } while (pages.morePages() && printed < 60);
-  EXPECT_TRUE(pages.stoppedByError());
-  EXPECT_LT(printed, 38) << "the run went on to the count's end";
-  EXPECT_EQ(pages.state().pageNumber, 1);
+  EXPECT_FALSE(pages.stoppedByError());
+  EXPECT_EQ(printed, 38) << "150 records, 4 a page";
 }
 
 // Prints pages of a run, from the first or after the last printed, up to
