@@ -203,6 +203,10 @@ class dbConnection {
                 std::string* catalogName);
   // 1 only when the table catalog request failed.
   int listTables(std::vector<std::string>& names, const SQLDataSourceName& source);
+  // Never over a table that exists: its CREATE TABLE fails. 1 once the
+  // table and its unique index are made; a table whose index cannot be made
+  // goes again, and the answer is 0 with lastCatalogError saying why (shown
+  // too, unless the error mode is silent).
   int createTableWithIndex(const std::string& table, const SQLDataSourceName& source,
                            const ColumnDescription* columns, int count);
   // Drops the table, then its index (gone with the table on most drivers,
