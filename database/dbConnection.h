@@ -216,7 +216,8 @@ class dbConnection {
   // ---- one transaction that keeps other writers out of a table
   // The statements of the connection run in one transaction from here until
   // endProtectedWrite, and no other connection writes to `table` meanwhile
-  // (a table lock on PostgreSQL, the database's write lock on SQLite). 1 on
+  // (a table lock on PostgreSQL; on SQLite the database's exclusive lock,
+  // which keeps readers out too). 1 on
   // success; 0 and nothing held on failure.
   int beginProtectedWrite(const std::string& table, const std::string& keyColumn);
   // Commits (`commit`) or rolls back, and returns to one transaction per
@@ -308,6 +309,4 @@ class dbConnection {
   bool protectedWrite_ = false;
   // Ends the statement's transaction, unless one protected write holds it.
   void commitStatement();
-  // SQLite only: whether a transaction may write pages out before its commit.
-  void setCacheSpill(bool on);
 };
