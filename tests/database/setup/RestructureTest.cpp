@@ -358,6 +358,26 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
   }
 }
 
+// Another connection takes the chosen table name after the listing: the
+// creation fails, and that table keeps its row.
+TEST_P(RestructureTest, ATableNameTakenAfterTheListingIsNeverDropped) {
+  Restructure restructure(db, revisedFields(), false);
+  Restructure::Hooks hooks;
+  hooks.injectFailure = [&](Step step) {
+    if (step == Step::kLock) {
+      EXPECT_EQ(runSql(source(), "CREATE TABLE " + q("Badges1") + " (" + q("Datakey") + " float8)"), "");
+      EXPECT_EQ(runSql(source(), "INSERT INTO " + q("Badges1") + " VALUES (7)"), "");
+    }
+    return false;
+  };
+  const Restructure::Result result = restructure.run(hooks);
+  EXPECT_FALSE(result.rebuilt);
+  EXPECT_EQ(result.failedAt, Step::kCreate);
+  EXPECT_EQ(count("Badges1"), 1);
+  EXPECT_EQ(rows(kTable), before);
+  EXPECT_EQ(recordsOpenShows(), kRecords);
+}
+
 // After the commit the revision stands: a commit whose answer was lost is
 // found to have taken effect, and an old table that cannot be dropped is a
 // leftover no descriptor names.
