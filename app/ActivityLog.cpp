@@ -294,9 +294,9 @@ void ActivityLog::logPrintSelected() {
   write(kPrintSelected, field(database_ ? database_->selectionCondition() : zString()));
 }
 
-void ActivityLog::logChangeFields() {
+void ActivityLog::logChangeFields(const ActivityLogDatabase& revised) {
   zString detail;
-  const std::vector<zString> names = database_ ? database_->fieldNames() : std::vector<zString>{};
+  const std::vector<zString> names = revised.fieldNames();
   for (const zString& name : names) detail += field(name);
   // The four special columns come first; then up to 10 user field names.
   const std::size_t userNames = names.size() > 4 ? names.size() - 4 : 0;

@@ -137,7 +137,8 @@ class ActivityLog {
   void logChangeBadge();
   void logPrintBadge();
   void logPrintSelected();
-  void logChangeFields();
+  // The fields of the database as a revision leaves them.
+  void logChangeFields(const ActivityLogDatabase& revised);
   void logPrintCanceled();
   void logPrintCompleted();
 

@@ -412,8 +412,8 @@ void reviseFields(MainFrame& frame) {
   ReviseFieldsDialog dialog(&frame, db);
   if (!dialog.runModal()) return;
   Restructure::Hooks hooks;
-  hooks.logChangeFields = [&frame](const dbData&) {
-    if (ActivityLog* log = frame.activityLog()) log->logChangeFields();
+  hooks.logChangeFields = [&frame](const dbData& revised) {
+    if (ActivityLog* log = frame.activityLog()) log->logChangeFields(DbDataLogSource(revised));
   };
   int rebuilt = 1;
   {

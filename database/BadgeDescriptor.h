@@ -94,6 +94,8 @@ class BadgeDescriptor {
   // is known, nothing); the previous file stays whole until the new one is
   // complete. With `backup` the previous file becomes the ".bak" file.
   bool save(const std::string& path = {}, bool backup = false);
+  // The bytes save() writes; empty when they cannot be made.
+  std::string fileBytes();
   // Reads the header and body of `path` as the own file; false after a
   // message when it is not a readable badge database descriptor (the designs
   // are cleared then).

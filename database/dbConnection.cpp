@@ -224,23 +224,24 @@ void dbConnection::commitStatement() {
 
 int dbConnection::beginProtectedWrite(const std::string& table, const std::string& keyColumn) {
   if (!connection_ || protectedWrite_) return 0;
-  // SQLite would spill a large copy's pages to the file midway, which needs
-  // every reader gone, while the old table is still read row by row: the
-  // copy would wait for itself. Kept in memory, the pages go out at the
-  // commit, after those reads have ended. SQLite takes the setting only
-  // outside a transaction, so it comes first.
-  const bool sqlite = connection_->dialect().kind() == OdbcDialect::kSqlite;
-  if (sqlite) setCacheSpill(false);
-  if (!connection_->setAutoCommit(false)) {
-    if (sqlite) setCacheSpill(true);
-    return 0;
-  }
   auto statement = connection_->newStatement();
+  if (!statement) return 0;
+  if (connection_->dialect().kind() == OdbcDialect::kSqlite) {
+    // The database's write lock from the start: no reader can then hold
+    // up the pages a large copy writes out before its commit, so they
+    // leave memory as the copy goes (its journal keeps the file whole
+    // until the commit). The transaction is begun by hand, as the driver
+    // begins only deferred ones.
+    sql_ = "BEGIN EXCLUSIVE";
+    if (!statement->executeDirect(sql_)) return 0;
+    protectedWrite_ = true;
+    return 1;
+  }
+  if (!connection_->setAutoCommit(false)) return 0;
   sql_ = connection_->dialect().writeLockText(quoteIdentifier(table), quoteIdentifier(keyColumn));
-  if (!statement || !statement->executeDirect(sql_)) {
+  if (!statement->executeDirect(sql_)) {
     connection_->rollback();
     connection_->setAutoCommit(true);
-    if (sqlite) setCacheSpill(true);
     return 0;
   }
   protectedWrite_ = true;
@@ -250,17 +251,21 @@ int dbConnection::beginProtectedWrite(const std::string& table, const std::strin
 int dbConnection::endProtectedWrite(bool commit) {
   if (!connection_ || !protectedWrite_) return 0;
   protectedWrite_ = false;
+  if (connection_->dialect().kind() == OdbcDialect::kSqlite) {
+    auto statement = connection_->newStatement();
+    const bool ended = statement && statement->executeDirect(commit ? "COMMIT" : "ROLLBACK");
+    // A failed commit may leave the transaction open: it is undone.
+    if (!ended && commit && statement) {
+      odbcSilenced quiet(*statement);
+      statement->executeDirect("ROLLBACK");
+    }
+    return ended ? 1 : 0;
+  }
   const bool ended = commit ? connection_->commit() : connection_->rollback();
   // A failed commit leaves the transaction open: it is undone.
   if (!ended && commit) connection_->rollback();
   connection_->setAutoCommit(true);
-  if (connection_->dialect().kind() == OdbcDialect::kSqlite) setCacheSpill(true);
   return ended ? 1 : 0;
-}
-
-void dbConnection::setCacheSpill(bool on) {
-  auto statement = connection_->newStatement();
-  if (statement) statement->executeDirect(on ? "PRAGMA cache_spill = ON" : "PRAGMA cache_spill = OFF");
 }
 
 int16_t dbConnection::setErrorMode(int16_t mode) {

@@ -237,6 +237,10 @@ class dbConnection {
                 std::string* catalogName);
   // 1 only when the table catalog request failed.
   int listTables(std::vector<std::string>& names, const SQLDataSourceName& source);
+  // Never over a table that exists: its CREATE TABLE fails. 1 once the
+  // table and its unique index are made; a table whose index cannot be made
+  // goes again, and the answer is 0 with lastCatalogError saying why (shown
+  // too, unless the error mode is silent).
   int createTableWithIndex(const std::string& table, const SQLDataSourceName& source,
                            const ColumnDescription* columns, int count);
   // Drops the table, then its index (gone with the table on most drivers,
@@ -246,7 +250,8 @@ class dbConnection {
   // ---- one transaction that keeps other writers out of a table
   // The statements of the connection run in one transaction from here until
   // endProtectedWrite, and no other connection writes to `table` meanwhile
-  // (a table lock on PostgreSQL, the database's write lock on SQLite). 1 on
+  // (a table lock on PostgreSQL; on SQLite the database's exclusive lock,
+  // which keeps readers out too). 1 on
   // success; 0 and nothing held on failure.
   int beginProtectedWrite(const std::string& table, const std::string& keyColumn);
   // Commits (`commit`) or rolls back, and returns to one transaction per
@@ -387,6 +392,4 @@ class dbConnection {
   bool selectionLost_ = false;
   // Ends the statement's transaction, unless one protected write holds it.
   void commitStatement();
-  // SQLite only: whether a transaction may write pages out before its commit.
-  void setCacheSpill(bool on);
 };

@@ -235,23 +235,46 @@ int dbConnection::createTableWithIndex(const std::string& table, const SQLDataSo
   for (int i = 0; i < count; ++i)
     sql_ += (i ? "," : "") + quoteIdentifier(columns[i].name) + " " + columns[i].typeText;
   sql_ += ")";
-  if (!statement->executeDirect(sql_)) return 0;
+  if (!statement->executeDirect(sql_)) {
+    lastCatalogError_ = statement->lastError().message;
+    return 0;
+  }
   commitStatement();
 
   // Tables and indexes share one namespace on some drivers: then the
-  // index takes the name with "_idx".
+  // index takes the name with "_idx". Inside a protected write a failed
+  // statement may end the whole transaction (PostgreSQL), so each attempt
+  // gets a savepoint of its own there.
   const std::string key = " (" + quoteIdentifier(columns[0].name) + ")";
-  for (const std::string& index : {table, table + "_idx"}) {
+  auto run = [this](const std::string& sql) {
     auto indexStatement = connection_->newStatement();
-    if (!indexStatement) break;
+    if (!indexStatement) return false;
     indexStatement->setErrorMode(kErrorsSilent);
-    if (indexStatement->executeDirect("CREATE UNIQUE INDEX " + quoteIdentifier(index) + " ON " +
-                                      quoteIdentifier(table) + key)) {
+    const bool ran = indexStatement->executeDirect(sql);
+    if (!ran) lastCatalogError_ = indexStatement->lastError().message;
+    return ran;
+  };
+  bool indexed = false;
+  for (const std::string& index : {table, table + "_idx"}) {
+    if (protectedWrite_ && !run("SAVEPOINT marq_index")) break;
+    indexed = run("CREATE UNIQUE INDEX " + quoteIdentifier(index) + " ON " + quoteIdentifier(table) + key);
+    if (protectedWrite_) indexed = run(indexed ? "RELEASE SAVEPOINT marq_index" : "ROLLBACK TO SAVEPOINT marq_index") && indexed;
+    if (indexed) {
       commitStatement();
-      break;
+      return 1;
     }
   }
-  return 1;
+  // A table without its unique index would take duplicate keys: it is no
+  // table of ours, and goes again.
+  const std::string reason = lastCatalogError_;
+  auto dropStatement = connection_->newStatement();
+  if (dropStatement) {
+    dropStatement->setErrorMode(kErrorsSilent);
+    if (dropStatement->executeDirect("DROP TABLE " + quoteIdentifier(table))) commitStatement();
+  }
+  lastCatalogError_ = "no unique index on " + table + (reason.empty() ? "" : ": " + reason);
+  if (errorMode_ != kErrorsSilent) reportError({"", 0, lastCatalogError_});
+  return 0;
 }
 
 int dbConnection::dropTable(const std::string& table, const SQLDataSourceName& source) {

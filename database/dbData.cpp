@@ -415,9 +415,7 @@ void BadgeDescriptor::readSecondNumberingTail(ObjectStream& s) {
   if (v >= kPrintAndCaptureForm) s.readInt(options_.printAndCaptureForAll);
 }
 
-bool BadgeDescriptor::save(const std::string& path, bool backup) {
-  const std::string target = path.empty() ? ownFile_ : path;
-  if (target.empty()) return false;
+std::string BadgeDescriptor::fileBytes() {
   reserved_ = 0;
   marker_ = 1;
   options_.doubleSided = currentDoubleSided_;
@@ -425,7 +423,14 @@ bool BadgeDescriptor::save(const std::string& path, bool backup) {
   s.writeString(kHeader);
   s.writeUInt(kVersion);
   persist(s);
-  bool written = s.good();
+  return s.good() ? std::string(s.bytes()) : std::string();
+}
+
+bool BadgeDescriptor::save(const std::string& path, bool backup) {
+  const std::string target = path.empty() ? ownFile_ : path;
+  if (target.empty()) return false;
+  const std::string bytes = fileBytes();
+  bool written = !bytes.empty();
   // The backup is a copy and the new file replaces the old one only when
   // whole, so that a failed write leaves the descriptor as it was.
   std::error_code ec;
@@ -437,7 +442,7 @@ bool BadgeDescriptor::save(const std::string& path, bool backup) {
     written = win::readWholeFile(target, old) == win::FileRead::kRead &&
               win::replaceFile(backupFile, old, kDescriptorMode);
   }
-  written = written && win::replaceFile(target, s.bytes(), kDescriptorMode);
+  written = written && win::replaceFile(target, bytes, kDescriptorMode);
   if (!written) {
     if (backedUp) fs::remove(backupFile, ec);  // the descriptor itself is still the old one
     showMessage(kErrorCreating, fw::loadString(kWriteOsError), ids::help::kErrorCreating, kStyleMessage);

@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,21 +57,130 @@ std::string keptText(const FieldDefinition& f) {
   return "RTRIM(" + (isDateKind(f) ? "CAST(" + column + " AS VARCHAR(255))" : column) + ")";
 }
 
+// Between the commit and the drop of the old table its lock is gone; these
+// triggers, made in the copy's transaction, refuse every write to it
+// meanwhile, so that no record lands where no descriptor will look. Their
+// names are this program's own, so one left by an earlier run goes first.
+std::vector<std::string> writeGuardStatements(OdbcDialect::Kind kind, const std::string& table, bool make) {
+  const std::string message = "'The fields of this database are being revised'";
+  std::vector<std::string> sql;
+  if (kind == OdbcDialect::kPostgres) {
+    const std::string trigger = quotedName(table + "_revised");
+    sql.push_back("DROP TRIGGER IF EXISTS " + trigger + " ON " + quotedName(table));
+    if (!make) return sql;
+    sql.push_back("CREATE OR REPLACE FUNCTION marq_refuse_revised() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION " + message + "; END$$");
+    sql.push_back("CREATE TRIGGER " + trigger + " BEFORE INSERT OR UPDATE OR DELETE ON " + quotedName(table) +
+                  " FOR EACH STATEMENT EXECUTE FUNCTION marq_refuse_revised()");
+    return sql;
+  }
+  for (const char* operation : {"INSERT", "UPDATE", "DELETE"}) {
+    const std::string trigger = quotedName(table + "_revised_" + operation);
+    sql.push_back("DROP TRIGGER IF EXISTS " + trigger);
+    if (make)
+      sql.push_back("CREATE TRIGGER " + trigger + " BEFORE " + operation + " ON " + quotedName(table) +
+                    " BEGIN SELECT RAISE(ABORT, " + message + "); END");
+  }
+  return sql;
+}
+
+bool runAll(dbConnection& connection, const std::vector<std::string>& statements) {
+  const int16_t mode = connection.setErrorMode(kErrorsSilent);
+  bool ran = true;
+  for (const std::string& sql : statements) ran = ran && connection.execute(sql) == 1;
+  connection.setErrorMode(mode);
+  return ran;
+}
+
+// Only one revision of a database runs at a time, on any workstation: the
+// run holds a write lock on its descriptor file (an open-file lock, which
+// network file systems pass on to their server) until it ends; the kernel
+// lets go of it when the process dies. The swap puts a new file at the
+// path, so a later run locks that one and finds it names another table.
+class RevisionClaim {
+ public:
+  enum State { kHeld, kBusy, kReplaced, kFailed };
+
+  explicit RevisionClaim(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+      state_ = fd_ >= 0 && (errno == EAGAIN || errno == EACCES) ? kBusy : kFailed;
+      error_ = std::strerror(errno);
+      return;
+    }
+    // A run that swapped its descriptor between the open and the lock has
+    // finished: the file locked is no longer the database's.
+    struct stat held {};
+    if (fstat(fd_, &held) != 0 || !S_ISREG(held.st_mode) || !namesHeldFile()) {
+      state_ = kReplaced;
+      return;
+    }
+    mode_ = held.st_mode & 07777;
+    state_ = kHeld;
+  }
+  ~RevisionClaim() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RevisionClaim(const RevisionClaim&) = delete;
+  RevisionClaim& operator=(const RevisionClaim&) = delete;
+
+  State state() const { return state_; }
+  const std::string& error() const { return error_; }
+  unsigned mode() const { return mode_; }
+
+  // The bytes of the claimed file.
+  bool read(std::string& bytes) const {
+    bytes.clear();
+    char chunk[65536];
+    for (off_t at = 0;;) {
+      const ssize_t n = pread(fd_, chunk, sizeof chunk, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return !bytes.empty();
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      at += n;
+    }
+  }
+  // The path still names the claimed file, and it still holds `bytes`.
+  bool unchanged(const std::string& bytes) const {
+    std::string now;
+    return namesHeldFile() && read(now) && now == bytes;
+  }
+
+ private:
+  bool namesHeldFile() const {
+    struct stat held {}, named {};
+    return fstat(fd_, &held) == 0 && lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  State state_ = kFailed;
+  std::string error_;
+  unsigned mode_ = 0644;
+};
+
 }  // namespace
 
 int restructureStepText(Restructure::Step step) {
   using S = Restructure::Step;
   switch (step) {
+    case S::kClaim: return ids::str::kStepClaim;
     case S::kReadDescriptor: return ids::str::kStepReadDescriptor;
     case S::kTableName: return ids::str::kStepTableName;
+    case S::kLock: return ids::str::kStepLock;
     case S::kCreate: return ids::str::kStepCreate;
     case S::kBind: return ids::str::kStepBind;
-    case S::kLock: return ids::str::kStepLock;
     case S::kCopy: return ids::str::kStepCopy;
     case S::kCount: return ids::str::kStepCount;
-    case S::kDrop: return ids::str::kStepDrop;
-    case S::kSwap: return ids::str::kStepSwap;
+    case S::kWrite: return ids::str::kStepSwap;
     case S::kCommit: return ids::str::kStepCommit;
+    case S::kSwap: return ids::str::kStepRename;
+    case S::kDrop: return ids::str::kStepDrop;
     case S::kNone: break;
   }
   return 0;
@@ -232,45 +347,57 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   const SQLDataSourceName& source = open_.descriptor().location().dataSource;
   dbConnection& oldConnection = open_.table().connection();
 
-  // What needs undoing when a step fails.
   auto revised = std::make_unique<dbData>();
-  std::string tempPath;
+  dbConnection& connection = revised->table().connection();
   std::string newTable;
+  // Set once this run's CREATE TABLE succeeded: the one table it may drop.
   bool tableMade = false;
-  std::string oldBytes;
+  // Set once the old table's write guard was committed.
+  bool guardCommitted = false;
+  std::unique_ptr<win::ReplacementFile> newDescriptor;
   auto fail = [&](Step step, std::string reason = {}) {
     result.failedAt = step;
-    if (reason.empty()) reason = revised->table().connection().lastCatalogError();
     result.reason = std::move(reason);
-    if (revised->table().connection().inProtectedWrite()) revised->table().connection().endProtectedWrite(false);
+    if (connection.inProtectedWrite()) connection.endProtectedWrite(false);
     revised->table().closeTable();
+    newDescriptor.reset();  // the prepared descriptor goes; the old one was never touched
     // A read still under way on the old table would hold up the drop on
     // SQLite, whose writers wait for every reader.
     open_.table().closeTable();
-    if (tableMade) {
+    // The rollback took a table made inside the transaction with it; one
+    // the server kept anyway is this run's own, and no descriptor names it.
+    if (tableMade || guardCommitted) {
       dbConnection cleanup;
-      cleanup.dropTable(newTable, source);
+      cleanup.setErrorMode(kErrorsSilent);
+      if (tableMade && cleanup.findTable(newTable, source, nullptr) == 1) cleanup.dropTable(newTable, source);
+      // The old table takes writes again.
+      if (guardCommitted && cleanup.connect(source, kErrorsSilent) == 0)
+        runAll(cleanup, writeGuardStatements(OdbcDialect::forDbmsName(cleanup.dbmsName()).kind(), oldTable, false));
     }
-    std::error_code ec;
-    if (!tempPath.empty()) {
-      fs::remove(tempPath, ec);
-      fs::remove(fs::path(tempPath).replace_extension(".bak"), ec);
-    }
-    // The old descriptor is the old one again, whatever the failed step did.
-    std::string now;
-    if (!oldBytes.empty() && (win::readWholeFile(oldPath, now) != win::FileRead::kRead || now != oldBytes))
-      win::replaceFile(oldPath, oldBytes);
     if (open_.table().connectTable() == 1) open_.table().reselect();
     return result;
   };
 
-  // The open descriptor, read afresh: the new one starts as its copy.
-  if (win::readWholeFile(oldPath, oldBytes) != win::FileRead::kRead || injected(Step::kReadDescriptor)) {
-    oldBytes.clear();
-    return fail(Step::kReadDescriptor);
+  // One revision of this database at a time, on every workstation; the
+  // descriptor read under the claim is the one the new one replaces.
+  if (injected(Step::kClaim)) return fail(Step::kClaim);
+  RevisionClaim claim(oldPath);
+  if (claim.state() == RevisionClaim::kBusy || claim.state() == RevisionClaim::kReplaced) {
+    result.told = claim.state() == RevisionClaim::kBusy ? ids::str::kRevisionElsewhere : ids::str::kChangedElsewhere;
+    return fail(Step::kClaim);
   }
+  if (claim.state() != RevisionClaim::kHeld) return fail(Step::kClaim, claim.error());
+  std::string oldBytes;
+  if (injected(Step::kReadDescriptor) || !claim.read(oldBytes)) return fail(Step::kReadDescriptor);
   revised->reset(newFields_.count());
   if (!revised->readDescriptor(oldPath)) return fail(Step::kReadDescriptor);
+  // Another workstation revised the database since it was opened here: its
+  // descriptor names another table, and this copy would undo that work.
+  if (revised->descriptor().location().table != oldTable ||
+      !revised->descriptor().location().dataSource.sameSource(source)) {
+    result.told = ids::str::kChangedElsewhere;
+    return fail(Step::kReadDescriptor);
+  }
   BadgeDescriptor& next = revised->descriptor();
   next.fields() = newFields_;
   next.setSpecialColumnCount(4);
@@ -278,14 +405,12 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   next.setOldLayout(false);
   for (std::size_t i = 0; i < static_cast<std::size_t>(open_.descriptor().specialColumnCount()) && i < 4; ++i)
     next.specialColumns()[i].sqlType = open_.descriptor().specialColumns()[i].sqlType;
-
-  Filename temp(oldPath);
-  temp.makeUniqueName();
-  tempPath = temp.fullPath();
-  revised->descriptor().setOwnFile(tempPath);
+  next.setOwnFile(oldPath);
 
   // A free table name: one full cycle of numbers at most, and a catalog
-  // that cannot be read is a failure, never taken for "free".
+  // that cannot be read is a failure, never taken for "free". A name taken
+  // after this listing makes the creation fail; nothing is ever dropped to
+  // make room.
   {
     std::vector<std::string> existing;
     if (oldConnection.listTables(existing, source) != 0 || injected(Step::kTableName))
@@ -308,7 +433,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
     }
     if (newTable.empty()) return fail(Step::kTableName, {});
   }
-  revised->descriptor().location().table = newTable;
+  next.location().table = newTable;
 
   if (hooks.logChangeFields) hooks.logChangeFields(*revised);
 
@@ -316,18 +441,20 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   // its rows keeps every other connection from completing a write.
   open_.table().closeTable();
 
-  if (injected(Step::kCreate) || !revised->createTableAndSave(false)) {
-    tableMade = revised->table().connection().findTable(newTable, source, nullptr) == 1;
-    return fail(Step::kCreate);
+  // From here no other connection writes to the old table until the commit,
+  // so the count taken now is the count at the end; the new table is made
+  // inside the same transaction, so that no crash leaves it behind empty.
+  if (connection.connect(source, kErrorsReported) != 0 || injected(Step::kLock) ||
+      connection.beginProtectedWrite(oldTable, keyName) != 1)
+    return fail(Step::kLock, connection.lastSql());
+  {
+    const int16_t mode = connection.setErrorMode(kErrorsSilent);
+    const bool made = !injected(Step::kCreate) && revised->table().createTable();
+    connection.setErrorMode(mode);
+    if (!made) return fail(Step::kCreate, connection.lastCatalogError());
   }
   tableMade = true;
   if (injected(Step::kBind) || revised->table().connectTable() != 1) return fail(Step::kBind);
-
-  // From here no other connection writes to the old table until the swap
-  // is complete or undone, so the count taken now is the count at the end.
-  if (injected(Step::kLock) || revised->table().connection().beginProtectedWrite(oldTable, keyName) != 1)
-    return fail(Step::kLock, revised->table().connection().lastSql());
-  dbConnection& protectedConnection = revised->table().connection();
   // One statement moves the records, so the box climbs by the steps around
   // it; it shows once the work has taken a while.
   std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kModifyingFields);
@@ -335,7 +462,7 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
     if (progress) progress->setPercent(percent);
   };
   const std::string all;
-  result.records = protectedConnection.countRecords(oldTable, keyName, &all);
+  result.records = connection.countRecords(oldTable, keyName, &all);
   if (result.records < 0) return fail(Step::kCopy);
   reached(10);
 
@@ -343,10 +470,10 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
     // Text the new field cannot hold is refused, as every insert refuses it,
     // on drivers that would store it as well as on those that refuse it; the
     // rows are counted first, so the user learns how many.
-    const OdbcDialect dialect = OdbcDialect::forDbmsName(protectedConnection.dbmsName());
+    const OdbcDialect dialect = OdbcDialect::forDbmsName(connection.dbmsName());
     const std::string tooLong = tooLongCondition(*revised, dialect);
     if (!tooLong.empty()) {
-      const int64_t refused = protectedConnection.countRecords(oldTable, keyName, &tooLong);
+      const int64_t refused = connection.countRecords(oldTable, keyName, &tooLong);
       if (refused != 0) {
         result.failed = refused < 0 ? 0 : refused;
         return fail(Step::kCopy, refused < 0 ? std::string() : "String data, right truncation");
@@ -356,31 +483,29 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
     // The driver's words for a statement it refuses go with the failure
     // message, not into a box of their own.
     std::string driverText;
-    auto shown = protectedConnection.notifications.message;
-    protectedConnection.notifications.message = [&driverText](const std::string& text, int, int, int) {
-      driverText = text;
-    };
-    const int16_t mode = protectedConnection.setErrorMode(kErrorsReported);
+    auto shown = connection.notifications.message;
+    connection.notifications.message = [&driverText](const std::string& text, int, int, int) { driverText = text; };
+    const int16_t mode = connection.setErrorMode(kErrorsReported);
     bool ran = false;
     if (!injected(Step::kCopy)) {
       // The statement works beside this thread, which keeps the progress
       // box coming up and drawn while it runs; nothing else touches the
       // connection until it ends.
       const std::string copySql = copyStatement(*revised, dialect, open_.table().orderByText());
-      auto copying = std::async(std::launch::async,
-                                [&protectedConnection, &copySql] { return protectedConnection.execute(copySql) == 1; });
+      auto copying =
+          std::async(std::launch::async, [&connection, &copySql] { return connection.execute(copySql) == 1; });
       while (copying.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) reached(20);
       ran = copying.get();
     }
-    protectedConnection.setErrorMode(mode);
-    protectedConnection.notifications.message = std::move(shown);
+    connection.setErrorMode(mode);
+    connection.notifications.message = std::move(shown);
     if (!ran) {
       result.failed = result.records;
       return fail(Step::kCopy, driverText);
     }
     // Every record of the old table, and no other, went into the new one.
-    if (protectedConnection.rowsChanged() != result.records) {
-      result.copied = std::max<int64_t>(protectedConnection.rowsChanged(), 0);
+    if (connection.rowsChanged() != result.records) {
+      result.copied = std::max<int64_t>(connection.rowsChanged(), 0);
       result.failed = result.records - result.copied;
       return fail(Step::kCopy);
     }
@@ -389,34 +514,83 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   }
   // The counters of new fields go on after the copied records.
   for (std::size_t j = 0; j < carriedFrom_.size(); ++j) {
-    FieldDefinition& f = revised->descriptor().fields().fields[j];
+    FieldDefinition& f = next.fields().fields[j];
     if (f.type == FieldDefinition::kCounter && carriedFrom_[j] < 0)
       f.counterValue += static_cast<uint32_t>(result.copied) * f.counterIncrement;
   }
 
   // Both tables counted on the protected connection: nothing more may be in
   // the old one than was copied into the new one.
-  const int64_t oldNow = protectedConnection.countRecords(oldTable, keyName, &all);
-  const int64_t newNow = protectedConnection.countRecords(newTable, keyName, &all);
+  const int64_t oldNow = connection.countRecords(oldTable, keyName, &all);
+  const int64_t newNow = connection.countRecords(newTable, keyName, &all);
   if (injected(Step::kCount) || oldNow != result.copied || newNow != result.copied) return fail(Step::kCount);
+  const OdbcDialect::Kind kind = OdbcDialect::forDbmsName(connection.dbmsName()).kind();
+  if (!runAll(connection, writeGuardStatements(kind, oldTable, true))) return fail(Step::kCount, connection.lastSql());
+  reached(85);
+
+  // The new descriptor is written out beside the old one before the commit
+  // (the old one kept as the backup), so that after the commit only a
+  // rename is left to do.
+  const std::string backupPath = fs::path(oldPath).replace_extension(".bak").string();
+  const std::string name = fs::path(oldPath).filename().string();
+  {
+    const std::string bytes = next.fileBytes();
+    win::ReplacementFile backup(backupPath, claim.mode(), "." + fs::path(backupPath).filename().string() + ".revising");
+    newDescriptor = std::make_unique<win::ReplacementFile>(oldPath, claim.mode(), "." + name + ".revising");
+    if (injected(Step::kWrite) || bytes.empty() || !backup.write(oldBytes) || !backup.commit() ||
+        !newDescriptor->write(bytes) || fsync(newDescriptor->descriptor()) != 0)
+      return fail(Step::kWrite, newDescriptor->error()  ? std::strerror(newDescriptor->error())
+                                : backup.error() ? std::strerror(backup.error())
+                                                 : std::string());
+  }
   reached(90);
 
-  // The old table's cursor ends, so that its reads hold nothing the drop
-  // and the commit must wait for.
-  open_.table().closeTable();
-  if (injected(Step::kDrop) || revised->table().connection().dropTable(oldTable, source) != 1)
-    return fail(Step::kDrop);
-  // The new descriptor replaces the old one whole (a temporary renamed over
-  // it); the old one becomes the backup.
-  if (injected(Step::kSwap) || !revised->descriptor().save(oldPath, true)) return fail(Step::kSwap);
-  if (injected(Step::kCommit) || revised->table().connection().endProtectedWrite(true) != 1) return fail(Step::kCommit);
+  // The commit: when its answer does not come, what the server did is found
+  // out before anything is undone. The new table is there with every record
+  // only when the commit took effect (it was made in the same transaction).
+  const bool answerLost = injected(Step::kCommit);
+  if (connection.endProtectedWrite(true) != 1 || answerLost) {
+    connection.disconnect();
+    dbConnection probe;
+    probe.setErrorMode(kErrorsSilent);
+    const int found = probe.findTable(newTable, source, nullptr);
+    const int64_t rows = found == 1 ? probe.countRecords(newTable, keyName, &all) : -1;
+    if (found != 1 || rows != result.copied) {
+      // Not committed, or not known: the old descriptor and table stay, and
+      // a table the server may still hold is left alone unless it is known
+      // to be there.
+      tableMade = found == 1;
+      guardCommitted = found == 1;
+      return fail(Step::kCommit, found == 0 ? "the server did not commit" : "the server did not answer");
+    }
+  }
+  guardCommitted = true;
+
+  // The swap: only over the descriptor this run read under its claim.
+  if (injected(Step::kSwap) || !claim.unchanged(oldBytes) || !newDescriptor->commit())
+    return fail(Step::kSwap, newDescriptor->error() ? std::strerror(newDescriptor->error()) : "");
+  tableMade = false;  // named by the descriptor now
+  newDescriptor.reset();
+  reached(95);
+
+  // The old table goes in a step of its own; when it cannot go it is a
+  // leftover that no descriptor names, and the revision stands. It goes
+  // only while it holds just what was copied: a record written there by a
+  // workstation that ignored the revision stays rather than being lost.
+  {
+    dbConnection dropping;
+    dropping.setErrorMode(kErrorsSilent);
+    bool dropped = false;
+    if (!injected(Step::kDrop) && dropping.connect(source, kErrorsSilent) == 0 &&
+        dropping.beginProtectedWrite(oldTable, keyName) == 1) {
+      const bool same = dropping.countRecords(oldTable, keyName, &all) == result.copied;
+      dropped = same && dropping.dropTable(oldTable, source) == 1;
+      dropped = dropping.endProtectedWrite(dropped) == 1 && dropped;
+    }
+    result.oldTableKept = !dropped;
+  }
   reached(100);
   progress.reset();
-  revised->table().closeTable();
-
-  std::error_code ec;
-  fs::remove(tempPath, ec);
-  fs::remove(fs::path(tempPath).replace_extension(".bak"), ec);
   result.rebuilt = true;
   return result;
 }

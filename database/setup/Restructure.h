@@ -1,12 +1,14 @@
 // Rebuilding the open badge database with a new field list: a new table
 // with the new columns, every record copied into it by one statement inside
 // the server, then table and descriptor swapped. This is the one road that
-// drops a table full of people's data, so it never loses a record: the
-// copied rows are counted, other writers are kept out while the records
-// move, the old table goes only in the same transaction that holds every
-// record in the new one and only once the new descriptor is in place, and
-// any failure leaves the old table, the old descriptor and the open
-// database as they were.
+// drops a table full of people's data, so no crash, lost answer or second
+// workstation may leave a database that opens empty or not at all: one
+// revision runs at a time (a lock on the descriptor file that every
+// workstation honours); the new table is made and filled in one
+// transaction, committed with the old table still there; only then does the
+// new descriptor replace the old one, and only after that does the old
+// table go. Until the descriptor is replaced, the old descriptor and table
+// hold every record; afterwards the new ones do.
 #pragma once
 
 #include "database/dbStruct.h"
@@ -24,16 +26,18 @@ class Restructure {
   // The steps, in the order they run; a failure names its step.
   enum class Step {
     kNone,
+    kClaim,           // this database's one revision claimed
     kReadDescriptor,  // the open database's descriptor read again
     kTableName,       // a free name for the new table
-    kCreate,          // the new descriptor written and its table made
-    kBind,            // the new table bound for inserting
     kLock,            // other writers kept out of the old table
+    kCreate,          // the new table made
+    kBind,            // the new table bound for inserting
     kCopy,            // the records copied
     kCount,           // both tables counted under that protection
+    kWrite,           // the new descriptor written beside the old one
+    kCommit,          // the new table and its records made lasting
+    kSwap,            // the new descriptor put in place of the old one
     kDrop,            // the old table dropped
-    kSwap,            // the new descriptor written over the old one
-    kCommit,          // the copy and the drop made lasting
   };
 
   struct Result {
@@ -43,13 +47,20 @@ class Restructure {
     int64_t copied = 0;   // inserted into the new one
     int64_t failed = 0;   // records the new table refused
     std::string reason;   // the driver's text, when one was given
+    // A string that says what happened instead of the step's failure
+    // (another workstation revising, or having revised, this database).
+    int told = 0;
+    // The old table could not be dropped after the swap: a leftover that
+    // no descriptor names.
+    bool oldTableKept = false;
   };
 
   struct Hooks {
     // The activity log's "Change Fields" entry, with the new descriptor.
     std::function<void(const dbData& revised)> logChangeFields;
     // Tests only: answers true to make a step fail at that point, the way
-    // the step fails for real.
+    // the step fails for real; at kCommit the commit runs and its answer is
+    // taken as lost.
     std::function<bool(Step step)> injectFailure;
   };
 

@@ -212,6 +212,10 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   Restructure restructure(db_, fields, setChanged_ != 0);
   result_ = restructure.run(hooks);
   if (result_.rebuilt) return 0;
+  if (result_.told != 0) {
+    showMessage(kErrorHeader, fw::loadString(result_.told), 0, kStyleWarning);
+    return 1;
+  }
   // Says which step failed and how far the copy came; the database is as
   // it was.
   zString text = fillText(fw::loadString(ids::str::kRestructureFailed),

@@ -334,6 +334,28 @@ ReplacementFile::ReplacementFile(const std::string& target, unsigned mode) : tar
   }
 }
 
+ReplacementFile::ReplacementFile(const std::string& target, unsigned mode, const std::string& fixedTemporaryName)
+    : target_(target) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error_ = EEXIST;
+    return;
+  }
+  const auto slash = target.rfind('/');
+  temporary_ = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + fixedTemporaryName;
+  unlink(temporary_.c_str());
+  fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    error_ = errno;
+    temporary_.clear();
+    return;
+  }
+  if (fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) {
+    error_ = errno;
+    discard();
+  }
+}
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 std::string ReplacementFile::writePath() const {

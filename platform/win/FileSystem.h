@@ -116,6 +116,10 @@ class ReplacementFile {
   // Refused (not open) when the target names a link or anything but a
   // plain file, or when the folder takes no new file; `error` says why.
   explicit ReplacementFile(const std::string& nativeTarget, unsigned mode = 0600);
+  // The same with a temporary of a fixed name beside the target, for a
+  // writer that alone uses that name (one holding a lock): a temporary left
+  // there by an interrupted write is removed, not followed, and made anew.
+  ReplacementFile(const std::string& nativeTarget, unsigned mode, const std::string& fixedTemporaryName);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

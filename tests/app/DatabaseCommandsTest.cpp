@@ -904,6 +904,13 @@ TEST_F(DatabaseCommandsTest, ReviseFieldsRebuildsAndReopensTheDatabase) {
     EXPECT_EQ(asked.back().kind, "dialog");
     const std::vector<int> events = logged();
     EXPECT_NE(std::find(events.begin(), events.end(), 46), events.end()) << "Change Fields logged";
+    // The line lists the fields the revision left, not the old ones.
+    const std::string log = readFileBytes(data + "vellacard.TXT");
+    const std::size_t line = log.rfind("\r\n46");
+    ASSERT_NE(line, std::string::npos);
+    const std::string changeFields = log.substr(line + 2, log.find("\r\n", line + 2) - line - 2);
+    EXPECT_EQ(changeFields.find("Department"), std::string::npos) << changeFields;
+    EXPECT_NE(changeFields.find(std::string(db.descriptor().fields().fields[0].name)), std::string::npos) << changeFields;
     frame.reset();
     dbConnection cleanup;
     cleanup.dropTable("Badges1", source(driver));

@@ -281,6 +281,26 @@ TEST_P(CatalogTest, NamesLongerThanTheDriverKeepsAreRefused) {
   }
 }
 
+// A table whose unique index cannot be made (its name already taken by an
+// index of another table) would take duplicate keys: the creation fails,
+// says why and leaves no table behind, also inside a protected write.
+TEST_P(CatalogTest, ATableWithoutItsUniqueIndexIsNotCreated) {
+  db_.dropTable("Other", source_);
+  ASSERT_EQ(runSql(source_, "CREATE TABLE \"Other\" (\"Key\" float8)"), "");
+  ASSERT_EQ(runSql(source_, "CREATE INDEX \"" + table_ + "_idx\" ON \"Other\" (\"Key\")"), "");
+  const ColumnDescription columns[] = {{"Key", "float8"}, {"Name", "varchar(10)"}};
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "protected write" : "own statements");
+    db_.setErrorMode(kErrorsSilent);
+    if (inTransaction) ASSERT_EQ(db_.beginProtectedWrite("Other", "Key"), 1);
+    EXPECT_EQ(db_.createTableWithIndex(table_, source_, columns, 2), 0);
+    EXPECT_NE(db_.lastCatalogError().find("unique index"), std::string::npos) << db_.lastCatalogError();
+    if (inTransaction) EXPECT_EQ(db_.endProtectedWrite(true), 1) << "the transaction still works";
+    EXPECT_EQ(db_.findTable(table_, source_, nullptr), 0);
+  }
+  db_.dropTable("Other", source_);
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(CatalogTest);
 
 // Catalog texts of any length are read whole (SQLite keeps long names).

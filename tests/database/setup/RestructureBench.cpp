@@ -1,6 +1,8 @@
-// The restructure of a 100,000-record badge table (one field added, one
-// removed) against a plain INSERT INTO new SELECT ... FROM old through
-// unixODBC on the same data source in the same run, on both drivers.
+// The restructure of a badge table of 100,000 or 1,000,000 records (one
+// field added, one removed) against a plain CREATE TABLE, INSERT INTO new
+// SELECT ... FROM old and DROP through unixODBC on the same data source in
+// the same run, on both drivers. Each size runs alone with
+// --benchmark_filter, so that the process's peak memory is its own.
 #include "database/dbData.h"
 #include "database/setup/Restructure.h"
 #include "tests/database/BenchBadgeTable.h"
@@ -16,18 +18,16 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
-
 // A copy of the shared bench table under a name of its own, with its
 // descriptor written, so that each restructure starts from the same rows.
 struct BenchDatabase {
   TempDir dir;
   dbData db;
 
-  BenchDatabase(TestDriver driver) {
+  BenchDatabase(TestDriver driver, int records) {
     BenchBadgeTables& data = BenchBadgeTables::instance();
-    data.ensure(driver, kRecords);
-    describeBenchTable(db, driver, data.sources(), kRecords);
+    data.ensure(driver, records);
+    describeBenchTable(db, driver, data.sources(), records);
     const std::string source = db.table().connection().quoteIdentifier(db.descriptor().location().table);
     db.descriptor().location().table = "Restructured";
     db.descriptor().location().driver = driver == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL ANSI";
@@ -62,14 +62,15 @@ struct BenchDatabase {
 
 void restructure(benchmark::State& state, TestDriver driver) {
   benchApp();  // the progress box
+  const auto records = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    auto bench = std::make_unique<BenchDatabase>(driver);
+    auto bench = std::make_unique<BenchDatabase>(driver, records);
     if (bench->db.table().connectTable() != 1 || bench->db.table().selectAll() != 1) benchFail("cannot open the copy");
     state.ResumeTiming();
     Restructure run(bench->db, bench->newFields(), false);
     const Restructure::Result result = run.run();
-    if (!result.rebuilt || result.copied != kRecords)
+    if (!result.rebuilt || result.copied != records)
       benchFail("restructure failed at step " + std::to_string(static_cast<int>(result.failedAt)) + " after " +
                 std::to_string(result.copied) + " of " + std::to_string(result.records) + " records: " + result.reason);
     state.PauseTiming();
@@ -80,11 +81,12 @@ void restructure(benchmark::State& state, TestDriver driver) {
 
 // The same new table made and filled by one statement on the driver.
 void plainInsertSelect(benchmark::State& state, TestDriver driver) {
+  const auto records = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    auto bench = std::make_unique<BenchDatabase>(driver);
+    auto bench = std::make_unique<BenchDatabase>(driver, records);
     dbData target;
-    describeBenchTable(target, driver, BenchBadgeTables::instance().sources(), kRecords);
+    describeBenchTable(target, driver, BenchBadgeTables::instance().sources(), records);
     target.descriptor().location().table = "Plain";
     target.descriptor().fields().fields = bench->newFields();
     if (!target.table().createTable()) benchFail("cannot create the plain table");
@@ -98,16 +100,20 @@ void plainInsertSelect(benchmark::State& state, TestDriver driver) {
     std::string dropSql = "DROP TABLE " + q("Restructured");
     if (!plain.execute(dropSql)) benchFail("plain drop");
     std::string countSql = "SELECT COUNT(*) FROM " + q("Plain");
-    if (plainCount(plain, countSql) != kRecords) benchFail("plain copy lost records");
+    if (plainCount(plain, countSql) != records) benchFail("plain copy lost records");
     state.PauseTiming();
     bench.reset();
     state.ResumeTiming();
   }
 }
 
-BENCHMARK_CAPTURE(plainInsertSelect, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(restructure, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(plainInsertSelect, PostgreSQL, TestDriver::kPostgres)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(restructure, PostgreSQL, TestDriver::kPostgres)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(plainInsertSelect, SQLite, TestDriver::kSqlite)
+    ->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK_CAPTURE(restructure, SQLite, TestDriver::kSqlite)
+    ->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK_CAPTURE(plainInsertSelect, PostgreSQL, TestDriver::kPostgres)
+    ->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK_CAPTURE(restructure, PostgreSQL, TestDriver::kPostgres)
+    ->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 }  // namespace

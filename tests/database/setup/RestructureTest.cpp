@@ -13,6 +13,7 @@
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/PlainOdbc.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileSizeLimit.h"
 #include "platform/win/FileSystem.h"
 
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -77,6 +80,48 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
     before = rows(kTable);
     ASSERT_EQ(before.size(), static_cast<std::size_t>(kRecords));
   }
+  // Back to the database of SetUp, whatever a run left.
+  void restore() {
+    db.table().closeTable();
+    dropTables();
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    fs::create_directories(dir.file("Staff.~~~"));
+    ASSERT_TRUE(win::replaceFile(db.descriptor().ownFile(), originalDescriptor));
+    ASSERT_TRUE(db.table().createTable());
+    fillTable();
+    ASSERT_EQ(db.table().connectTable(), 1);
+    ASSERT_EQ(db.table().selectAll(), 1);
+  }
+  // What Open shows from the descriptor at the database's path: every
+  // record, or -1 when it does not open.
+  int64_t recordsOpenShows() {
+    dbData reopened;
+    if (!reopened.readDescriptor(db.descriptor().ownFile()) || reopened.table().connectTable() != 1 ||
+        reopened.table().selectAll() != 1)
+      return -1;
+    const int64_t shown = reopened.table().tableCount();
+    reopened.table().closeTable();
+    return shown;
+  }
+  // A revision in a process of its own, on the database as Open reads it:
+  // 0 rebuilt, 1 told that another workstation revises or revised it, 2
+  // any other failure; -2 when the hook killed the process.
+  int revisionInChild(const std::function<bool(Step)>& hook) {
+    db.table().closeTable();  // no SQLite lock of this process goes into the child
+    return runInChild(
+        [&] {
+          dbData opened;
+          if (!opened.readDescriptor(db.descriptor().ownFile()) || opened.table().connectTable() != 1 ||
+              opened.table().selectAll() != 1)
+            return 3;
+          Restructure restructure(opened, revisedFields(), false);
+          Restructure::Hooks hooks;
+          hooks.injectFailure = hook;
+          const Restructure::Result result = restructure.run(hooks);
+          return result.rebuilt ? 0 : result.told != 0 ? 1 : 2;
+        },
+        1);
+  }
   void TearDown() override {
     db.table().closeTable();
     dropTables();
@@ -88,7 +133,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
 
   void dropTables() {
     dbConnection cleanup;
-    for (const char* table : {"Badges", "Badges1", "Badges2"}) cleanup.dropTable(table, source());
+    for (const char* table : {"Badges", "Badges1", "Badges2", "Badges3"}) cleanup.dropTable(table, source());
   }
 
   void fillTable() {
@@ -272,29 +317,32 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
     Step step;
     bool sizeLimit;
   } cases[] = {
-      {"descriptor write on a full disk", Step::kCreate, true},
+      {"descriptor write on a full disk", Step::kWrite, true},
+      {"claim", Step::kClaim, false},
       {"descriptor read", Step::kReadDescriptor, false},
       {"table catalog", Step::kTableName, false},
+      {"lock", Step::kLock, false},
       {"table creation", Step::kCreate, false},
       {"binding", Step::kBind, false},
-      {"lock", Step::kLock, false},
       {"copy", Step::kCopy, false},
       {"count", Step::kCount, false},
-      {"drop", Step::kDrop, false},
+      {"descriptor write", Step::kWrite, false},
       {"final rename", Step::kSwap, false},
-      {"commit", Step::kCommit, false},
   };
   for (const auto& c : cases) {
+    // The database file of SQLite would meet the size limit before the
+    // descriptor does.
+    if (c.sizeLimit && !postgres()) continue;
     SCOPED_TRACE(c.name);
     Restructure restructure(db, revisedFields(), false);
     Restructure::Hooks hooks;
-    hooks.injectFailure = [&c](Step step) { return !c.sizeLimit && step == c.step; };
-    Restructure::Result result;
-    {
-      std::unique_ptr<FileSizeLimit> limit;
-      if (c.sizeLimit) limit = std::make_unique<FileSizeLimit>(64);
-      result = restructure.run(hooks);
-    }
+    std::unique_ptr<FileSizeLimit> limit;
+    hooks.injectFailure = [&](Step step) {
+      if (c.sizeLimit && step == c.step) limit = std::make_unique<FileSizeLimit>(64);
+      return !c.sizeLimit && step == c.step;
+    };
+    const Restructure::Result result = restructure.run(hooks);
+    limit.reset();
     EXPECT_FALSE(result.rebuilt);
     EXPECT_EQ(result.failedAt, c.step);
     if (c.step == Step::kCopy) {
@@ -308,6 +356,142 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
     EXPECT_EQ(db.table().tableCount(), kRecords);
     EXPECT_EQ(db.table().firstRecord(), 1);
   }
+}
+
+// Another connection takes the chosen table name after the listing: the
+// creation fails, and that table keeps its row.
+TEST_P(RestructureTest, ATableNameTakenAfterTheListingIsNeverDropped) {
+  Restructure restructure(db, revisedFields(), false);
+  Restructure::Hooks hooks;
+  hooks.injectFailure = [&](Step step) {
+    if (step == Step::kLock) {
+      EXPECT_EQ(runSql(source(), "CREATE TABLE " + q("Badges1") + " (" + q("Datakey") + " float8)"), "");
+      EXPECT_EQ(runSql(source(), "INSERT INTO " + q("Badges1") + " VALUES (7)"), "");
+    }
+    return false;
+  };
+  const Restructure::Result result = restructure.run(hooks);
+  EXPECT_FALSE(result.rebuilt);
+  EXPECT_EQ(result.failedAt, Step::kCreate);
+  EXPECT_EQ(count("Badges1"), 1);
+  EXPECT_EQ(rows(kTable), before);
+  EXPECT_EQ(recordsOpenShows(), kRecords);
+}
+
+// After the commit the revision stands: a commit whose answer was lost is
+// found to have taken effect, and an old table that cannot be dropped is a
+// leftover no descriptor names.
+TEST_P(RestructureTest, AfterTheCommitTheRevisionStands) {
+  for (const Step step : {Step::kCommit, Step::kDrop}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    restore();
+    Restructure restructure(db, revisedFields(), false);
+    Restructure::Hooks hooks;
+    hooks.injectFailure = [step](Step at) { return at == step; };
+    const Restructure::Result result = restructure.run(hooks);
+    db.table().closeTable();
+    EXPECT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
+    EXPECT_EQ(result.oldTableKept, step == Step::kDrop);
+    EXPECT_EQ(tableExists(kTable), step == Step::kDrop);
+    EXPECT_EQ(count("Badges1"), kRecords);
+    EXPECT_EQ(recordsOpenShows(), kRecords);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"Staff.bak", "Staff.idc"}));
+  }
+}
+
+// A process killed at every step boundary and inside the commit: Open then
+// shows every record, and the next revision completes, leaving no temporary.
+TEST_P(RestructureTest, AKilledRevisionLeavesADatabaseThatOpensWhole) {
+  struct KillPoint {
+    Step step;
+    int delayMicroseconds;  // after the step starts; -1 at its start
+  };
+  std::vector<KillPoint> points;
+  for (Step step : {Step::kClaim, Step::kReadDescriptor, Step::kTableName, Step::kLock, Step::kCreate, Step::kBind,
+                    Step::kCopy, Step::kCount, Step::kWrite, Step::kCommit, Step::kSwap, Step::kDrop})
+    points.push_back({step, -1});
+  for (int delay : {0, 300, 1000, 3000}) points.push_back({Step::kCommit, delay});
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(point.step)) + " +" + std::to_string(point.delayMicroseconds));
+    restore();
+    const int answer = revisionInChild([&point](Step step) {
+      if (step != point.step) return false;
+      if (point.delayMicroseconds < 0) kill(getpid(), SIGKILL);
+      std::thread([delay = point.delayMicroseconds] {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        kill(getpid(), SIGKILL);
+      }).detach();
+      return false;
+    });
+    EXPECT_TRUE(answer == -2 || answer == 0) << answer;
+    EXPECT_EQ(recordsOpenShows(), kRecords);
+    // The next revision runs over whatever was left.
+    ASSERT_EQ(db.table().connectTable(), 1);
+    dbData again;
+    ASSERT_TRUE(again.readDescriptor(db.descriptor().ownFile()));
+    ASSERT_EQ(again.table().connectTable(), 1);
+    ASSERT_EQ(again.table().selectAll(), 1);
+    const Restructure::Result result = Restructure(again, again.descriptor().fields().fields, false).run();
+    again.table().closeTable();
+    EXPECT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
+    EXPECT_EQ(recordsOpenShows(), kRecords);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"Staff.bak", "Staff.idc"}));
+  }
+}
+
+// The server ends the session while the commit runs: whatever it did, the
+// run finds out before it undoes anything, and Open shows every record.
+TEST_P(RestructureTest, ASessionEndedByTheServerDuringTheCommitLosesNothing) {
+  if (!postgres()) GTEST_SKIP() << "SQLite has no server";
+  for (const int delay : {0, 500, 2000}) {
+    SCOPED_TRACE(delay);
+    restore();
+    std::thread server;
+    Restructure restructure(db, revisedFields(), false);
+    Restructure::Hooks hooks;
+    hooks.injectFailure = [&](Step step) {
+      if (step == Step::kCommit)
+        server = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::microseconds(delay));
+          PlainOdbc admin(dbConnection::connectionText(source()));
+          std::string sql = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                            "current_database() AND pid <> pg_backend_pid()";
+          admin.execute(sql);
+        });
+      return false;
+    };
+    const Restructure::Result result = restructure.run(hooks);
+    server.join();
+    db.table().closeTable();
+    if (!result.rebuilt) {
+      EXPECT_EQ(result.failedAt, Step::kCommit) << result.reason;
+      expectOldDatabaseWhole();
+    }
+    EXPECT_EQ(recordsOpenShows(), kRecords);
+  }
+}
+
+// Two revisions started together: one runs, the other is told, and Open
+// shows every record.
+TEST_P(RestructureTest, TwoRevisionsStartedTogetherOneRunsTheOtherIsTold) {
+  db.table().closeTable();
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2; ++i) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(revisionInChild([](Step) { return false; }));
+    children.push_back(child);
+  }
+  std::vector<int> answers;
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    answers.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+  EXPECT_EQ(recordsOpenShows(), kRecords);
+  EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"Staff.bak", "Staff.idc"}));
 }
 
 // A row the new table refuses (a first name longer than its new length)
