@@ -28,6 +28,7 @@
 #include "platform/framework/StatusBar.h"
 #include "resources/Ids.h"
 
+#include <QMenuBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -301,6 +302,8 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
     descriptor.setSelectedDesign(shownBefore);
     return;
   }
+  // The view's menu offers the dossier display now that a design is chosen.
+  if (fw::MdiChild* view = frame.databaseView()) frame.updateCommandStates(view->ownMenu());
   if (displayOn) frame.refreshDatabaseView();
 }
 

@@ -29,6 +29,7 @@ Read fromBytes(std::string bytes, CustomCardSize& size) {
   stream.readString(header);
   int32_t version = 0;
   if (stream.good() && header == kHeader) stream.readInt(version);
+  if (stream.good() && header == kHeader && version != kVersion) return Read::kOtherVersion;
   CustomCardSize read;
   if (stream.good() && version == kVersion) {
     stream.readFloat(read.width);

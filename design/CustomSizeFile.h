@@ -17,9 +17,10 @@ inline constexpr int32_t kVersion = 1;
 
 std::string bytesOf(const CustomCardSize& size);
 
-enum class Read { kLoaded, kCannotOpen, kInvalid };
+enum class Read { kLoaded, kCannotOpen, kInvalid, kOtherVersion };
 // Fills `size` only from a whole record of the known version whose values
-// are both finite and above 0; otherwise `size` stays as it was.
+// are both finite and above 0; otherwise `size` stays as it was. A file of
+// another version (its header right) is kOtherVersion, read no further.
 Read fromBytes(std::string bytes, CustomCardSize& size);
 Read fromFile(const std::string& path, CustomCardSize& size);
 // Puts the file in place at once: a failed write keeps the old file.

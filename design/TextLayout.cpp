@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -41,11 +42,12 @@ constexpr char kBlank = ' ';
 constexpr char kReturn = '\r';
 constexpr char kLineFeed = '\n';
 
-// The font a font record names, made on a display: the point size gives the height.
-std::unique_ptr<DisplayFont> makeFont(zDisplay& display, const myFontSpec& spec) {
+// The font a font record names, made on a display: the point size gives the
+// height, at most `largestPixels` either way.
+std::unique_ptr<DisplayFont> makeFont(zDisplay& display, const myFontSpec& spec, int32_t largestPixels) {
   LogFont lf = static_cast<const LogFont&>(spec);
-  lf.height = spec.heightForDisplay(display.pixelsPerInchY());
-  lf.width = spec.widthForDisplay();
+  lf.height = std::clamp(spec.heightForDisplay(display.pixelsPerInchY()), -largestPixels, largestPixels);
+  lf.width = std::clamp(spec.widthForDisplay(), -largestPixels, largestPixels);
   return display.createFont(lf);
 }
 
@@ -64,12 +66,12 @@ void applyTagEvents(int32_t entry, myFontSpec& spec) {
 // selected until the next switch; the display's own selection comes back.
 class SpanFont {
  public:
-  SpanFont(zDisplay& display, const myFontSpec& start)
-      : display_(display), spec_(start), original_(display.selectedFont()) {}
+  SpanFont(zDisplay& display, const myFontSpec& start, int32_t largestPixels)
+      : display_(display), spec_(start), original_(display.selectedFont()), largestPixels_(largestPixels) {}
   ~SpanFont() { display_.selectFont(original_); }
   void apply(int32_t entry) {
     applyTagEvents(entry, spec_);
-    auto next = makeFont(display_, spec_);
+    auto next = makeFont(display_, spec_, largestPixels_);
     display_.selectFont(next.get());
     made_ = std::move(next);
   }
@@ -78,6 +80,7 @@ class SpanFont {
   zDisplay& display_;
   myFontSpec spec_;
   const DisplayFont* original_;
+  int32_t largestPixels_;
   std::unique_ptr<DisplayFont> made_;
 };
 
@@ -106,18 +109,30 @@ void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justif
   DisplayStateScope state(display);
   display.setTextColor(rect_.textColour);
 
-  int32_t size = base.pointSize;
-  if (size == 0) size = mulDiv(std::abs(base.height), 720, display.pixelsPerInchY());
-
   ZoomDisplay zoom(zoomDeviceOf(display));
   const ZoomRect device = zoom.toDeviceRect({{rect.left, rect.top}, {rect.right, rect.bottom}});
+  // The text is clipped to its rectangle on the badge: a character taller
+  // than both shows nothing more, and would only cost its glyph's memory.
+  const DisplaySize surface = display.extent();
+  largestFontPixels_ = static_cast<int32_t>(std::max<int64_t>(
+      1, std::min<int64_t>({std::max<int64_t>(int64_t{device.bottomRight.x} - device.topLeft.x,
+                                              int64_t{device.bottomRight.y} - device.topLeft.y),
+                            std::max(surface.cx, surface.cy), std::numeric_limits<int16_t>::max()})));
+
+  int64_t size = base.pointSize;
+  if (size == 0)
+    size = mulDiv(static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{base.height}), largestFontPixels_)), 720,
+                  display.pixelsPerInchY());
+  const int64_t largestTenths = int64_t{largestFontPixels_} * 720 / std::max(1, display.pixelsPerInchY());
+  size = std::clamp<int64_t>(size, std::numeric_limits<int16_t>::min(),
+                             std::min<int64_t>(largestTenths, std::numeric_limits<int16_t>::max()));
   std::unique_ptr<DisplayFont> selected;
   DisplayRect area;
   int32_t lineLength = 0, extent = 0, lines = 0;
   for (;;) {
     drawFont = base;
     drawFont.pointSize = static_cast<int16_t>(size);
-    auto next = makeFont(display, drawFont);
+    auto next = makeFont(display, drawFont, largestFontPixels_);
     display.selectFont(next.get());
     selected = std::move(next);
     const int32_t margin = display.textMetrics().averageCharWidth / 2;
@@ -314,7 +329,7 @@ DisplaySize TextLayout::nextLine(zDisplay& display, zString& text, int32_t lineL
 
 DisplaySize TextLayout::measureSpan(const zString& text, int32_t start, int32_t end, int32_t* descent,
                                        zDisplay& display) {
-  SpanFont spanFont(display, drawFont);
+  SpanFont spanFont(display, drawFont, largestFontPixels_);
   DisplaySize total{0, 0};
   int32_t deepest = 0;
   const std::string_view view(text);
@@ -347,7 +362,7 @@ DisplaySize TextLayout::measureSpan(const zString& text, int32_t start, int32_t 
 void TextLayout::drawSpan(DisplayPoint point, const zString& text, int32_t start, int32_t end,
                              zDisplay& display) {
   DisplayStateScope state(display);
-  SpanFont spanFont(display, drawFont);
+  SpanFont spanFont(display, drawFont, largestFontPixels_);
   display.setTextAlign(true, true);
   display.moveTo(point);
   while (start < end && text[static_cast<std::size_t>(start)] == kBlank) ++start;

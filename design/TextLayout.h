@@ -6,6 +6,8 @@
 
 #include "design/DataRectangle.h"
 
+#include <limits>
+
 class TextLayout {
  public:
   explicit TextLayout(const DataRectangle& rect) : rect_(rect) {}
@@ -25,4 +27,6 @@ class TextLayout {
 
  private:
   const DataRectangle& rect_;
+  // The tallest character the drawn text may have, in device pixels.
+  int32_t largestFontPixels_ = std::numeric_limits<int32_t>::max();
 };

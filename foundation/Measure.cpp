@@ -1,5 +1,7 @@
 #include "foundation/Measure.h"
 
+#include "platform/framework/PictureFormat.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +46,13 @@ void MeasureEdit::showValue() {
   setPicture(picture);
   // Converted on a copy: the bound value stays exactly what it was.
   if (bound_) setEntry(fixedPoint(shownLength(*bound_), pictureDecimals(picture)));
+}
+
+bool MeasureEdit::canShow(double inches) const {
+  const zString& picture = metricFlag() ? metricPicture_ : inchPicture_;
+  const zString text = fixedPoint(shownLength(inches), pictureDecimals(picture));
+  const fw::PictureFormat::Result fitted = fw::PictureFormat(picture).fit(text);
+  return fitted.state == fw::PictureFormat::State::Acceptable && fitted.text == text;
 }
 
 void MeasureEdit::storeValue() {

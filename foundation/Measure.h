@@ -29,6 +29,8 @@ class MeasureEdit : public fw::FormattedEdit {
   void storeValue() override;
 
   float* bound() const { return bound_; }
+  // Whether the edit, in the current unit, can show `inches` whole.
+  bool canShow(double inches) const;
 
  private:
   float* bound_;

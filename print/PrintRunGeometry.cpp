@@ -9,7 +9,12 @@
 namespace {
 
 using ids::str::kLeftMarginOutside, ids::str::kTopMarginOutside, ids::str::kNoRowsOrColumns,
-    ids::str::kNotFitHorizontally, ids::str::kNotFitVertically, ids::str::kStartTooLarge;
+    ids::str::kNotFitHorizontally, ids::str::kNotFitVertically, ids::str::kStartTooLarge,
+    ids::str::kHeaderFooterOverlap;
+
+// Lengths closer than this (inches) count as equal: the gaps are cut to
+// whole thousandths and floats carry less.
+constexpr double kTolerance = 0.0005;
 
 // How many badges of `size` with `gap` between them fit from `start` to
 // `end`, at least 1.
@@ -141,6 +146,43 @@ void PrintGeometry::applyDefaultLayout(const PrinterPage& page) {
   centreHorizontally(page);
 }
 
+void PrintGeometry::fitToPage(const PrinterPage& page) {
+  compute(page, false);
+  const bool fits = layout.leftMargin >= offsetX && layout.topMargin >= offsetY && layout.columns > 0 &&
+                    layout.rows > 0 && fitsHorizontally() && fitsVertically();
+  if (fits) return;
+  // The default layout of the new page, as a first dialog makes it.
+  layout.leftMargin = offsetX;
+  layout.topMargin = offsetY;
+  applyDefaultLayout(page);
+  compute(page, false);
+}
+
+bool PrintGeometry::headerOrFooterOverlapsBadges() const {
+  if (layout.rows <= 0 || layout.columns <= 0) return false;
+  const double top = layout.topMargin;
+  const double bottom = top + (double{badgeHeight} + layout.verticalGap) * layout.rows - layout.verticalGap;
+  const bool header = headerHeight > 0 && top < double{offsetY} + headerHeight - kTolerance;
+  const bool footer =
+      footerHeight > 0 && bottom > double{offsetY} + printableHeight - footerHeight + kTolerance;
+  return header || footer;
+}
+
+void PrintGeometry::makeRoomForHeaderFooter(const PrinterPage& page) {
+  if (rowsSetByUser || !headerOrFooterOverlapsBadges()) return;
+  centreVertically(page);
+}
+
+bool PrintGeometry::fitsHorizontally() const {
+  const double hg = layout.horizontalGap;
+  return double{printableWidth} + offsetX >= (badgeWidth + hg) * layout.columns + layout.leftMargin - hg;
+}
+
+bool PrintGeometry::fitsVertically() const {
+  const double vg = layout.verticalGap;
+  return double{printableHeight} + offsetY >= (badgeHeight + vg) * layout.rows + layout.topMargin - vg;
+}
+
 bool PrintGeometry::validate(const std::function<bool(int)>& question,
                              const std::function<void(int)>& error) const {
   if (layout.leftMargin < offsetX && !question(kLeftMarginOutside)) return false;
@@ -149,13 +191,10 @@ bool PrintGeometry::validate(const std::function<bool(int)>& question,
     error(kNoRowsOrColumns);
     return false;
   }
-  const double hg = layout.horizontalGap, vg = layout.verticalGap;
-  if (!(double{printableWidth} + offsetX >= (badgeWidth + hg) * layout.columns + layout.leftMargin - hg) &&
-      !question(kNotFitHorizontally))
-    return false;
-  if (!(double{printableHeight} + offsetY >= (badgeHeight + vg) * layout.rows + layout.topMargin - vg) &&
-      !question(kNotFitVertically))
-    return false;
+  if (!fitsHorizontally() && !question(kNotFitHorizontally)) return false;
+  if (!fitsVertically() && !question(kNotFitVertically)) return false;
+  // The header and footer print at the printable area's top and bottom.
+  if (headerOrFooterOverlapsBadges() && !question(kHeaderFooterOverlap)) return false;
   if (int64_t{layout.rows} * layout.columns < layout.firstPosition) {
     error(kStartTooLarge);
     return false;

@@ -14,6 +14,7 @@ struct PrinterPage {
   int32_t offsetX = 0, offsetY = 0;  // the printable area's corner
   int32_t physicalWidth = 0, physicalHeight = 0;
   int32_t printableWidth = 0, printableHeight = 0;
+  bool operator==(const PrinterPage&) const = default;
 };
 
 // Lines of a header or footer text: 1 plus the '|' not escaped by '\';
@@ -52,12 +53,27 @@ class PrintGeometry {
   // No gaps, margins at least the unprintable edges, the largest grid that
   // fits, centred both ways.
   void applyDefaultLayout(const PrinterPage& page);
+  // After a change of printer or orientation: a layout that no longer fits
+  // the page (its margins outside the printable area, or the grid beyond
+  // it) becomes the default layout of the new page; one that fits stays.
+  void fitToPage(const PrinterPage& page);
+  // Whether a header or footer line falls on the badge grid (the bands as
+  // the computation measured them).
+  bool headerOrFooterOverlapsBadges() const;
+  // After the header or footer changed: a grid the lines now fall on is
+  // centred again below the header and above the footer, unless the user
+  // typed its rows; then the check before printing asks.
+  void makeRoomForHeaderFooter(const PrinterPage& page);
 
   // The checks of Close and Print, in order. `question` asks whether to go
   // on with the values (true = Yes); `error` tells a fault that fails. Every
   // check runs after a Yes, so a grid without rows or columns never passes.
   bool validate(const std::function<bool(int textId)>& question,
                 const std::function<void(int textId)>& error) const;
+
+ private:
+  bool fitsHorizontally() const;
+  bool fitsVertically() const;
 };
 
 // Pages of a run: the first page holds `firstCapacity` badges, later

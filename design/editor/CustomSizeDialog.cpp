@@ -143,7 +143,16 @@ void CustomSizeDialog::loadSizeFile() {
       chosen.empty())
     return;
   rememberFolderOf(chosen);
-  switch (sizefile::fromFile(chosen, values_)) {
+  CustomCardSize read = values_;
+  sizefile::Read result = sizefile::fromFile(chosen, read);
+  // A size the edits cannot show would show cut to another one.
+  const auto fits = [this](int id, float inches) {
+    const auto* edit = controlAs<MeasureEdit>(id);
+    return !edit || edit->canShow(inches);
+  };
+  if (result == sizefile::Read::kLoaded && !(fits(kWidth, read.width) && fits(kHeight, read.height)))
+    result = sizefile::Read::kInvalid;
+  switch (result) {
     case sizefile::Read::kCannotOpen:
       showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kCannotOpenCustomSize),
                   ids::help::kOpeningCustomSize, kStyleOk);
@@ -152,7 +161,10 @@ void CustomSizeDialog::loadSizeFile() {
       showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kInvalidCustomSize),
                   ids::help::kInvalidCustomSizeFile, kStyleOk);
       break;
+    case sizefile::Read::kOtherVersion:  // ignored without a word
+      break;
     case sizefile::Read::kLoaded:
+      values_ = read;
       break;
   }
   showControls();

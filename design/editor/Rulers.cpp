@@ -53,13 +53,18 @@ float sanitizedSnapStep(double inches) {
   return static_cast<float>(std::min(inches, double{kLargestCardInches}));
 }
 
-int32_t snapToStep(int32_t v, float stepInches, bool metric) {
+int32_t snapToStep(int32_t v, float stepInches, bool metric, bool wholeMillimetres) {
   if (!(stepInches > 0) || !std::isfinite(stepInches)) return v;
   // Toward zero on both sides of it.
-  if (v < 0) return clampToInt32(-static_cast<double>(snapToStep(clampToInt32(-static_cast<double>(v)), stepInches, metric)));
+  if (v < 0)
+    return clampToInt32(-static_cast<double>(
+        snapToStep(clampToInt32(-static_cast<double>(v)), stepInches, metric, wholeMillimetres)));
   const double unit = unitsPerInch(metric);
   const double d = v * 0.01 * unit;
-  const double s = double{stepInches} * unit;
+  double s = double{stepInches} * unit;
+  // The float step of a whole millimetre count may fall just short of it.
+  if (metric && wholeMillimetres) s = std::floor(s + 1e-4);
+  if (s == 0) return v;
   // A multiple of the step back in design units, rounded to the nearest one.
   const auto units = [&](double multiple) { return std::trunc((s * multiple / unit + 0.005) * 100); };
   double n = std::trunc(d / s);
@@ -299,7 +304,9 @@ void RulerSnapControl::scrolled(int32_t x, int32_t y) {
 
 int32_t RulerSnapControl::snapX(int32_t x) const { return on_ ? snapToStep(x, horizontal_, metricUnits() != 0) : x; }
 
-int32_t RulerSnapControl::snapY(int32_t y) const { return on_ ? snapToStep(y, vertical_, metricUnits() != 0) : y; }
+int32_t RulerSnapControl::snapY(int32_t y) const {
+  return on_ ? snapToStep(y, vertical_, metricUnits() != 0, true) : y;
+}
 
 bool RulerSnapControl::hasSnapSteps() const { return horizontal_ != 0 || vertical_ != 0; }
 

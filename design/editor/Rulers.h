@@ -32,8 +32,9 @@ inline constexpr float kLargestCardInches = 99.99f;
 
 // Snaps design coordinate `v` (1/100 inch) to the multiple of `stepInches`
 // at or toward zero from it, measured in millimetres while `metric`; a step
-// of 0 leaves v as it is.
-int32_t snapToStep(int32_t v, float stepInches, bool metric);
+// of 0 leaves v as it is. `wholeMillimetres` (the vertical axis) cuts a
+// millimetre step to whole millimetres first.
+int32_t snapToStep(int32_t v, float stepInches, bool metric, bool wholeMillimetres = false);
 
 enum class RulerDirection { kHorizontal, kVertical };
 

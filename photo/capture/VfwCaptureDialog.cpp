@@ -36,6 +36,7 @@ void writeSetting(std::string_view key, const zString& value) { CaptureSettings:
 VfwPhotoPane::VfwPhotoPane(QWidget* parent, QSize displaySize, int compressionType, float aspect)
     : PhotoPane(parent, displaySize, compressionType, aspect), window_(new vfw::CaptureWindow(this)) {
   window_->setPreviewRate(kPreviewRate);
+  window_->hide();  // until a source runs: the pane says why there is none
 }
 
 bool VfwPhotoPane::connectDriver(const vfw::Driver& driver) {
@@ -44,6 +45,7 @@ bool VfwPhotoPane::connectDriver(const vfw::Driver& driver) {
     window_->resize(size());
     window_->setPreview(true);
   }
+  window_->setVisible(done && !frozen_);
   update();
   return done;
 }
@@ -69,12 +71,17 @@ void VfwPhotoPane::paintEvent(QPaintEvent* event) {
     PhotoPane::paintEvent(event);
     return;
   }
-  if (window_->connected()) return;  // the capture window shows the picture
-  // A source that does not run says why in place of an empty pane.
+  if (window_->connected() && !frozen_) return;  // the capture window shows the picture
+  // An empty pane says why: no source runs, or the grab brought no frame.
+  zString why = window_->errorText();
+  if (window_->connected())
+    why = fw::loadString(ids::str::kCaptureFailed);
+  else if (why.empty())
+    why = fw::loadString(ids::str::kNoCamera);
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                   QString::fromStdString(cp1252::toUtf8(window_->errorText())));
+                   QString::fromStdString(cp1252::toUtf8(why)));
 }
 
 void VfwPhotoPane::resizeEvent(QResizeEvent*) { window_->resize(size()); }
@@ -104,6 +111,7 @@ void VfwCaptureDialog::buildStrip() {
   for (const vfw::Driver& driver : drivers_)
     driverList_->addItem(QString::fromStdString(cp1252::toUtf8(driver.description)));
   driverList_->setCurrentIndex(drivers_.empty() ? -1 : driverIndex_);
+  driverList_->setEnabled(!drivers_.empty());
   const int listWidth = std::min(230, half - 8);
   driverList_->setGeometry((half - listWidth) / 2, (area->height() - 24) / 2, listWidth, 24);
   connect(driverList_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -163,21 +171,19 @@ void VfwCaptureDialog::takePicture() {
       WaitCursor wait;
       grabbed = videoPane_->connected() && videoPane_->grab();
     }
-    if (grabbed) {
-      videoPane_->setFrozen(true);
+    videoPane_->setFrozen(true);
+    if (grabbed)
       afterPicture();
-      control(kSave)->setEnabled(videoPane_->picture() != nullptr);
-      return;
-    }
-    // No still frame to offer: nothing earlier may be saved in its place.
-    videoPane_->setPicture(nullptr);
-    tellCaptureFailed(this);
-    frozen_ = false;
+    else if (videoPane_->picture())  // a grab that brought nothing keeps the earlier still frame
+      adaptToPicture(videoPane_->pictureSize());
+    control(kSave)->setEnabled(videoPane_->picture() != nullptr);
+    videoPane_->update();
+    return;
   }
   action->setText(fw::toQt(fw::loadString(kCaptureButton)));
   videoPane_->setFrozen(false);
   window.setPreview(true);
-  window.show();
+  window.setVisible(videoPane_->connected());
   setFit(false);
   adaptToPicture(videoPane_->currentPictureSize());
   window.resize(videoPane_->size());

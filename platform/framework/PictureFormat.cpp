@@ -93,6 +93,7 @@ PictureFormat::Result PictureFormat::fit(const zString& entry) const {
   size_t pos = 0;
   zString pending;  // literals waiting for a following character
   size_t typedLiteral = 0;  // how much of `pending` the entry itself holds
+  bool pendingBeforePosition = false;  // an empty position follows the waiting literals
   bool complete = true;
   for (const Element& e : elements_) {
     if (e.literal) {
@@ -113,18 +114,22 @@ PictureFormat::Result PictureFormat::fit(const zString& entry) const {
       r.text += pending;
       pending.clear();
       typedLiteral = 0;
+      pendingBeforePosition = false;
       char c = entry[pos++];
       r.text += e.kind == '!' ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
       r.empty = false;
       ++count;
     }
     if (count < e.minimum) complete = false;
+    if (count == 0 && !pending.empty()) pendingBeforePosition = true;
   }
   if (pos < entry.size()) {
     r.state = State::Invalid;
     return r;
   }
-  if (complete)
+  // Only a closing literal is put in unasked: one before optional positions
+  // (the point of "###.#") waits until it is typed or a later digit needs it.
+  if (complete && !pendingBeforePosition)
     r.text += pending;
   else if (!r.empty)
     r.text += pending.substr(0, typedLiteral);

@@ -96,7 +96,9 @@ zString decimal(int64_t n) { return std::to_string(n); }
 
 // Shows a value in an edit without moving the focus or counting as typing.
 void showText(fw::Dialog* page, int id, const zString& text) {
-  if (auto* edit = page->controlAs<QLineEdit>(id)) edit->setText(QString::fromStdString(cp1252::toUtf8(text)));
+  auto* edit = page->controlAs<QLineEdit>(id);
+  const QString shown = QString::fromStdString(cp1252::toUtf8(text));
+  if (edit && edit->text() != shown) edit->setText(shown);  // the same text keeps the cursor where it is
 }
 
 }  // namespace
@@ -347,6 +349,26 @@ void PrintDialog::editChanged(int id) {
       break;
   }
   computeGeometry(false);
+  if (id == kHeaderText || id == kFooterText) keepHeaderFooterClear();
+}
+
+void PrintDialog::keepHeaderFooterClear() {
+  if (geometry_.rowsSetByUser || !geometry_.headerOrFooterOverlapsBadges()) return;
+  busy_ = true;
+  geometry_.makeRoomForHeaderFooter(printerPage());
+  busy_ = false;
+  loadControls();
+  computeGeometry(false);
+}
+
+void PrintDialog::fitToNewPage(const PrinterPage& before) {
+  const PrinterPage now = printerPage();
+  if (now == before) return;
+  const bool wasBusy = busy_;
+  busy_ = true;
+  measureHeaderFooter();
+  geometry_.fitToPage(now);
+  busy_ = wasBusy;
 }
 
 bool PrintDialog::validate() {
@@ -384,7 +406,9 @@ void PrintDialog::command(int id) {
     case kPrinterSetup: {
       std::string name = printer_->deviceName();
       if (!fw::printerSetup(this, name)) return;
+      const PrinterPage before = printerPage();
       usePrinter(name);
+      fitToNewPage(before);
       computeGeometry(false);
       loadControls();
       return;
@@ -394,12 +418,15 @@ void PrintDialog::command(int id) {
       chooseSelection(id);
       return;
     case kPortrait:
-    case kLandscape:
+    case kLandscape: {
+      const PrinterPage before = printerPage();
       l.orientation = id == kPortrait ? PrintLayout::kPortrait : PrintLayout::kLandscape;
       printer_->setOrientation(l.orientation);
+      fitToNewPage(before);
       loadControls();
       computeGeometry(false);
       return;
+    }
     case kCropMarks:
     case kPageOneOnly:
       storeControls();
@@ -443,6 +470,7 @@ void PrintDialog::command(int id) {
       if (fw::chooseColour(this, rgb))
         colour = RgbColor{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
       computeGeometry(false);
+      keepHeaderFooterClear();
       return;
     }
     case kNoEncoding:

@@ -70,6 +70,10 @@ class PrintDialog : public fw::Dialog {
   void applyDefaultLayout();
   void editChanged(int id);
   void afterLayoutLoaded();
+  // After the printer's page changed from `before`: a layout that no
+  // longer fits becomes the new page's default layout.
+  void fitToNewPage(const PrinterPage& before);
+  void keepHeaderFooterClear();
   void setBackArrangement(int id);
   void setSidesMode(int id);
 

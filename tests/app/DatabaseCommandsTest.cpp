@@ -314,6 +314,21 @@ TEST_F(DatabaseCommandsTest, ViewShowsTheBadgeAndItsSideInTheCaption) {
                                                 "Staff Badges (Back)", "Staff Badges"}));
 }
 
+TEST_F(DatabaseCommandsTest, ChoosingADossierDesignOffersTheDossierDisplayAtOnce) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 123)) << "no dossier design yet";
+  responder.drive([](fw::Dialog& d) {
+    fw::selectRows(&d, 5002, {0});
+    fw::pressButton(&d, 1);
+  });
+  choose(122);
+  ASSERT_EQ(frame->database().descriptor().options().dossierDesign, 0);
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 123));
+}
+
 // The criteria of the run are forgotten when the database closes.
 TEST_F(DatabaseCommandsTest, ClosingTheDatabaseForgetsTheSelectionCriteria) {
   const std::string path = makeDatabase(TestDriver::kSqlite, 2);

@@ -127,7 +127,9 @@ const std::map<int, Expected>& workingCommands() {
       {318, {Shows::Dialog, 0}},  // the Field Settings sheet, pages on tabs
       {117, {Shows::Dialog, 3020}},
       // The capture windows of the current badge (Cancel keeps its photo).
-      {171, {Shows::CaptureWindow}}, {172, {Shows::PictureChooser}}};
+      {171, {Shows::CaptureWindow}}, {172, {Shows::PictureChooser}},
+      // No board controller is supplied here: the video board says so.
+      {170, {Shows::Message, 25980}}};
   return table;
 }
 
@@ -265,7 +267,7 @@ TEST_F(ProgramPathWithDatabaseTest, EveryOpenMenuCommandWorksOrSaysItIsNotAvaila
     }
   }
   // The menus reach the commands of every group.
-  for (int command : {101, 102, 104, 109, 114, 115, 119, 122, 134, 150, 160, 171, 311, 560, 561, 910, 3300})
+  for (int command : {101, 102, 104, 109, 114, 115, 119, 122, 134, 150, 160, 170, 171, 311, 560, 561, 910, 3300})
     EXPECT_TRUE(reached.count(command)) << command;
 }
 

@@ -44,7 +44,6 @@ TEST(CustomSizeFile, AnUnsoundRecordLeavesTheSizeAsItWas) {
   } cases[] = {
       {"empty", ""},
       {"other header", ByteBuilder().str("Marquellinor Card Design File").i32(1).f32(1.5f).f32(2.5f).bytes()},
-      {"other version", sizeFile(1.5f, 2.5f, 2)},
       {"height missing", whole.substr(0, whole.size() - 4)},
       {"height cut short", whole.substr(0, whole.size() - 1)},
       {"not a number", sizeFile(nan, 2.5f)},
@@ -59,6 +58,15 @@ TEST(CustomSizeFile, AnUnsoundRecordLeavesTheSizeAsItWas) {
     EXPECT_EQ(size.width, 4.0f);
     EXPECT_EQ(size.height, 3.0f);
   }
+}
+
+TEST(CustomSizeFile, AnotherVersionIsToldApartAndNotRead) {
+  CustomCardSize size{4.0f, 3.0f};
+  EXPECT_EQ(sizefile::fromBytes(sizeFile(1.5f, 2.5f, 2), size), sizefile::Read::kOtherVersion);
+  EXPECT_EQ(size.width, 4.0f);
+  EXPECT_EQ(size.height, 3.0f);
+  const std::string cutShort = sizeFile(1.5f, 2.5f).substr(0, ByteBuilder().str(kHeader).bytes().size() + 2);
+  EXPECT_EQ(sizefile::fromBytes(cutShort, size), sizefile::Read::kInvalid) << "no whole version";
 }
 
 TEST(CustomSizeFile, AMissingFileCannotBeOpened) {

@@ -220,6 +220,31 @@ TEST(TextLayout, ShrinkToFitChoosesTheLargestWholePointSizeThatHoldsEveryCharact
   EXPECT_LE(ink.bottom, 52);
 }
 
+// A damaged design may ask for characters thousands of pixels high; they are
+// made no taller than the text's rectangle, tags included.
+TEST(TextLayout, HugeTextSizesAreCutToTheRectangle) {
+  struct Case {
+    const char* name;
+    int16_t pointSize;
+    int32_t height;
+    const char* text;
+  };
+  for (const Case& c : {Case{"largest point size", 32767, 0, "W"}, Case{"height field", 0, -2000000000, "W"},
+                        Case{"cell height", 0, 2000000000, "W"}, Case{"the least height", 0, INT32_MIN, "W"},
+                        Case{"larger by tags", 32767, 0, "<L><L><L>W"}}) {
+    MemoryDisplay d(300, 200, 100);
+    TextRect r({10, 10, 210, 110}, d);
+    r.font->pointSize = c.pointSize;
+    r.font->height = c.height;
+    r.drawText(c.text, r, 0, d, nullptr, false, false);
+    ASSERT_EQ(r.lineHeights.count(), 1u) << c.name;
+    EXPECT_GT(r.lineHeights.at(0), 100) << c.name << ": as large as the rectangle allows";
+    EXPECT_LT(r.lineHeights.at(0), 300) << c.name;
+    const DisplayRect ink = inkBox(d);
+    EXPECT_LT(ink.left, ink.right) << c.name << ": still drawn";
+  }
+}
+
 TEST(TextLayout, TallRectanglesTurnTheTextAndUpsideDownTurnsItFurther) {
   struct Case {
     const char* name;

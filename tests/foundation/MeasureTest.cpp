@@ -1,6 +1,7 @@
 #include "foundation/Measure.h"
 #include "tests/support/QtApp.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,21 @@ TEST(MeasureTest, EditShowsAndStoresInTheCurrentUnit) {
   MetricMode metric(1);
   snap.showValue();
   EXPECT_EQ(snap.entry(), "6");
+}
+
+TEST(MeasureTest, MetricLengthsOfTenOrMoreCanBeTyped) {
+  MetricMode metric(1);
+  float length = 0;
+  MeasureEdit edit(nullptr, 116, &length, "###.##", "###.#");
+  edit.showValue();
+  edit.clear();
+  for (char key : std::string("31.8")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(key)));
+    QCoreApplication::sendEvent(&edit, &press);
+  }
+  EXPECT_EQ(edit.entry(), "31.8");
+  edit.storeValue();
+  EXPECT_NEAR(length * kMillimetresPerInch, 31.8, 1e-4);
 }
 
 TEST(MeasureTest, LabelText) {

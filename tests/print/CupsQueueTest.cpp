@@ -200,6 +200,38 @@ constexpr const char* kGreyFirstDriver =
     "*DefaultColorModel: Gray\n*ColorModel Gray/Grayscale: \"\"\n*ColorModel RGB/Color: \"\"\n"
     "*CloseUI: *ColorModel\n";
 
+// A layout typed for the PDF printer's tabloid page is fitted to the page of
+// the queue chosen next (A4 without a driver): Print then asks nothing.
+TEST_F(CupsQueue, AnotherPrinterFitsTheLayoutToItsPage) {
+  const PrivateCups& cups = *this->cups;
+  int status = -1;
+  const std::string added =
+      cups.run("lpadmin", {"-p", kQueue, "-E", "-v", QString::fromStdString("tofile:" + cups.output())}, &status);
+  ASSERT_EQ(status, 0) << added;
+  data.create(1);
+  fw::ScriptedResponder responder;
+  PrintDialogOptions options;
+  options.pdfPrinter.pageWidthInches = 11;
+  options.pdfPrinter.pageHeightInches = 17;
+  PrintDialog dialog(nullptr, data.db, data.designSize(), options);
+  dialog.showControls();
+  ASSERT_EQ(dialog.printer().deviceName(), kPdfPrinterName);
+  const int32_t tabloidBadges = dialog.layout().rows * dialog.layout().columns;
+  // Typed: the rows and columns stay as they are while the page does.
+  fw::setControlText(dialog.page(1), 105, zString(std::to_string(dialog.layout().rows)));
+  fw::setControlText(dialog.page(1), 109, zString(std::to_string(dialog.layout().columns)));
+  responder.choose(zString(kQueue));
+  fw::pressButton(dialog.page(0), 111);
+  ASSERT_EQ(dialog.printer().deviceName(), kQueue);
+  ASSERT_LT(dialog.printerPage().physicalHeight, 15000);
+  EXPECT_LT(dialog.layout().rows * dialog.layout().columns, tabloidBadges);
+  EXPECT_GE(dialog.layout().rows, 1);
+  EXPECT_GE(dialog.layout().leftMargin, dialog.geometry().offsetX);
+  fw::pressButton(&dialog, PrintDialog::kPrint);  // no question: the layout fits
+  EXPECT_TRUE(dialog.accepted());
+  for (const auto& m : responder.messages()) ADD_FAILURE() << m.header << " / " << m.message;
+}
+
 // Pixels of the image clearly red (the badge's background).
 int redPixels(const QImage& page) {
   int count = 0;

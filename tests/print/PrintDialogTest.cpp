@@ -108,6 +108,67 @@ TEST_F(PrintDialogTest, NoRowsNeverPassEvenAfterAYesToAMarginQuestion) {
   EXPECT_TRUE(fs::exists(layoutfile::defaultLayoutPath(data.db, true)));
 }
 
+// Header and footer lines print at the printable area's top and bottom: a
+// grid they would fall on is centred again between them, and one whose
+// place the user typed is questioned before it prints.
+TEST_F(PrintDialogTest, HeaderAndFooterLinesStayClearOfTheBadges) {
+  auto d = open();
+  ASSERT_EQ(d->layout().rows, 5);
+  ASSERT_FLOAT_EQ(d->layout().topMargin, 0.5f);
+  const PrintGeometry& g = d->geometry();
+  auto gridBottom = [&] {
+    return d->layout().topMargin + d->layout().rows * (g.badgeHeight + d->layout().verticalGap) -
+           d->layout().verticalGap;
+  };
+  fw::setControlText(d->page(0), 130, "Staff|Page # of ^");
+  ASSERT_GT(g.headerHeight, 0.25f);
+  EXPECT_GE(d->layout().topMargin, g.offsetY + g.headerHeight - 0.001f);
+  EXPECT_EQ(d->layout().rows, 4);
+  EXPECT_EQ(text(d->page(1), kRows), "4");
+  EXPECT_EQ(text(d->page(0), 130), "Staff|Page # of ^");
+
+  fw::setControlText(d->page(0), 131, "Printed @|Marquellinor");
+  ASSERT_GT(g.footerHeight, 0.25f);
+  EXPECT_LE(gridBottom(), g.offsetY + g.printableHeight - g.footerHeight + 0.001f);
+  EXPECT_GE(d->layout().topMargin, g.offsetY + g.headerHeight - 0.001f);
+  EXPECT_FALSE(d->geometry().headerOrFooterOverlapsBadges());
+
+  // A top margin typed into the header's lines is asked about.
+  fw::setControlText(d->page(1), 102, "0.3");
+  responder.press(IDNO);
+  fw::pressButton(d.get(), PrintDialog::kPrint);
+  EXPECT_EQ(askedIds(), (std::vector<int>{25984}));
+  EXPECT_FALSE(d->hasEnded());
+  responder.press(IDYES);
+  fw::pressButton(d.get(), PrintDialog::kPrint);
+  EXPECT_TRUE(d->accepted());
+}
+
+// Another page (here the same printer turned) takes a layout that no longer
+// fits to the new page's default; one that still fits stays as it is.
+TEST_F(PrintDialogTest, ATurnedPageFitsTheLayoutToIt) {
+  auto d = open();
+  fw::setControlText(d->page(1), kRows, "5");
+  fw::setControlText(d->page(1), kColumns, "2");
+  fw::pressButton(d->page(0), 533);  // landscape: 5 rows of 2 inches exceed 8.5
+  EXPECT_EQ(d->printerPage().physicalWidth, 11000);
+  EXPECT_EQ(d->layout().rows, 3);
+  EXPECT_EQ(d->layout().columns, 3);
+  EXPECT_EQ(text(d->page(1), kRows), "3");
+
+  fw::setControlText(d->page(1), kRows, "2");
+  fw::setControlText(d->page(1), kColumns, "1");
+  const float left = d->layout().leftMargin, top = d->layout().topMargin;
+  fw::pressButton(d->page(0), 532);  // portrait: two rows of one still fit
+  EXPECT_EQ(d->layout().rows, 2);
+  EXPECT_EQ(d->layout().columns, 1);
+  EXPECT_FLOAT_EQ(d->layout().leftMargin, left);
+  EXPECT_FLOAT_EQ(d->layout().topMargin, top);
+  fw::pressButton(d.get(), PrintDialog::kPrint);
+  EXPECT_TRUE(d->accepted());
+  EXPECT_TRUE(responder.messages().empty());
+}
+
 TEST_F(PrintDialogTest, FirstPositionFollowsTheGridAndCopiesAreAtLeastOne) {
   options.pdfPrinter.pageWidthInches = 11;  // room for three columns
   options.pdfPrinter.pageHeightInches = 8.5;

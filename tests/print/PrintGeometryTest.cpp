@@ -176,6 +176,70 @@ TEST(PrintGeometry, ValidationRunsEveryCheckAfterAYes) {
   }
 }
 
+// A layout made for one page on another: one that no longer fits becomes
+// the new page's default layout, one that still fits stays.
+TEST(PrintGeometry, AnotherPageFitsOnlyALayoutThatNoLongerFits) {
+  PrinterPage cards;  // 4 x 6 inches, a quarter inch unprintable all round
+  cards.offsetX = cards.offsetY = 250;
+  cards.physicalWidth = 4000;
+  cards.physicalHeight = 6000;
+  cards.printableWidth = 3500;
+  cards.printableHeight = 5500;
+  auto questions = [](const PrintGeometry& g) {
+    std::vector<int> asked;
+    g.validate([&](int id) { asked.push_back(id); return true; }, [&](int id) { asked.push_back(id); });
+    return asked;
+  };
+
+  PrintGeometry g = withBadge(213, 338);
+  g.compute(letterPage(), true);
+  g.layout.leftMargin = 1.0f;
+  g.layout.rows = 3;
+  g.layout.columns = 3;
+  g.rowsSetByUser = g.columnsSetByUser = true;
+  g.fitToPage(cards);
+  EXPECT_EQ(questions(g), std::vector<int>{});
+  EXPECT_EQ(g.layout.columns, 1);
+  EXPECT_EQ(g.layout.rows, 1);
+  EXPECT_FLOAT_EQ(g.layout.leftMargin, (4.0f - 2.13f) / 2);
+
+  PrintGeometry small = withBadge(100, 100);
+  small.compute(letterPage(), true);
+  small.layout.leftMargin = 0.5f;
+  small.layout.rows = small.layout.columns = 2;
+  small.rowsSetByUser = small.columnsSetByUser = true;
+  small.fitToPage(cards);
+  EXPECT_FLOAT_EQ(small.layout.leftMargin, 0.5f);
+  EXPECT_EQ(small.layout.rows, 2);
+  EXPECT_EQ(small.layout.columns, 2);
+}
+
+// Header and footer lines take the printable area's top and bottom: a grid
+// they fall on is centred between them again, unless the user typed its rows.
+TEST(PrintGeometry, HeaderAndFooterLinesGetTheirRoom) {
+  PrintGeometry g = withBadge(350, 200);
+  g.compute(letterPage(), true);
+  g.applyDefaultLayout(letterPage());
+  ASSERT_EQ(g.layout.rows, 5);
+  g.layout.headerText = "Staff|Page # of ^";
+  g.layout.footerText = "Printed @";
+  g.headerLineHeight = g.footerLineHeight = 200;
+  g.compute(letterPage(), false);
+  EXPECT_TRUE(g.headerOrFooterOverlapsBadges());
+  g.rowsSetByUser = true;
+  g.makeRoomForHeaderFooter(letterPage());
+  EXPECT_EQ(g.layout.rows, 5) << "rows the user typed stay; Print asks";
+  std::vector<int> asked;
+  EXPECT_FALSE(g.validate([&](int id) { asked.push_back(id); return false; }, [](int) {}));
+  EXPECT_EQ(asked, std::vector<int>{25984});
+
+  g.rowsSetByUser = false;
+  g.makeRoomForHeaderFooter(letterPage());
+  EXPECT_FALSE(g.headerOrFooterOverlapsBadges());
+  EXPECT_EQ(g.layout.rows, 4);
+  EXPECT_GE(g.layout.topMargin, 0.25f + 0.4f - 0.001f);
+}
+
 TEST(PrintGeometry, RunPlansCountPagesFromTheCapacities) {
   const struct {
     int32_t rows, columns, first, pageOneOnly;

@@ -456,8 +456,8 @@ TEST_F(DataEntryDialog, TheFirstKeyTypedGoesIntoTheFirstChangeableRow) {
   const struct {
     bool salaryLocked;
     int row;
-    const char* shown;  // Salary's picture shows its decimal point
-  } cases[] = {{false, kRowOf[kSalary], "7."}, {true, kRowOf[kFirst], "7"}};
+    const char* shown;  // Salary's decimal point waits until it is typed
+  } cases[] = {{false, kRowOf[kSalary], "7"}, {true, kRowOf[kFirst], "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.salaryLocked ? "first row locked" : "first row open");
     db.descriptor().fields().fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0;

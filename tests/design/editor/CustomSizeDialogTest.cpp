@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -134,15 +136,21 @@ TEST_F(CustomSizeDialogTest, AFileThatCannotBeLoadedSaysSoAndTheValuesStay) {
   const struct {
     const char* what;
     std::optional<std::string> bytes;  // none: no file
-    int messageId;
+    int messageId;                     // 0: ignored without a message
+    int metric = 0;
   } cases[] = {
       {"missing", std::nullopt, 25232},
-      {"other version", sizeFile(3.0f, 2.0f, 2), 25233},
+      {"other version", sizeFile(3.0f, 2.0f, 2), 0},
       {"cut short", whole.substr(0, whole.size() - 2), 25233},
       {"zero width", sizeFile(0.0f, 2.0f), 25233},
+      // beyond what the edits show: 99.99 inches, or 999.9 millimetres
+      {"wider than the inch edit", sizeFile(100000.0f, 2.0f), 25233},
+      {"higher than the inch edit", sizeFile(3.0f, 100.0f), 25233},
+      {"wider than the millimetre edit", sizeFile(40.0f, 2.0f), 25233, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    setMetricFlag(c.metric);
     const std::string path = dir.file("load.siz");
     fs::remove(path);
     if (c.bytes) ByteBuilder().raw(*c.bytes).writeTo(path);
@@ -157,12 +165,37 @@ TEST_F(CustomSizeDialogTest, AFileThatCannotBeLoadedSaysSoAndTheValuesStay) {
         .choose(zString(path));
     const std::size_t before = responder.messages().size();
     EXPECT_EQ(ask(), kStart);
-    EXPECT_EQ(width, "2.00");
-    EXPECT_EQ(height, "1.00");
+    EXPECT_EQ(width, c.metric ? "50.8" : "2.00");
+    EXPECT_EQ(height, c.metric ? "25.4" : "1.00");
     const auto shown = messagesSince(before);
+    if (!c.messageId) {
+      EXPECT_TRUE(shown.empty());
+      continue;
+    }
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].headerId, 25045);
     EXPECT_EQ(shown[0].messageId, c.messageId);
+  }
+  setMetricFlag(0);
+
+  // The largest size each edit shows still loads.
+  for (const auto& [metric, inches, shownWidth] :
+       {std::tuple{0, 99.99f, "99.99"}, std::tuple{1, 39.36f, "999.7"}}) {
+    setMetricFlag(metric);
+    const std::string path = dir.file("largest.siz");
+    ByteBuilder().raw(sizeFile(inches, 2.0f)).writeTo(path);
+    zString width;
+    responder
+        .drive([&](fw::Dialog& d) {
+          fw::pressButton(&d, 104);
+          width = fw::controlText(&d, 102);
+          fw::pressButton(&d, 1);
+        })
+        .choose(zString(path));
+    const std::size_t before = responder.messages().size();
+    EXPECT_EQ(ask().width, static_cast<int32_t>(std::trunc((inches + 0.005) * 100)));
+    EXPECT_EQ(width, shownWidth);
+    EXPECT_TRUE(messagesSince(before).empty());
   }
 }
 

@@ -141,13 +141,16 @@ TEST(SnapGrid, SnapsBothAxesWithTheStepsOfTheSettings) {
       {"step with a fraction", false, "0.15", "0.15", "ON", 100, 90, 47, 45},
       {"snapping off", false, "0.25", "0.25", "OFF", 137, 137, 137, 137},
       {"status in other case", false, "0.25", "0.25", "on", 137, 125, 137, 125},
-      {"2.5 mm on both axes", true, "2.5", "2.5", "ON", 100, 98, 60, 59},
-      {"a snapped millimetre coordinate stays", true, "2.5", "2.5", "ON", 98, 98, 59, 59},
+      // down, a millimetre step is cut to whole millimetres: 2.5 mm snaps to 2 mm
+      {"2.5 mm on both axes", true, "2.5", "2.5", "ON", 100, 98, 60, 55},
+      {"a snapped millimetre coordinate stays", true, "2.5", "2.5", "ON", 98, 98, 55, 55},
+      {"3 mm down stays 3 mm", true, "3", "3", "ON", 100, 94, 100, 94},
+      {"under a millimetre down does not snap", true, "0.5", "0.5", "ON", 99, 98, 99, 99},
       {"negative step", false, "-0.25", "0.25", "ON", 137, 137, 137, 125},
       {"not a number", false, "nan", "0.25", "ON", 137, 137, 137, 125},
       {"infinite", false, "inf", "0.25", "ON", 137, 137, 137, 125},
       {"huge step is the largest card", false, "1e300", "0.25", "ON", 10000, 9999, 137, 125},
-      {"huge millimetre step", true, "1e300", "2.5", "ON", 10000, 9999, 60, 59},
+      {"huge millimetre step", true, "1e300", "2.5", "ON", 10000, 9999, 60, 55},
   };
   for (const SnapCase& c : cases) {
     SCOPED_TRACE(c.name);

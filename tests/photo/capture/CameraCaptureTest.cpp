@@ -100,7 +100,9 @@ TEST_F(CameraCaptureTest, CaptureLiveCaptureTakesANewFrameAndRecentresTheCrop) {
   EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(CameraCaptureTest, AFailedGrabLeavesNothingToSave) {
+// A grab that brings no frame changes nothing: an earlier still frame stays
+// to be saved, and without one the pane says that the capture failed.
+TEST_F(CameraCaptureTest, AFailedGrabKeepsTheEarlierStillFrame) {
   struct Case {
     const char* what;
     vfw::CaptureWindow::FrameWriter writer;
@@ -118,34 +120,68 @@ TEST_F(CameraCaptureTest, AFailedGrabLeavesNothingToSave) {
        }},
   };
   for (const Case& c : cases) {
-    fw::ScriptedResponder responder;
-    bool checked = false;
-    responder.drive([&](fw::Dialog& d) {
-      auto& window = dynamic_cast<CaptureDialog&>(d);
-      // A good still frame first, then back to the live picture.
-      fw::pressButton(&d, kCapture);
-      fw::pressButton(&d, kCapture);
-      vfw::CaptureWindow::setFrameWriter(c.writer);
-      fw::pressButton(&d, kCapture);
-      vfw::CaptureWindow::setFrameWriter(nullptr);
-      EXPECT_EQ(caption(d, kCapture), "&Capture") << c.what;
-      EXPECT_FALSE(fw::isControlEnabled(&d, kSave)) << c.what;
-      EXPECT_EQ(window.pane()->picture(), nullptr) << c.what;
-      EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
-      fw::pressButton(&d, kSave);  // disabled: nothing happens
-      checked = true;
-      fw::pressButton(&d, kCancel);
-    });
-    VfwCaptureDialog window(nullptr, QSize(640, 480), target("CAM.PNG"), 4, QSize(300, 375), true);
-    EXPECT_TRUE(checked);
-    EXPECT_FALSE(window.accepted());
-    const auto messages = responder.messages();
-    ASSERT_EQ(messages.size(), 1u) << c.what;
-    EXPECT_EQ(messages[0].headerId, 25045);
-    EXPECT_EQ(messages[0].messageId, 25338);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("photos/CAM.PNG")));
-    EXPECT_TRUE(leftovers().empty()) << c.what;
+    for (bool earlierFrame : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (earlierFrame ? ", after a still frame" : ", first grab"));
+      fw::ScriptedResponder responder;
+      bool checked = false;
+      responder.drive([&](fw::Dialog& d) {
+        auto& window = dynamic_cast<CaptureDialog&>(d);
+        const DibImage* earlier = nullptr;
+        cRect crop{};
+        if (earlierFrame) {
+          fw::pressButton(&d, kCapture);
+          earlier = window.pane()->picture();
+          crop = window.pane()->cropFrame();
+          fw::pressButton(&d, kCapture);  // Live
+        }
+        vfw::CaptureWindow::setFrameWriter(c.writer);
+        fw::pressButton(&d, kCapture);
+        vfw::CaptureWindow::setFrameWriter(nullptr);
+        EXPECT_EQ(caption(d, kCapture), "&Live");
+        EXPECT_EQ(window.pane()->picture(), earlier);
+        EXPECT_EQ(fw::isControlEnabled(&d, kSave), earlierFrame);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (earlierFrame) EXPECT_EQ(window.pane()->cropFrame().left, crop.left);
+        checked = true;
+        fw::pressButton(&d, earlierFrame ? kSave : kCancel);  // the earlier frame is stored
+      });
+      VfwCaptureDialog window(nullptr, QSize(640, 480), target("CAM.PNG"), 4, QSize(300, 375), true);
+      EXPECT_TRUE(checked);
+      EXPECT_EQ(window.accepted(), earlierFrame);
+      EXPECT_TRUE(responder.messages().empty()) << "no box: the pane shows what there is";
+      EXPECT_EQ(std::filesystem::exists(dir.file("photos/CAM.PNG")), earlierFrame);
+      std::filesystem::remove(dir.file("photos/CAM.PNG"));
+      EXPECT_TRUE(leftovers().empty());
+    }
   }
+}
+
+// Without any video source the pane says so in place of a black picture.
+TEST_F(CameraCaptureTest, WithoutACameraThePaneSaysWhy) {
+  vfw::offerTestSources(0);
+  if (!vfw::listDrivers().empty()) GTEST_SKIP() << "this machine has a camera";
+  fw::ScriptedResponder responder;
+  int darkPixels = -1, pixels = 0;
+  bool listEnabled = true;
+  responder.drive([&](fw::Dialog& d) {
+    QWidget& pane = *dynamic_cast<CaptureDialog&>(d).pane();
+    const QImage shown = pane.grab().toImage();
+    pixels = shown.width() * shown.height();
+    darkPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (qGray(shown.pixel(x, y)) < 64) ++darkPixels;
+    listEnabled = fw::isControlEnabled(&d, VfwCaptureDialog::kDriverList);
+    fw::pressButton(&d, kCapture);
+    EXPECT_FALSE(fw::isControlEnabled(&d, kSave));
+    fw::pressButton(&d, kCancel);
+  });
+  VfwCaptureDialog window(nullptr, QSize(640, 480), target("CAM.PNG"), 4, QSize(300, 375), true);
+  ASSERT_GT(pixels, 0);
+  EXPECT_LT(darkPixels, pixels / 10) << "a pane of text, not a black picture";
+  EXPECT_FALSE(listEnabled) << "an empty list cannot be opened";
+  EXPECT_TRUE(responder.messages().empty());
+  EXPECT_FALSE(window.accepted());
 }
 
 TEST_F(CameraCaptureTest, AnUnknownSourceConnectsTheFirstAndAChoiceIsRememberedAtOnce) {

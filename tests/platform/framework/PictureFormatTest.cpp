@@ -46,6 +46,32 @@ TEST(PictureFormat, FitsEntriesToMasks) {
   }
 }
 
+// What the edit shows after each key, as its validator refits the text.
+TEST(PictureFormat, TypingKeepsThePointWhereItIsTyped) {
+  struct Typed {
+    const char* picture;
+    const char* keys;
+    const char* shown;
+  };
+  const Typed cases[] = {
+      {"###.#", "12", "12"},       {"###.#", "31.8", "31.8"}, {"##.#", "31.8", "31.8"},
+      {"###.#", "5.", "5."},       {"###.#", "1234", "123.4"}, {"-###.##", "-12.5", "-12.5"},
+      {"#9(14)'.'9(2)", "12.05", "12.05"},
+      // a closing literal still follows a complete entry
+      {"99'/'99'/'99' (mm/dd/yy)'", "070407", "07/04/07 (mm/dd/yy)"},
+  };
+  for (const Typed& c : cases) {
+    fw::PictureFormat format(c.picture);
+    zString shown;
+    for (const char* key = c.keys; *key; ++key) {
+      fw::PictureFormat::Result r = format.fit(shown + *key);
+      ASSERT_NE(r.state, State::Invalid) << c.picture << " / " << c.keys;
+      shown = r.text;
+    }
+    EXPECT_EQ(shown, c.shown) << c.picture << " / " << c.keys;
+  }
+}
+
 TEST(PictureFormat, StripKeepsOnlyThePositions) {
   fw::PictureFormat date("99'.'99'.'9999' (dd.mm.yyyy)'");
   EXPECT_EQ(date.strip("04.07.2007 (dd.mm.yyyy)"), "04072007");
