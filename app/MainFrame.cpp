@@ -453,7 +453,7 @@ void MainFrame::updateCommandStates(QWidget* menu) {
       for (QAction* item : popups.front()->menu()->actions())
         if (fw::commandOf(item) == ids::cmd::kOpenLastDatabase) item->setText(fw::toQt(caption));
   }
-  if (QWidget* bar = shownMenu()) bar->update();
+  // A menu bar repaints by itself when one of its items changes.
 }
 
 void MainFrame::recordMoved() {
