@@ -26,6 +26,7 @@ struct CommandTerms {
 
   bool editor() const { return level >= 1 && level <= 3; }
   bool supervisor() const { return level == 2 || level == 3; }
+  bool operator==(const CommandTerms&) const = default;
 };
 
 enum class StateTarget {

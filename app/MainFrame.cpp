@@ -366,8 +366,15 @@ int MainFrame::onCommand(int command) {
   if (!isFrameCommand(command)) return 0;
   HelpLink link;  // the help system stays up while the command runs
   showTitleAndLevel();
-  if (commandAllowedNow(command, currentTerms()))
-    if (auto it = operations_.find(command); it != operations_.end() && it->second) it->second();
+  {
+    ++commandsRunning_;
+    struct Ended {
+      int& running;
+      ~Ended() { --running; }
+    } ended{commandsRunning_};
+    if (commandAllowedNow(command, currentTerms()))
+      if (auto it = operations_.find(command); it != operations_.end() && it->second) it->second();
+  }
   updateCommandStates();
   return 1;
 }
@@ -419,6 +426,9 @@ void MainFrame::updateCommandStates(QWidget* menu) {
   if (closing_) return;
   CommandTerms terms = currentTerms();
   showTitleAndLevel();
+  StatesSource source{terms, menu, shownMenu(), autoFillIn_, barsBuilt_};
+  if (statesSource_ == source) return;
+  statesSource_ = std::move(source);
   for (const CommandState& s : computeCommandStates(terms, menu != nullptr, autoFillIn_)) {
     switch (s.target) {
       case StateTarget::ToolBar:
@@ -443,7 +453,13 @@ void MainFrame::updateCommandStates(QWidget* menu) {
       for (QAction* item : popups.front()->menu()->actions())
         if (fw::commandOf(item) == ids::cmd::kOpenLastDatabase) item->setText(fw::toQt(caption));
   }
-  if (QWidget* bar = shownMenu()) bar->update();
+  // A menu bar repaints by itself when one of its items changes.
+}
+
+void MainFrame::recordMoved() {
+  // A command that walks records (Delete Selected, a print run) would set
+  // them at every step; its end sets them once.
+  if (commandsRunning_ == 0) updateCommandStates();
 }
 
 void MainFrame::setCommandState(int command, bool enabled, QWidget* menu) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,11 @@ class MainFrame : public fw::MdiFrame {
   // registration is refused (false, logged) and the first one stays.
   bool setOperation(int command, std::function<void()> operation);
   bool hasOperation(int command) const;
+  // Sets the command states anew when a term they are computed from, the
+  // given menu or the shown menu changed since the last time.
   void updateCommandStates(QWidget* menu = nullptr);
+  // A record move: the states follow at once, or when the running command ends.
+  void recordMoved();
   void setCommandState(int command, bool enabled, QWidget* menu = nullptr);
   void setReverseSideState(bool checked, bool enabled);
   void showTitleAndLevel();
@@ -174,6 +179,17 @@ class MainFrame : public fw::MdiFrame {
   bool startupFinished_ = false;
   int startupRuns_ = 0;
   int cardWindows_ = 0;
+  int commandsRunning_ = 0;
+  // What the command states were last set from.
+  struct StatesSource {
+    CommandTerms terms;
+    const QWidget* menu = nullptr;
+    const QWidget* shown = nullptr;
+    bool autoFillIn = false;
+    bool barsBuilt = false;
+    bool operator==(const StatesSource&) const = default;
+  };
+  std::optional<StatesSource> statesSource_;
   int doubleSided_ = 0;
   bool autoFillIn_ = false;
   bool fancyCursors_ = true;

@@ -63,7 +63,7 @@ void connectFrameHooks(MainFrame& frame) {
   frame.refreshViewOperation = [&frame] { refreshDatabaseViewOf(frame); };
   frame.databaseTerms = [&frame] { return databaseTermsOf(frame); };
   frame.printFromView = [&frame](dbView& view) { return printFromDatabaseView(frame, view); };
-  frame.database().table().setCommandStatesChanged([&frame] { frame.updateCommandStates(); });
+  frame.database().table().setCommandStatesChanged([&frame] { frame.recordMoved(); });
   if (Twain* twain = frame.twain()) twain->setChooser(twainSourceChooser());
 }
 

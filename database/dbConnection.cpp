@@ -91,6 +91,33 @@ struct dbConnection::DriverAnswers {
   int64_t cursorTypes = 0;
 };
 
+// The statement that reads rows again by key, prepared once for a walk
+// through a selection and run for each row of it.
+struct dbConnection::RowReread {
+  std::unique_ptr<odbcCURSOR> cursor;
+  std::string sql;
+  const ColumnBinding* columns = nullptr;
+  int columnCount = 0;
+  void* record = nullptr;
+  // The key parameters as bound: the driver keeps pointers to their indicators.
+  std::vector<ParamBinding> params;
+
+  bool fits(const std::string& text, const ColumnBinding* cols, int count, void* row, const ParamBinding* key,
+            int paramCount) const {
+    if (!cursor || sql != text || columns != cols || columnCount != count || record != row ||
+        static_cast<int>(params.size()) != paramCount)
+      return false;
+    for (int i = 0; i < paramCount; ++i) {
+      const ParamBinding& a = params[static_cast<std::size_t>(i)];
+      const ParamBinding& b = key[i];
+      if (a.number != b.number || a.cType != b.cType || a.sqlType != b.sqlType || a.columnSize != b.columnSize ||
+          a.decimalDigits != b.decimalDigits || a.offset != b.offset)
+        return false;
+    }
+    return true;
+  }
+};
+
 dbConnection::dbConnection() = default;
 dbConnection::~dbConnection() = default;
 
@@ -153,6 +180,7 @@ bool dbConnection::reopenAfterLoss() {
   }
   // Statements belong to their connection: the old cursor goes first.
   const bool browsing = browse_ != nullptr;
+  dropRowReread();
   browse_.reset();
   connection_ = std::move(fresh);
   answers_.reset();
@@ -202,6 +230,7 @@ void dbConnection::disconnect() {
   batchStatement_.reset();
   batchSql_.clear();
   inBatch_ = false;
+  dropRowReread();
   browse_.reset();
   browseColumns_ = nullptr;
   browseColumnCount_ = 0;
@@ -403,6 +432,7 @@ int dbConnection::selectOnce(const std::string& table, const std::string& column
     return 0;
   }
   browse_ = std::move(cursor);
+  dropRowReread();  // a new walk
   keysOnly_ = keysOnly;
   browseSql_ = sql_;
   browsePosition_ = 0;
@@ -681,6 +711,7 @@ int dbConnection::deleteByKey(const std::string& table, ParamBinding* key, int p
 int dbConnection::openBrowseCursor(const SQLDataSourceName& source, ColumnBinding* columns,
                                    int count, void* record) {
   if (connect(source, kErrorsReported) != 0) return 0;
+  dropRowReread();
   browse_ = connection_->newCursor();
   if (!browse_) return 0;
   browse_->setErrorMode(kErrorsReported);
@@ -699,20 +730,53 @@ int dbConnection::rereadRow(const std::string& table, const std::string& columns
   return result;
 }
 
+void dbConnection::dropRowReread() { reread_.reset(); }
+
 int dbConnection::readRowByKey(const std::string& table, const std::string& columns, const std::string& condition,
                                ParamBinding* key, int paramCount, void* record) {
   if (!connection_ || !browseColumns_) return -1;
-  auto cursor = connection_->newCursor();
-  if (!cursor) return -1;
-  cursor->setErrorMode(errorMode_);
-  if (!cursor->bindColumns(browseColumns_, browseColumnCount_, record)) return -1;
-  if (paramCount > 0 && !cursor->bindParameters(key, paramCount, record)) return -1;
   std::string sql = "SELECT " + columns + " FROM " + quoteIdentifier(table) + joinClause() + " WHERE " + condition;
-  if (!runFolded(*cursor, sql, false, false)) return -1;
+  if (OdbcDialect::containsUcase(sql)) {
+    // Case folding may be rewritten on a first failure: run as it comes.
+    dropRowReread();
+    auto cursor = connection_->newCursor();
+    if (!cursor) return -1;
+    cursor->setErrorMode(errorMode_);
+    if (!cursor->bindColumns(browseColumns_, browseColumnCount_, record)) return -1;
+    if (paramCount > 0 && !cursor->bindParameters(key, paramCount, record)) return -1;
+    if (!runFolded(*cursor, sql, false, false)) return -1;
+    const bool found = cursor->fetch();
+    const bool gone = !found && cursor->foundNoRow();
+    cursor->close();
+    return found ? 1 : gone ? 0 : -1;
+  }
+  if (!reread_ || !reread_->fits(sql, browseColumns_, browseColumnCount_, record, key, paramCount)) {
+    dropRowReread();
+    auto prepared = std::make_unique<RowReread>();
+    prepared->cursor = connection_->newCursor();
+    if (!prepared->cursor) return -1;
+    prepared->cursor->setErrorMode(errorMode_);
+    prepared->params.assign(key, key + std::max(paramCount, 0));
+    if (!prepared->cursor->bindColumns(browseColumns_, browseColumnCount_, record)) return -1;
+    if (paramCount > 0 && !prepared->cursor->bindParameters(prepared->params.data(), paramCount, record)) return -1;
+    if (!prepared->cursor->prepare(sql)) return -1;
+    prepared->sql = std::move(sql);
+    prepared->columns = browseColumns_;
+    prepared->columnCount = browseColumnCount_;
+    prepared->record = record;
+    reread_ = std::move(prepared);
+  }
+  odbcCURSOR& cursor = *reread_->cursor;
+  cursor.setErrorMode(errorMode_);
+  for (int i = 0; i < paramCount; ++i) reread_->params[static_cast<std::size_t>(i)].indicator = key[i].indicator;
+  if (!cursor.execute()) {
+    dropRowReread();
+    return -1;
+  }
   // The statement ends here, so it holds no lock of the database between moves.
-  const bool found = cursor->fetch();
-  const bool gone = !found && cursor->foundNoRow();
-  cursor->close();
+  const bool found = cursor.fetch();
+  const bool gone = !found && cursor.foundNoRow();
+  cursor.close();
   return found ? 1 : gone ? 0 : -1;
 }
 

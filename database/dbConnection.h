@@ -353,6 +353,8 @@ class dbConnection {
   std::optional<int64_t> readKeyNumber(const std::string& sql, ParamBinding* param, void* record);
   int readRowByKey(const std::string& table, const std::string& columns, const std::string& condition,
                    ParamBinding* key, int paramCount, void* record);
+  struct RowReread;
+  void dropRowReread();
   std::string joinClause();
   static std::string bigIntKeyText(const ParamBinding& key, const void* record);
   int judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* checks, int count,
@@ -363,6 +365,7 @@ class dbConnection {
   std::string batchSql_;
   std::unique_ptr<odbcSTMT> batchStatement_;
   std::unique_ptr<odbcCURSOR> browse_;
+  std::unique_ptr<RowReread> reread_;
   // The browse cursor's columns, bound again by the statement that re-reads a row.
   ColumnBinding* browseColumns_ = nullptr;
   int browseColumnCount_ = 0;

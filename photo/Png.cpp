@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 using namespace picture_io;
@@ -73,33 +74,35 @@ DibBlock readPngFile(std::FILE* file, PictureRefusal* why) {
   if (png_get_bKGD(png, info, &background)) png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
   double gamma = 0;
   if (png_get_gAMA(png, info, &gamma)) png_set_gamma(png, 2.2, gamma);
+  png_set_bgr(png);  // the DIB's byte order
   png_read_update_info(png, info);
 
   const std::size_t channels = png_get_channels(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   if ((channels != 3 && channels != 4) || rowBytes < channels * width) png_error(png, "unexpected layout");
-  image.resize(rowBytes * height);
-  rows.resize(height);
-  for (png_uint_32 i = 0; i < height; ++i) rows[i] = image.data() + rowBytes * i;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-
   DibHeader header;
   header.width = static_cast<int32_t>(width);
   header.height = static_cast<int32_t>(height);
   block = makeDib(header, 0);
   putLe32(block.data() + 20, 0);  // image size stays 0, as in the PNG header
   DibView view(block);
-  for (png_uint_32 i = 0; i < height; ++i) {
-    const uint8_t* src = rows[i];
-    uint8_t* dst = block.data() + view.rowOffset(static_cast<int>(i));
-    for (png_uint_32 x = 0; x < width; ++x, src += channels, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
+  rows.resize(height);
+  if (channels == 3) {
+    // Decoded straight into the DIB's rows: every photo shown passes here.
+    for (png_uint_32 i = 0; i < height; ++i) rows[i] = block.data() + view.rowOffset(static_cast<int>(i));
+    png_read_image(png, rows.data());
+  } else {
+    image.resize(rowBytes * height);
+    for (png_uint_32 i = 0; i < height; ++i) rows[i] = image.data() + rowBytes * i;
+    png_read_image(png, rows.data());
+    for (png_uint_32 i = 0; i < height; ++i) {
+      const uint8_t* src = rows[i];
+      uint8_t* dst = block.data() + view.rowOffset(static_cast<int>(i));
+      for (png_uint_32 x = 0; x < width; ++x, src += channels, dst += 3) std::memcpy(dst, src, 3);
     }
   }
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
   return block;
 }
 

@@ -598,6 +598,9 @@ void DesignCanvas::nudge(int32_t dx, int32_t dy) {
         (dy > 0 && r->bottom == size.height))
       return;
   }
+  // The marks go once for the whole move and come back at the new places:
+  // each area drawn would otherwise take them off and put them back.
+  if (marksShown_) drawMarks();
   for (DataRectangle* r : selection_) {
     const cRect old(r->left, r->top, r->right, r->bottom);
     r->left += dx;

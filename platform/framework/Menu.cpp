@@ -1,7 +1,11 @@
 #include "platform/framework/Menu.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+
+#include <unordered_map>
 
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
@@ -53,14 +57,59 @@ void fill(QMenu* menu, const std::vector<res::MenuItemTemplate>& items, const Me
   }
 }
 
-QAction* findIn(const QList<QAction*>& actions, int commandId) {
-  for (QAction* a : actions) {
-    if (commandOf(a) == commandId) return a;
-    if (QMenu* sub = a->menu())
-      if (QAction* found = findIn(sub->actions(), commandId)) return found;
+// The items of one menu (a bar or a popup, its popups included) by command
+// id, kept beside the menu: built on the first look-up, and again only after
+// items were added to or removed from it or one of its popups. Command
+// states look items up many times a second; walking every action and
+// reading its property each time cost more than the states themselves.
+class CommandTable : public QObject {
+ public:
+  static CommandTable& of(QWidget* menu) {
+    auto [it, added] = tables().try_emplace(menu, nullptr);
+    if (added) it->second = new CommandTable(menu);
+    return *it->second;
   }
-  return nullptr;
-}
+  ~CommandTable() override { tables().erase(menu_); }
+
+  QAction* find(int commandId) {
+    if (stale_) rebuild();
+    auto it = items_.find(commandId);
+    return it == items_.end() ? nullptr : it->second.data();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved) stale_ = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  explicit CommandTable(QWidget* menu) : QObject(menu), menu_(menu) { menu->installEventFilter(this); }
+  // Menus live on the GUI thread only; the map outlives every menu.
+  static std::unordered_map<const QWidget*, CommandTable*>& tables() {
+    static auto* all = new std::unordered_map<const QWidget*, CommandTable*>;
+    return *all;
+  }
+  void rebuild() {
+    items_.clear();
+    add(menu_->actions());
+    stale_ = false;
+  }
+  // The first item of an id in menu order wins, as a walk would find it.
+  void add(const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+      if (const int id = commandOf(a)) items_.try_emplace(id, a);
+      if (QMenu* sub = a->menu()) {
+        sub->installEventFilter(this);
+        add(sub->actions());
+      }
+    }
+  }
+
+  QWidget* menu_;
+  bool stale_ = true;
+  std::unordered_map<int, QPointer<QAction>> items_;
+};
 
 }  // namespace
 
@@ -99,7 +148,7 @@ int commandOf(const QAction* item) {
 
 QAction* findMenuItem(QWidget* menu, int commandId) {
   if (!menu || commandId == 0) return nullptr;
-  return findIn(menu->actions(), commandId);
+  return CommandTable::of(menu).find(commandId);
 }
 
 bool enableMenuItem(QWidget* menu, int commandId, bool enabled) {

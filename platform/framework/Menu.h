@@ -26,7 +26,8 @@ QMenu* loadPopupMenu(int menuId, const zString& title, QWidget* parent, const Me
 
 // The command id of an item (0 for separators and popups).
 int commandOf(const QAction* item);
-// The item of `commandId` in `menu` (a QMenuBar or QMenu, popups included).
+// The item of `commandId` in `menu` (a QMenuBar or QMenu, popups included),
+// from a table of the menu's items kept beside it.
 QAction* findMenuItem(QWidget* menu, int commandId);
 bool enableMenuItem(QWidget* menu, int commandId, bool enabled);
 bool checkMenuItem(QWidget* menu, int commandId, bool checked);

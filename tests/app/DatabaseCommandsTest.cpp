@@ -204,6 +204,36 @@ TEST_F(DatabaseCommandsTest, OpenBrowseDeleteAndCloseFiftyBadges) {
   EXPECT_EQ(events, expected);
 }
 
+// Record moves inside a running command leave the command states as they
+// were until the command ends; moves outside a command set them at once.
+TEST_F(DatabaseCommandsTest, RecordMovesInsideACommandSetTheStatesWhenItEnds) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 5);
+  options.commandLine = "\"" + path + "\"";
+  build();
+  frame->finishStartup();
+  ASSERT_NE(view(), nullptr);
+  BadgeTable& table = frame->database().table();
+  ASSERT_EQ(table.currentRecord(), 1);
+  ASSERT_FALSE(frame->toolBar()->isButtonEnabled(160));
+
+  bool firstOpenInside = true;
+  responder.press(IDYES).drive([&](fw::Dialog& d) {
+    table.lastRecord();
+    firstOpenInside = frame->toolBar()->isButtonEnabled(160);
+    fw::pressButton(&d, IDYES);  // the final warning: Yes deletes nothing
+  });
+  choose(153);
+  EXPECT_FALSE(firstOpenInside);
+  EXPECT_EQ(table.currentRecord(), 5);
+  EXPECT_TRUE(frame->toolBar()->isButtonEnabled(160));
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 160));
+  EXPECT_FALSE(fw::isMenuItemEnabled(menu(), 162));
+
+  table.firstRecord();
+  EXPECT_FALSE(frame->toolBar()->isButtonEnabled(160));
+  EXPECT_TRUE(fw::isMenuItemEnabled(menu(), 162));
+}
+
 // Open from the File menu on PostgreSQL: the database's session lives as
 // long as the view.
 TEST_F(DatabaseCommandsTest, ClosingTheViewEndsThePostgresSession) {

@@ -1,8 +1,9 @@
 // The main road at size: a badge database of 100,000 records on SQLite
 // opened through the program's Open to the first badge drawn in the view,
 // and Next to the following badge drawn; beside a reference in the same
-// run: the plain unixODBC fetch of one row plus the same badge painted with
-// plain QPainter calls (texts, the bars the view drew, the decoded photo).
+// run: the plain unixODBC fetch of the same columns of one row, its photo
+// decoded, and the same badge painted with plain QPainter calls (texts,
+// the bars the view drew, the photo); it counts what it loaded.
 #include "app/DatabaseCommands.h"
 #include "app/LockFile.h"
 #include "app/MainFrame.h"
@@ -178,7 +179,12 @@ void BM_ReferenceNextBadge(benchmark::State& state) {
   BadgePagePane& pane = drawnBadge(*frame);
   const QImage drawn = pane.windowDisplay().image().copy();
   dbData& db = frame->database();
-  const std::string select = db.table().connection().lastSql();
+  // Every column the view reads, in the view's order: the selection's own
+  // statement may hold the keys alone, and the view reads each row by key.
+  const std::string orderBy = db.table().orderByText();
+  const std::string select = "SELECT " + db.table().columnList() + " FROM " +
+                             db.table().connection().quoteIdentifier(db.descriptor().location().table) +
+                             (orderBy.empty() ? std::string() : " ORDER BY " + orderBy);
   const std::string connection = dbConnection::connectionText(db.descriptor().location().dataSource);
   const int columns = static_cast<int>(db.table().bindings().size());
   const std::string photos = std::string(db.descriptor().photoFolder().folder());
@@ -208,12 +214,15 @@ void BM_ReferenceNextBadge(benchmark::State& state) {
   name.setBold(true);
   plain.setPointSize(10);
   PlainCursor cursor(connection, select, columns);
+  int64_t photosLoaded = 0, textsLoaded = 0;
   for (auto _ : state) {
     // Columns: key, photo, template, changed, first, last, number, department.
     cursor.next();
     const std::string photo = cursor.value(1);
     const std::string first = std::string(cursor.value(4)) + " " + cursor.value(5);
     const QImage picture(QString::fromStdString(photos + photo + ".PNG"));
+    photosLoaded += picture.isNull() ? 0 : 1;
+    textsLoaded += cursor.value(4)[0] != '\0' && cursor.value(5)[0] != '\0' ? 1 : 0;
     QPainter p(&target);
     p.fillRect(target.rect(), QColor(232, 240, 250));
     p.drawImage(photoRect, picture);
@@ -226,6 +235,10 @@ void BM_ReferenceNextBadge(benchmark::State& state) {
     p.end();
     benchmark::DoNotOptimize(target.constBits());
   }
+  // Per step: 1 when every step loaded and drew a photo and the names.
+  state.counters["photos"] = benchmark::Counter(static_cast<double>(photosLoaded), benchmark::Counter::kAvgIterations);
+  state.counters["texts"] = benchmark::Counter(static_cast<double>(textsLoaded), benchmark::Counter::kAvgIterations);
+  if (photosLoaded != state.iterations() || textsLoaded != state.iterations()) fail("the reference drew less than a badge");
 }
 
 }  // namespace

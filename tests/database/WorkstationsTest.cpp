@@ -238,6 +238,24 @@ TEST_P(Workstations, DeleteSelectedDeletesEachSelectedRecordOnce) {
   EXPECT_TRUE(fs::exists(photos / "P1500.JPG")) << "a longer name is another record's";
 }
 
+// Each move reads its row as stored now, though the statement that reads
+// rows again is prepared once for the walk: another workstation's change
+// and delete show, and another workstation writes between two moves.
+TEST_P(Workstations, EveryMoveReadsTheRowAsStoredNow) {
+  ASSERT_EQ(db.table().selectAll(), 1);
+  ASSERT_EQ(db.table().record().fieldText(0), std::string("Ann"));
+  inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("First Name") + " = 'Bea' WHERE " + keyIs(2));
+  ASSERT_EQ(db.table().nextRecord(), 1);
+  EXPECT_EQ(db.table().record().fieldText(0), std::string("Bea"));
+  inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + keyIs(3));
+  ASSERT_EQ(db.table().nextRecord(), 1);
+  EXPECT_NE(db.table().record().rowDeleted(), 0);
+  inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("First Name") + " = 'Al' WHERE " + keyIs(1));
+  ASSERT_EQ(db.table().firstRecord(), 1);
+  EXPECT_EQ(db.table().record().fieldText(0), std::string("Al"));
+  EXPECT_EQ(db.table().record().rowDeleted(), 0);
+}
+
 // The server ends every connection (as a restart does): the next Select All
 // connects again by itself and browses without a message.
 TEST_P(Workstations, SelectAllWorksAgainAfterTheServerCameBack) {

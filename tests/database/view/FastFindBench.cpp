@@ -1,7 +1,8 @@
 // Fast Find on a badge table of 100,000 records: the condition of a search
 // for a text anywhere in a field, the selection with a two-key sort and a
 // walk through every record found, against the same statements through a
-// plain unixODBC loop on the same data source in the same run.
+// plain unixODBC loop on the same data source in the same run, with and
+// without reading each row found again by its key.
 #include "database/Criteria.h"
 #include "database/dbData.h"
 #include "tests/database/BenchBadgeTable.h"
@@ -58,8 +59,10 @@ void layerFastFind(benchmark::State& state, TestDriver driver) {
 }
 
 // The statements the layer ran (its two counts and the sorted select, as
-// the driver got them), with the same bindings and scroll options.
-void plainFastFind(benchmark::State& state, TestDriver driver) {
+// the driver got them), with the same bindings and scroll options; with
+// `reread`, every row found is read again by its key as the layer reads it,
+// on one statement prepared once: the fair reference of the layer's walk.
+void plainFastFind(benchmark::State& state, TestDriver driver, bool reread) {
   dbData db;
   open(db, driver);
   const std::string where = fastFindCondition(db, lastNameSearch()).text;
@@ -67,9 +70,12 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
   db.table().connection().countRecords(db.descriptor().location().table, keyName, nullptr);
   db.table().connection().countRecords(db.descriptor().location().table, keyName, &where);
   std::string selectionCountSql = db.table().connection().lastSql();
-  std::string tableCountSql = "SELECT COUNT(*) FROM " + db.table().connection().quoteIdentifier(db.descriptor().location().table);
+  const std::string table = db.table().connection().quoteIdentifier(db.descriptor().location().table);
+  std::string tableCountSql = "SELECT COUNT(*) FROM " + table;
   if (!db.table().select(&where)) benchFail("select failed");
   std::string selectSql = db.table().connection().lastSql();
+  std::string rereadSql = "SELECT " + db.table().columnList() + " FROM " + table + " WHERE " +
+                          db.table().connection().quoteIdentifier(keyName) + " = ?";
   std::vector<ColumnBinding> columns = db.table().bindings();
   db.table().closeTable();
   const int64_t expected = expectedCount();
@@ -79,20 +85,42 @@ void plainFastFind(benchmark::State& state, TestDriver driver) {
   dbRecord record(2);
   plain.bind(columns, record);
   SQLHSTMT stmt = plain.stmt;
+  SQLHSTMT rereadStmt = SQL_NULL_HSTMT;
+  SQLLEN keyIndicator = 0;
+  if (reread) {
+    SQLAllocHandle(SQL_HANDLE_STMT, plain.dbc, &rereadStmt);
+    for (ColumnBinding& c : columns)
+      SQLBindCol(rereadStmt, static_cast<SQLUSMALLINT>(c.column), c.cType, record.data() + c.offset,
+                 c.cType == kCText ? c.bufferLength : 0, &c.indicator);
+    SQLBindParameter(rereadStmt, 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                     record.data() + dbRecord::kKeyOffset, 0, &keyIndicator);
+    if (!SQL_SUCCEEDED(SQLPrepare(rereadStmt, reinterpret_cast<SQLCHAR*>(rereadSql.data()), SQL_NTS)))
+      benchFail("plain prepare: " + PlainOdbc::diagnostic(SQL_HANDLE_STMT, rereadStmt));
+  }
   for (auto _ : state) {
     plainCount(plain, tableCountSql);
     const int64_t count = plainCount(plain, selectionCountSql);
     if (!plain.execute(selectSql)) benchFail("plain select: " + PlainOdbc::diagnostic(SQL_HANDLE_STMT, stmt));
     int64_t walked = 0;
-    while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) ++walked;
+    while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) {
+      if (reread) {
+        if (!SQL_SUCCEEDED(SQLExecute(rereadStmt)) || !SQL_SUCCEEDED(SQLFetch(rereadStmt)))
+          benchFail("plain re-read: " + PlainOdbc::diagnostic(SQL_HANDLE_STMT, rereadStmt));
+        SQLFreeStmt(rereadStmt, SQL_CLOSE);
+      }
+      ++walked;
+    }
     if (count != expected || walked != expected)
       benchFail("plain: " + std::to_string(count) + " counted, " + std::to_string(walked) + " walked");
   }
+  if (reread) SQLFreeHandle(SQL_HANDLE_STMT, rereadStmt);
 }
 
-BENCHMARK_CAPTURE(plainFastFind, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(plainFastFind, SQLite, TestDriver::kSqlite, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(plainFastFind, SQLiteReread, TestDriver::kSqlite, true)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(layerFastFind, SQLite, TestDriver::kSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(plainFastFind, PostgreSQL, TestDriver::kPostgres)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(plainFastFind, PostgreSQL, TestDriver::kPostgres, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(plainFastFind, PostgreSQLReread, TestDriver::kPostgres, true)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(layerFastFind, PostgreSQL, TestDriver::kPostgres)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
