@@ -209,7 +209,13 @@ QWidget* Dialog::createControl(const res::ControlTemplate& c) {
   } else if (c.kind == "radio") {
     w = new QRadioButton(caption, this);
   } else if (c.kind == "group") {
-    w = new QGroupBox(caption, this);
+    auto* group = new QGroupBox(caption, this);
+    // As the templates were drawn: the frame's top line runs through the
+    // middle of the title, so the title takes no more room than one line.
+    group->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }"));
+    w = group;
   } else if (c.kind == "list" || c.kind == "multilist") {
     auto* list = new QListWidget(this);
     list->setSelectionMode(c.kind == "multilist" ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
