@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QValidator>
 
@@ -179,7 +181,43 @@ QRect Dialog::toPixels(int x, int y, int width, int height) const {
   // Base units of an 8-point dialog font: 6 x 13 pixels per 4 x 8 units.
   auto px = [](int du) { return du * 6 / 4; };
   auto py = [](int du) { return du * 13 / 8; };
-  return QRect(px(x), py(y), px(width), py(height));
+  return QRect(px(x) + captionShift_, py(y), px(width), py(height));
+}
+
+int captionWidth(const QString& caption) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);  // most window managers draw titles bold
+  const QFontMetrics metrics(font);
+  const int button = metrics.height() + 8;  // the icon and three buttons are about as wide as the bar is high
+  return metrics.horizontalAdvance(caption) + 4 * button + 16;
+}
+
+void Dialog::fitCaption() {
+  if (!isWindow()) return;
+  int needed = captionWidth(windowTitle());
+  if (const QScreen* screen = this->screen()) needed = std::min(needed, screen->availableGeometry().width());
+  const int extra = needed - width();
+  if (extra <= 0) return;
+  if (minimumWidth() != maximumWidth()) {
+    setMinimumWidth(needed);
+    return;
+  }
+  setFixedWidth(needed);
+  if (layout()) return;
+  const int shift = extra / 2;
+  captionShift_ += shift;
+  for (QObject* child : children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) w->move(w->x() + shift, w->y());
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+  fitCaption();
+  QDialog::showEvent(event);
+}
+
+void Dialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange && isVisible()) fitCaption();
+  QDialog::changeEvent(event);
 }
 
 QWidget* Dialog::createControl(const res::ControlTemplate& c) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 #include "tests/support/QtApp.h"
 
 namespace {
@@ -88,6 +90,37 @@ TEST(Dialog, ControlsCarryTheirIdsAndPlaceInDialogUnits) {
   ASSERT_NE(box.control(650), nullptr);
   EXPECT_EQ(text->geometry(), box.toPixels(38, 12, 241, 58));
   EXPECT_EQ(box.size(), box.toPixels(0, 0, 290, 104).size());
+}
+
+// A window is at least as wide as its title bar needs for the caption: a
+// dialog of fixed size grows and keeps its controls in the middle (also
+// when the caption changes while it shows), one with a layout grows.
+TEST(Dialog, WindowsAreWideEnoughForTheirCaptions) {
+  fw::Dialog named(nullptr, ids::dlg::kTemplateName);  // a short dialog with a long caption
+  QWidget* ok = named.control(1);
+  ASSERT_NE(ok, nullptr);
+  const int templateWidth = named.width();
+  ASSERT_NEAR(ok->geometry().center().x(), templateWidth / 2, 1);
+  named.show();
+  EXPECT_GT(named.width(), templateWidth);
+  EXPECT_GE(named.width(), fw::captionWidth(named.windowTitle()));
+  EXPECT_NEAR(ok->geometry().center().x(), named.width() / 2, 1);
+  // A control placed after the widening lands where its template puts it.
+  EXPECT_EQ(named.toPixels(62, 40, 56, 14), ok->geometry());
+
+  fw::Dialog fixed(nullptr, 0);
+  fixed.setFixedSize(120, 60);
+  fixed.show();
+  fixed.setWindowTitle("Field Assignments[0 - C:\\Badges\\Visitor Pass.ctm] (Front)");
+  EXPECT_GE(fixed.width(), fw::captionWidth(fixed.windowTitle()));
+  EXPECT_EQ(fixed.minimumWidth(), fixed.maximumWidth());
+
+  fw::Dialog laidOut(nullptr, 0);
+  auto* layout = new QVBoxLayout(&laidOut);
+  layout->addWidget(new QLabel("x"));
+  laidOut.setWindowTitle("Database Creation Wizard, a caption longer than its page");
+  laidOut.show();
+  EXPECT_GE(laidOut.width(), fw::captionWidth(laidOut.windowTitle()));
 }
 
 // A name typed without an extension takes the first filter's, as Windows
