@@ -138,7 +138,9 @@ Dialog::Dialog(QWidget* parent, int templateId)
     setWindowTitle(idName(templateId));
     return;
   }
-  setWindowTitle(QString::fromStdString(template_->caption));
+  // A template without a caption gets an empty title bar; Qt would put the
+  // program's name into an empty title.
+  setWindowTitle(template_->caption.empty() ? QStringLiteral(" ") : QString::fromStdString(template_->caption));
   QFont font(QString::fromStdString(template_->fontFace));
   font.setPointSize(template_->fontPoints);
   setFont(font);
