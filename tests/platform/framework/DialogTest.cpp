@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/framework/CommonDialogs.h"
@@ -9,6 +14,10 @@
 #include "platform/framework/Responder.h"
 #include "resources/Ids.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -121,6 +130,62 @@ TEST(Dialog, WindowsAreWideEnoughForTheirCaptions) {
   laidOut.setWindowTitle("Database Creation Wizard, a caption longer than its page");
   laidOut.show();
   EXPECT_GE(laidOut.width(), fw::captionWidth(laidOut.windowTitle()));
+}
+
+// Runs `open` while a timer plays the user: each modal file dialog is
+// given `file` and accepted, each message box answered Yes (and counted),
+// and the place of the first file dialog is kept.
+struct FileDialogUser {
+  QString file;
+  int messageBoxes = 0;
+  QRect dialogPlace;
+  void run(const std::function<void()>& open) {
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        ++messageBoxes;
+        box->button(QMessageBox::Yes)->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (dialogPlace.isNull()) dialogPlace = dialog->frameGeometry();
+        if (file.isEmpty()) {
+          dialog->reject();
+        } else {
+          dialog->selectFile(file);
+          QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);  // its question runs outside this tick
+        }
+      }
+    });
+    timer.start(20);
+    open();
+  }
+};
+
+// The program asks itself before it replaces a file, so the save dialog
+// asks only where the caller wants it to; and the dialogs open over the
+// middle of their window, not at a corner of the screen.
+TEST(CommonDialogs, SaveAsksToReplaceOnlyWhenToldAndDialogsOpenOverTheirWindow) {
+  TempDir dir;
+  const std::string existing = dir.file("Staff.idc");
+  std::ofstream(existing) << "x";
+  QWidget window;
+  window.setGeometry(300, 200, 600, 400);
+  window.show();
+  for (bool ask : {false, true}) {
+    FileDialogUser user;
+    user.file = QString::fromStdString(existing);
+    zString path;
+    user.run([&] { EXPECT_TRUE(fw::getSaveFileName(&window, "Save", "Badge Database (*.idc)", dir.path().string(), path, ask)); });
+    EXPECT_EQ(path, existing);
+    EXPECT_EQ(user.messageBoxes, ask ? 1 : 0);
+    EXPECT_NEAR(user.dialogPlace.center().x(), window.frameGeometry().center().x(), 2);
+    EXPECT_NEAR(user.dialogPlace.center().y(), window.frameGeometry().center().y(), 2);
+  }
+  FileDialogUser folderUser;
+  zString folder = dir.path().string();
+  folderUser.run([&] { EXPECT_FALSE(fw::browseForFolder(&window, "Folder", folder)); });
+  EXPECT_NEAR(folderUser.dialogPlace.center().x(), window.frameGeometry().center().x(), 2);
+  EXPECT_NEAR(folderUser.dialogPlace.center().y(), window.frameGeometry().center().y(), 2);
 }
 
 // A name typed without an extension takes the first filter's, as Windows
