@@ -326,7 +326,7 @@ ParseError parseBitmap(std::string_view file, BitmapTemplate& out) {
     if (!haveHeader) {
       if ((t[0].text != "bitmap" && t[0].text != "icon") || t.size() != 4 || !toInt(t[1].text, out.id) ||
           !toInt(t[2].text, out.width) || !toInt(t[3].text, out.height) || out.width <= 0 ||
-          out.height <= 0 || out.width > 256 || out.height > 256)
+          out.height <= 0 || out.width > 512 || out.height > 512)
         return fail(number, "a bitmap file begins with: bitmap|icon <id> <width> <height>");
       out.kind = t[0].text;
       haveHeader = true;

@@ -289,8 +289,11 @@ bool TableNameDialog::acceptable() {
     const auto byte = static_cast<unsigned char>(c);
     return c == '"' || c == ';' || byte < 0x20 || byte == 0x7F;
   });
-  if (name_.empty() || oddCharacter ||
-      findReservedWord(name_, ids::str::kFirstReservedWord, kReservedWordCount, tableString)) {
+  if (oddCharacter) {
+    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableNameCharacters), {name_}), 0, kStyleExclamation);
+    return false;
+  }
+  if (name_.empty() || findReservedWord(name_, ids::str::kFirstReservedWord, kReservedWordCount, tableString)) {
     showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kReservedTableName), {name_}), 0, kStyleExclamation);
     return false;
   }

@@ -227,10 +227,16 @@ class WizardNamePage : public WizardPage {
       list->setFocusPolicy(Qt::NoFocus);  // the focus stays with the name
     }
     QObject::connect(edit_, &QLineEdit::textChanged, this, [this] { checkName(); });
+    // A blank or a sign typed into the name is refused: say so, rather than
+    // leave the user to find "StaffBadges" for "Staff Badges".
+    QObject::connect(edit_, &QLineEdit::inputRejected, this, [this] {
+      if (QWidget* note = control(ctl::WizardName::kNameRefused)) note->show();
+    });
   }
   zString name() const { return edit_ ? edit_->entry() : zString(); }
   void clearName() {
     edit_->clear();
+    if (QWidget* note = control(ctl::WizardName::kNameRefused)) note->hide();
     edit_->setFocus();
   }
 
@@ -262,8 +268,6 @@ class WizardFieldsPage : public WizardPage {
     aliasEdit_->setMaxLength(256);
     lengthEdit_ = bindText(kLength, &boundLength_, "##");
     startEdit_ = bindText(kStart, &boundStart_, "####");
-    lengthEdit_->setText(QString::number(kDefaultLength));
-    startEdit_->setText(QString::number(kDefaultStart));
     places_ = controlAs<QComboBox>(kPlaces);
     for (int i = 0; i <= 5; ++i) places_->addItem(QString::number(i));
     places_->setCurrentIndex(0);
@@ -281,6 +285,9 @@ class WizardFieldsPage : public WizardPage {
     table_->setColumnWidth(0, 170);
     table_->setColumnWidth(1, 120);
     table_->setColumnHidden(3, true);
+    // Rows of one text line, and the Value column takes what is left.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -498,7 +505,9 @@ class WizardFieldsPage : public WizardPage {
   fw::FormattedEdit* startEdit_ = nullptr;
   QComboBox* places_ = nullptr;
   QTableWidget* table_ = nullptr;
-  zString boundName_, boundAlias_, boundLength_, boundStart_;
+  zString boundName_, boundAlias_;
+  // Shown when the page is: what a new row gets unless the user types other.
+  zString boundLength_ = std::to_string(kDefaultLength), boundStart_ = std::to_string(kDefaultStart);
   int type_ = 0;
   int selected_ = 0;  // 1-based; 0 none
   bool loading_ = false;
@@ -611,8 +620,10 @@ DatabaseCreationWizard::DatabaseCreationWizard(QWidget* parent, dbData& database
   const std::pair<int, int> captions[] = {{fw::kWizardBack, ids::str::kWizardBackCaption},
                                           {fw::kWizardNext, ids::str::kWizardNextCaption},
                                           {fw::kWizardFinish, ids::str::kWizardFinishCaption},
-                                          {fw::kSheetCancel, ids::str::kCancelCaption}};
+                                          {fw::kSheetCancel, ids::str::kCancelCaption},
+                                          {fw::kSheetHelp, ids::str::kHelpCaption}};
   for (const auto& [button, text] : captions) fw::setControlText(this, button, fw::loadString(text));
+  setHelpContext(ids::help::kNewBadgeDatabase);
   // Who answers dialogs by script tells this one by its caption.
   Asked asked;
   asked.header = fw::loadString(ids::str::kWizardCaption);

@@ -1,6 +1,7 @@
 #include "database/setup/FolderBrowser.h"
 
 #include "foundation/TextFill.h"
+#include "platform/framework/CommonDialogs.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
@@ -102,6 +103,7 @@ std::optional<zString> FolderBrowser::choose(const zString& startFolder) {
     return answer;
   }
   CountingFolderDialog dialog(owner_, title_, startFolder, *this);
+  fw::centreOverParent(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return fw::fromQt(dialog.selectedFiles().front());
 }

@@ -1,5 +1,6 @@
 #include "database/view/DatabaseInfoDialog.h"
 
+#include "database/dbConnection.h"
 #include "database/dbData.h"
 #include "platform/help/HelpLink.h"
 
@@ -19,6 +20,13 @@ zString driverName(dbData& db) {
   return db.descriptor().location().driver;
 }
 
+// SQLite names no database of its own: the file its source keeps the
+// tables in tells where the database is.
+zString databaseNameText(dbData& db) {
+  const zString name = db.table().databaseName();
+  return name.empty() ? zString(dbConnection::dataSourceTarget(db.descriptor().location().dataSource)) : name;
+}
+
 zString photoFolderText(const dbData& db) {
   const zString folder = db.descriptor().photoFolder().folder(false);
   return folder.empty() ? folder : folder + "/";
@@ -33,7 +41,7 @@ DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, dbData& db) : fw::Dialog
   } values[] = {
       {kDescriptorFile, db.descriptor().ownFile()},
       {kTable, db.descriptor().location().table},
-      {kDatabaseName, db.table().databaseName()},
+      {kDatabaseName, databaseNameText(db)},
       {kPhotoFolder, photoFolderText(db)},
       {kDriver, driverName(db)},
       {kSourceType, db.descriptor().location().dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},

@@ -269,6 +269,8 @@ void SelectionCriteriaDialog::onButton(int id) {
     case kDelete: takeBackLastRow(); return;
     case kClear:
       while (state_.count > 0) takeBackLastRow();
+      // Rows added later start as AND, not with the ticks of the rows gone.
+      for (uint32_t n = 0; n + 1 < kRows; ++n) setToggle(kOrToggle + static_cast<int>(n), false);
       return;
     case kIgnore:
       storeToggles();

@@ -46,7 +46,8 @@ CustomSizeDialog::CustomSizeDialog(QWidget* parent, StreamSize size, bool superv
   accepted_ = values_;
   replaceEdit(kWidth, std::make_unique<MeasureEdit>(this, kWidth, &values_.width, kInchPicture, kMetricPicture));
   replaceEdit(kHeight, std::make_unique<MeasureEdit>(this, kHeight, &values_.height, kInchPicture, kMetricPicture));
-  setWindowTitle({});
+  const zString unit = fw::loadString(metricUnits() ? ids::str::kUnitMillimetres : ids::str::kUnitInches);
+  for (int label : {kWidthUnit, kHeightUnit}) fw::setControlText(this, label, unit);
 }
 
 zString& CustomSizeDialog::lastSizeFolder() {

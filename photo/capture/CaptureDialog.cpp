@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPushButton>
 #include <QScreen>
 
@@ -53,6 +54,26 @@ CaptureDialog::CaptureDialog(QWidget* parent, QSize layoutSize, const Filename& 
 
 CaptureDialog::~CaptureDialog() = default;
 
+namespace {
+
+// The picture of a column button: Cancel, Save and Help have their own;
+// the action button's depends on what the window captures from.
+int buttonBitmap(int id, int actionCaptionId) {
+  switch (id) {
+    case CaptureDialog::kCancel: return 100;
+    case CaptureDialog::kSave: return 106;
+    case CaptureDialog::kHelp: return 103;
+    default: break;
+  }
+  switch (actionCaptionId) {
+    case ids::str::kFreezeButton: return 104;
+    case ids::str::kBitmapButton: return 3143;
+    default: return 109;  // a scanner or a camera
+  }
+}
+
+}  // namespace
+
 bool CaptureDialog::build(int captionId, int actionCaptionId, const std::vector<int>& measuredCaptions,
                           int stripHeight) {
   if (targetSize_.width() < 1 || targetSize_.height() < 1) {
@@ -74,6 +95,8 @@ bool CaptureDialog::build(int captionId, int actionCaptionId, const std::vector<
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
     const auto [id, caption] = buttons[i];
     auto* button = new QPushButton(fw::toQt(fw::loadString(caption)), this);
+    if (const QPixmap picture = fw::bitmap(buttonBitmap(id, actionCaptionId)); !picture.isNull())
+      button->setIcon(QIcon(picture));
     button->setObjectName(QString::number(id));
     button->setAutoDefault(false);
     button->setGeometry(columnLeft + 5, static_cast<int>(i) * quarter + 4, columnWidth_, quarter - 8);

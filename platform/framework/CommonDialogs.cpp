@@ -27,7 +27,7 @@ QString defaultSuffix(const zString& filter) {
 }
 
 bool fileDialog(bool save, QWidget* parent, const zString& title, const zString& filter, const zString& folder,
-                zString& path) {
+                zString& path, bool askToReplace = false) {
   if (ScriptedResponder* r = ScriptedResponder::active()) {
     auto answer = r->respondCommon(save ? "file-save" : "file-open", title, filter);
     if (answer) path = *answer;
@@ -40,6 +40,8 @@ bool fileDialog(bool save, QWidget* parent, const zString& title, const zString&
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save) dialog.setDefaultSuffix(defaultSuffix(filter));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !askToReplace);
+  centreOverParent(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = fromQt(dialog.selectedFiles().front());
   return true;
@@ -47,14 +49,22 @@ bool fileDialog(bool save, QWidget* parent, const zString& title, const zString&
 
 }  // namespace
 
+void centreOverParent(QWidget& dialog) {
+  QWidget* parent = dialog.parentWidget();
+  if (!parent) return;
+  dialog.resize(dialog.size().expandedTo(dialog.sizeHint()));
+  const QRect over = parent->window()->frameGeometry();
+  dialog.move(over.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+}
+
 bool getOpenFileName(QWidget* parent, const zString& title, const zString& filter, const zString& folder,
                      zString& path) {
   return fileDialog(false, parent, title, filter, folder, path);
 }
 
 bool getSaveFileName(QWidget* parent, const zString& title, const zString& filter, const zString& folder,
-                     zString& path) {
-  return fileDialog(true, parent, title, filter, folder, path);
+                     zString& path, bool askToReplace) {
+  return fileDialog(true, parent, title, filter, folder, path, askToReplace);
 }
 
 bool browseForFolder(QWidget* parent, const zString& title, zString& folder) {
@@ -67,6 +77,7 @@ bool browseForFolder(QWidget* parent, const zString& title, zString& folder) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
+  centreOverParent(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   folder = fromQt(dialog.selectedFiles().front());
   return true;
@@ -81,6 +92,7 @@ bool chooseColour(QWidget* parent, uint32_t& rgb) {
   }
   QColorDialog dialog(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF), parent);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
+  centreOverParent(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   QColor c = dialog.selectedColor();
   rgb = (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
@@ -99,6 +111,7 @@ bool chooseFont(QWidget* parent, zString& face, int& pointTenths, bool& bold, bo
   initial.setItalic(italic);
   QFontDialog dialog(initial, parent);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
+  centreOverParent(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   QFont chosen = dialog.selectedFont();
   face = fromQt(chosen.family());

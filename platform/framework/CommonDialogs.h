@@ -15,9 +15,14 @@ namespace fw {
 // when the user chose a file, false for Cancel.
 bool getOpenFileName(QWidget* parent, const zString& title, const zString& filter, const zString& folder,
                      zString& path);
+// The program asks itself before it replaces a file; `askToReplace` has the
+// save dialog ask instead.
 bool getSaveFileName(QWidget* parent, const zString& title, const zString& filter, const zString& folder,
-                     zString& path);
+                     zString& path, bool askToReplace = false);
 bool browseForFolder(QWidget* parent, const zString& title, zString& folder);
+// Places a dialog about to open over the middle of its parent's window (Qt
+// would centre it on the size it had before its layout settled).
+void centreOverParent(QWidget& dialog);
 // Colours as 0xRRGGBB. The responder's answer is the text "#rrggbb".
 bool chooseColour(QWidget* parent, uint32_t& rgb);
 // The responder's answer is the face name; the size stays.

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QValidator>
 
@@ -136,7 +138,9 @@ Dialog::Dialog(QWidget* parent, int templateId)
     setWindowTitle(idName(templateId));
     return;
   }
-  setWindowTitle(QString::fromStdString(template_->caption));
+  // A template without a caption gets an empty title bar; Qt would put the
+  // program's name into an empty title.
+  setWindowTitle(template_->caption.empty() ? QStringLiteral(" ") : QString::fromStdString(template_->caption));
   QFont font(QString::fromStdString(template_->fontFace));
   font.setPointSize(template_->fontPoints);
   setFont(font);
@@ -179,7 +183,43 @@ QRect Dialog::toPixels(int x, int y, int width, int height) const {
   // Base units of an 8-point dialog font: 6 x 13 pixels per 4 x 8 units.
   auto px = [](int du) { return du * 6 / 4; };
   auto py = [](int du) { return du * 13 / 8; };
-  return QRect(px(x), py(y), px(width), py(height));
+  return QRect(px(x) + captionShift_, py(y), px(width), py(height));
+}
+
+int captionWidth(const QString& caption) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);  // most window managers draw titles bold
+  const QFontMetrics metrics(font);
+  const int button = metrics.height() + 8;  // the icon and three buttons are about as wide as the bar is high
+  return metrics.horizontalAdvance(caption) + 4 * button + 16;
+}
+
+void Dialog::fitCaption() {
+  if (!isWindow()) return;
+  int needed = captionWidth(windowTitle());
+  if (const QScreen* screen = this->screen()) needed = std::min(needed, screen->availableGeometry().width());
+  const int extra = needed - width();
+  if (extra <= 0) return;
+  if (minimumWidth() != maximumWidth()) {
+    setMinimumWidth(needed);
+    return;
+  }
+  setFixedWidth(needed);
+  if (layout()) return;
+  const int shift = extra / 2;
+  captionShift_ += shift;
+  for (QObject* child : children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) w->move(w->x() + shift, w->y());
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+  fitCaption();
+  QDialog::showEvent(event);
+}
+
+void Dialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange && isVisible()) fitCaption();
+  QDialog::changeEvent(event);
 }
 
 QWidget* Dialog::createControl(const res::ControlTemplate& c) {
@@ -209,7 +249,13 @@ QWidget* Dialog::createControl(const res::ControlTemplate& c) {
   } else if (c.kind == "radio") {
     w = new QRadioButton(caption, this);
   } else if (c.kind == "group") {
-    w = new QGroupBox(caption, this);
+    auto* group = new QGroupBox(caption, this);
+    // As the templates were drawn: the frame's top line runs through the
+    // middle of the title, so the title takes no more room than one line.
+    group->setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }"));
+    w = group;
   } else if (c.kind == "list" || c.kind == "multilist") {
     auto* list = new QListWidget(this);
     list->setSelectionMode(c.kind == "multilist" ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);

@@ -104,7 +104,14 @@ class Dialog : public QDialog {
   // Dialog units -> pixels of this dialog.
   QRect toPixels(int x, int y, int width, int height) const;
 
+  // Widens the window so that its title bar shows the whole caption; a
+  // dialog of fixed size keeps its controls in the middle. Showing the
+  // dialog and changing its caption do this.
+  void fitCaption();
+
  protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // Escape and the close box: Cancel (2) when the dialog has it, else OK
   // (1) when that is enabled; otherwise the dialog stays.
   void reject() override;
@@ -122,7 +129,12 @@ class Dialog : public QDialog {
   int result_ = 0;
   bool ended_ = false;
   Asked asked_;
+  int captionShift_ = 0;  // pixels the controls moved right for the caption
 };
+
+// The width a window needs for its title bar to show `caption` whole: the
+// title in the title-bar font and room for the window's icon and buttons.
+int captionWidth(const QString& caption);
 
 // Driving a dialog by control id, as a user would (tests use these).
 QWidget* findControl(QWidget* dialog, int id);

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 
 namespace fw {
@@ -90,7 +91,14 @@ Wizard::Wizard(QWidget* parent, const zString& caption) : Dialog(parent, 0) {
   next_ = addButton(this, row, kWizardNext, "&Next >", press);
   finish_ = addButton(this, row, kWizardFinish, "&Finish", press);
   addButton(this, row, kSheetCancel, "Cancel", press);
+  help_ = addButton(this, row, kSheetHelp, "&Help", press);
+  help_->hide();
   layout->addLayout(row);
+}
+
+void Wizard::setHelpContext(int contextId) {
+  helpContext_ = contextId;
+  help_->show();
 }
 
 void Wizard::addPage(SheetPage* page) {
@@ -133,6 +141,9 @@ void Wizard::onButton(int id) {
       break;
     case kSheetCancel:
       endDialog(kSheetCancel);
+      break;
+    case kSheetHelp:
+      if (helpContext_) showHelp(helpContext_);
       break;
   }
 }

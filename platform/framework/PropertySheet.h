@@ -56,10 +56,15 @@ class Wizard : public Dialog {
   int currentPage() const { return current_; }
   void setNextEnabled(bool enabled);
   bool isNextEnabled() const;
+  // Shows the Help button (kSheetHelp), which opens help on `contextId`.
+  void setHelpContext(int contextId);
   void onButton(int id) override;
 
  private:
   void showPage(int index);
+
+  int helpContext_ = 0;
+  QPushButton* help_;
 
   QStackedWidget* stack_;
   std::vector<SheetPage*> pages_;

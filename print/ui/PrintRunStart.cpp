@@ -75,7 +75,9 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
     // Where the last PDF went, else the user's documents.
     zString folder = hooks.pdfFolder ? hooks.pdfFolder() : std::string();
     if (folder.empty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
-    if (!fw::getSaveFileName(parent, fw::loadString(kPrintToFileTitle), fw::loadString(kPdfFilter), folder, pdfFile) ||
+    // No question of its own follows: the dialog asks before an old PDF is replaced.
+    if (!fw::getSaveFileName(parent, fw::loadString(kPrintToFileTitle), fw::loadString(kPdfFilter), folder, pdfFile,
+                             true) ||
         pdfFile.empty())
       return false;
     if (hooks.keepPdfFolder) hooks.keepPdfFolder(std::filesystem::path(pdfFile).parent_path().string());

@@ -843,7 +843,7 @@ TEST_P(DatabaseSetupCommandsTest, DatabaseInformationShowsWhereTheDatabaseLives)
   const std::map<int, zString> expected = {
       {199, path},
       {101, "Badges"},
-      {102, sqlite ? zString() : OdbcInstaller::readKey(s.name, "Database")},
+      {102, OdbcInstaller::readKey(s.name, "Database")},  // SQLite names none: its file
       {103, dir.file("Staff Badges.~~~") + "/"},
       {105, sqlite ? "SQLite3" : "PostgreSQL ANSI"},
       {106, "User/System"},

@@ -4,6 +4,8 @@
 
 #include "design/Card.h"
 #include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
 #include "platform/odbc/OdbcInstaller.h"
 #include "tests/database/DbTestSupport.h"
@@ -216,8 +218,9 @@ TEST_P(CreationGuideTest, CancelLeavesAnOverwrittenDatabaseWhole) {
   }
 }
 
-// Table names: a reserved word or a name with quote, semicolon or control
-// character is refused as reserved; an existing table in any case as taken.
+// Table names: a reserved word is refused as reserved, a name with a quote,
+// semicolon or control character for that character; an existing table in
+// any case as taken.
 TEST_P(CreationGuideTest, TableNameStepRefusesReservedAndExistingNames) {
   const SQLDataSourceName source = DatabaseTestEnvironment::instance().source(GetParam());
   runSql(source, "DROP TABLE IF EXISTS \"Staff\"");
@@ -226,7 +229,7 @@ TEST_P(CreationGuideTest, TableNameStepRefusesReservedAndExistingNames) {
     const char* name;
     int messageId;  // 0: accepted
   };
-  const Case cases[] = {{"select", 25459}, {"Select", 25459}, {"a\"b", 25459}, {"a;b", 25459},
+  const Case cases[] = {{"select", 25459}, {"Select", 25459}, {"a\"b", 25792}, {"a;b", 25792},
                         {"staff", 25463},  {"STAFF", 25463}, {"Staff", 25463},
                         {"Staff2", 0}};
   dbConnection connection;
@@ -248,7 +251,7 @@ TEST_P(CreationGuideTest, TableNameStepRefusesReservedAndExistingNames) {
     ASSERT_EQ(shown.size(), c.messageId ? 1u : 0u);
     if (c.messageId) {
       EXPECT_EQ(shown[0].headerId, 25045);
-      EXPECT_NE(shown[0].message.find(c.name), zString::npos);
+      EXPECT_EQ(shown[0].message, fillText(fw::loadString(c.messageId), {zString(c.name)}));
     }
   }
   runSql(source, "DROP TABLE \"Staff\"");

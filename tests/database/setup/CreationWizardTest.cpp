@@ -5,6 +5,7 @@
 #include "database/setup/DatabaseCreationWizard.h"
 #include "database/setup/WizardCreation.h"
 #include "design/Card.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Responder.h"
 #include "platform/odbc/Odbc.h"
@@ -16,6 +17,11 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -191,6 +197,60 @@ TEST_F(CreationWizardTest, BackKeepsTheNameAndThePageBeforeClearsIt) {
   next(w);
   EXPECT_EQ(fw::controlText(page(w, Wizard::kName), ctl::WizardName::kName), "");
   EXPECT_FALSE(w.isNextEnabled());
+}
+
+// What a new user sees: the first page's picture, a Help button on the
+// wizard's help, and a field table that shows its rows with every visible
+// column, the Length and Start edits holding what a new row gets.
+TEST_F(CreationWizardTest, PagesShowTheirPictureHelpAndWholeFieldTable) {
+  int helpShown = 0;
+  fw::setHelpHandler([&helpShown](int id) { helpShown = id; });
+  Wizard w(nullptr, db);
+  w.show();
+  QWidget* panel = fw::findControl(page(w, Wizard::kWelcome), ctl::WizardWelcome::kPicture);
+  ASSERT_NE(panel, nullptr);
+  bool pictured = false;
+  for (const QLabel* label : page(w, Wizard::kWelcome)->findChildren<QLabel*>())
+    pictured |= !label->pixmap().isNull() && panel->geometry().contains(label->geometry());
+  EXPECT_TRUE(pictured);
+
+  ASSERT_TRUE(fw::findControl(&w, fw::kSheetHelp) && fw::findControl(&w, fw::kSheetHelp)->isVisible());
+  fw::pressButton(&w, fw::kSheetHelp);
+  EXPECT_EQ(helpShown, ids::help::kNewBadgeDatabase);
+  fw::setHelpHandler({});
+
+  next(w);
+  typeName(w, "Staff");
+  next(w);
+  QWidget* fields = page(w, Wizard::kFields);
+  using namespace ctl::WizardFields;
+  EXPECT_EQ(fw::controlText(fields, kLength), "40");
+  EXPECT_EQ(fw::controlText(fields, kStart), "1");
+  fw::pressButton(fields, kAddPredefined);
+  auto* table = fields->findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  QApplication::processEvents();
+  const int value = 2;  // Alias, Type, Value shown; Data Type hidden
+  EXPECT_LE(table->columnViewportPosition(value) + table->columnWidth(value), table->viewport()->width());
+  EXPECT_GE(table->columnWidth(value), table->fontMetrics().horizontalAdvance("Length=40"));
+  EXPECT_GE(table->viewport()->height(), 4 * table->rowHeight(0)) << "at least four rows show";
+}
+
+// The name takes letters and digits only; a refused blank is told, not
+// dropped without a word.
+TEST_F(CreationWizardTest, ABlankTypedIntoTheNameIsRefusedAndSaid) {
+  Wizard w(nullptr, db);
+  next(w);
+  QWidget* namePage = page(w, Wizard::kName);
+  QWidget* edit = fw::findControl(namePage, ctl::WizardName::kName);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(fw::findControl(namePage, ctl::WizardName::kNameRefused)->isHidden());
+  for (const QChar c : QStringLiteral("Staff Badges")) {
+    QKeyEvent key(QEvent::KeyPress, c == u' ' ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &key);
+  }
+  EXPECT_EQ(fw::controlText(namePage, ctl::WizardName::kName), "StaffBadges");
+  EXPECT_FALSE(fw::findControl(namePage, ctl::WizardName::kNameRefused)->isHidden());
 }
 
 TEST_F(CreationWizardTest, TemplatesListedOnlyWhenUsableAndTheFileNameAvoidsExistingFiles) {

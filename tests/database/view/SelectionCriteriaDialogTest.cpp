@@ -103,9 +103,17 @@ TEST_F(SelectionCriteriaDialogTest, AddNeedsAValueAndStopsAtSixRows) {
   EXPECT_EQ(fw::controlText(&d, kOperatorList), "equal to");
   EXPECT_EQ(fw::controlText(&d, kDescription + 5), "");
   EXPECT_TRUE(fw::isControlEnabled(&d, kAdd));
+  // Clear starts afresh: no OR of the old rows joins the new ones.
+  fw::setChecked(&d, kOr + 0, true);
+  fw::setChecked(&d, kOr + 1, true);
   fw::pressButton(&d, kClear);
   EXPECT_EQ(d.state().count, 0u);
   EXPECT_FALSE(fw::isControlEnabled(&d, kDelete));
+  addRow(d, kName, 0, "a");
+  addRow(d, kName, 0, "b");
+  addRow(d, kName, 0, "c");
+  EXPECT_FALSE(fw::isChecked(&d, kOr + 0));
+  EXPECT_FALSE(fw::isChecked(&d, kOr + 1));
 }
 
 TEST_F(SelectionCriteriaDialogTest, OkRefusesMismatchedParenthesesAndValuesThatAreNotNumbers) {

@@ -6,6 +6,7 @@
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
@@ -57,6 +58,21 @@ class CustomSizeDialogTest : public ::testing::Test {
   TempDir dir;
   fw::ScriptedResponder responder;
 };
+
+// The dialog has no caption: its title bar stays empty rather than showing
+// the program's name (what Qt puts into an empty title). Each edit says its
+// unit.
+TEST_F(CustomSizeDialogTest, ShowsNoCaptionAndTheUnitOfItsLengths) {
+  for (int metric : {0, 1}) {
+    setMetricFlag(metric);
+    CustomSizeDialog dialog(nullptr, kStart, true);
+    EXPECT_FALSE(dialog.windowTitle().isEmpty());
+    EXPECT_TRUE(dialog.windowTitle().trimmed().isEmpty()) << dialog.windowTitle().toStdString();
+    const char* unit = metric ? "mm" : "in.";
+    EXPECT_EQ(fw::controlText(&dialog, ids::ctl::CustomBadgeSize::kWidthUnit), unit);
+    EXPECT_EQ(fw::controlText(&dialog, ids::ctl::CustomBadgeSize::kHeightUnit), unit);
+  }
+}
 
 TEST_F(CustomSizeDialogTest, OkRefusesSizesBelowAQuarterInchWidthFirstAndKeepsTheHundredths) {
   const struct {

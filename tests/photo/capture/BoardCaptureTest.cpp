@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -45,6 +46,30 @@ class BoardCaptureTest : public VideoCaptureFixture {
   std::shared_ptr<BoardScript> script = std::make_shared<BoardScript>();
   std::size_t seen = 0;
 };
+
+// Every button of the window shows its picture: the column's beside their
+// captions, the iris presets alone.
+TEST_F(BoardCaptureTest, ButtonsShowTheirPictures) {
+  auto board = makeBoard(2);  // a board with iris presets
+  fw::ScriptedResponder responder;
+  responder.drive([&](fw::Dialog& d) {
+    for (int id : {kCancel, kFreeze, kSave, CaptureDialog::kHelp}) {
+      auto* button = qobject_cast<QPushButton*>(fw::findControl(&d, id));
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_FALSE(button->icon().isNull()) << id;
+      EXPECT_FALSE(button->text().isEmpty()) << id;
+    }
+    for (int i = 0; i < 3; ++i) {
+      auto* preset = qobject_cast<QPushButton*>(fw::findControl(&d, VideoBoardCaptureDialog::kFirstPreset + i));
+      ASSERT_NE(preset, nullptr) << i;
+      EXPECT_FALSE(preset->icon().isNull()) << i;
+      EXPECT_TRUE(preset->text().isEmpty()) << i;
+    }
+    fw::pressButton(&d, kCancel);
+  });
+  VideoBoardCaptureDialog window(nullptr, QSize(640, 480), target(), 4, QSize(300, 375), board.get(), true);
+  EXPECT_FALSE(window.accepted());
+}
 
 TEST_F(BoardCaptureTest, FreezeThawFreezeAndSaveStoreTheBoardsFrame) {
   auto board = makeBoard(0);

@@ -3,7 +3,7 @@
 // - only controls shown when the dialog opens count (a template stacks
 //   controls on purpose by hiding all but one of them at start);
 // - a group box, a sunken panel or a tab control may hold other controls,
-//   which must then lie wholly inside it;
+//   which must then lie wholly inside it, clear of its frame and title;
 // - no other two controls share a pixel, and every control lies inside the
 //   dialog;
 // - static texts, check boxes and radio buttons show their texts whole.
@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,10 +35,36 @@ bool holdsControls(const QWidget* w) {
   return qobject_cast<const QFrame*>(w) && w->metaObject() == &QFrame::staticMetaObject;
 }
 
+// The part of a container its controls may use: inside its frame and, for
+// a group box, below its title.
+QRect room(const QWidget* w) {
+  return w->contentsRect().adjusted(1, 1, -1, -1).translated(w->geometry().topLeft());
+}
+
+// Where a group box draws its title; empty for other containers.
+QRect titleOf(const QWidget* w) {
+  auto* group = qobject_cast<const QGroupBox*>(w);
+  if (!group || group->title().isEmpty()) return {};
+  QStyleOptionGroupBox option;
+  option.initFrom(group);
+  option.text = group->title();
+  option.lineWidth = 1;
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  option.textAlignment = group->alignment();
+  const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+  return label.translated(group->geometry().topLeft());
+}
+
+// A control held by a container keeps off its frame and its title.
+bool keepsOffFrame(const QWidget* container, const QRect& held) {
+  return room(container).contains(held) && !titleOf(container).intersects(held);
+}
+
 std::string describe(const QWidget* w) {
   QString text;
   if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(w)) text = group->title();
   const QRect r = w->geometry();
   return QStringLiteral("%1 %2 \"%3\" at %4,%5 %6x%7")
       .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName().isEmpty() ? "-1" : w->objectName(),
@@ -60,8 +88,16 @@ std::vector<std::string> layoutFaults(fw::Dialog& dialog) {
     for (size_t j = i + 1; j < shown.size(); ++j) {
       const QRect b = shown[j]->geometry();
       if (!a.intersects(b)) continue;
-      if (holdsControls(shown[i]) && a.contains(b)) continue;
-      if (holdsControls(shown[j]) && b.contains(a)) continue;
+      if (holdsControls(shown[i]) && a.contains(b)) {
+        if (!holdsControls(shown[j]) && !keepsOffFrame(shown[i], b))
+          faults.push_back(describe(shown[j]) + " meets the frame or title of " + describe(shown[i]));
+        continue;
+      }
+      if (holdsControls(shown[j]) && b.contains(a)) {
+        if (!holdsControls(shown[i]) && !keepsOffFrame(shown[j], a))
+          faults.push_back(describe(shown[i]) + " meets the frame or title of " + describe(shown[j]));
+        continue;
+      }
       faults.push_back(describe(shown[i]) + " overlaps " + describe(shown[j]));
     }
   }
@@ -123,6 +159,8 @@ TEST(DialogLayout, CheckFindsCollisionsAndAllowsContainersAndStacks) {
       {"control 1 edit \"\" 80 4 40 12\n", 1},                                     // beyond the right edge
       {"control -1 group \"G\" 2 2 90 40\ncontrol 1 check \"C\" 8 12 60 12\n", 0},
       {"control -1 group \"G\" 2 2 50 40\ncontrol 1 check \"C\" 8 12 60 12\n", 1},  // sticks out of the group
+      {"control -1 group \"G\" 2 2 90 40\ncontrol 1 check \"C\" 8 5 60 10\n", 1},   // on the group's title
+      {"control -1 group \"G\" 2 2 90 40\ncontrol 1 check \"C\" 8 30 60 12\n", 1},  // on its bottom line
       {"control 1 static \"one\" 4 4 60 10 hidden\ncontrol 2 static \"two\" 4 4 60 10\n", 0},
       {"control -1 panel \"\" 2 2 90 40\ncontrol 1 static \"in\" 4 4 60 10\n", 0},
   };

@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
+#include "resources/Ids.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -88,6 +99,93 @@ TEST(Dialog, ControlsCarryTheirIdsAndPlaceInDialogUnits) {
   ASSERT_NE(box.control(650), nullptr);
   EXPECT_EQ(text->geometry(), box.toPixels(38, 12, 241, 58));
   EXPECT_EQ(box.size(), box.toPixels(0, 0, 290, 104).size());
+}
+
+// A window is at least as wide as its title bar needs for the caption: a
+// dialog of fixed size grows and keeps its controls in the middle (also
+// when the caption changes while it shows), one with a layout grows.
+TEST(Dialog, WindowsAreWideEnoughForTheirCaptions) {
+  fw::Dialog named(nullptr, ids::dlg::kTemplateName);  // a short dialog with a long caption
+  QWidget* ok = named.control(1);
+  ASSERT_NE(ok, nullptr);
+  const int templateWidth = named.width();
+  ASSERT_NEAR(ok->geometry().center().x(), templateWidth / 2, 1);
+  named.show();
+  EXPECT_GT(named.width(), templateWidth);
+  EXPECT_GE(named.width(), fw::captionWidth(named.windowTitle()));
+  EXPECT_NEAR(ok->geometry().center().x(), named.width() / 2, 1);
+  // A control placed after the widening lands where its template puts it.
+  EXPECT_EQ(named.toPixels(62, 40, 56, 14), ok->geometry());
+
+  fw::Dialog fixed(nullptr, 0);
+  fixed.setFixedSize(120, 60);
+  fixed.show();
+  fixed.setWindowTitle("Field Assignments[0 - C:\\Badges\\Visitor Pass.ctm] (Front)");
+  EXPECT_GE(fixed.width(), fw::captionWidth(fixed.windowTitle()));
+  EXPECT_EQ(fixed.minimumWidth(), fixed.maximumWidth());
+
+  fw::Dialog laidOut(nullptr, 0);
+  auto* layout = new QVBoxLayout(&laidOut);
+  layout->addWidget(new QLabel("x"));
+  laidOut.setWindowTitle("Database Creation Wizard, a caption longer than its page");
+  laidOut.show();
+  EXPECT_GE(laidOut.width(), fw::captionWidth(laidOut.windowTitle()));
+}
+
+// Runs `open` while a timer plays the user: each modal file dialog is
+// given `file` and accepted, each message box answered Yes (and counted),
+// and the place of the first file dialog is kept.
+struct FileDialogUser {
+  QString file;
+  int messageBoxes = 0;
+  QRect dialogPlace;
+  void run(const std::function<void()>& open) {
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        ++messageBoxes;
+        box->button(QMessageBox::Yes)->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (dialogPlace.isNull()) dialogPlace = dialog->frameGeometry();
+        if (file.isEmpty()) {
+          dialog->reject();
+        } else {
+          dialog->selectFile(file);
+          QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);  // its question runs outside this tick
+        }
+      }
+    });
+    timer.start(20);
+    open();
+  }
+};
+
+// The program asks itself before it replaces a file, so the save dialog
+// asks only where the caller wants it to; and the dialogs open over the
+// middle of their window, not at a corner of the screen.
+TEST(CommonDialogs, SaveAsksToReplaceOnlyWhenToldAndDialogsOpenOverTheirWindow) {
+  TempDir dir;
+  const std::string existing = dir.file("Staff.idc");
+  std::ofstream(existing) << "x";
+  QWidget window;
+  window.setGeometry(300, 200, 600, 400);
+  window.show();
+  for (bool ask : {false, true}) {
+    FileDialogUser user;
+    user.file = QString::fromStdString(existing);
+    zString path;
+    user.run([&] { EXPECT_TRUE(fw::getSaveFileName(&window, "Save", "Badge Database (*.idc)", dir.path().string(), path, ask)); });
+    EXPECT_EQ(path, existing);
+    EXPECT_EQ(user.messageBoxes, ask ? 1 : 0);
+    EXPECT_NEAR(user.dialogPlace.center().x(), window.frameGeometry().center().x(), 2);
+    EXPECT_NEAR(user.dialogPlace.center().y(), window.frameGeometry().center().y(), 2);
+  }
+  FileDialogUser folderUser;
+  zString folder = dir.path().string();
+  folderUser.run([&] { EXPECT_FALSE(fw::browseForFolder(&window, "Folder", folder)); });
+  EXPECT_NEAR(folderUser.dialogPlace.center().x(), window.frameGeometry().center().x(), 2);
+  EXPECT_NEAR(folderUser.dialogPlace.center().y(), window.frameGeometry().center().y(), 2);
 }
 
 // A name typed without an extension takes the first filter's, as Windows
