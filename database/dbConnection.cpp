@@ -173,6 +173,8 @@ bool dbConnection::reopenAfterLoss() {
     tellUnreachable();
     return false;
   }
+  // A row write begins again whole once its transaction has ended.
+  if (rowWrite_) return false;
   auto fresh = newConnection(source_, errorMode_);
   if (!fresh) {
     tellUnreachable();
@@ -503,7 +505,7 @@ int dbConnection::runStatement(const std::string& sql, ParamBinding* params, int
     }
   }
   --recovering_;
-  if (!result && lost_) tellUnreachable();
+  if (!result && lost_ && !rowWrite_) tellUnreachable();
   return result;
 }
 

@@ -348,6 +348,12 @@ class dbConnection {
   bool repositionBrowse_ = false;
   int readColumnAt(int32_t offset) const;
   int readRowForWrite(const RecordRow& row, std::vector<ColumnBinding>& columns, std::vector<char>& values);
+  RowWrite writeRowOnce(const RecordRow& row, bool unchangedSinceRead, const std::vector<int32_t>& writtenOffsets,
+                        const std::function<int()>& write, bool afterLoss);
+  // Whether a row read for a write holds what the record writes, and what
+  // was shown in every column it does not write.
+  bool rowHoldsWrite(const std::vector<ColumnBinding>& columns, const std::vector<char>& values,
+                     const std::vector<int32_t>& writtenOffsets, const void* record) const;
   bool beginOwnTransaction();
   void endOwnTransaction(bool commit, bool& committed);
   std::optional<int64_t> readKeyNumber(const std::string& sql, ParamBinding* param, void* record);

@@ -3,6 +3,8 @@
 // from, and a key is never given twice.
 #include "database/dbConnection.h"
 
+#include "database/dbRecord.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -100,9 +102,59 @@ void dbConnection::endOwnTransaction(bool commit, bool& committed) {
   connection_->setAutoCommit(true);
 }
 
+// A connection lost inside the write ends its transaction: the write runs
+// again whole on a new connection, where a row that already holds what it
+// writes shows that the first try reached the database before the loss.
 dbConnection::RowWrite dbConnection::writeRow(const RecordRow& row, bool unchangedSinceRead,
                                               const std::vector<int32_t>& writtenOffsets,
                                               const std::function<int()>& write) {
+  if (protectedWrite_ || inBatch_ || rowWrite_) return writeRowOnce(row, unchangedSinceRead, writtenOffsets, write, false);
+  if (lost_ && !reopenAfterLoss()) return RowWrite::kFailed;
+  ++recovering_;
+  RowWrite result = writeRowOnce(row, unchangedSinceRead, writtenOffsets, write, false);
+  if (result == RowWrite::kFailed && lost_ && reopenAfterLoss())
+    result = writeRowOnce(row, unchangedSinceRead, writtenOffsets, write, true);
+  --recovering_;
+  if (result == RowWrite::kFailed && lost_) tellUnreachable();
+  return result;
+}
+
+bool dbConnection::rowHoldsWrite(const std::vector<ColumnBinding>& columns, const std::vector<char>& values,
+                                 const std::vector<int32_t>& writtenOffsets, const void* record) const {
+  const char* written = static_cast<const char*>(record);
+  for (int i = 0; i < browseColumnCount_; ++i) {
+    const ColumnBinding& c = columns[static_cast<std::size_t>(i)];
+    const bool isWritten = std::find(writtenOffsets.begin(), writtenOffsets.end(), c.offset) != writtenOffsets.end();
+    if (!isWritten) {
+      if (rowForm(&c, 1, values.data(), &c.indicator) !=
+          rowForm(&browseColumns_[i], 1, readValues_.data(), &readIndicators_[static_cast<std::size_t>(i)]))
+        return false;
+      continue;
+    }
+    if (c.indicator == SQL_NULL_DATA) {
+      // The record writes NULL for a field with no data and for an empty date.
+      const char* slot = written + c.offset;
+      if (slot[0] != '\0' && std::strcmp(slot, dbRecord::kNoData) != 0) return false;
+      continue;
+    }
+    const std::size_t size = boundBytes(c);
+    if (c.cType != kCText) {
+      if (std::memcmp(values.data() + c.offset, written + c.offset, size) != 0) return false;
+      continue;
+    }
+    // Stored texts may come back padded with blanks.
+    std::string_view stored(values.data() + c.offset, strnlen(values.data() + c.offset, size));
+    std::string_view mine(written + c.offset, strnlen(written + c.offset, size));
+    while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+    while (!mine.empty() && mine.back() == ' ') mine.remove_suffix(1);
+    if (stored != mine) return false;
+  }
+  return true;
+}
+
+dbConnection::RowWrite dbConnection::writeRowOnce(const RecordRow& row, bool unchangedSinceRead,
+                                                  const std::vector<int32_t>& writtenOffsets,
+                                                  const std::function<int()>& write, bool afterLoss) {
   rowsChanged_ = -1;
   if (!connection_ || !browseColumns_) return RowWrite::kFailed;
   // Inside a transaction of its own caller the write joins that one.
@@ -138,6 +190,19 @@ dbConnection::RowWrite dbConnection::writeRow(const RecordRow& row, bool unchang
     if (rowForm(columns.data(), browseColumnCount_, values.data(), now.data()) !=
         rowForm(browseColumns_, browseColumnCount_, readValues_.data(), readIndicators_.data()))
       refused = RowWrite::kChangedElsewhere;
+  }
+  if (refused == RowWrite::kChangedElsewhere && afterLoss && !writtenOffsets.empty() &&
+      rowHoldsWrite(columns, values, writtenOffsets, row.record)) {
+    for (const int32_t offset : writtenOffsets) {
+      const int column = readColumnAt(offset);
+      if (column < 0) continue;
+      const ColumnBinding& c = columns[static_cast<std::size_t>(column)];
+      std::memcpy(readValues_.data() + c.offset, values.data() + c.offset, boundBytes(c));
+      readIndicators_[static_cast<std::size_t>(column)] = c.indicator;
+    }
+    if (!finish(true)) return RowWrite::kFailed;
+    rowsChanged_ = 1;
+    return RowWrite::kWritten;
   }
   if (refused != RowWrite::kWritten) {
     finish(false);

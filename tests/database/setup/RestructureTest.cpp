@@ -27,6 +27,8 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,7 +108,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
   // A revision in a process of its own, on the database as Open reads it:
   // 0 rebuilt, 1 told that another workstation revises or revised it, 2
   // any other failure; -2 when the hook killed the process.
-  int revisionInChild(const std::function<bool(Step)>& hook) {
+  int revisionInChild(const std::function<bool(Step)>& hook, const std::function<void()>& whenOpen = {}) {
     db.table().closeTable();  // no SQLite lock of this process goes into the child
     return runInChild(
         [&] {
@@ -114,6 +116,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
           if (!opened.readDescriptor(db.descriptor().ownFile()) || opened.table().connectTable() != 1 ||
               opened.table().selectAll() != 1)
             return 3;
+          if (whenOpen) whenOpen();
           Restructure restructure(opened, revisedFields(), false);
           Restructure::Hooks hooks;
           hooks.injectFailure = hook;
@@ -475,13 +478,32 @@ TEST_P(RestructureTest, ASessionEndedByTheServerDuringTheCommitLosesNothing) {
 // shows every record.
 TEST_P(RestructureTest, TwoRevisionsStartedTogetherOneRunsTheOtherIsTold) {
   db.table().closeTable();
+  // Both workstations have the database open before either revises it, as
+  // two users at their screens would.
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
   std::vector<pid_t> children;
   for (int i = 0; i < 2; ++i) {
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child == 0) _exit(revisionInChild([](Step) { return false; }));
+    if (child == 0) {
+      close(ready[0]);
+      close(go[1]);
+      _exit(revisionInChild([](Step) { return false; }, [&] {
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) < 0) _exit(4);
+      }));
+    }
     children.push_back(child);
   }
+  close(ready[1]);
+  close(go[0]);
+  char byte = 0;
+  for (std::size_t opened = 0; opened < children.size() && read(ready[0], &byte, 1) == 1;) ++opened;
+  close(go[1]);  // both go at once
+  close(ready[0]);
   std::vector<int> answers;
   for (const pid_t child : children) {
     int status = 0;
