@@ -354,6 +354,9 @@ class dbConnection {
   // was shown in every column it does not write.
   bool rowHoldsWrite(const std::vector<ColumnBinding>& columns, const std::vector<char>& values,
                      const std::vector<int32_t>& writtenOffsets, const void* record) const;
+  // The written columns of the record's row expect what the database holds now.
+  void keepStoredValues(const std::vector<ColumnBinding>& columns, const std::vector<char>& values,
+                        const std::vector<int32_t>& writtenOffsets);
   bool beginOwnTransaction();
   void endOwnTransaction(bool commit, bool& committed);
   std::optional<int64_t> readKeyNumber(const std::string& sql, ParamBinding* param, void* record);

@@ -152,6 +152,17 @@ bool dbConnection::rowHoldsWrite(const std::vector<ColumnBinding>& columns, cons
   return true;
 }
 
+void dbConnection::keepStoredValues(const std::vector<ColumnBinding>& columns, const std::vector<char>& values,
+                                    const std::vector<int32_t>& writtenOffsets) {
+  for (const int32_t offset : writtenOffsets) {
+    const int column = readColumnAt(offset);
+    if (column < 0) continue;
+    const ColumnBinding& c = columns[static_cast<std::size_t>(column)];
+    std::memcpy(readValues_.data() + c.offset, values.data() + c.offset, boundBytes(c));
+    readIndicators_[static_cast<std::size_t>(column)] = c.indicator;
+  }
+}
+
 dbConnection::RowWrite dbConnection::writeRowOnce(const RecordRow& row, bool unchangedSinceRead,
                                                   const std::vector<int32_t>& writtenOffsets,
                                                   const std::function<int()>& write, bool afterLoss) {
@@ -193,13 +204,7 @@ dbConnection::RowWrite dbConnection::writeRowOnce(const RecordRow& row, bool unc
   }
   if (refused == RowWrite::kChangedElsewhere && afterLoss && !writtenOffsets.empty() &&
       rowHoldsWrite(columns, values, writtenOffsets, row.record)) {
-    for (const int32_t offset : writtenOffsets) {
-      const int column = readColumnAt(offset);
-      if (column < 0) continue;
-      const ColumnBinding& c = columns[static_cast<std::size_t>(column)];
-      std::memcpy(readValues_.data() + c.offset, values.data() + c.offset, boundBytes(c));
-      readIndicators_[static_cast<std::size_t>(column)] = c.indicator;
-    }
+    keepStoredValues(columns, values, writtenOffsets);
     if (!finish(true)) return RowWrite::kFailed;
     rowsChanged_ = 1;
     return RowWrite::kWritten;
@@ -223,13 +228,7 @@ dbConnection::RowWrite dbConnection::writeRowOnce(const RecordRow& row, bool unc
       finish(false);
       return RowWrite::kFailed;
     }
-    for (const int32_t offset : writtenOffsets) {
-      const int column = readColumnAt(offset);
-      if (column < 0) continue;
-      const ColumnBinding& c = columns[static_cast<std::size_t>(column)];
-      std::memcpy(readValues_.data() + c.offset, values.data() + c.offset, boundBytes(c));
-      readIndicators_[static_cast<std::size_t>(column)] = c.indicator;
-    }
+    keepStoredValues(columns, values, writtenOffsets);
   }
   if (!finish(changed != 0)) return RowWrite::kFailed;
   rowsChanged_ = changed;
