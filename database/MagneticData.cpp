@@ -9,6 +9,18 @@ namespace {
 
 constexpr const char* kHeader = "Magnetic Track Data";
 
+// The stored forms, named by what each one added. The whole profile is
+// stored up to kExtraLinesForm; kProfileIndexForm keeps only the row of
+// the profile table and each track's own settings.
+enum MagneticForm : uint32_t {
+  kProfileForm = 1,          // printer name, prefix, three tracks
+  kStartEndTextsForm = 2,    // start and end texts, passthrough, two options
+  kLineModeForm = 3,
+  kExtraLinesForm = 4,
+  kProfileIndexForm = 5,
+};
+static_assert(kProfileIndexForm == MagneticData::kVersion, "the newest form is the one written");
+
 using Tracks = std::array<MagneticTrack, MagneticData::kTracks>;
 using Texts3 = std::array<zString, 3>;
 
@@ -133,7 +145,7 @@ void MagneticData::persist(ObjectStream& s) {
   uint32_t version = 0;
   s.readUInt(version);
   if (!s.good()) return;
-  if (version < 5) {
+  if (version < kProfileIndexForm) {
     readOldForm(s, version);
     return;
   }
@@ -177,7 +189,7 @@ void MagneticData::readOldForm(ObjectStream& s, uint32_t version) {
     heldBack[t].assignedText = text();
     heldBack[t].fillCharacter = text();
   }
-  if (version > 1) {
+  if (version >= kStartEndTextsForm) {
     read.startText = text();
     read.endText = text();
     read.encodeOnlyStartText = text();
@@ -187,11 +199,11 @@ void MagneticData::readOldForm(ObjectStream& s, uint32_t version) {
     s.readInt(read.option2);
   }
   const MagneticData* row = magneticProfileNamed(read.printerName);
-  if (version > 2)
+  if (version >= kLineModeForm)
     s.readInt(read.lineMode);
   else if (row)
     read.lineMode = row->lineMode;
-  if (version > 3)
+  if (version >= kExtraLinesForm)
     for (zString& line : read.extraLines) line = text();
   else if (row)
     read.extraLines = row->extraLines;

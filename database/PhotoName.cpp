@@ -11,6 +11,14 @@ DEFINE_STORABLE(PhotoNamesList)
 
 namespace {
 constexpr const char* kMarker = "PHOTONAME_OBJECT";
+
+// The stored forms. The oldest, with or without the marker, is only the
+// name and the key.
+enum PhotoNameForm : int32_t {
+  kNameAndKeyForm = 0,
+  kSourceForm = 1,  // the capture source
+};
+static_assert(kSourceForm == PhotoName::kVersion, "the newest form is the one written");
 }  // namespace
 
 void PhotoName::persist(ObjectStream& s) {
@@ -23,8 +31,7 @@ void PhotoName::persist(ObjectStream& s) {
     s.writeString(source);
     return;
   }
-  // The oldest form is only the name and the key.
-  int32_t version = 0;
+  int32_t version = kNameAndKeyForm;
   zString first;
   s.readString(first);
   if (first == kMarker) {
@@ -37,7 +44,7 @@ void PhotoName::persist(ObjectStream& s) {
   s.readUInt(storedKey);
   key = static_cast<int32_t>(storedKey);
   source.clear();
-  if (version > 0) s.readString(source);
+  if (version >= kSourceForm) s.readString(source);
 }
 
 PhotoNamesList::PhotoNamesList() { reset(); }

@@ -8,6 +8,22 @@ DEFINE_STORABLE(UserData)
 namespace {
 
 constexpr const char* kHeader = "Database Field Data";
+
+// The stored forms of the field definitions, named by what each one added.
+// The oldest has no header and no version: ten fields and no special columns.
+enum FieldsForm : uint32_t {
+  kHeaderlessForm = 0,
+  kTypedForm = 2,           // type, counter and fixed length in place of the numeric flag
+  kKindForm = 3,            // the field kind
+  kAliasForm = 4,
+  kAutoFillInForm = 5,
+  kFieldLockForm = 6,
+  kHiddenAndAlarmForm = 7,
+  kValueListForm = 8,
+  kNullableForm = 9,
+  kLabelsAndOrderForm = 10,  // true and false labels, display order
+};
+static_assert(kLabelsAndOrderForm == dbStruct::kVersion, "the newest form is the one written");
 constexpr int32_t kOldestFieldCount = 10;
 // The smallest stored field: name, length and sort entry.
 constexpr uint64_t kMinFieldBytes = 12;
@@ -144,7 +160,7 @@ void dbStruct::persist(ObjectStream& s) {
 
 void dbStruct::readFields(ObjectStream& s) {
   zString first = readText(s);
-  uint32_t version = 0;
+  uint32_t version = kHeaderlessForm;
   uint32_t storedCount = kOldestFieldCount;
   const bool oldest = first != kHeader;
   if (!oldest) {
@@ -161,27 +177,27 @@ void dbStruct::readFields(ObjectStream& s) {
   for (uint32_t i = 0; i < storedCount && s.good(); ++i) {
     FieldDefinition& f = read[i];
     f.name = (oldest && i == 0) ? first : readText(s);
-    if (version > 3) f.alias = readText(s);
-    if (version > 4) s.readInt(f.autoFillIn);
-    if (version > 5) s.readInt(f.fieldLock);
-    if (version > 6) {
+    if (version >= kAliasForm) f.alias = readText(s);
+    if (version >= kAutoFillInForm) s.readInt(f.autoFillIn);
+    if (version >= kFieldLockForm) s.readInt(f.fieldLock);
+    if (version >= kHiddenAndAlarmForm) {
       s.readInt(f.hidden);
       s.readInt(f.alarm);
     }
-    if (version > 7) {
+    if (version >= kValueListForm) {
       s.readInt(f.hasValueList);
       readValueList(s, f.valueList);
     }
-    if (version > 8) s.readInt(f.nullable);
+    if (version >= kNullableForm) s.readInt(f.nullable);
     f.displayOrder = i;
-    if (version > 9) {
+    if (version >= kLabelsAndOrderForm) {
       f.trueLabel = readText(s);
       f.falseLabel = readText(s);
       if (f.trueLabel.empty()) f.trueLabel = "True";
       if (f.falseLabel.empty()) f.falseLabel = "False";
       s.readUInt(f.displayOrder);
     }
-    if (version < 2) {
+    if (version < kTypedForm) {
       int32_t numeric = 0;
       s.readInt(numeric);
       f.type = numeric != 0 ? FieldDefinition::kNumeric : FieldDefinition::kText;
@@ -191,12 +207,12 @@ void dbStruct::readFields(ObjectStream& s) {
       s.readUInt(f.counterValue);
       s.readUInt(f.fixedLength);
       s.readUChar(f.fillCharacter);
-      if (version > 2) s.readInt(f.kind);
+      if (version >= kKindForm) s.readInt(f.kind);
     }
     s.readUInt(f.length);
     s.readInt(sorts[i]);
   }
-  if (version != 0)
+  if (version != kHeaderlessForm)
     for (std::size_t k = 0; k < kSpecialColumns; ++k) s.readInt(sorts[storedCount + k]);
   if (!s.good()) return;
   fields = std::move(read);

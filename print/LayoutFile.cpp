@@ -26,6 +26,15 @@ using ids::str::kSaveLayoutTitle, ids::str::kLoadLayoutTitle, ids::str::kLayoutF
 constexpr int kStyleOk = 32;
 constexpr int kStyleYesNoWarning = 52;
 
+// The stored forms, by the version their header names, and what each one
+// added. The old header reads as the first; a header without a number as 0.
+constexpr double kOldHeaderForm = 1;        // margins, gaps, grid, crop marks
+constexpr double kMagneticForm = 2;         // magnetic encoding
+constexpr double kBackArrangementForm = 2.2;  // where backs print, mirrored backs
+constexpr double kHeaderFooterForm = 4;     // printer name, header and footer lines
+constexpr double kSidesForm = 5;
+constexpr double kOrientationForm = 6;      // orientation and copies
+
 // Layout files are the user's own documents, readable like any other.
 constexpr unsigned kFileMode = 0644;
 
@@ -123,7 +132,8 @@ Read fromBytes(std::string bytes, PrintLayout& layout, int32_t printerOrientatio
   s.readInt(read.cropMarks);
   read.firstPosition = 1;
   read.firstPositionOnPageOneOnly = 1;
-  if (v > 1) {
+  // Every form after the old header's has the first position.
+  if (v > kOldHeaderForm) {
     s.readInt(read.firstPosition);
     s.readInt(read.firstPositionOnPageOneOnly);
     // Cells count from 1: a damaged count below that would take the print
@@ -131,15 +141,15 @@ Read fromBytes(std::string bytes, PrintLayout& layout, int32_t printerOrientatio
     read.firstPosition = std::max(read.firstPosition, 1);
   }
   read.magneticMode = PrintLayout::kNoEncoding;
-  if (v >= 2) s.readInt(read.magneticMode);
+  if (v >= kMagneticForm) s.readInt(read.magneticMode);
   read.backArrangement = PrintLayout::kFrontsOnly;
   read.mirrorBacks = 0;
-  if (v >= 2.2) {
+  if (v >= kBackArrangementForm) {
     s.readInt(read.backArrangement);
     s.readInt(read.mirrorBacks);
   }
   std::unique_ptr<myFontSpec> headerFont, footerFont;
-  if (v >= 4) {
+  if (v >= kHeaderFooterForm) {
     readText(s, read.printerName);
     readText(s, read.headerText);
     readFont(s, headerFont, read.headerFont);
@@ -148,10 +158,10 @@ Read fromBytes(std::string bytes, PrintLayout& layout, int32_t printerOrientatio
     readFont(s, footerFont, read.footerFont);
     s.readColor(read.footerColour);
   }
-  if (v >= 5) s.readInt(read.sidesMode);
+  if (v >= kSidesForm) s.readInt(read.sidesMode);
   read.orientation = printerOrientation;
   read.copies = 1;
-  if (v >= 6) {
+  if (v >= kOrientationForm) {
     s.readInt(read.orientation);
     s.readUInt(read.copies);
   }
