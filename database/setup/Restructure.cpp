@@ -186,13 +186,14 @@ int restructureStepText(Restructure::Step step) {
   return 0;
 }
 
-Restructure::Restructure(dbData& open, std::vector<FieldDefinition> fields, bool setChangedFlags)
-    : open_(open), setChangedFlags_(setChangedFlags) {
+Restructure::Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable,
+                         std::vector<FieldDefinition> fields, bool setChangedFlags)
+    : openDescriptor_(openDescriptor), openTable_(openTable), setChangedFlags_(setChangedFlags) {
   buildNewFields(fields);
 }
 
 void Restructure::buildNewFields(const std::vector<FieldDefinition>& fields) {
-  const dbStruct& old = open_.descriptor().fields();
+  const dbStruct& old = openDescriptor_.fields();
   newFields_.fields.clear();
   carriedFrom_.clear();
   valuesFrom_.clear();
@@ -274,10 +275,10 @@ std::string Restructure::nextTableName(const std::string& name, std::size_t maxL
   return base + suffix;
 }
 
-std::string Restructure::copyStatement(const dbData& revised, const OdbcDialect& dialect,
+std::string Restructure::copyStatement(const BadgeDescriptor& revised, const OdbcDialect& dialect,
                                        const std::string& orderBy) const {
-  const BadgeDescriptor& from = open_.descriptor();
-  const BadgeDescriptor& to = revised.descriptor();
+  const BadgeDescriptor& from = openDescriptor_;
+  const BadgeDescriptor& to = revised;
   const auto& oldSpecials = from.specialColumns();
   const auto& newSpecials = to.specialColumns();
   std::vector<std::string> columns;
@@ -326,271 +327,356 @@ std::string Restructure::copyStatement(const dbData& revised, const OdbcDialect&
   return sql + " FROM " + quotedName(from.location().table);
 }
 
-std::string Restructure::tooLongCondition(const dbData& revised, const OdbcDialect& dialect) const {
+std::string Restructure::tooLongCondition(const BadgeDescriptor& revised, const OdbcDialect& dialect) const {
   std::string condition;
   for (std::size_t j = 0; j < valuesFrom_.size(); ++j) {
-    const FieldDefinition& f = revised.descriptor().fields().fields[j];
+    const FieldDefinition& f = revised.fields().fields[j];
     if (valuesFrom_[j] < 0 || f.type != FieldDefinition::kText || isDateKind(f) || f.length == 0) continue;
-    const FieldDefinition& was = open_.descriptor().fields().fields[static_cast<std::size_t>(valuesFrom_[j])];
+    const FieldDefinition& was = openDescriptor_.fields().fields[static_cast<std::size_t>(valuesFrom_[j])];
     if (!condition.empty()) condition += " OR ";
     condition += dialect.textByteLength(keptText(was)) + " > " + std::to_string(f.length);
   }
   return condition;
 }
 
-Restructure::Result Restructure::run(const Hooks& hooks) {
-  Result result;
-  auto injected = [&hooks](Step step) { return hooks.injectFailure && hooks.injectFailure(step); };
-  const std::string oldPath = open_.descriptor().ownFile();
-  const std::string oldTable = open_.descriptor().location().table;
-  const std::string keyName = open_.descriptor().specialColumns()[kKeyColumn].name;
-  const SQLDataSourceName& source = open_.descriptor().location().dataSource;
-  dbConnection& oldConnection = open_.table().connection();
+// One run of the steps and what a failure must undo. Each step answers
+// false once it failed; the database is then as it was before the run.
+class Restructure::Run {
+ public:
+  Run(Restructure& plan, const Hooks& hooks)
+      : plan_(plan),
+        hooks_(hooks),
+        oldPath_(plan.openDescriptor_.ownFile()),
+        oldTable_(plan.openDescriptor_.location().table),
+        keyName_(plan.openDescriptor_.specialColumns()[kKeyColumn].name),
+        source_(plan.openDescriptor_.location().dataSource),
+        oldConnection_(plan.openTable_.connection()),
+        revised_(std::make_unique<dbData>()),
+        connection_(revised_->table().connection()) {}
 
-  auto revised = std::make_unique<dbData>();
-  dbConnection& connection = revised->table().connection();
-  std::string newTable;
+  bool claimRevision();
+  bool readDescriptor();
+  bool nameNewTable();
+  bool lockOldTable();
+  bool createNewTable();
+  bool copyRecords();
+  bool countBothTables();
+  bool writeNewDescriptor();
+  bool commit();
+  bool swapDescriptors();
+  void dropOldTable();
+  Result finished();
+
+ private:
+  bool injected(Step step) const { return hooks_.injectFailure && hooks_.injectFailure(step); }
+  bool fail(Step step, std::string reason = {});
+  void reached(int percent) {
+    if (progress_) progress_->setPercent(percent);
+  }
+  BadgeDescriptor& next() { return revised_->descriptor(); }
+  bool refuseTooLongTexts(const OdbcDialect& dialect);
+  bool runCopyStatement(const OdbcDialect& dialect);
+  void continueNewCounters();
+
+  Restructure& plan_;
+  const Hooks& hooks_;
+  Result result_;
+  const std::string oldPath_;
+  const std::string oldTable_;
+  const std::string keyName_;
+  const SQLDataSourceName& source_;
+  dbConnection& oldConnection_;
+  // An empty condition: every record.
+  const std::string all_;
+
+  std::unique_ptr<dbData> revised_;
+  dbConnection& connection_;
+  std::unique_ptr<RevisionClaim> claim_;
+  std::string oldBytes_;
+  std::string newTable_;
   // Set once this run's CREATE TABLE succeeded: the one table it may drop.
-  bool tableMade = false;
+  bool tableMade_ = false;
   // Set once the old table's write guard was committed.
-  bool guardCommitted = false;
-  std::unique_ptr<win::ReplacementFile> newDescriptor;
-  auto fail = [&](Step step, std::string reason = {}) {
-    result.failedAt = step;
-    result.reason = std::move(reason);
-    if (connection.inProtectedWrite()) connection.endProtectedWrite(false);
-    revised->table().closeTable();
-    newDescriptor.reset();  // the prepared descriptor goes; the old one was never touched
-    // A read still under way on the old table would hold up the drop on
-    // SQLite, whose writers wait for every reader.
-    open_.table().closeTable();
-    // The rollback took a table made inside the transaction with it; one
-    // the server kept anyway is this run's own, and no descriptor names it.
-    if (tableMade || guardCommitted) {
-      dbConnection cleanup;
-      cleanup.setErrorMode(kErrorsSilent);
-      if (tableMade && cleanup.findTable(newTable, source, nullptr) == 1) cleanup.dropTable(newTable, source);
-      // The old table takes writes again.
-      if (guardCommitted && cleanup.connect(source, kErrorsSilent) == 0)
-        runAll(cleanup, writeGuardStatements(OdbcDialect::forDbmsName(cleanup.dbmsName()).kind(), oldTable, false));
-    }
-    if (open_.table().connectTable() == 1) open_.table().reselect();
-    return result;
-  };
+  bool guardCommitted_ = false;
+  std::unique_ptr<win::ReplacementFile> newDescriptor_;
+  std::unique_ptr<ProgressBox> progress_;
+};
 
-  // One revision of this database at a time, on every workstation; the
-  // descriptor read under the claim is the one the new one replaces.
+Restructure::Result Restructure::run(const Hooks& hooks) {
+  Run steps(*this, hooks);
+  if (steps.claimRevision() && steps.readDescriptor() && steps.nameNewTable() && steps.lockOldTable() &&
+      steps.createNewTable() && steps.copyRecords() && steps.countBothTables() && steps.writeNewDescriptor() &&
+      steps.commit() && steps.swapDescriptors())
+    steps.dropOldTable();
+  return steps.finished();
+}
+
+bool Restructure::Run::fail(Step step, std::string reason) {
+  result_.failedAt = step;
+  result_.reason = std::move(reason);
+  if (connection_.inProtectedWrite()) connection_.endProtectedWrite(false);
+  revised_->table().closeTable();
+  newDescriptor_.reset();  // the prepared descriptor goes; the old one was never touched
+  // A read still under way on the old table would hold up the drop on
+  // SQLite, whose writers wait for every reader.
+  plan_.openTable_.closeTable();
+  // The rollback took a table made inside the transaction with it; one
+  // the server kept anyway is this run's own, and no descriptor names it.
+  if (tableMade_ || guardCommitted_) {
+    dbConnection cleanup;
+    cleanup.setErrorMode(kErrorsSilent);
+    if (tableMade_ && cleanup.findTable(newTable_, source_, nullptr) == 1) cleanup.dropTable(newTable_, source_);
+    // The old table takes writes again.
+    if (guardCommitted_ && cleanup.connect(source_, kErrorsSilent) == 0)
+      runAll(cleanup, writeGuardStatements(OdbcDialect::forDbmsName(cleanup.dbmsName()).kind(), oldTable_, false));
+  }
+  if (plan_.openTable_.connectTable() == 1) plan_.openTable_.reselect();
+  return false;
+}
+
+// One revision of this database at a time, on every workstation; the
+// descriptor read under the claim is the one the new one replaces.
+bool Restructure::Run::claimRevision() {
   if (injected(Step::kClaim)) return fail(Step::kClaim);
-  RevisionClaim claim(oldPath);
-  if (claim.state() == RevisionClaim::kBusy || claim.state() == RevisionClaim::kReplaced) {
-    result.told = claim.state() == RevisionClaim::kBusy ? ids::str::kRevisionElsewhere : ids::str::kChangedElsewhere;
+  claim_ = std::make_unique<RevisionClaim>(oldPath_);
+  if (claim_->state() == RevisionClaim::kBusy || claim_->state() == RevisionClaim::kReplaced) {
+    result_.told = claim_->state() == RevisionClaim::kBusy ? ids::str::kRevisionElsewhere : ids::str::kChangedElsewhere;
     return fail(Step::kClaim);
   }
-  if (claim.state() != RevisionClaim::kHeld) return fail(Step::kClaim, claim.error());
-  std::string oldBytes;
-  if (injected(Step::kReadDescriptor) || !claim.read(oldBytes)) return fail(Step::kReadDescriptor);
-  revised->reset(newFields_.count());
-  if (!revised->readDescriptor(oldPath)) return fail(Step::kReadDescriptor);
+  if (claim_->state() != RevisionClaim::kHeld) return fail(Step::kClaim, claim_->error());
+  return true;
+}
+
+bool Restructure::Run::readDescriptor() {
+  if (injected(Step::kReadDescriptor) || !claim_->read(oldBytes_)) return fail(Step::kReadDescriptor);
+  revised_->reset(plan_.newFields_.count());
+  if (!revised_->readDescriptor(oldPath_)) return fail(Step::kReadDescriptor);
   // Another workstation revised the database since it was opened here: its
   // descriptor names another table, and this copy would undo that work.
-  if (revised->descriptor().location().table != oldTable ||
-      !revised->descriptor().location().dataSource.sameSource(source)) {
-    result.told = ids::str::kChangedElsewhere;
+  if (next().location().table != oldTable_ || !next().location().dataSource.sameSource(source_)) {
+    result_.told = ids::str::kChangedElsewhere;
     return fail(Step::kReadDescriptor);
   }
-  BadgeDescriptor& next = revised->descriptor();
-  next.fields() = newFields_;
-  next.setSpecialColumnCount(4);
-  next.location().separateSpecialColumns = 0;
-  next.setOldLayout(false);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(open_.descriptor().specialColumnCount()) && i < 4; ++i)
-    next.specialColumns()[i].sqlType = open_.descriptor().specialColumns()[i].sqlType;
-  next.setOwnFile(oldPath);
+  const BadgeDescriptor& open = plan_.openDescriptor_;
+  next().fields() = plan_.newFields_;
+  next().setSpecialColumnCount(4);
+  next().location().separateSpecialColumns = 0;
+  next().setOldLayout(false);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(open.specialColumnCount()) && i < 4; ++i)
+    next().specialColumns()[i].sqlType = open.specialColumns()[i].sqlType;
+  next().setOwnFile(oldPath_);
+  return true;
+}
 
-  // A free table name: one full cycle of numbers at most, and a catalog
-  // that cannot be read is a failure, never taken for "free". A name taken
-  // after this listing makes the creation fail; nothing is ever dropped to
-  // make room.
-  {
-    std::vector<std::string> existing;
-    if (oldConnection.listTables(existing, source) != 0 || injected(Step::kTableName))
-      return fail(Step::kTableName, oldConnection.lastCatalogError());
-    const bool filePerTable = oldConnection.infoShort(SQL_FILE_USAGE) == SQL_FILE_TABLE;
-    std::size_t maxLength = kFileTableNameLength;
-    if (!filePerTable) {
-      const int64_t limit = oldConnection.identifierLimit(source);
-      // The index takes the table's name with "_idx".
-      maxLength = limit > 4 ? static_cast<std::size_t>(limit - 4) : 0;
-    }
-    auto taken = [&existing](const std::string& name) {
-      return std::any_of(existing.begin(), existing.end(),
-                         [&name](const std::string& e) { return odbcSameName(e, name) || odbcSameName(e, name + "_idx"); });
-    };
-    std::string candidate = oldTable;
-    for (int tries = 0; tries <= kLastTableNumber + 1 && newTable.empty(); ++tries) {
-      candidate = nextTableName(candidate, maxLength);
-      if (!taken(candidate)) newTable = candidate;
-    }
-    if (newTable.empty()) return fail(Step::kTableName, {});
+// A free table name: one full cycle of numbers at most, and a catalog that
+// cannot be read is a failure, never taken for "free". A name taken after
+// this listing makes the creation fail; nothing is ever dropped to make
+// room.
+bool Restructure::Run::nameNewTable() {
+  std::vector<std::string> existing;
+  if (oldConnection_.listTables(existing, source_) != 0 || injected(Step::kTableName))
+    return fail(Step::kTableName, oldConnection_.lastCatalogError());
+  const bool filePerTable = oldConnection_.infoShort(SQL_FILE_USAGE) == SQL_FILE_TABLE;
+  std::size_t maxLength = kFileTableNameLength;
+  if (!filePerTable) {
+    const int64_t limit = oldConnection_.identifierLimit(source_);
+    // The index takes the table's name with "_idx".
+    maxLength = limit > 4 ? static_cast<std::size_t>(limit - 4) : 0;
   }
-  next.location().table = newTable;
+  auto taken = [&existing](const std::string& name) {
+    return std::any_of(existing.begin(), existing.end(),
+                       [&name](const std::string& e) { return odbcSameName(e, name) || odbcSameName(e, name + "_idx"); });
+  };
+  std::string candidate = oldTable_;
+  for (int tries = 0; tries <= kLastTableNumber + 1 && newTable_.empty(); ++tries) {
+    candidate = nextTableName(candidate, maxLength);
+    if (!taken(candidate)) newTable_ = candidate;
+  }
+  if (newTable_.empty()) return fail(Step::kTableName, {});
+  next().location().table = newTable_;
+  return true;
+}
 
-  if (hooks.logChangeFields) hooks.logChangeFields(*revised);
-
+// From here no other connection writes to the old table until the commit,
+// so the count taken now is the count at the end.
+bool Restructure::Run::lockOldTable() {
+  if (hooks_.logChangeFields) hooks_.logChangeFields(*revised_);
   // The open table's cursor ends first: on SQLite a reader part-way through
   // its rows keeps every other connection from completing a write.
-  open_.table().closeTable();
+  plan_.openTable_.closeTable();
+  if (connection_.connect(source_, kErrorsReported) != 0 || injected(Step::kLock) ||
+      connection_.beginProtectedWrite(oldTable_, keyName_) != 1)
+    return fail(Step::kLock, connection_.lastSql());
+  return true;
+}
 
-  // From here no other connection writes to the old table until the commit,
-  // so the count taken now is the count at the end; the new table is made
-  // inside the same transaction, so that no crash leaves it behind empty.
-  if (connection.connect(source, kErrorsReported) != 0 || injected(Step::kLock) ||
-      connection.beginProtectedWrite(oldTable, keyName) != 1)
-    return fail(Step::kLock, connection.lastSql());
-  {
-    const int16_t mode = connection.setErrorMode(kErrorsSilent);
-    const bool made = !injected(Step::kCreate) && revised->table().createTable();
-    connection.setErrorMode(mode);
-    if (!made) return fail(Step::kCreate, connection.lastCatalogError());
-  }
-  tableMade = true;
-  if (injected(Step::kBind) || revised->table().connectTable() != 1) return fail(Step::kBind);
+// The new table is made inside the protected write's transaction, so that
+// no crash leaves it behind empty.
+bool Restructure::Run::createNewTable() {
+  const int16_t mode = connection_.setErrorMode(kErrorsSilent);
+  const bool made = !injected(Step::kCreate) && revised_->table().createTable();
+  connection_.setErrorMode(mode);
+  if (!made) return fail(Step::kCreate, connection_.lastCatalogError());
+  tableMade_ = true;
+  if (injected(Step::kBind) || revised_->table().connectTable() != 1) return fail(Step::kBind);
+  return true;
+}
+
+bool Restructure::Run::copyRecords() {
   // One statement moves the records, so the box climbs by the steps around
   // it; it shows once the work has taken a while.
-  std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kModifyingFields);
-  auto reached = [&progress](int percent) {
-    if (progress) progress->setPercent(percent);
-  };
-  const std::string all;
-  result.records = connection.countRecords(oldTable, keyName, &all);
-  if (result.records < 0) return fail(Step::kCopy);
+  progress_ = openProgressBox(ids::str::kModifyingFields);
+  result_.records = connection_.countRecords(oldTable_, keyName_, &all_);
+  if (result_.records < 0) return fail(Step::kCopy);
   reached(10);
+  const OdbcDialect dialect = OdbcDialect::forDbmsName(connection_.dbmsName());
+  if (!refuseTooLongTexts(dialect)) return false;
+  reached(20);
+  if (!runCopyStatement(dialect)) return false;
+  reached(80);
+  continueNewCounters();
+  return true;
+}
 
-  {
-    // Text the new field cannot hold is refused, as every insert refuses it,
-    // on drivers that would store it as well as on those that refuse it; the
-    // rows are counted first, so the user learns how many.
-    const OdbcDialect dialect = OdbcDialect::forDbmsName(connection.dbmsName());
-    const std::string tooLong = tooLongCondition(*revised, dialect);
-    if (!tooLong.empty()) {
-      const int64_t refused = connection.countRecords(oldTable, keyName, &tooLong);
-      if (refused != 0) {
-        result.failed = refused < 0 ? 0 : refused;
-        return fail(Step::kCopy, refused < 0 ? std::string() : "String data, right truncation");
-      }
-    }
-    reached(20);
-    // The driver's words for a statement it refuses go with the failure
-    // message, not into a box of their own.
-    std::string driverText;
-    auto shown = connection.notifications.message;
-    connection.notifications.message = [&driverText](const std::string& text, int, int, int) { driverText = text; };
-    const int16_t mode = connection.setErrorMode(kErrorsReported);
-    bool ran = false;
-    if (!injected(Step::kCopy)) {
-      // The statement works beside this thread, which keeps the progress
-      // box coming up and drawn while it runs; nothing else touches the
-      // connection until it ends.
-      const std::string copySql = copyStatement(*revised, dialect, open_.table().orderByText());
-      auto copying =
-          std::async(std::launch::async, [&connection, &copySql] { return connection.execute(copySql) == 1; });
-      while (copying.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) reached(20);
-      ran = copying.get();
-    }
-    connection.setErrorMode(mode);
-    connection.notifications.message = std::move(shown);
-    if (!ran) {
-      result.failed = result.records;
-      return fail(Step::kCopy, driverText);
-    }
-    // Every record of the old table, and no other, went into the new one.
-    if (connection.rowsChanged() != result.records) {
-      result.copied = std::max<int64_t>(connection.rowsChanged(), 0);
-      result.failed = result.records - result.copied;
-      return fail(Step::kCopy);
-    }
-    result.copied = result.records;
-    reached(80);
-  }
-  // The counters of new fields go on after the copied records.
-  for (std::size_t j = 0; j < carriedFrom_.size(); ++j) {
-    FieldDefinition& f = next.fields().fields[j];
-    if (f.type == FieldDefinition::kCounter && carriedFrom_[j] < 0)
-      f.counterValue += static_cast<uint32_t>(result.copied) * f.counterIncrement;
-  }
+// Text the new field cannot hold is refused, as every insert refuses it, on
+// drivers that would store it as well as on those that refuse it; the rows
+// are counted first, so the user learns how many.
+bool Restructure::Run::refuseTooLongTexts(const OdbcDialect& dialect) {
+  const std::string tooLong = plan_.tooLongCondition(next(), dialect);
+  if (tooLong.empty()) return true;
+  const int64_t refused = connection_.countRecords(oldTable_, keyName_, &tooLong);
+  if (refused == 0) return true;
+  result_.failed = refused < 0 ? 0 : refused;
+  return fail(Step::kCopy, refused < 0 ? std::string() : "String data, right truncation");
+}
 
-  // Both tables counted on the protected connection: nothing more may be in
-  // the old one than was copied into the new one.
-  const int64_t oldNow = connection.countRecords(oldTable, keyName, &all);
-  const int64_t newNow = connection.countRecords(newTable, keyName, &all);
-  if (injected(Step::kCount) || oldNow != result.copied || newNow != result.copied) return fail(Step::kCount);
-  const OdbcDialect::Kind kind = OdbcDialect::forDbmsName(connection.dbmsName()).kind();
-  if (!runAll(connection, writeGuardStatements(kind, oldTable, true))) return fail(Step::kCount, connection.lastSql());
+bool Restructure::Run::runCopyStatement(const OdbcDialect& dialect) {
+  // The driver's words for a statement it refuses go with the failure
+  // message, not into a box of their own.
+  std::string driverText;
+  auto shown = connection_.notifications.message;
+  connection_.notifications.message = [&driverText](const std::string& text, int, int, int) { driverText = text; };
+  const int16_t mode = connection_.setErrorMode(kErrorsReported);
+  bool ran = false;
+  if (!injected(Step::kCopy)) {
+    // The statement works beside this thread, which keeps the progress box
+    // coming up and drawn while it runs; nothing else touches the
+    // connection until it ends.
+    const std::string copySql = plan_.copyStatement(next(), dialect, plan_.openTable_.orderByText());
+    dbConnection& connection = connection_;
+    auto copying =
+        std::async(std::launch::async, [&connection, &copySql] { return connection.execute(copySql) == 1; });
+    while (copying.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) reached(20);
+    ran = copying.get();
+  }
+  connection_.setErrorMode(mode);
+  connection_.notifications.message = std::move(shown);
+  if (!ran) {
+    result_.failed = result_.records;
+    return fail(Step::kCopy, driverText);
+  }
+  // Every record of the old table, and no other, went into the new one.
+  if (connection_.rowsChanged() != result_.records) {
+    result_.copied = std::max<int64_t>(connection_.rowsChanged(), 0);
+    result_.failed = result_.records - result_.copied;
+    return fail(Step::kCopy);
+  }
+  result_.copied = result_.records;
+  return true;
+}
+
+// The counters of new fields go on after the copied records.
+void Restructure::Run::continueNewCounters() {
+  for (std::size_t j = 0; j < plan_.carriedFrom_.size(); ++j) {
+    FieldDefinition& f = next().fields().fields[j];
+    if (f.type == FieldDefinition::kCounter && plan_.carriedFrom_[j] < 0)
+      f.counterValue += static_cast<uint32_t>(result_.copied) * f.counterIncrement;
+  }
+}
+
+// Both tables counted on the protected connection: nothing more may be in
+// the old one than was copied into the new one.
+bool Restructure::Run::countBothTables() {
+  const int64_t oldNow = connection_.countRecords(oldTable_, keyName_, &all_);
+  const int64_t newNow = connection_.countRecords(newTable_, keyName_, &all_);
+  if (injected(Step::kCount) || oldNow != result_.copied || newNow != result_.copied) return fail(Step::kCount);
+  const OdbcDialect::Kind kind = OdbcDialect::forDbmsName(connection_.dbmsName()).kind();
+  if (!runAll(connection_, writeGuardStatements(kind, oldTable_, true)))
+    return fail(Step::kCount, connection_.lastSql());
   reached(85);
+  return true;
+}
 
-  // The new descriptor is written out beside the old one before the commit
-  // (the old one kept as the backup), so that after the commit only a
-  // rename is left to do.
-  const std::string backupPath = fs::path(oldPath).replace_extension(".bak").string();
-  const std::string name = fs::path(oldPath).filename().string();
-  {
-    const std::string bytes = next.fileBytes();
-    win::ReplacementFile backup(backupPath, claim.mode(), "." + fs::path(backupPath).filename().string() + ".revising");
-    newDescriptor = std::make_unique<win::ReplacementFile>(oldPath, claim.mode(), "." + name + ".revising");
-    if (injected(Step::kWrite) || bytes.empty() || !backup.write(oldBytes) || !backup.commit() ||
-        !newDescriptor->write(bytes) || fsync(newDescriptor->descriptor()) != 0)
-      return fail(Step::kWrite, newDescriptor->error()  ? std::strerror(newDescriptor->error())
-                                : backup.error() ? std::strerror(backup.error())
-                                                 : std::string());
-  }
+// The new descriptor is written out beside the old one before the commit
+// (the old one kept as the backup), so that after the commit only a rename
+// is left to do.
+bool Restructure::Run::writeNewDescriptor() {
+  const std::string backupPath = fs::path(oldPath_).replace_extension(".bak").string();
+  const std::string name = fs::path(oldPath_).filename().string();
+  const std::string bytes = next().fileBytes();
+  win::ReplacementFile backup(backupPath, claim_->mode(), "." + fs::path(backupPath).filename().string() + ".revising");
+  newDescriptor_ = std::make_unique<win::ReplacementFile>(oldPath_, claim_->mode(), "." + name + ".revising");
+  if (injected(Step::kWrite) || bytes.empty() || !backup.write(oldBytes_) || !backup.commit() ||
+      !newDescriptor_->write(bytes) || fsync(newDescriptor_->descriptor()) != 0)
+    return fail(Step::kWrite, newDescriptor_->error() ? std::strerror(newDescriptor_->error())
+                              : backup.error()        ? std::strerror(backup.error())
+                                                      : std::string());
   reached(90);
+  return true;
+}
 
-  // The commit: when its answer does not come, what the server did is found
-  // out before anything is undone. The new table is there with every record
-  // only when the commit took effect (it was made in the same transaction).
+// The commit: when its answer does not come, what the server did is found
+// out before anything is undone. The new table is there with every record
+// only when the commit took effect (it was made in the same transaction).
+bool Restructure::Run::commit() {
   const bool answerLost = injected(Step::kCommit);
-  if (connection.endProtectedWrite(true) != 1 || answerLost) {
-    connection.disconnect();
+  if (connection_.endProtectedWrite(true) != 1 || answerLost) {
+    connection_.disconnect();
     dbConnection probe;
     probe.setErrorMode(kErrorsSilent);
-    const int found = probe.findTable(newTable, source, nullptr);
-    const int64_t rows = found == 1 ? probe.countRecords(newTable, keyName, &all) : -1;
-    if (found != 1 || rows != result.copied) {
+    const int found = probe.findTable(newTable_, source_, nullptr);
+    const int64_t rows = found == 1 ? probe.countRecords(newTable_, keyName_, &all_) : -1;
+    if (found != 1 || rows != result_.copied) {
       // Not committed, or not known: the old descriptor and table stay, and
       // a table the server may still hold is left alone unless it is known
       // to be there.
-      tableMade = found == 1;
-      guardCommitted = found == 1;
+      tableMade_ = found == 1;
+      guardCommitted_ = found == 1;
       return fail(Step::kCommit, found == 0 ? "the server did not commit" : "the server did not answer");
     }
   }
-  guardCommitted = true;
-
-  // The swap: only over the descriptor this run read under its claim.
-  if (injected(Step::kSwap) || !claim.unchanged(oldBytes) || !newDescriptor->commit())
-    return fail(Step::kSwap, newDescriptor->error() ? std::strerror(newDescriptor->error()) : "");
-  tableMade = false;  // named by the descriptor now
-  newDescriptor.reset();
-  reached(95);
-
-  // The old table goes in a step of its own; when it cannot go it is a
-  // leftover that no descriptor names, and the revision stands. It goes
-  // only while it holds just what was copied: a record written there by a
-  // workstation that ignored the revision stays rather than being lost.
-  {
-    dbConnection dropping;
-    dropping.setErrorMode(kErrorsSilent);
-    bool dropped = false;
-    if (!injected(Step::kDrop) && dropping.connect(source, kErrorsSilent) == 0 &&
-        dropping.beginProtectedWrite(oldTable, keyName) == 1) {
-      const bool same = dropping.countRecords(oldTable, keyName, &all) == result.copied;
-      dropped = same && dropping.dropTable(oldTable, source) == 1;
-      dropped = dropping.endProtectedWrite(dropped) == 1 && dropped;
-    }
-    result.oldTableKept = !dropped;
-  }
-  reached(100);
-  progress.reset();
-  result.rebuilt = true;
-  return result;
+  guardCommitted_ = true;
+  return true;
 }
+
+// The swap: only over the descriptor this run read under its claim.
+bool Restructure::Run::swapDescriptors() {
+  if (injected(Step::kSwap) || !claim_->unchanged(oldBytes_) || !newDescriptor_->commit())
+    return fail(Step::kSwap, newDescriptor_->error() ? std::strerror(newDescriptor_->error()) : "");
+  tableMade_ = false;  // named by the descriptor now
+  newDescriptor_.reset();
+  reached(95);
+  return true;
+}
+
+// The old table goes in a step of its own; when it cannot go it is a
+// leftover that no descriptor names, and the revision stands. It goes only
+// while it holds just what was copied: a record written there by a
+// workstation that ignored the revision stays rather than being lost.
+void Restructure::Run::dropOldTable() {
+  dbConnection dropping;
+  dropping.setErrorMode(kErrorsSilent);
+  bool dropped = false;
+  if (!injected(Step::kDrop) && dropping.connect(source_, kErrorsSilent) == 0 &&
+      dropping.beginProtectedWrite(oldTable_, keyName_) == 1) {
+    const bool same = dropping.countRecords(oldTable_, keyName_, &all_) == result_.copied;
+    dropped = same && dropping.dropTable(oldTable_, source_) == 1;
+    dropped = dropping.endProtectedWrite(dropped) == 1 && dropped;
+  }
+  result_.oldTableKept = !dropped;
+  reached(100);
+  progress_.reset();
+  result_.rebuilt = true;
+}
+
+Restructure::Result Restructure::Run::finished() { return result_; }

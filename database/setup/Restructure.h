@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class BadgeDescriptor;
+class BadgeTable;
 class OdbcDialect;
 class dbData;
 
@@ -65,8 +67,10 @@ class Restructure {
   };
 
   // `fields` in their new order; a field whose name, type and kind match
-  // one of the open database takes over its settings and its values.
-  Restructure(dbData& open, std::vector<FieldDefinition> fields, bool setChangedFlags);
+  // one of the open database takes over its settings and its values. The
+  // open database's table is closed and opened again around the run.
+  Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable, std::vector<FieldDefinition> fields,
+              bool setChangedFlags);
 
   // Runs every step; the open database stays open and as it was when a
   // step fails. After success the caller opens the database again from its
@@ -82,15 +86,18 @@ class Restructure {
   const dbStruct& newFields() const { return newFields_; }
 
  private:
+  class Run;
+
   void buildNewFields(const std::vector<FieldDefinition>& fields);
   // The one statement that copies every record into the new table, inside
   // the server; counters of new fields number the rows in `orderBy`.
-  std::string copyStatement(const dbData& revised, const OdbcDialect& dialect, const std::string& orderBy) const;
+  std::string copyStatement(const BadgeDescriptor& revised, const OdbcDialect& dialect, const std::string& orderBy) const;
   // The rows whose text is longer than its new field allows, as a WHERE
   // text on the old table; empty when no field can be too short.
-  std::string tooLongCondition(const dbData& revised, const OdbcDialect& dialect) const;
+  std::string tooLongCondition(const BadgeDescriptor& revised, const OdbcDialect& dialect) const;
 
-  dbData& open_;
+  const BadgeDescriptor& openDescriptor_;
+  BadgeTable& openTable_;
   dbStruct newFields_;
   // For each new field, the same old field (name, type and kind), or -1:
   // a counter without one counts from its start value.

@@ -209,7 +209,7 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   if (showMessage(kWarningHeader, fw::loadString(ids::str::kCloseElsewhere), 0, kStyleOkCancel) != IDOK) return 1;
   std::vector<FieldDefinition> fields;
   for (const FieldSpecText& entry : new_) fields.push_back(entry.definition(sizes_));
-  Restructure restructure(db_, fields, setChanged_ != 0);
+  Restructure restructure(db_.descriptor(), db_.table(), fields, setChanged_ != 0);
   result_ = restructure.run(hooks);
   if (result_.rebuilt) return 0;
   if (result_.told != 0) {
