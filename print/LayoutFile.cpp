@@ -2,11 +2,7 @@
 
 #include "database/dbData.h"
 #include "foundation/Filename.h"
-#include "foundation/MessageDialog.h"
-#include "platform/framework/CommonDialogs.h"
-#include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
-#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,12 +15,6 @@ namespace fs = std::filesystem;
 namespace layoutfile {
 
 namespace {
-
-using ids::str::kSaveLayoutTitle, ids::str::kLoadLayoutTitle, ids::str::kLayoutFilter, ids::str::kLayoutExists,
-    ids::str::kMustUseNewName, ids::str::kWarningHeader, ids::str::kOverwriteLayout, ids::str::kErrorHeader,
-    ids::str::kCannotOpenLayout, ids::str::kInvalidLayoutHeader, ids::str::kInvalidLayoutText;
-constexpr int kStyleOk = 32;
-constexpr int kStyleYesNoWarning = 52;
 
 // The stored forms, by the version their header names, and what each one
 // added. The old header reads as the first; a header without a number as 0.
@@ -53,15 +43,6 @@ void readFont(ObjectStream& stream, std::unique_ptr<myFontSpec>& holder, myFontS
   holder.reset(read);
   if (read && stream.good()) font = *read;
 }
-
-zString startFolder() {
-  if (!rememberedFolder().empty()) return rememberedFolder();
-  Filename databases;
-  databases.toDataFolder(nullptr, Filename::kDatabases);
-  return databases.folder(false);
-}
-
-void rememberFolderOf(const zString& path) { rememberedFolder() = Filename(path).folder(false); }
 
 }  // namespace
 
@@ -197,56 +178,10 @@ std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign) {
   return fs::path(db.descriptor().ownFile()).replace_extension(fixedDesign ? ".dly" : ".nly").string();
 }
 
-zString& rememberedFolder() {
-  static zString folder;
-  return folder;
-}
-
-Read load(QWidget* parent, const std::optional<std::string>& path, PrintLayout& layout,
-          int32_t printerOrientation) {
-  zString chosen;
-  if (path) {
-    chosen = *path;
-  } else {
-    if (!fw::getOpenFileName(parent, fw::loadString(kLoadLayoutTitle), fw::loadString(kLayoutFilter), startFolder(),
-                             chosen))
-      return Read::kNoFile;
-    rememberFolderOf(chosen);
-  }
-  const Read result = fromFile(chosen, layout, printerOrientation);
-  switch (result) {
-    case Read::kCannotOpen:
-      showMessage(kErrorHeader, fw::loadString(kCannotOpenLayout), ids::help::kOpeningLayout, kStyleOk);
-      break;
-    case Read::kInvalid:
-    case Read::kDamaged:
-      showMessage(kInvalidLayoutHeader, fw::loadString(kInvalidLayoutText), ids::help::kInvalidLayoutFile, kStyleOk);
-      break;
-    default:
-      break;
-  }
-  return result;
-}
-
-bool save(QWidget* parent, const std::optional<std::string>& path, const PrintLayout& layout, bool supervisor) {
-  if (path) return toFile(*path, layout);
-  zString chosen;
-  if (!fw::getSaveFileName(parent, fw::loadString(kSaveLayoutTitle), fw::loadString(kLayoutFilter), startFolder(),
-                           chosen) ||
-      chosen.empty())
-    return false;
-  rememberFolderOf(chosen);
+Save save(const std::string& path, const PrintLayout& layout, bool replaceExisting) {
   std::error_code ec;
-  if (fs::exists(fs::path(chosen), ec)) {
-    if (!supervisor) {
-      showMessage(kLayoutExists, fw::loadString(kMustUseNewName), ids::help::kLayoutNameInUse, kStyleOk);
-      return false;
-    }
-    if (showMessage(kWarningHeader, fw::loadString(kOverwriteLayout), ids::help::kOverwritingLayout,
-                    kStyleYesNoWarning) != IDYES)
-      return false;
-  }
-  return toFile(chosen, layout);
+  if (!replaceExisting && fs::exists(fs::path(path), ec)) return Save::kExists;
+  return toFile(path, layout) ? Save::kWritten : Save::kNotWritten;
 }
 
 Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation) {
@@ -254,7 +189,7 @@ Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_
   std::string path = defaultLayoutPath(db, fixedDesign);
   if (!fs::exists(path, ec)) path = oldDefaultLayoutPath(db, fixedDesign);
   if (!fs::exists(path, ec)) return Read::kNoFile;
-  return load(nullptr, path, layout, printerOrientation);
+  return fromFile(path, layout, printerOrientation);
 }
 
 bool saveDefault(const dbData& db, bool fixedDesign, const PrintLayout& layout) {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-class QWidget;
 class dbData;
 
 namespace layoutfile {
@@ -34,6 +33,11 @@ Read fromFile(const std::string& path, PrintLayout& layout, int32_t printerOrien
 // leaves half a layout.
 bool toFile(const std::string& path, const PrintLayout& layout);
 
+enum class Save { kWritten, kNotWritten, kExists };
+// Writes the layout at `path`; a file already there is replaced only when
+// `replaceExisting` says so, and is otherwise answered with kExists.
+Save save(const std::string& path, const PrintLayout& layout, bool replaceExisting);
+
 // Where the default layout of `db` lives: its name and random id in the
 // program's data folder, or in BadgeLayouts under the layouts root when the
 // common folders are not in use.
@@ -42,22 +46,8 @@ std::string defaultLayoutPath(const dbData& db, bool fixedDesign);
 // Where older installations kept it: beside the database file.
 std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign);
 
-// The folder both layout file dialogs start in, the last one chosen in
-// either during the run.
-zString& rememberedFolder();
-
-// With a path: loads it, telling the user why when it cannot. Without one
-// the user chooses the file first (kNoFile on Cancel).
-Read load(QWidget* parent, const std::optional<std::string>& path, PrintLayout& layout,
-          int32_t printerOrientation);
-// With a path: writes it without a question. Without one the user chooses
-// the file; an existing one is replaced only for a supervisor who agrees.
-// True when the layout was written.
-bool save(QWidget* parent, const std::optional<std::string>& path, const PrintLayout& layout,
-          bool supervisor);
-
 // The default layout of the open database; kNoFile when neither the
-// current nor the old default file exists.
+// current nor the old default file exists, else why it was not read.
 Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation);
 bool saveDefault(const dbData& db, bool fixedDesign, const PrintLayout& layout);
 

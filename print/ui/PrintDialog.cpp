@@ -11,6 +11,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
 #include "print/LayoutFile.h"
+#include "print/ui/LayoutFileDialogs.h"
 #include "print/ui/PagePreview.h"
 #include "resources/Ids.h"
 
@@ -151,10 +152,12 @@ PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSiz
   geometry_.layout.orientation = printer_->settings().orientation;
 
   computeGeometry(true);
-  if (layoutfile::loadDefault(database_, fixedDesign_, geometry_.layout, geometry_.layout.orientation) ==
-      layoutfile::Read::kLoaded) {
+  const layoutfile::Read defaultRead =
+      layoutfile::loadDefault(database_, fixedDesign_, geometry_.layout, geometry_.layout.orientation);
+  if (defaultRead == layoutfile::Read::kLoaded) {
     afterLayoutLoaded();
   } else {
+    layoutdialogs::tellWhyNotLoaded(defaultRead);
     applyDefaultLayout();
   }
   computeGeometry(geometry_.notYetInitialised);
@@ -601,7 +604,7 @@ void PrintDialog::afterLayoutLoaded() {
 }
 
 bool PrintDialog::loadLayout(const std::optional<std::string>& path) {
-  const auto result = layoutfile::load(this, path, geometry_.layout, geometry_.layout.orientation);
+  const auto result = layoutdialogs::load(this, path, geometry_.layout, geometry_.layout.orientation);
   if (result != layoutfile::Read::kLoaded) return false;
   afterLayoutLoaded();
   return true;
@@ -611,5 +614,5 @@ bool PrintDialog::saveLayout(const std::optional<std::string>& path) {
   storeControls();
   accepted_ = false;
   const bool supervisor = options_.supervisor ? options_.supervisor() : false;
-  return layoutfile::save(this, path, geometry_.layout, supervisor);
+  return layoutdialogs::save(this, path, geometry_.layout, supervisor);
 }

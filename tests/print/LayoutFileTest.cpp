@@ -1,4 +1,5 @@
 #include "print/LayoutFile.h"
+#include "print/ui/LayoutFileDialogs.h"
 
 #include "database/dbData.h"
 #include "foundation/Filename.h"
@@ -256,7 +257,7 @@ class LayoutFiles : public ::testing::Test {
         .set("XDG_DOCUMENTS_DIR", dir.file("docs"));
     fs::create_directories(dir.path() / "home");
     Filename::forgetFolderSetting();
-    layoutfile::rememberedFolder().clear();
+    layoutdialogs::rememberedFolder().clear();
   }
   ~LayoutFiles() override { Filename::forgetFolderSetting(); }
 
@@ -285,7 +286,7 @@ TEST_F(LayoutFiles, LoadTellsWhyAFileWasNotLoaded) {
     SCOPED_TRACE(c.file);
     responder.press(IDOK);
     PrintLayout l = startingLayout();
-    EXPECT_EQ(layoutfile::load(nullptr, dir.file(c.file), l, 1), c.result);
+    EXPECT_EQ(layoutdialogs::load(nullptr, dir.file(c.file), l, 1), c.result);
     expectSameLayout(l, startingLayout());
     ASSERT_FALSE(messages().empty());
     const fw::AskedItem shown = messages().back();
@@ -301,11 +302,11 @@ TEST_F(LayoutFiles, ChosenFileIsLoadedAndItsFolderRemembered) {
   newestFile().writeTo(dir.file("mine/a.lay"));
   responder.choose(zString(dir.file("mine/a.lay"))).choose(std::nullopt);
   PrintLayout l;
-  ASSERT_EQ(layoutfile::load(nullptr, std::nullopt, l, 1), layoutfile::Read::kLoaded);
+  ASSERT_EQ(layoutdialogs::load(nullptr, std::nullopt, l, 1), layoutfile::Read::kLoaded);
   EXPECT_EQ(l.copies, 3u);
-  EXPECT_EQ(layoutfile::rememberedFolder(), dir.file("mine"));
+  EXPECT_EQ(layoutdialogs::rememberedFolder(), dir.file("mine"));
   // Cancel loads nothing.
-  EXPECT_EQ(layoutfile::load(nullptr, std::nullopt, l, 1), layoutfile::Read::kNoFile);
+  EXPECT_EQ(layoutdialogs::load(nullptr, std::nullopt, l, 1), layoutfile::Read::kNoFile);
   ASSERT_EQ(responder.asked().size(), 2u);
   EXPECT_EQ(responder.asked()[0].kind, "file-open");
   EXPECT_EQ(responder.asked()[0].header, "Load a Page Layout");
@@ -318,25 +319,25 @@ TEST_F(LayoutFiles, OnlyASupervisorWhoAgreesReplacesAnExistingFile) {
   const PrintLayout layout = newestLayout();
 
   responder.choose(zString(path)).press(IDOK);
-  EXPECT_FALSE(layoutfile::save(nullptr, std::nullopt, layout, false));
+  EXPECT_FALSE(layoutdialogs::save(nullptr, std::nullopt, layout, false));
   EXPECT_EQ(messages().back().headerId, 25097);
   EXPECT_EQ(messages().back().messageId, 25017);
   EXPECT_EQ(messages().back().style, 32);
 
   responder.choose(zString(path)).press(IDNO);
-  EXPECT_FALSE(layoutfile::save(nullptr, std::nullopt, layout, true));
+  EXPECT_FALSE(layoutdialogs::save(nullptr, std::nullopt, layout, true));
   EXPECT_EQ(messages().back().headerId, 25123);
   EXPECT_EQ(messages().back().messageId, 25113);
   EXPECT_EQ(messages().back().style, 52);
   EXPECT_EQ(readFileBytes(path), "old");
 
   responder.choose(zString(path)).press(IDYES);
-  EXPECT_TRUE(layoutfile::save(nullptr, std::nullopt, layout, true));
+  EXPECT_TRUE(layoutdialogs::save(nullptr, std::nullopt, layout, true));
   EXPECT_EQ(readFileBytes(path), newestFile().bytes());
 
   // A new name needs no question, whoever saves.
   responder.choose(zString(dir.file("new.lay")));
-  EXPECT_TRUE(layoutfile::save(nullptr, std::nullopt, layout, false));
+  EXPECT_TRUE(layoutdialogs::save(nullptr, std::nullopt, layout, false));
   EXPECT_EQ(messages().size(), 3u);
   EXPECT_TRUE(responder.allUsed());
   EXPECT_EQ(responder.asked()[0].header, "Save a Page Layout");
@@ -370,6 +371,26 @@ TEST_F(LayoutFiles, DefaultLayoutIsNamedAfterTheDatabaseAndItsId) {
   PrintLayout again;
   ASSERT_EQ(layoutfile::loadDefault(db, true, again, 1), layoutfile::Read::kLoaded);
   EXPECT_EQ(again.copies, 5u);
+  EXPECT_TRUE(messages().empty());
+}
+
+// Reading and writing answer why they failed; asking and telling the user
+// is the window's part.
+TEST_F(LayoutFiles, ReadsAndWritesAnswerWithoutAsking) {
+  dbData db;
+  db.descriptor().setOwnFile(dir.file("Staff.idc"));
+  const std::string path = layoutfile::defaultLayoutPath(db, true);
+  fs::create_directories(fs::path(path).parent_path());
+  ByteBuilder().str("Some Other File").writeTo(path);
+  PrintLayout l = startingLayout();
+  EXPECT_EQ(layoutfile::loadDefault(db, true, l, 1), layoutfile::Read::kInvalid);
+  expectSameLayout(l, startingLayout());
+
+  EXPECT_EQ(layoutfile::save(path, l, false), layoutfile::Save::kExists);
+  EXPECT_EQ(readFileBytes(path), ByteBuilder().str("Some Other File").bytes());
+  EXPECT_EQ(layoutfile::save(path, l, true), layoutfile::Save::kWritten);
+  EXPECT_EQ(readFileBytes(path), layoutfile::bytesOf(l));
+  EXPECT_EQ(layoutfile::save(dir.file("no/such/folder/a.lay"), l, false), layoutfile::Save::kNotWritten);
   EXPECT_TRUE(messages().empty());
 }
 

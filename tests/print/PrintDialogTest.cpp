@@ -14,6 +14,8 @@
 
 #include <QComboBox>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -210,6 +212,22 @@ TEST_F(PrintDialogTest, CloseKeepsTheLayoutForTheNextDialogAndCancelDoesNot) {
   EXPECT_EQ(again->layout().columns, 1);
   EXPECT_FLOAT_EQ(again->layout().leftMargin, 2.5f);
   EXPECT_TRUE(responder.messages().empty());
+}
+
+// A default layout file that cannot be read is reported once, and the
+// dialog opens with the largest centred grid instead.
+TEST_F(PrintDialogTest, AnUnreadableDefaultLayoutIsReportedAndReplaced) {
+  const std::string path = layoutfile::defaultLayoutPath(data.db, true);
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path) << "not a layout";
+  responder.press(IDOK);
+  auto d = open();
+  ASSERT_EQ(responder.messages().size(), 1u);
+  EXPECT_EQ(responder.messages()[0].headerId, 25055);
+  EXPECT_EQ(responder.messages()[0].messageId, 25102);
+  EXPECT_EQ(responder.messages()[0].helpId, 10026);
+  EXPECT_EQ(d->layout().rows, 5);
+  EXPECT_EQ(d->layout().columns, 2);
 }
 
 // The preview of a 2 x 3 grid with the first badge in cell 4: printed cells
