@@ -12,9 +12,7 @@
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
 #include "app/DatabaseFiles.h"
-#include "app/DesignCommands.h"
 #include "app/MainFrame.h"
-#include "app/ProgramWiring.h"
 #include "app/Settings.h"
 #include "app/UserList.h"
 #include "database/CritState.h"
@@ -30,10 +28,7 @@
 #include "database/setup/FieldSettingsSheet.h"
 #include "database/setup/ReviseFieldsDialog.h"
 #include "database/view/dbView.h"
-#include "design/editor/DesignCanvas.h"
-#include "design/editor/DesignToolBars.h"
 #include "design/editor/AssignWindow.h"
-#include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
@@ -73,7 +68,10 @@ class WaitCursor {
 // The main window as the database view sees it.
 class FrameViewHost : public dbViewHost {
  public:
-  explicit FrameViewHost(MainFrame& frame) : frame_(frame), logSource_(frame.database()) {}
+  FrameViewHost(MainFrame& frame, DatabaseCommandNeeds needs)
+      : frame_(frame), needs_(std::move(needs)), logSource_(frame.database()) {}
+
+  const DatabaseCommandNeeds& needs() const { return needs_; }
 
   fw::MdiFrame& frame() override { return frame_; }
   bool barsBuilt() const override { return frame_.barsBuilt(); }
@@ -103,11 +101,7 @@ class FrameViewHost : public dbViewHost {
   void clearStatusText() override { frame_.clearStatusText(); }
   void afterViewClosed() override {
     clearRunCriteria();
-    const std::vector<DesignWindow*> windows = designWindows(frame_);
-    if (windows.empty()) return;
-    if (ToolPalette* palette = DesignWindow::toolPalette()) palette->enableTools(true);
-    for (DesignWindow* window : windows)
-      if (DesignCanvas* canvas = window->canvas(); canvas && canvas->assignmentMode()) canvas->toggleAssignmentMode();
+    if (needs_.viewClosed) needs_.viewClosed();
   }
   void logCloseDatabase() override {
     if (ActivityLog* log = frame_.activityLog()) {
@@ -126,6 +120,7 @@ class FrameViewHost : public dbViewHost {
 
  private:
   MainFrame& frame_;
+  DatabaseCommandNeeds needs_;
   DbDataLogSource logSource_;
   bool showsDeleted_ = false;  // the status text tells of a deleted row
 };
@@ -198,13 +193,13 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path,
 
 // The expert road: the database file in the Save As dialog, the text file
 // that fills it, then the creation guide, which imports before it answers.
-bool createThroughGuide(MainFrame& frame, dbData& db) {
+bool createThroughGuide(MainFrame& frame, dbData& db, const AssignSurroundings& surroundings) {
   if (!chooseNewDatabaseFile(db)) return false;
   ImportSettings chosen;
   if (!ImportChoiceDialog(&frame, Filename(db.descriptor().ownFile()).folder()).ask(chosen)) return false;
   std::optional<GuideImportChoice> import;
   if (!chosen.file.empty()) import = GuideImportChoice{chosen.file, chosen.delimiter, chosen.skipFirstLine};
-  return CreationGuide::run(&frame, db, assignSurroundingsOf(frame), import);
+  return CreationGuide::run(&frame, db, surroundings, import);
 }
 
 // New Badge Database: the wizard gathers (or hands over to the creation
@@ -224,15 +219,15 @@ void newDatabase(MainFrame& frame, FrameViewHost& host) {
     expert = wizard.expertChosen();
     if (!expert) {
       WizardCreationSteps steps;
-      steps.assignFields = [&frame](dbData& database) {
-        return GuideAssignWindow(assignSurroundingsOf(frame), database, 0).saved() == 1;
+      steps.assignFields = [&host](dbData& database) {
+        return GuideAssignWindow(host.needs().assignSurroundings(), database, 0).saved() == 1;
       };
       steps.showPleaseWait = [&frame](const zString& text) { frame.showPleaseWait(text.c_str(), &frame); };
       created = createFromWizard(db, wizard, steps);
       import = wizard.importSettings();
     }
   }
-  if (expert) created = createThroughGuide(frame, db);
+  if (expert) created = createThroughGuide(frame, db, host.needs().assignSurroundings());
   if (!created) {
     frame.hidePleaseWait();
     return;
@@ -378,12 +373,12 @@ void magneticSettings(MainFrame& frame) {
   db.descriptor().save({}, true);
 }
 
-void changeCompression(MainFrame& frame) {
+void changeCompression(MainFrame& frame, const std::function<void(const zString&)>& conversionStatus) {
   dbData& db = frame.database();
   PhotoCodec codec(false);
   int newType = db.descriptor().options().compressionType;
   const std::string folder = db.descriptor().photoFolder().folder();
-  if (codec.convertAllPhotos(folder, db.descriptor().options().compressionType, newType, photoConversionStatus(frame)) != 0) return;
+  if (codec.convertAllPhotos(folder, db.descriptor().options().compressionType, newType, conversionStatus) != 0) return;
   db.descriptor().options().compressionType = newType;
   db.descriptor().save({}, true);
 }
@@ -470,9 +465,9 @@ DatabaseTerms termsOf(MainFrame& frame) {
 
 dbView* databaseViewOf(MainFrame& frame) { return dynamic_cast<dbView*>(frame.databaseView()); }
 
-std::function<void(const zString* path)> databaseOpener(MainFrame& frame) {
+std::function<void(const zString* path)> databaseOpener(MainFrame& frame, const DatabaseCommandNeeds& needs) {
   // The view's link to the frame lives as long as the frame's operations.
-  auto host = std::make_shared<FrameViewHost>(frame);
+  auto host = std::make_shared<FrameViewHost>(frame, needs);
   return [&frame, host](const zString* path) { openDatabase(frame, *host, path); };
 }
 
@@ -484,10 +479,10 @@ DatabaseTerms databaseTermsOf(MainFrame& frame) { return termsOf(frame); }
 
 int printFromDatabaseView(MainFrame& frame, dbView& view) { return printFromView(frame, view); }
 
-void installDatabaseCommands(MainFrame& frame) {
+void installDatabaseCommands(MainFrame& frame, const DatabaseCommandNeeds& needs) {
   frame.setOperation(ids::cmd::kOpenDatabase, [&frame] { frame.openDatabase(nullptr); });
   {
-    auto host = std::make_shared<FrameViewHost>(frame);
+    auto host = std::make_shared<FrameViewHost>(frame, needs);
     frame.setOperation(ids::cmd::kNewDatabase, [&frame, host] { newDatabase(frame, *host); });
   }
   frame.setOperation(ids::cmd::kOpenLastDatabase, [&frame] {
@@ -505,7 +500,8 @@ void installDatabaseCommands(MainFrame& frame) {
   frame.setOperation(ids::cmd::kDeleteBadge, [&frame] { deleteBadge(frame); });
   frame.setOperation(ids::cmd::kDeleteSelectedBadges, [&frame] { deleteSelectedBadges(frame); });
   frame.setOperation(ids::cmd::kMagneticSettings, [&frame] { magneticSettings(frame); });
-  frame.setOperation(ids::cmd::kChangeCompression, [&frame] { changeCompression(frame); });
+  frame.setOperation(ids::cmd::kChangeCompression,
+                     [&frame, status = needs.conversionStatus] { changeCompression(frame, status); });
   frame.setOperation(ids::cmd::kDataEntrySettings, [&frame] { dataEntrySettings(frame); });
   frame.setOperation(ids::cmd::kModifyFieldSettings, [&frame] { fieldSettings(frame); });
   frame.setOperation(ids::cmd::kReviseFields, [&frame] { reviseFields(frame); });

@@ -12,9 +12,22 @@
 
 class MainFrame;
 class dbView;
+struct AssignSurroundings;
 struct DatabaseTerms;
 
-void installDatabaseCommands(MainFrame& frame);
+// What the database commands need of the rest of the program; the wiring
+// place gives it.
+struct DatabaseCommandNeeds {
+  // The database view closed: the design windows leave field assignment.
+  std::function<void()> viewClosed;
+  // Where the Field Assignments window of a new database stands.
+  std::function<AssignSurroundings()> assignSurroundings;
+  // Where a photo conversion of the open database tells which photo it is
+  // converting.
+  std::function<void(const zString& text)> conversionStatus;
+};
+
+void installDatabaseCommands(MainFrame& frame, const DatabaseCommandNeeds& needs);
 
 // The frame's database view, or none.
 dbView* databaseViewOf(MainFrame& frame);
@@ -23,7 +36,7 @@ dbView* databaseViewOf(MainFrame& frame);
 // them: opening a database into its view (null: asks for one), showing the
 // view's records anew, the state the command rules read, and printing from
 // the view (1 when a run was started).
-std::function<void(const zString* path)> databaseOpener(MainFrame& frame);
+std::function<void(const zString* path)> databaseOpener(MainFrame& frame, const DatabaseCommandNeeds& needs);
 void refreshDatabaseViewOf(MainFrame& frame);
 DatabaseTerms databaseTermsOf(MainFrame& frame);
 int printFromDatabaseView(MainFrame& frame, dbView& view);

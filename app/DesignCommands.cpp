@@ -2,7 +2,6 @@
 
 #include "app/ActivityLog.h"
 #include "app/ActivityLogDatabase.h"
-#include "app/DatabaseCommands.h"
 #include "app/MainFrame.h"
 #include "app/MainToolBar.h"
 #include "app/Settings.h"
@@ -14,6 +13,8 @@
 #include "design/Card.h"
 #include "design/editor/AssignWindow.h"
 #include "design/editor/CanvasServices.h"
+#include "design/editor/DesignCanvas.h"
+#include "design/editor/DesignToolBars.h"
 #include "design/editor/DesignDialogs.h"
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
@@ -45,7 +46,10 @@ namespace fs = std::filesystem;
 // kept alive by the frame's operations.
 class FrameDesignHost : public DesignWindowHost {
  public:
-  explicit FrameDesignHost(MainFrame& frame) : frame_(frame), record_(frame.database()) {}
+  FrameDesignHost(MainFrame& frame, DesignCommandNeeds needs)
+      : frame_(frame), needs_(std::move(needs)), record_(frame.database()) {}
+
+  dbView* databaseView() const { return needs_.databaseView ? needs_.databaseView() : nullptr; }
 
   std::vector<DesignWindow*> windows;
   zString lastTemplateFolder;
@@ -84,7 +88,7 @@ class FrameDesignHost : public DesignWindowHost {
   // Design n was stored from a template file (as a new design when `added`):
   // the view shows it and the log notes it.
   void templateStored(int32_t design, bool added) {
-    if (dbView* view = databaseViewOf(frame_)) view->layoutPages();
+    if (dbView* view = databaseView()) view->layoutPages();
     frame_.refreshDatabaseView();
     withLog([design, added](ActivityLog& log) {
       if (added)
@@ -169,6 +173,7 @@ class FrameDesignHost : public DesignWindowHost {
   }
 
   MainFrame& frame_;
+  DesignCommandNeeds needs_;
   dbBadgeRecord record_;
 };
 
@@ -179,7 +184,7 @@ void FrameDesignHost::redefineFieldAssignments(int32_t design) {
   if (!database) return;
   const bool saved = TemplateAssignWindow(assignSurroundings(), *database, false, design).saved() != 0;
   if (saved) {
-    if (dbView* view = databaseViewOf(frame_)) view->layoutPages();
+    if (dbView* view = databaseView()) view->layoutPages();
     frame_.refreshDatabaseView();
     const int32_t n = design == -1 ? database->descriptor().currentDesignIndex() : design;
     withLog([n](ActivityLog& log) { log.logReassignFields(n); });
@@ -315,7 +320,7 @@ void toggleDossierDisplay(MainFrame& frame) {
 }
 
 void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
-  dbView* view = databaseViewOf(frame);
+  dbView* view = host->databaseView();
   // The visible state always changes: an active view's own state comes first.
   if (view && frame.activeChild() == view && view->doubleSided() != (host->doubleSided != 0))
     host->doubleSided = view->doubleSided() ? 1 : 0;
@@ -338,7 +343,7 @@ void toggleReverseSide(MainFrame& frame, FrameDesignHost* host) {
   const auto window = std::find(host->windows.begin(), host->windows.end(), active);
   if (window != host->windows.end()) {
     (*window)->onCommand(ids::cmd::kReverseSide);
-  } else if (dbView* view = databaseViewOf(frame)) {
+  } else if (dbView* view = host->databaseView()) {
     view->toggleReverseSide();
     frame.refreshDatabaseView();
   }
@@ -357,9 +362,9 @@ AssignSurroundings assignSurroundingsOf(MainFrame& frame) {
   return s;
 }
 
-void installDesignCommands(MainFrame& frame) {
+DesignCommandOffers installDesignCommands(MainFrame& frame, const DesignCommandNeeds& needs) {
   // The frame's operations keep the host as long as the frame lives.
-  auto host = std::make_shared<FrameDesignHost>(frame);
+  auto host = std::make_shared<FrameDesignHost>(frame, needs);
   for (int command : MainFrame::commandIds()) {
     bool addToDatabase = false;
     const int32_t cardType = cardTypeOfCommand(command, addToDatabase);
@@ -374,9 +379,19 @@ void installDesignCommands(MainFrame& frame) {
   frame.setOperation(ids::cmd::kManageDesigns, [&frame, host] { manageDesigns(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDesign, [&frame, host] { dossierDesign(frame, host.get()); });
   frame.setOperation(ids::cmd::kDossierDisplay, [&frame] { toggleDossierDisplay(frame); });
-  frame.redefineFieldAssignmentsOperation = [host](int32_t design) { host->redefineFieldAssignments(design); };
   frame.setOperation(ids::cmd::kReverseSide, [&frame, host] { toggleReverseSide(frame, host.get()); });
   frame.setOperation(ids::cmd::kDoubleSided, [&frame, host] { toggleDoubleSided(frame, host.get()); });
+  DesignCommandOffers offers;
+  offers.redefineFieldAssignments = [host](int32_t design) { host->redefineFieldAssignments(design); };
+  return offers;
+}
+
+void endFieldAssignmentInDesignWindows(MainFrame& frame) {
+  const std::vector<DesignWindow*> windows = designWindows(frame);
+  if (windows.empty()) return;
+  if (ToolPalette* palette = DesignWindow::toolPalette()) palette->enableTools(true);
+  for (DesignWindow* window : windows)
+    if (DesignCanvas* canvas = window->canvas(); canvas && canvas->assignmentMode()) canvas->toggleAssignmentMode();
 }
 
 DesignWindow* designWindowOf(MainFrame& frame, int32_t design) {

@@ -10,13 +10,29 @@
 #include "platform/framework/zString.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class DesignWindow;
 class MainFrame;
+class dbView;
 struct AssignSurroundings;
 
-void installDesignCommands(MainFrame& frame);
+// What the design commands need of the rest of the program; the wiring
+// place gives it.
+struct DesignCommandNeeds {
+  // The open database's view, or none.
+  std::function<dbView*()> databaseView;
+};
+
+// What the design commands offer the frame; the wiring place connects it.
+struct DesignCommandOffers {
+  // The Field Assignments window on design n of the open database (-1: the
+  // current one).
+  std::function<void(int32_t design)> redefineFieldAssignments;
+};
+
+DesignCommandOffers installDesignCommands(MainFrame& frame, const DesignCommandNeeds& needs);
 
 // The open design windows of the frame, in the order they were made.
 std::vector<DesignWindow*> designWindows(MainFrame& frame);
@@ -27,6 +43,10 @@ DesignWindow* designWindowOf(MainFrame& frame, int32_t design);
 AssignSurroundings assignSurroundingsOf(MainFrame& frame);
 // The card type of a new-design command, or -1.
 int32_t cardTypeOfCommand(int command, bool& addToDatabase);
+
+// The database view closed: design windows in field assignment leave it,
+// and the tool palette takes every tool again.
+void endFieldAssignmentInDesignWindows(MainFrame& frame);
 
 // Closes the design window of a design of the database: a changed design
 // asks first. A window whose user keeps it no longer belongs to the

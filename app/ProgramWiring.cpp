@@ -14,6 +14,7 @@
 #include "app/UserInformation.h"
 #include "database/dbConnection.h"
 #include "database/dbData.h"
+#include "design/editor/AssignWindow.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Resources.h"
@@ -36,6 +37,22 @@ std::string sourceTargetKey(const std::string& descriptorPath) {
       .toStdString();
 }
 
+// The command groups reach one another only through what the wiring gives
+// them here.
+DatabaseCommandNeeds databaseCommandNeeds(MainFrame& frame) {
+  DatabaseCommandNeeds needs;
+  needs.viewClosed = [&frame] { endFieldAssignmentInDesignWindows(frame); };
+  needs.assignSurroundings = [&frame] { return assignSurroundingsOf(frame); };
+  needs.conversionStatus = photoConversionStatus(frame);
+  return needs;
+}
+
+DesignCommandNeeds designCommandNeeds(MainFrame& frame) {
+  DesignCommandNeeds needs;
+  needs.databaseView = [&frame] { return databaseViewOf(frame); };
+  return needs;
+}
+
 }  // namespace
 
 std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
@@ -47,22 +64,23 @@ std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options) {
 void wireProgram(MainFrame& frame) {
   installShellCommands(frame);
   installUserCommands(frame);
-  installDatabaseCommands(frame);
-  installDesignCommands(frame);
+  installDatabaseCommands(frame, databaseCommandNeeds(frame));
+  const DesignCommandOffers design = installDesignCommands(frame, designCommandNeeds(frame));
   installSelectionCommands(frame);
   installRecordEntryCommands(frame);
   installPhotoCommands(frame);
   // New command groups go here, before the commands still without work.
-  connectFrameHooks(frame);
+  connectFrameHooks(frame, design);
   installNotAvailableCommands(frame);
   connectDatabaseNotifications(frame, frame.database());
 }
 
-void connectFrameHooks(MainFrame& frame) {
-  frame.openDatabaseOperation = databaseOpener(frame);
+void connectFrameHooks(MainFrame& frame, const DesignCommandOffers& design) {
+  frame.openDatabaseOperation = databaseOpener(frame, databaseCommandNeeds(frame));
   frame.refreshViewOperation = [&frame] { refreshDatabaseViewOf(frame); };
   frame.databaseTerms = [&frame] { return databaseTermsOf(frame); };
   frame.printFromView = [&frame](dbView& view) { return printFromDatabaseView(frame, view); };
+  frame.redefineFieldAssignmentsOperation = design.redefineFieldAssignments;
   frame.database().table().setCommandStatesChanged([&frame] { frame.recordMoved(); });
   if (Twain* twain = frame.twain()) twain->setChooser(twainSourceChooser());
 }

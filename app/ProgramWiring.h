@@ -10,6 +10,7 @@
 #include "photo/PhotoCodec.h"
 
 class dbData;
+struct DesignCommandOffers;
 
 // Builds the main window and wires it.
 std::unique_ptr<MainFrame> buildProgramFrame(const StartOptions& options);
@@ -21,9 +22,9 @@ void wireProgram(MainFrame& frame);
 
 // What the frame asks of the command groups: opening a database, the view
 // refresh, the command rules' database state, printing from the view, the
-// command states following the open database, and the scanner's choice of
-// a source.
-void connectFrameHooks(MainFrame& frame);
+// Field Assignments window of a design, the command states following the
+// open database, and the scanner's choice of a source.
+void connectFrameHooks(MainFrame& frame, const DesignCommandOffers& design);
 
 // The open database's notifications to the user and the frame: the ODBC
 // failure box and the out-of-memory end, the User Information dialog and
