@@ -390,8 +390,14 @@ void endFieldAssignmentInDesignWindows(MainFrame& frame) {
   const std::vector<DesignWindow*> windows = designWindows(frame);
   if (windows.empty()) return;
   if (ToolPalette* palette = DesignWindow::toolPalette()) palette->enableTools(true);
-  for (DesignWindow* window : windows)
-    if (DesignCanvas* canvas = window->canvas(); canvas && canvas->assignmentMode()) canvas->toggleAssignmentMode();
+  for (DesignWindow* window : windows) {
+    DesignCanvas* canvas = window->canvas();
+    if (!canvas || !canvas->assignmentMode()) continue;
+    // The canvas takes its mode from the bar's button, which still shows
+    // the mode it leaves.
+    if (EditToolBar* bar = canvas->services().editBar) bar->checkButton(ids::cmd::kAssignmentMode, false);
+    canvas->toggleAssignmentMode();
+  }
 }
 
 DesignWindow* designWindowOf(MainFrame& frame, int32_t design) {

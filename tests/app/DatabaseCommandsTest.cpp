@@ -19,6 +19,7 @@
 #include "database/view/dbView.h"
 #include "design/editor/AssignWindow.h"
 #include "design/editor/DesignCanvas.h"
+#include "design/editor/DesignToolBars.h"
 #include "design/editor/DesignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
 #include "foundation/MessageDialog.h"
@@ -372,6 +373,26 @@ TEST_F(DatabaseCommandsTest, ClosingTheDatabaseForgetsTheSelectionCriteria) {
   frame->dispatchCommand(109);
   EXPECT_EQ(view(), nullptr);
   EXPECT_EQ(runCriteria().count, 0u);
+}
+
+// A design window assigning fields of the open database stops when the
+// database view closes; the window stays.
+TEST_F(DatabaseCommandsTest, ClosingTheViewEndsFieldAssignmentInDesignWindows) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 2);
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  frame->dispatchCommand(110);
+  ASSERT_EQ(designWindows(*frame).size(), 1u);
+  QPointer<DesignWindow> window = designWindows(*frame).front();
+  DesignCanvas& canvas = *window->canvas();
+  if (EditToolBar* bar = canvas.services().editBar) bar->checkButton(ids::cmd::kAssignmentMode, true);
+  canvas.toggleAssignmentMode();
+  ASSERT_TRUE(canvas.assignmentMode());
+  frame->dispatchCommand(109);
+  EXPECT_EQ(view(), nullptr);
+  ASSERT_FALSE(window.isNull());
+  EXPECT_FALSE(window->canvas()->assignmentMode());
 }
 
 // A print job holds the view's pane: record commands wait (grayed and
