@@ -68,7 +68,7 @@ class Restructure {
 
   // `fields` in their new order; a field whose name, type and kind match
   // one of the open database takes over its settings and its values. The
-  // open database's table is closed and opened again around the run.
+  // run closes the open table; a failed run opens it again.
   Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable, std::vector<FieldDefinition> fields,
               bool setChangedFlags);
 
@@ -86,6 +86,7 @@ class Restructure {
   const dbStruct& newFields() const { return newFields_; }
 
  private:
+  // One run of the steps, with what a failure must undo.
   class Run;
 
   void buildNewFields(const std::vector<FieldDefinition>& fields);
