@@ -1,6 +1,7 @@
 // Page layout files: the layouts a user saves and loads (.lay) and the
 // default layout of each badge database (.dly with a fixed design, .nly
-// without), all in the same stream format.
+// without), all in the same stream format. Reading and writing answer with
+// what happened; the print window asks for the file and tells the user.
 #pragma once
 
 #include "print/PrintLayout.h"
