@@ -1,5 +1,5 @@
 #include "platform/framework/Dialog.h"
-#include "print/MagneticConfigDialog.h"
+#include "print/ui/MagneticConfigDialog.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
 

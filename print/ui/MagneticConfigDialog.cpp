@@ -1,4 +1,4 @@
-#include "print/MagneticConfigDialog.h"
+#include "print/ui/MagneticConfigDialog.h"
 
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
