@@ -36,7 +36,8 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "photo/PhotoCodec.h"
-#include "print/MagneticConfigDialog.h"
+#include "photo/capture/CompressionDialog.h"
+#include "print/ui/MagneticConfigDialog.h"
 #include "print/ui/BadgePagePane.h"
 #include "print/ui/PrintRun.h"
 #include "resources/Ids.h"
@@ -378,7 +379,8 @@ void changeCompression(MainFrame& frame, const std::function<void(const zString&
   PhotoCodec codec(false);
   int newType = db.descriptor().options().compressionType;
   const std::string folder = db.descriptor().photoFolder().folder();
-  if (codec.convertAllPhotos(folder, db.descriptor().options().compressionType, newType, conversionStatus) != 0) return;
+  if (changePhotoCompression(codec, folder, db.descriptor().options().compressionType, newType, conversionStatus) != 0)
+    return;
   db.descriptor().options().compressionType = newType;
   db.descriptor().save({}, true);
 }

@@ -30,12 +30,16 @@ struct OdbcNotifications {
 };
 // The program's message box for an ODBC failure.
 void showOdbcFailure(const std::string& driverText, int textId, int helpId, int style);
-// Where the user picks a database file for a data source: the shell connects
-// its Open file dialog (title string `titleId`, filter name and pattern);
-// answers false on Cancel. Without one no file can be picked.
-using DatabaseFileChooser = std::function<bool(int titleId, const std::string& filterName,
-                                               const std::string& pattern, std::string& path)>;
-void setDatabaseFileChooser(DatabaseFileChooser chooser);
+// Whether a data source's database file is in place; a missing one is for
+// the user to name, in a file dialog of this title string, filter name and
+// pattern.
+struct DatabaseFileNeed {
+  enum State { kNoFile, kPresent, kMissing };
+  State state = kNoFile;  // kNoFile: the driver is unknown or keeps no database file
+  int titleId = 0;
+  std::string filterName;
+  std::string pattern;
+};
 
 // One expected column of the badge table and what the column check found.
 struct ColumnCheck {
@@ -282,12 +286,14 @@ class dbConnection {
   // The source's database file or folder, split into `place`; the current
   // folder and 0 when the source names none.
   int dataSourceFolder(const SQLDataSourceName& source, Filename& place);
-  // A source whose FIL key names Access needs its database file (see
-  // attachAccessFile); every source must be writable and scroll both ways.
+  // A source whose FIL key names Access needs its database file in place;
+  // every source must be writable and scroll both ways.
   int isSuitableAccessSource(const SQLDataSourceName& source);
-  // 1 when the source's database file exists, or once the user picked one
-  // (a new file is made by the driver on the first connection).
-  int attachAccessFile(const SQLDataSourceName& source);
+  DatabaseFileNeed databaseFileNeed(const SQLDataSourceName& source);
+  // Names the file the user picked as the source's database file: 1 when
+  // the source then reaches it (a new file is made by the driver on the
+  // first connection).
+  int attachAccessFile(const SQLDataSourceName& source, const std::string& chosenPath);
   int removeDataSource(const SQLDataSourceName& source, const std::string& driver);
   int repairDataSource(SQLDataSourceName& source, const std::string& databasePath,
                        const std::string& driver, const std::string& defaultDir);

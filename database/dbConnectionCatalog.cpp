@@ -112,16 +112,9 @@ bool writeIncrementalFetch(const std::string& name, const std::string& driver) {
   return true;
 }
 
-DatabaseFileChooser& fileChooser() {
-  static DatabaseFileChooser chooser;
-  return chooser;
-}
-
 using ids::str::kSelectDatabaseFile;
 
 }  // namespace
-
-void setDatabaseFileChooser(DatabaseFileChooser chooser) { fileChooser() = std::move(chooser); }
 
 int dbConnection::judgeColumns(const CatalogList<ColumnRow>& list, ColumnCheck* checks, int count,
                                bool secondTable) {
@@ -424,31 +417,42 @@ int dbConnection::dataSourceFolder(const SQLDataSourceName& source, Filename& pl
   return 1;
 }
 
-int dbConnection::attachAccessFile(const SQLDataSourceName& source) {
+DatabaseFileNeed dbConnection::databaseFileNeed(const SQLDataSourceName& source) {
+  DatabaseFileNeed need;
   std::string driver;
-  if (!driverOfSource(source, driver)) return 0;
+  if (!driverOfSource(source, driver)) return need;
+  const std::string key = databaseFileKey(driver);
+  if (key.empty()) return need;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(sourceKey(source, key), error)) {
+    need.state = DatabaseFileNeed::kPresent;
+    return need;
+  }
+  const bool access = key == "DBQ";
+  need.state = DatabaseFileNeed::kMissing;
+  need.titleId = kSelectDatabaseFile;
+  need.filterName = access ? "Access Files(*.mdb)" : "Database Files(*.db)";
+  need.pattern = access ? "*.mdb" : "*.db";
+  return need;
+}
+
+int dbConnection::attachAccessFile(const SQLDataSourceName& source, const std::string& chosenPath) {
+  std::string driver;
+  if (chosenPath.empty() || !driverOfSource(source, driver)) return 0;
   const std::string key = databaseFileKey(driver);
   if (key.empty()) return 0;
-  std::error_code error;
-  if (std::filesystem::is_regular_file(sourceKey(source, key), error)) return 1;
-  const bool access = key == "DBQ";
-  std::string path;
-  if (!fileChooser() ||
-      !fileChooser()(kSelectDatabaseFile, access ? "Access Files(*.mdb)" : "Database Files(*.db)",
-                     access ? "*.mdb" : "*.db", path) ||
-      path.empty())
-    return 0;
   if (source.type == SQLDataSourceName::kFileDsn) return 0;  // its file is not ours to rewrite
-  if (!OdbcInstaller::writeKey(source.name, key, path)) return 0;
-  if (std::filesystem::exists(path, error)) return 1;
+  if (!OdbcInstaller::writeKey(source.name, key, chosenPath)) return 0;
+  std::error_code error;
+  if (std::filesystem::exists(chosenPath, error)) return 1;
   // The driver makes a new database file on its first connection.
   disconnect();
-  return connect(source, kErrorsReported) == 0 && std::filesystem::exists(path, error) ? 1 : 0;
+  return connect(source, kErrorsReported) == 0 && std::filesystem::exists(chosenPath, error) ? 1 : 0;
 }
 
 int dbConnection::isSuitableAccessSource(const SQLDataSourceName& source) {
   if (upperCase(sourceKey(source, "FIL")).find("ACCESS") != std::string::npos &&
-      attachAccessFile(source) != 1)
+      databaseFileNeed(source).state != DatabaseFileNeed::kPresent)
     return 0;
   if (connect(source, kErrorsReported) != 0) return 0;
   odbcSilenced quiet(*connection_);

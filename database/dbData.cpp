@@ -502,7 +502,9 @@ void BadgeDescriptor::checkCentury() {
 void BadgeDescriptor::resolveDesignPictures() {
   const zString folder = Filename(ownFile_).folder();
   for (uint32_t i = 0; i < designs_.size() && i < designNames_.count(); ++i)
-    if (designs_[i] && !designNames_.at(i).empty()) designs_[i]->resolveBitmapPaths(folder);
+    if (designs_[i] && !designNames_.at(i).empty())
+      for (const zString& missing : designs_[i]->resolveBitmapPaths(folder))
+        showMessage(ids::str::kBitmapNotFound, missing, 10000, kStyleMessage);
 }
 
 bool BadgeDescriptor::predatesRandomId() const { return fileVersion_ < kRandomIdForm; }

@@ -1,6 +1,5 @@
 #include "design/Card.h"
 
-#include "foundation/MessageDialog.h"
 #include "foundation/StorableList.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
@@ -14,7 +13,6 @@ DEFINE_STORABLE(Card)
 
 namespace {
 
-using ids::str::kErrorReadingFile;
 
 constexpr int kCardTypeNames[kCardTypeCount] = {
     ids::str::kVerticalCreditCard,  ids::str::kHorizontalCreditCard, ids::str::kVerticalIbmCard,
@@ -190,11 +188,13 @@ void Card::clearPhotoKeys() {
   for (DataRectangle* r : rectangles) r->photoKey = 0;
 }
 
-void Card::resolveBitmapPaths(const zString& folder) {
-  if (front) front->resolveBitmapPaths(folder);
-  if (back) back->resolveBitmapPaths(folder);
+std::vector<zString> Card::resolveBitmapPaths(const zString& folder) {
+  std::vector<zString> missing;
+  if (front) front->resolveBitmapPaths(folder, missing);
+  if (back) back->resolveBitmapPaths(folder, missing);
   for (DataRectangle* r : rectangles)
-    if (r->kind == kKindBitmap || r->kind == kKindMultiBitmap) r->resolveBitmapPaths(folder);
+    if (r->kind == kKindBitmap || r->kind == kKindMultiBitmap) r->resolveBitmapPaths(folder, missing);
+  return missing;
 }
 
 void Card::persist(ObjectStream& stream) {
@@ -251,7 +251,7 @@ void Card::persist(ObjectStream& stream) {
   std::erase(rectangles, nullptr);
 }
 
-Card* Card::loadDesignFile(const zString& path) {
+std::unique_ptr<Card> Card::loadDesignFile(const zString& path, FileProblems* problems) {
   zStorable* object = nullptr;
   int32_t state;
   {
@@ -260,23 +260,21 @@ Card* Card::loadDesignFile(const zString& path) {
     state = stream.errorState();
     stream.close();
   }
+  std::unique_ptr<zStorable> read(object);
   if (state == ObjectStream::kIoError || state == ObjectStream::kUnknownClass) {
-    zString upper = path;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    showMessage(kErrorReadingFile, upper, 0, 32);
-    delete object;
+    if (problems) problems->unreadable = true;
     return nullptr;
   }
-  auto* card = dynamic_cast<Card*>(object);
-  if (!card || !card->loaded) {
-    delete object;
-    return nullptr;
-  }
+  auto* card = dynamic_cast<Card*>(read.get());
+  if (!card || !card->loaded) return nullptr;
+  read.release();
+  std::unique_ptr<Card> design(card);
   zString folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  card->resolveBitmapPaths(folder);
-  card->clearPhotoKeys();
-  return card;
+  std::vector<zString> missing = design->resolveBitmapPaths(folder);
+  if (problems) problems->missingPictures = std::move(missing);
+  design->clearPhotoKeys();
+  return design;
 }
 
 bool Card::saveDesignFile(const zString& path) const {

@@ -78,7 +78,9 @@ class Card : public zStorable {
   int usesPhotoKey(uint32_t key) const;
   int clearMergeTexts();
   void clearPhotoKeys();
-  void resolveBitmapPaths(const zString& folder);
+  // The pictures of every rectangle, found where stored or beside the design
+  // in `folder`; answers the names of those found nowhere.
+  std::vector<zString> resolveBitmapPaths(const zString& folder);
 
   void persist(ObjectStream& stream) override;
 
@@ -90,9 +92,13 @@ class Card : public zStorable {
   // No palette screens here: nothing to realise.
   int realizePalette(zDisplay&, int) { return 0; }
 
-  // Reads a template file; null after a failure (message 26012 for an
-  // unreadable file).
-  static Card* loadDesignFile(const zString& path);
+  // What reading a template file found wrong, for a window to tell.
+  struct FileProblems {
+    bool unreadable = false;               // the file itself could not be read (26012)
+    std::vector<zString> missingPictures;  // pictures found nowhere
+  };
+  // Reads a template file; null after a failure.
+  static std::unique_ptr<Card> loadDesignFile(const zString& path, FileProblems* problems = nullptr);
   // Writes a template file: one reference to the Card. False when the
   // file could not be written.
   bool saveDesignFile(const zString& path) const;

@@ -1,7 +1,6 @@
 #include "design/DataRectangle.h"
 
 #include "foundation/Filename.h"
-#include "foundation/MessageDialog.h"
 #include "resources/Ids.h"
 
 DEFINE_STORABLE(DataRectangle)
@@ -25,8 +24,6 @@ void readColour(ObjectStream& s, DisplayColor& c) {
   s.readColor(rgb);
   if (s.good()) c = {rgb.red, rgb.green, rgb.blue, 0};
 }
-
-using ids::str::kBitmapNotFound;
 
 }  // namespace
 
@@ -107,28 +104,29 @@ int DataRectangle::clearMergeText() {
 
 // Stored paths may come from Windows: both separators split them and files
 // are found without regard to case (taking the spelling on disk).
-void DataRectangle::resolveBitmapPath(zString& path, const zString& folder) {
-  if (path.empty()) return;
+bool DataRectangle::resolveBitmapPath(zString& path, const zString& folder) {
+  if (path.empty()) return true;
   Filename stored(path);
   if (stored.locateExisting()) {
     path = stored.fullPath();
-    return;
+    return true;
   }
   Filename beside;
   beside.setFolder(folder);
   beside.setNameExt(stored.nameExt());
-  if (beside.locateExisting()) {
-    path = beside.fullPath();
-    return;
-  }
-  showMessage(kBitmapNotFound, stored.nameExt(), 10000, 32);
+  if (!beside.locateExisting()) return false;
+  path = beside.fullPath();
+  return true;
 }
 
-void DataRectangle::resolveBitmapPaths(const zString& folder) {
+void DataRectangle::resolveBitmapPaths(const zString& folder, std::vector<zString>& missing) {
+  const auto resolve = [&](zString& path) {
+    if (!resolveBitmapPath(path, folder)) missing.push_back(Filename(path).nameExt());
+  };
   if (kind == kKindBitmap || kind == kKindBackground) {
-    resolveBitmapPath(bitmapPath, folder);
+    resolve(bitmapPath);
   } else if (kind == kKindMultiBitmap) {
-    for (uint32_t i = 0; i < multiFiles.count(); ++i) resolveBitmapPath(multiFiles[i], folder);
+    for (uint32_t i = 0; i < multiFiles.count(); ++i) resolve(multiFiles[i]);
   }
 }
 

@@ -102,8 +102,10 @@ class DataRectangle : public cRect {
   int hitTest(StreamPoint p, int32_t tolerance);
 
   int clearMergeText();
-  void resolveBitmapPaths(const zString& folder);
-  static void resolveBitmapPath(zString& path, const zString& folder);
+  // Each picture path found where stored or beside the design in `folder`;
+  // `missing` gains the name of each one found nowhere.
+  void resolveBitmapPaths(const zString& folder, std::vector<zString>& missing);
+  static bool resolveBitmapPath(zString& path, const zString& folder);
 
   void persist(ObjectStream& stream) override;
 

@@ -6,7 +6,6 @@
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
-#include "photo/CompressionDialog.h"
 #include "photo/PhotoFile.h"
 #include "photo/PhotoReadAhead.h"
 #include "photo/PictureFileIo.h"
@@ -18,10 +17,8 @@
 
 namespace {
 
-using ids::str::kWarningHeader, ids::str::kUnableToDecompressJpeg, ids::str::kUnableToCompressJpeg,
-    ids::str::kNotABitmap, ids::str::kOutputWriteError, ids::str::kChangingCompression, ids::str::kBackUpFirst,
-    ids::str::kConvertingPhotograph;
-constexpr int kYesNoQuestionStyle = 36;
+using ids::str::kUnableToDecompressJpeg, ids::str::kUnableToCompressJpeg, ids::str::kNotABitmap,
+    ids::str::kOutputWriteError, ids::str::kChangingCompression, ids::str::kConvertingPhotograph;
 
 bool showProgressFlag = true;
 
@@ -251,39 +248,26 @@ std::vector<std::string> findPhotoFiles(const std::string& folder, const std::st
   return found;
 }
 
-int PhotoCodec::convertAllPhotos(const std::string& photoFolder, int currentType, int& newType,
-                                 const StatusText& statusText) {
-  std::vector<std::vector<std::string>> sets{findPhotoFiles(photoFolder, extension(currentType))};
-  if (currentType == kUncompressed) {
-    sets.push_back(findPhotoFiles(photoFolder, ".BMP"));
-    sets.push_back(findPhotoFiles(photoFolder, ".DIB"));
-  }
-  unsigned long count = 0;
-  for (const auto& set : sets) count += set.size();
+std::vector<std::string> PhotoCodec::photosOfType(const std::string& photoFolder, int type) {
+  std::vector<std::string> files = findPhotoFiles(photoFolder, extension(type));
+  if (type == kUncompressed)
+    for (const char* other : {".BMP", ".DIB"}) {
+      std::vector<std::string> more = findPhotoFiles(photoFolder, other);
+      files.insert(files.end(), more.begin(), more.end());
+    }
+  return files;
+}
 
-  CompressionDialog dialog(count, currentType);
-  if (dialog.run() != 1) return 1;
-  const int position = dialog.chosenPosition();
-  newType = position == 3 ? kPng : position;
-  if (count == 0) return 0;
-  if (newType == currentType) return 1;
-
-  if (showMessage(kWarningHeader, fw::loadString(kBackUpFirst), ids::help::kChangingCompression, kYesNoQuestionStyle) != IDYES)
-    return 1;
-
+int PhotoCodec::convertPhotos(const std::vector<std::string>& files, int from, int to, const StatusText& statusText) {
   std::unique_ptr<ProgressBox> box = openProgressBox(kChangingCompression);
   Filename::LookupScope lookups;  // the photo folders are listed once
-  int result = 0;
-  unsigned long k = 0;
-  for (const auto& set : sets)
-    for (const std::string& file : set) {
-      ++k;
-      // The box appears only once the work is slow; till then the status text tells.
-      if (!box->shown() && statusText)
-        statusText(fillText(fw::loadString(kConvertingPhotograph), {std::to_string(k), std::to_string(count)}));
-      result = convertFile(file, currentType, newType);
-      if (result != 0) return result;
-      box->setPercent(static_cast<int>(k * 100 / count));
-    }
-  return result;
+  const std::size_t count = files.size();
+  for (std::size_t k = 1; k <= count; ++k) {
+    // The box appears only once the work is slow; till then the status text tells.
+    if (!box->shown() && statusText)
+      statusText(fillText(fw::loadString(kConvertingPhotograph), {std::to_string(k), std::to_string(count)}));
+    if (convertFile(files[k - 1], from, to) != 0) return 1;
+    box->setPercent(static_cast<int>(k * 100 / count));
+  }
+  return 0;
 }

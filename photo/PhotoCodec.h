@@ -48,12 +48,14 @@ class PhotoCodec {
 
   // Shows a text in the caller's status bar.
   using StatusText = std::function<void(const zString& text)>;
-  // Runs the change of compression type of the photos in the folder and its
-  // holders' sub-folders. Answers 0 when the database's type is to become
-  // `newType`, 1 when nothing is to change. While the progress box is not
-  // yet on screen, `statusText` is told which photo is being converted.
-  int convertAllPhotos(const std::string& photoFolder, int currentType, int& newType,
-                       const StatusText& statusText = {});
+  // The photo files of the type in the folder and its holders' sub-folders
+  // (uncompressed ones also as ".BMP" and ".DIB"), in the order they convert.
+  static std::vector<std::string> photosOfType(const std::string& photoFolder, int type);
+  // Converts the files from type `from` to type `to` under a progress box;
+  // answers 0 when every one converted, 1 at the first that did not (that
+  // file and the ones after it stay as they were). While the progress box is
+  // not yet on screen, `statusText` is told which photo is being converted.
+  int convertPhotos(const std::vector<std::string>& files, int from, int to, const StatusText& statusText = {});
 
   // Converts one photo file (of type `from`) to type `to` beside it; answers
   // 0 when done (the old file is gone), 1 when not.

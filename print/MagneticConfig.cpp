@@ -1,6 +1,5 @@
 #include "print/MagneticConfig.h"
 
-#include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "resources/Ids.h"
@@ -9,8 +8,7 @@
 #include <string>
 
 namespace {
-using ids::str::kNoPrinter, ids::str::kNoDataAssigned, ids::str::kDataAssigned, ids::str::kErrorHeader,
-    ids::str::kTrackLengthExceeded;
+using ids::str::kNoPrinter, ids::str::kNoDataAssigned, ids::str::kDataAssigned;
 
 // A copy of a profile row; row 0 carries the "No Printer" name.
 MagneticData profileRow(int32_t index) {
@@ -106,8 +104,6 @@ std::optional<int> MagneticConfig::accept() {
   for (int t = 0; t < MagneticData::kTracks; ++t) {
     const MagneticTrack& track = copy_.tracks[static_cast<std::size_t>(t)];
     if (!track.fillCharacter.empty() && track.totalLength > track.maximumLength) {
-      showMessage(kErrorHeader, fillText(fw::loadString(kTrackLengthExceeded), {std::to_string(track.maximumLength)}),
-                  0, 32);
       return t;
     }
   }

@@ -40,8 +40,8 @@ class MagneticConfig {
   void setTotalText(int t, const zString& text);
   void assignFields(int t, const AssignFields& edit);
 
-  // OK: answers the track
-  // (0-2) whose total length is above its maximum, or none when accepted.
+  // OK: answers the track (0-2) whose total length is above its maximum
+  // (the window says which maximum), or none when accepted.
   std::optional<int> accept();
 
  private:

@@ -1,10 +1,10 @@
 #include "print/MagneticOutput.h"
 
-#include "database/dbData.h"
-#include "foundation/MessageDialog.h"
+#include "database/MergeTexts.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/PictureFormat.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/display/Display.h"
 #include "resources/Ids.h"
 
@@ -14,9 +14,7 @@
 
 namespace {
 
-using ids::str::kWarningHeader, ids::str::kInvalidTrackData, ids::str::kEmptyTrackData;
-using ids::help::kMagneticStripeData;
-constexpr int kQuestionStyle = 32;
+using ids::str::kInvalidTrackData, ids::str::kEmptyTrackData;
 
 // The first character of `text` that the picture does not take: the
 // shortest prefix the formatter refuses, less one.
@@ -28,16 +26,21 @@ int firstMisfit(const fw::PictureFormat& picture, const zString& text) {
 
 }  // namespace
 
-MagneticOutput::MagneticOutput(dbData& database) : settings_(database.descriptor().magnetic()), database_(database) {}
+zString MagneticRefusal::text() const {
+  const zString number = std::to_string(track + 1);
+  if (data.empty()) return fillText(fw::loadString(kEmptyTrackData), {number});
+  const size_t cut = std::min(static_cast<size_t>(errorPosition), data.size());
+  return fillText(fw::loadString(kInvalidTrackData), {number, data.substr(0, cut), data.substr(cut)});
+}
 
-MagneticOutput::MagneticOutput(const MagneticData& settings, dbData& database)
-    : settings_(settings), database_(database) {}
+MagneticOutput::MagneticOutput(const MagneticData& settings, const MergeTexts& merge)
+    : settings_(settings), merge_(merge) {}
 
 std::optional<zString> MagneticOutput::buildTrack(int track, zString& data, int& errorPosition) const {
   const MagneticTrack& t = settings_.tracks.at(static_cast<size_t>(track));
   data.clear();
   if (!t.enabled || t.assignedText.empty()) return zString{};
-  zString text = database_.merge().expandMergeText(t.assignedText);
+  zString text = merge_.expandMergeText(t.assignedText);
   if (text.empty()) return std::nullopt;
   if (!t.fillCharacter.empty() && text.size() < t.totalLength)
     text.insert(0, t.totalLength - text.size(), t.fillCharacter[0]);
@@ -78,8 +81,8 @@ void MagneticOutput::printText(zDisplay& display, int32_t x, int32_t y, const zS
   display.textOut(x, y, text);
 }
 
-int MagneticOutput::encode(zDisplay& display, bool encodeOnly) const {
-  if (display.kind() != zDisplay::kPrinter) return 0;
+std::optional<MagneticRefusal> MagneticOutput::encode(zDisplay& display, bool encodeOnly) const {
+  if (display.kind() != zDisplay::kPrinter) return std::nullopt;
   ResourceStringCache::Scope strings;
   const zString& startText = encodeOnly ? settings_.encodeOnlyStartText : settings_.startText;
   const zString& endText = encodeOnly ? settings_.encodeOnlyEndText : settings_.endText;
@@ -91,20 +94,7 @@ int MagneticOutput::encode(zDisplay& display, bool encodeOnly) const {
     zString data;
     int position = 0;
     const std::optional<zString> track = buildTrack(t, data, position);
-    if (!track) {
-      const zString number = std::to_string(t + 1);
-      if (!data.empty()) {
-        const size_t cut = std::min(static_cast<size_t>(position), data.size());
-        showMessage(
-            kWarningHeader,
-            fillText(ResourceStringCache::text(kInvalidTrackData), {number, data.substr(0, cut), data.substr(cut)}),
-            kMagneticStripeData, kQuestionStyle);
-      } else {
-        showMessage(kWarningHeader, fillText(ResourceStringCache::text(kEmptyTrackData), {number}), kMagneticStripeData,
-                    kQuestionStyle);
-      }
-      return 1;
-    }
+    if (!track) return MagneticRefusal{t, data, position};
     tracks[static_cast<size_t>(t)] = *track;
     if (!track->empty()) {
       whole += *track;
@@ -112,20 +102,20 @@ int MagneticOutput::encode(zDisplay& display, bool encodeOnly) const {
     }
   }
   whole += endText;
-  if (!hasData) return 0;
+  if (!hasData) return std::nullopt;
 
   if (settings_.lineMode == 0) {
     if (settings_.passthrough)
       sendPassthrough(display, whole);
     else
       printText(display, 0, 0, whole);
-    return 0;
+    return std::nullopt;
   }
   if (settings_.passthrough) {
     sendPassthrough(display, startText);
     for (const zString& track : tracks) sendPassthrough(display, track);
     sendPassthrough(display, endText);
-    return 0;
+    return std::nullopt;
   }
   int32_t y = 50;
   if (!startText.empty()) {
@@ -144,5 +134,5 @@ int MagneticOutput::encode(zDisplay& display, bool encodeOnly) const {
     for (size_t i = 0; i < settings_.extraLines.size(); ++i)
       if (!settings_.extraLines[i].empty()) printText(display, 50, kExtraLineY[i], settings_.extraLines[i]);
   }
-  return 0;
+  return std::nullopt;
 }

@@ -78,8 +78,10 @@ bool PageRenderer::printCell(zDisplay& display) {
   const DisplayPoint cellOrigin = display.origin();
   bool pageGoesOn = true;
   if (layout_.magneticEncoding && (state_.printSide == 0 || !layout_.printFronts)) {
-    state_.magneticResult = MagneticOutput(database_).encode(display, layout_.encodeOnly != 0);
-    pageGoesOn = state_.magneticResult == 0;
+    magneticRefusal_ = MagneticOutput(database_.descriptor().magnetic(), database_.merge())
+                           .encode(display, layout_.encodeOnly != 0);
+    state_.magneticResult = magneticRefusal_ ? 1 : 0;
+    pageGoesOn = !magneticRefusal_;
   }
   if (pageGoesOn && !layout_.encodeOnly && !layout_.noPrint) drawRecordBadge(display, cellOrigin);
   return pageGoesOn;

@@ -7,11 +7,14 @@
 // the print dialog's preview takes them.
 #pragma once
 
+#include "print/MagneticOutput.h"
 #include "print/PageGeometry.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 class dbBadgeRecord;
 class dbData;
@@ -38,6 +41,9 @@ class PageRenderer {
   // Whether the run stopped on an error: a magnetic stripe that could not
   // be encoded, or a record the database failed to fetch.
   bool stoppedByError() const { return state_.magneticResult != 0 || state_.fetchFailed; }
+  // Why the last page stopped at a card whose stripe could not be encoded
+  // (once: the answer is cleared); the print run tells the user.
+  std::optional<MagneticRefusal> takeMagneticRefusal() { return std::exchange(magneticRefusal_, std::nullopt); }
   // The end of a run over the selection: the record that was current when
   // it began is current again (or the whole selection, when it is gone);
   // the state is ready for the next run.
@@ -65,4 +71,5 @@ class PageRenderer {
   PageLayout layout_;
   PrintState state_;
   std::unordered_map<int64_t, uint64_t> printed_;
+  std::optional<MagneticRefusal> magneticRefusal_;
 };

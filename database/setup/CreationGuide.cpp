@@ -166,12 +166,12 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
   bool usable = true;
   if (odbcSameName(driver, kStandardDriver) &&
       !fs::is_regular_file(before, ec)) {
-    setDatabaseFileChooser([this](int titleId, const std::string& filterName, const std::string& pattern,
-                                  std::string& path) {
-      return chooseDatabaseFile(parent_, titleId, filterName, pattern, path);
-    });
-    usable = connection.attachAccessFile(source_) == 1;
-    setDatabaseFileChooser(nullptr);
+    const DatabaseFileNeed need = connection.databaseFileNeed(source_);
+    std::string path;
+    usable = need.state == DatabaseFileNeed::kPresent ||
+             (need.state == DatabaseFileNeed::kMissing &&
+              chooseDatabaseFile(parent_, need.titleId, need.filterName, need.pattern, path) &&
+              connection.attachAccessFile(source_, path) == 1);
     const std::string after = OdbcInstaller::readKey(candidate, "Database");
     if (!after.empty() && after != before && fs::is_regular_file(after, ec)) madeFile_ = after;
   }

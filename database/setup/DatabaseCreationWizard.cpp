@@ -6,6 +6,7 @@
 #include "design/BadgeDrawing.h"
 #include "design/Card.h"
 #include "design/DisplayZoom.h"
+#include "design/editor/DesignDialogs.h"
 #include "foundation/KeywordCheck.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
@@ -576,7 +577,7 @@ class WizardTemplatePage : public WizardPage {
     file.setFolder(folder_);
     file.setNameExt(fromQt(item->text()) + ".ctm");
     wizard_.templatePath_ = file.fullPath();
-    std::unique_ptr<Card> card(Card::loadDesignFile(wizard_.templatePath_));
+    std::unique_ptr<Card> card = openDesignFile(wizard_.templatePath_);
     const StreamSize size = card ? card->size() : StreamSize{};
     if (card && (size.width <= 0 || size.height <= 0)) {
       card.reset();

@@ -257,7 +257,7 @@ TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surrounding
     zString path;
     if (!chooseTemplateFile(surroundings_.mainWindow, lastImportFolder(), path)) return;
     lastImportFolder() = std::filesystem::path(path).parent_path().string();
-    working_.reset(Card::loadDesignFile(path));
+    working_ = openDesignFile(path);
     if (!working_) return;
     askedName_ = TemplateNameDialog(surroundings_.mainWindow).ask();
     if (askedName_.empty()) return;
@@ -312,7 +312,7 @@ GuideAssignWindow::GuideAssignWindow(const AssignSurroundings& surroundings, dbD
     const zString* name = database_.descriptor().designName(index_);
     Filename file(name ? *name : zString());
     file.setExtension(".ctm");
-    const std::unique_ptr<Card> read(Card::loadDesignFile(file.fullPath()));
+    const std::unique_ptr<Card> read = openDesignFile(file.fullPath());
     if (!read) return;
     read->clearMergeTexts();
     database_.descriptor().setDesign(index_, *read);

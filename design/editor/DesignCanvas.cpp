@@ -2,6 +2,7 @@
 
 #include "design/BadgeDrawing.h"
 #include "design/DisplayZoom.h"
+#include "design/editor/DesignDialogs.h"
 #include "design/editor/DesignToolBars.h"
 #include "design/editor/RectangleClipboard.h"
 #include "platform/framework/QtText.h"
@@ -83,7 +84,7 @@ DesignCanvas::DesignCanvas(QWidget* parent, int32_t cardType, int photoHolders, 
     : DesignCanvas(parent, std::make_unique<Card>(cardType, services.askCustomSize), photoHolders, services) {}
 
 DesignCanvas::DesignCanvas(QWidget* parent, const zString& templatePath, int photoHolders, CanvasServices services)
-    : DesignCanvas(parent, std::unique_ptr<Card>(Card::loadDesignFile(templatePath)), photoHolders,
+    : DesignCanvas(parent, openDesignFile(templatePath), photoHolders,
                    std::move(services)) {}
 
 DesignCanvas::~DesignCanvas() {

@@ -1,12 +1,15 @@
 #include "design/editor/DesignDialogs.h"
 
 #include "foundation/Filename.h"
+#include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/CommonDialogs.h"
 #include "resources/Ids.h"
 
 #include <QAbstractButton>
+
+#include <cctype>
 
 using namespace ids::ctl::SaveDesignChanges;
 
@@ -75,4 +78,22 @@ bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path) {
   return fw::getOpenFileName(parent, ResourceStringCache::text(ids::str::kSelectTemplateTitle),
                              ResourceStringCache::text(ids::str::kTemplateFilter), start, path) &&
          !path.empty();
+}
+
+namespace {
+constexpr int kStyleDesignFileMessage = 32;
+constexpr int kPictureNotFoundHelp = 10000;
+}  // namespace
+
+std::unique_ptr<Card> openDesignFile(const zString& path) {
+  Card::FileProblems problems;
+  std::unique_ptr<Card> card = Card::loadDesignFile(path, &problems);
+  if (problems.unreadable) {
+    zString upper = path;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    showMessage(ids::str::kErrorReadingFile, upper, 0, kStyleDesignFileMessage);
+  }
+  for (const zString& name : problems.missingPictures)
+    showMessage(ids::str::kBitmapNotFound, name, kPictureNotFoundHelp, kStyleDesignFileMessage);
+  return card;
 }

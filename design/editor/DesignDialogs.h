@@ -2,7 +2,10 @@
 // design of the database is closed, and the name of a design.
 #pragma once
 
+#include "design/Card.h"
 #include "platform/framework/Dialog.h"
+
+#include <memory>
 
 // Save Badge Design Changes.
 class SaveDesignChangesDialog : public fw::Dialog {
@@ -39,3 +42,7 @@ class TemplateNameDialog : public fw::Dialog {
 // `folder` or, when that is empty, in the badge-database folder. False for
 // Cancel.
 bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path);
+
+// Reads a template file and tells the user what was wrong with it: a file
+// that could not be read, each picture it names that was found nowhere.
+std::unique_ptr<Card> openDesignFile(const zString& path);

@@ -1,4 +1,5 @@
 #include "database/dbData.h"
+#include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/CommonDialogs.h"
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -19,6 +21,7 @@ constexpr int kPrintBadge = 44, kPrintSelected = 45;
 using ids::str::kPrintToFileTitle, ids::str::kPdfFilter, ids::str::kPdfWrittenTo, ids::str::kClearingChanged;
 // More records than this show a progress box while their flags are cleared.
 constexpr int64_t kQuietClearLimit = 6;
+constexpr int kStyleMagneticRefusal = 32;
 
 // Only records still stored as they were printed lose their flag: one
 // another workstation changed meanwhile is printed again by the next run.
@@ -101,7 +104,11 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   if (hooks.log) hooks.log(current ? kPrintBadge : kPrintSelected);
 
   PrintRunHooks run;
-  run.printPage = [renderer](zDisplay& printer, const DisplayRect& band) { renderer->printPage(printer, band); };
+  run.printPage = [renderer](zDisplay& printer, const DisplayRect& band) {
+    renderer->printPage(printer, band);
+    if (const std::optional<MagneticRefusal> refusal = renderer->takeMagneticRefusal())
+      showMessage(ids::str::kWarningHeader, refusal->text(), ids::help::kMagneticStripeData, kStyleMagneticRefusal);
+  };
   run.morePages = [renderer] { return renderer->morePages(); };
   run.stoppedByError = [renderer] { return renderer->stoppedByError(); };
   run.afterPrinting = [renderer, refresh = hooks.refreshView, showStatus = hooks.showStatus, pdfFile](bool completed) {

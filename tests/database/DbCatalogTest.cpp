@@ -147,25 +147,20 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
     EXPECT_EQ(db_.dataSourceFolder(added, where), 1);
     EXPECT_EQ(where.folder(), folder);
     EXPECT_EQ(where.nameExt(), "added.db");
-    // The database file is missing until the user picks one.
-    std::string offered = "";
-    int asked = 0;
-    setDatabaseFileChooser([&](int titleId, const std::string&, const std::string& pattern,
-                               std::string& path) {
-      ++asked;
-      EXPECT_EQ(titleId, 25275);
-      EXPECT_EQ(pattern, "*.db");
-      path = offered;
-      return !offered.empty();
-    });
-    EXPECT_EQ(db_.attachAccessFile(added), 0);
-    offered = folder + "picked.db";
-    EXPECT_EQ(db_.attachAccessFile(added), 1);
-    EXPECT_TRUE(std::filesystem::exists(offered));
-    EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), offered);
-    EXPECT_EQ(db_.attachAccessFile(added), 1);
-    EXPECT_EQ(asked, 2);
-    setDatabaseFileChooser(nullptr);
+    // The database file is missing until the user picks one: the source
+    // says what to ask for, and takes the file picked.
+    const DatabaseFileNeed need = db_.databaseFileNeed(added);
+    EXPECT_EQ(need.state, DatabaseFileNeed::kMissing);
+    EXPECT_EQ(need.titleId, 25275);
+    EXPECT_EQ(need.filterName, "Database Files(*.db)");
+    EXPECT_EQ(need.pattern, "*.db");
+    EXPECT_EQ(db_.attachAccessFile(added, ""), 0);  // nothing picked
+    EXPECT_EQ(db_.databaseFileNeed(added).state, DatabaseFileNeed::kMissing);
+    const std::string picked = folder + "picked.db";
+    EXPECT_EQ(db_.attachAccessFile(added, picked), 1);
+    EXPECT_TRUE(std::filesystem::exists(picked));
+    EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), picked);
+    EXPECT_EQ(db_.databaseFileNeed(added).state, DatabaseFileNeed::kPresent);
     // Same driver: only the database file changes.
     EXPECT_EQ(db_.repairDataSource(added, folder + "moved.db", driver, ""), 1);
     EXPECT_EQ(OdbcInstaller::readKey(added.name, "Database"), folder + "moved.db");
@@ -180,7 +175,7 @@ TEST_P(CatalogTest, DataSourcesAreAddedRepairedAndRemoved) {
     // No database file: the current folder, and 0.
     EXPECT_EQ(db_.dataSourceFolder(added, where), 0);
     EXPECT_EQ(where.folder(), std::filesystem::current_path().string() + "/");
-    EXPECT_EQ(db_.attachAccessFile(added), 0);  // a server has no database file
+    EXPECT_EQ(db_.databaseFileNeed(added).state, DatabaseFileNeed::kNoFile);  // a server has no database file
     // Where the source keeps its data: server, port and database.
     ASSERT_TRUE(OdbcInstaller::writeKey(added.name, "Servername", "badges.example") &&
                 OdbcInstaller::writeKey(added.name, "Port", "5433") &&

@@ -76,11 +76,6 @@ struct Messages {
   fw::ScriptedResponder responder;
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string writeRectangle(const TempDir& dir, DataRectangle& r) {
   const std::string path = dir.file("rect.bin");
   {
@@ -320,7 +315,9 @@ TEST(DesignFile, VersionOneCardGetsABackFromItsFrontAndIsSavedCurrent) {
   EXPECT_EQ(hexBytes(readFileBytes(dir.file("new.ctm"))), hexBytes(current.bytes()));
 }
 
-TEST(DesignFile, UnreadableFilesEndInMessage26012) {
+// The reader answers that the file is unreadable (the window shows 26012);
+// it shows nothing itself.
+TEST(DesignFile, UnreadableFilesAreAnsweredAsSuch) {
   TempDir dir;
   Messages messages;
   const std::string fixture = typeSixFile();
@@ -328,10 +325,9 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   for (std::size_t n = 0; n < fixture.size(); ++n) {
     const std::string path = dir.file("cut.ctm");
     ByteBuilder().raw(std::string_view(fixture).substr(0, n)).writeTo(path);
-    const std::size_t before = messages.shown().size();
-    EXPECT_EQ(Card::loadDesignFile(path), nullptr) << n;
-    ASSERT_EQ(messages.shown().size(), before + 1) << n;
-    EXPECT_EQ(messages.shown().back(), (std::pair<int, zString>{26012, upper(path)}));
+    Card::FileProblems problems;
+    EXPECT_EQ(Card::loadDesignFile(path, &problems), nullptr) << n;
+    EXPECT_TRUE(problems.unreadable) << n;
   }
 
   // A missing file, an unknown class, and forms newer than this program.
@@ -352,10 +348,9 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   badType.replace(badType.find(type), type.size(), ByteBuilder().i32(3).i32(9).i32(300).bytes());
   ByteBuilder().raw(badType).writeTo(dir.file("bad-type.ctm"));
   for (const char* name : {"missing.ctm", "unknown.ctm", "newer-rect.ctm", "newer-card.ctm", "bad-type.ctm"}) {
-    const std::size_t before = messages.shown().size();
-    EXPECT_EQ(Card::loadDesignFile(dir.file(name)), nullptr) << name;
-    ASSERT_EQ(messages.shown().size(), before + 1) << name;
-    EXPECT_EQ(messages.shown().back().first, 26012) << name;
+    Card::FileProblems problems;
+    EXPECT_EQ(Card::loadDesignFile(dir.file(name), &problems), nullptr) << name;
+    EXPECT_TRUE(problems.unreadable) << name;
   }
 
   // Another class at the top: nothing, without a message.
@@ -363,9 +358,10 @@ TEST(DesignFile, UnreadableFilesEndInMessage26012) {
   rectOnly.firstRef(0, "DataRectangle");
   currentRectangle(rectOnly, background(0));
   rectOnly.writeTo(dir.file("rect.ctm"));
-  const std::size_t before = messages.shown().size();
-  EXPECT_EQ(Card::loadDesignFile(dir.file("rect.ctm")), nullptr);
-  EXPECT_EQ(messages.shown().size(), before);
+  Card::FileProblems problems;
+  EXPECT_EQ(Card::loadDesignFile(dir.file("rect.ctm"), &problems), nullptr);
+  EXPECT_FALSE(problems.unreadable);
+  EXPECT_TRUE(messages.shown().empty());
 }
 
 // A damaged file can name one object in two places; the file is refused as
@@ -396,11 +392,11 @@ TEST(DesignFile, AnObjectNamedTwiceIsRefused) {
   };
   for (const Case& c : cases) {
     c.bytes.writeTo(dir.file("twice.ctm"));
-    const std::size_t before = messages.shown().size();
-    EXPECT_EQ(Card::loadDesignFile(dir.file("twice.ctm")), nullptr) << c.what;
-    ASSERT_EQ(messages.shown().size(), before + 1) << c.what;
-    EXPECT_EQ(messages.shown().back().first, 26012) << c.what;
+    Card::FileProblems problems;
+    EXPECT_EQ(Card::loadDesignFile(dir.file("twice.ctm"), &problems), nullptr) << c.what;
+    EXPECT_TRUE(problems.unreadable) << c.what;
   }
+  EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
@@ -425,11 +421,13 @@ TEST(DesignFile, TemplatesFindBitmapsBesideThemAndClearPhotoKeys) {
   currentRectangle(b, front);
   b.nullRef();
   b.writeTo(dir.file("t.ctm"));
-  std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("t.ctm")));
+  Card::FileProblems problems;
+  std::unique_ptr<Card> card(Card::loadDesignFile(dir.file("t.ctm"), &problems));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->front->bitmapPath, dir.file("Logo.BMP"));
   EXPECT_EQ(card->rectangles[0]->bitmapPath, "D:\\pictures\\missing.bmp");
   EXPECT_EQ(card->rectangles[1]->photoKey, 0u);
-  ASSERT_EQ(messages.shown().size(), 1u);
-  EXPECT_EQ(messages.shown()[0], (std::pair<int, zString>{25117, "missing.bmp"}));
+  EXPECT_FALSE(problems.unreadable);
+  EXPECT_EQ(problems.missingPictures, std::vector<zString>{"missing.bmp"});
+  EXPECT_TRUE(messages.shown().empty());
 }

@@ -30,6 +30,20 @@ inline std::string convertProgram() {
   return path ? path : "convert";
 }
 
+// A picture whose colours lie on the 8-step grid, so that colour reduction
+// keeps them exactly.
+inline DibImage gridPicture(int width, int height) {
+  DibImage picture(width, height, 24);
+  DibView view(picture.block());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = picture.block().data() + view.rowOffset(y) + 3 * static_cast<std::size_t>(x);
+      p[0] = static_cast<uint8_t>(8 * ((x + y) % 4)), p[1] = static_cast<uint8_t>(8 * (y % 8)),
+      p[2] = static_cast<uint8_t>(200 - 8 * (x % 5));
+    }
+  return picture;
+}
+
 inline std::string fixture(const std::string& name) {
   const char* dir = std::getenv("MARQ_PHOTO_FIXTURES");
   return std::string(dir ? dir : ".") + "/" + name;

@@ -92,11 +92,7 @@ TEST_F(MagneticConfigTest, AssignFieldsAndAccept) {
   tooLong.tracks[2].totalLength = 500;
   MagneticConfig refused(tooLong);
   EXPECT_EQ(refused.accept(), 2);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].header, fw::loadString(25045));
-  EXPECT_EQ(ui.asked()[0].secondText,
-            "The maximum field length has been exceeded.  The maximum value is 104. Please re-enter a "
-            "suitable value.");
+  EXPECT_TRUE(ui.asked().empty());  // the window says why
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Magnetic-stripe output: track strings of the built-in profiles, the
 // bytes the printer display's passthrough receives, the text printed on the
-// page, and the messages of invalid tracks.
+// page, and what it answers of invalid tracks.
 #include "database/dbData.h"
 #include "print/MagneticOutput.h"
 #include "platform/framework/Responder.h"
@@ -9,6 +9,8 @@
 #include "tests/support/TempDir.h"
 
 #include <QProcess>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +53,10 @@ class Magnetic : public ::testing::Test {
       if (!fill) db.descriptor().magnetic().tracks[t].fillCharacter.clear();
     }
   }
+  MagneticOutput output() const { return MagneticOutput(db.descriptor().magnetic(), db.merge()); }
   struct Sent {
-    int answer;
+    int answer;  // 1 when refused
+    std::optional<MagneticRefusal> refusal;
     std::string passthrough;
     std::string text;  // printed on the page
   };
@@ -61,7 +65,8 @@ class Magnetic : public ::testing::Test {
     PrinterDisplay printer(pdf, 300, 3.5, 2.5);
     printer.startPage();
     Sent sent;
-    sent.answer = MagneticOutput(db).encode(printer, encodeOnly);
+    sent.refusal = output().encode(printer, encodeOnly);
+    sent.answer = sent.refusal ? 1 : 0;
     sent.passthrough = printer.passthroughPages().at(0);
     {
       DisplayLock lock(printer);  // a page even when nothing was printed
@@ -96,7 +101,7 @@ TEST_F(Magnetic, TrackStringsOfTheProfiles) {
     useProfile(c.profile, assigned, c.fill);
     zString data;
     int position = -1;
-    EXPECT_EQ(MagneticOutput(db).buildTrack(c.track, data, position), std::optional<zString>(c.expected))
+    EXPECT_EQ(output().buildTrack(c.track, data, position), std::optional<zString>(c.expected))
         << c.profile << "/" << c.track;
   }
 
@@ -105,10 +110,10 @@ TEST_F(Magnetic, TrackStringsOfTheProfiles) {
   db.descriptor().magnetic().tracks[1].totalLength = 8;
   zString data;
   int position = -1;
-  EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::optional<zString>("~2;00001234?"));
+  EXPECT_EQ(output().buildTrack(1, data, position), std::optional<zString>("~2;00001234?"));
   // A track not enabled encodes nothing whatever it is assigned.
   db.descriptor().magnetic().tracks[1].enabled = 0;
-  EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::optional<zString>(""));
+  EXPECT_EQ(output().buildTrack(1, data, position), std::optional<zString>(""));
 }
 
 TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
@@ -130,7 +135,7 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
     db.table().record().setFieldText(1, c.value);
     zString data;
     int position = -1;
-    EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::nullopt) << c.value;
+    EXPECT_EQ(output().buildTrack(1, data, position), std::nullopt) << c.value;
     EXPECT_EQ(data, c.value);
     EXPECT_EQ(position, c.position) << c.value;
   }
@@ -140,11 +145,11 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
   db.table().record().setFieldText(1, digits37);
   zString data;
   int position = -1;
-  EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::optional<zString>("~2;" + digits37 + "?"));
+  EXPECT_EQ(output().buildTrack(1, data, position), std::optional<zString>("~2;" + digits37 + "?"));
 
   // An empty merge result is an error with no data.
   useProfile(kFargo, {"", field("Empty"), ""});
-  EXPECT_EQ(MagneticOutput(db).buildTrack(1, data, position), std::nullopt);
+  EXPECT_EQ(output().buildTrack(1, data, position), std::nullopt);
   EXPECT_EQ(data, "");
 }
 
@@ -191,32 +196,32 @@ TEST_F(Magnetic, TextProfilesPrintTheTracksOnThePage) {
   EXPECT_EQ(sent.text.find("~C0MO"), std::string::npos) << sent.text;
 }
 
-TEST_F(Magnetic, AnInvalidTrackShowsItsMessageAndSendsNothing) {
+// The print run shows the text (its box is tested there).
+TEST_F(Magnetic, AnInvalidTrackAnswersWhyAndSendsNothing) {
   useProfile(kDatacard, {field("Name"), field("BadgeNo"), ""});
   db.table().record().setFieldText(1, "12A4");
   Sent sent = encodeOnPrinter();
   EXPECT_EQ(sent.answer, 1);
   EXPECT_EQ(sent.passthrough, "");
-  ASSERT_EQ(responder.messages().size(), 1u);
-  const fw::AskedItem asked = responder.messages().back();
-  EXPECT_EQ(asked.headerId, 25123);
-  EXPECT_NE(asked.message.find("track 2."), std::string::npos) << asked.message;
-  EXPECT_NE(asked.message.find("following data: 12|A4"), std::string::npos) << asked.message;
-  EXPECT_EQ(asked.helpId, 10111);
-  EXPECT_EQ(asked.style, 32);
+  ASSERT_TRUE(sent.refusal);
+  EXPECT_EQ(sent.refusal->track, 1);
+  const zString text = sent.refusal->text();
+  EXPECT_NE(text.find("track 2."), std::string::npos) << text;
+  EXPECT_NE(text.find("following data: 12|A4"), std::string::npos) << text;
 
   useProfile(kDatacard, {field("Empty"), "", ""});
   sent = encodeOnPrinter();
   EXPECT_EQ(sent.answer, 1);
-  ASSERT_EQ(responder.messages().size(), 2u);
-  EXPECT_EQ(responder.messages().back().message,
+  ASSERT_TRUE(sent.refusal);
+  EXPECT_EQ(sent.refusal->text(),
             "Invalid data for magnetic encoding on track 1. The associated data field is empty.");
+  EXPECT_TRUE(responder.messages().empty());
 }
 
 TEST_F(Magnetic, OnlyAPrinterDisplayReceivesData) {
   useProfile(kDatacard, {field("Empty"), field("BadgeNo"), ""});
   MemoryDisplay preview(100, 100, 96);
-  EXPECT_EQ(MagneticOutput(db).encode(preview, false), 0);
+  EXPECT_EQ(output().encode(preview, false), std::nullopt);
   EXPECT_TRUE(responder.messages().empty());
 
   // Nothing assigned anywhere: nothing is sent.

@@ -167,7 +167,12 @@ TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   data.db.descriptor().magnetic().tracks[1].fillCharacter.clear();
   ASSERT_TRUE(print({.firstPosition = 1, .encode = true}));
   ASSERT_FALSE(responder.messages().empty());
-  EXPECT_EQ(responder.messages().back().headerId, 25123);
+  const fw::AskedItem asked = responder.messages().back();
+  EXPECT_EQ(asked.headerId, 25123);
+  EXPECT_NE(asked.message.find("track 2."), std::string::npos) << asked.message;
+  EXPECT_NE(asked.message.find("following data: 12|A4"), std::string::npos) << asked.message;
+  EXPECT_EQ(asked.helpId, 10111);
+  EXPECT_EQ(asked.style, 32);
   EXPECT_EQ(logged, (std::vector<int>{45, 47}));  // never "Print Completed"
   EXPECT_EQ(data.changedRows(), 10);
   EXPECT_FALSE(std::filesystem::exists(pdf)) << "a run stopped short is no document";

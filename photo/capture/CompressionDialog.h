@@ -2,8 +2,11 @@
 // photo files and the current type, and lets the user choose the new one.
 #pragma once
 
+#include "photo/PhotoCodec.h"
 #include "platform/framework/Dialog.h"
 #include "resources/Ids.h"
+
+#include <string>
 
 class CompressionDialog : public fw::Dialog {
  public:
@@ -27,3 +30,10 @@ class CompressionDialog : public fw::Dialog {
   int currentType_;
   int position_ = 0;
 };
+
+// Change Photograph Compression Method over the photos of the folder and
+// its holders' sub-folders: the dialog asks for the new type, a warning asks
+// to back up first, then `codec` converts them. Answers 0 when the
+// database's type is to become `newType`, 1 when nothing is to change.
+int changePhotoCompression(PhotoCodec& codec, const std::string& photoFolder, int currentType, int& newType,
+                           const PhotoCodec::StatusText& statusText = {});

@@ -1,15 +1,21 @@
-#include "print/MagneticConfigDialog.h"
+#include "print/ui/MagneticConfigDialog.h"
 
+#include "foundation/MessageDialog.h"
+#include "foundation/TextFill.h"
 #include "platform/framework/QtText.h"
+#include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
 #include "resources/Ids.h"
 
 #include <QComboBox>
 #include <QLabel>
 
+#include <string>
+
 namespace {
 // Each track's controls follow those of the track before it.
 using namespace ids::ctl::MagneticConfiguration;
+constexpr int kStyleMessage = 32;
 }  // namespace
 
 MagneticConfigDialog::MagneticConfigDialog(QWidget* parent, const MagneticData& settings,
@@ -71,6 +77,9 @@ void MagneticConfigDialog::onButton(int id) {
   if (id == 1) {
     if (!checkControls()) return;
     if (const auto track = config_.accept()) {
+      const uint32_t maximum = config_.settings().tracks[static_cast<std::size_t>(*track)].maximumLength;
+      showMessage(ids::str::kErrorHeader, fillText(fw::loadString(ids::str::kTrackLengthExceeded), {std::to_string(maximum)}),
+                  0, kStyleMessage);
       control(kTotalTrack1 + *track)->setFocus();
       return;
     }

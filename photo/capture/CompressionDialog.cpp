@@ -1,5 +1,6 @@
-#include "photo/CompressionDialog.h"
+#include "photo/capture/CompressionDialog.h"
 
+#include "foundation/MessageDialog.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kTypeNames = ids::str::kUncompressed;
 constexpr int kMethodNames[] = {ids::str::kUncompressed, ids::str::kRleCompression, ids::str::kJpegCompression,
                                 ids::str::kPngCompression};
+constexpr int kYesNoQuestionStyle = 36;
 
 }  // namespace
 
@@ -43,4 +45,19 @@ void CompressionDialog::onButton(int id) {
     return;
   }
   fw::Dialog::onButton(id);
+}
+
+int changePhotoCompression(PhotoCodec& codec, const std::string& photoFolder, int currentType, int& newType,
+                           const PhotoCodec::StatusText& statusText) {
+  const std::vector<std::string> files = PhotoCodec::photosOfType(photoFolder, currentType);
+  CompressionDialog dialog(files.size(), currentType);
+  if (dialog.run() != 1) return 1;
+  const int position = dialog.chosenPosition();
+  newType = position == 3 ? PhotoCodec::kPng : position;
+  if (files.empty()) return 0;
+  if (newType == currentType) return 1;
+  if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kBackUpFirst), ids::help::kChangingCompression,
+                  kYesNoQuestionStyle) != IDYES)
+    return 1;
+  return codec.convertPhotos(files, currentType, newType, statusText);
 }

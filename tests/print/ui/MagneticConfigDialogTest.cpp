@@ -1,5 +1,5 @@
 #include "platform/framework/Dialog.h"
-#include "print/MagneticConfigDialog.h"
+#include "print/ui/MagneticConfigDialog.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
 
@@ -70,6 +70,9 @@ TEST_F(MagneticConfigDialogTest, TooLongTotalKeepsTheDialogOpen) {
   EXPECT_FALSE(dialog.hasEnded());
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].header, fw::loadString(25045));
+  EXPECT_EQ(ui.asked()[0].secondText,
+            "The maximum field length has been exceeded.  The maximum value is 76. Please re-enter a "
+            "suitable value.");
   EXPECT_EQ(ui.asked()[0].style, 32);
 }
 
