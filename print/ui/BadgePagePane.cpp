@@ -31,6 +31,7 @@ BadgePagePane::~BadgePagePane() = default;
 void BadgePagePane::makeWindowDisplay(int32_t zoom) {
   const int dpi = window_ ? window_->pixelsPerInchX() : WindowDisplay(1, 1).pixelsPerInchX();
   const StreamSize design = designSize();
+  laidOutSize_ = design;
   const int32_t width = ZoomDisplay::unitsToPixels(design.width * zoom / 1000, dpi, 100);
   const int32_t height = ZoomDisplay::unitsToPixels(design.height * zoom / 1000, dpi, 100);
   zoom_.reset();
@@ -51,6 +52,10 @@ StreamSize BadgePagePane::designSize() const {
 }
 
 int32_t BadgePagePane::zoom() const { return zoom_->zoom(); }
+
+bool BadgePagePane::laidOutForCurrentDesign() const {
+  return designToDraw_ == database_.descriptor().currentDesignIndex() && designSize() == laidOutSize_;
+}
 
 void BadgePagePane::setZoom(int32_t perMille) {
   if (perMille < 1) return;

@@ -38,6 +38,9 @@ class BadgePagePane : public QWidget {
   // The design's size in 1/100 inch (0 x 0 without a design).
   StreamSize designSize() const;
   int32_t zoom() const;
+  // Whether the pane was laid out for the design it would show now: the
+  // same design number at the same size.
+  bool laidOutForCurrentDesign() const;
   // A new zoom (per mille): the window display is made anew at the new size.
   void setZoom(int32_t perMille);
 
@@ -77,6 +80,8 @@ class BadgePagePane : public QWidget {
   std::unique_ptr<WindowDisplay> window_;
   std::unique_ptr<ZoomDisplay> zoom_;
   int32_t designToDraw_ = 0;
+  // The design's size the window display was made for.
+  StreamSize laidOutSize_{};
   int32_t displayedSide_ = 0;
   ShowStatus showStatus_;
 };
