@@ -120,9 +120,8 @@ void dbView::refresh() {
   } else {
     layoutPages();
   }
-  pane_->hide();
   pane_->reloadBadge();
-  pane_->show();
+  pane_->show();  // a new pane
   showSize();
   warnExpiredDates(database_);
 }

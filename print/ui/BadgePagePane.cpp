@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -81,7 +82,12 @@ void BadgePagePane::showRecordStatus() {
 void BadgePagePane::reloadBadge() {
   if (Card* card = designAt(kDesignToDraw)) {
     card->showBack = displayedSide_;
-    shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
+    {
+      // A paint while the record loads shows the badge drawn last, not
+      // the new record's texts beside the old photo.
+      const QScopedValueRollback loading(loading_, true);
+      shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
+    }
     showLoadMessages(shown_);
   }
   showRecordStatus();
@@ -101,10 +107,13 @@ int BadgePagePane::paintBadge() {
 }
 
 void BadgePagePane::paintEvent(QPaintEvent*) {
-  paintBadge();
+  if (!loading_) paintBadge();
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
-  painter.drawImage(0, 0, window_->image());
+  const QImage& image = window_->image();
+  const QRect badge(QPoint(0, 0), image.deviceIndependentSize().toSize());
+  // White only where the badge does not cover the pane.
+  if (!badge.contains(rect())) painter.fillRect(rect(), Qt::white);
+  painter.drawImage(0, 0, image);
 }
 
 void BadgePagePane::resizeEvent(QResizeEvent*) { update(); }

@@ -50,7 +50,8 @@ class BadgePagePane : public QWidget {
   void setReverseSide(int32_t back);
   int32_t reverseSide() const { return displayedSide_; }
   // Loads the current record into the design, shows the record status and
-  // repaints the whole pane.
+  // repaints the whole pane; until the record is loaded, a paint shows the
+  // badge drawn last.
   void reloadBadge();
   void showRecordStatus();
 
@@ -83,5 +84,6 @@ class BadgePagePane : public QWidget {
   // The design's size the window display was made for.
   StreamSize laidOutSize_{};
   int32_t displayedSide_ = 0;
+  bool loading_ = false;
   ShowStatus showStatus_;
 };
