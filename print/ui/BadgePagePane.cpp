@@ -95,14 +95,34 @@ void BadgePagePane::reloadBadge() {
 }
 
 int BadgePagePane::paintBadge() {
-  window_->fillRect({0, 0, window_->extent().cx, window_->extent().cy}, {255, 255, 255, 0});
-  if (Card* card = designAt(kDesignToDraw)) {
-    BadgeView view;
-    view.side = displayedSide_;
-    view.loaded = &shown_;
-    view.mode = kBadgeView;
-    drawBadge(*card, *window_, view);
+  const DisplaySize extent = window_->extent();
+  const DisplayRect all{0, 0, extent.cx, extent.cy};
+  constexpr DisplayColor kWhite{255, 255, 255, 0};
+  Card* card = designAt(kDesignToDraw);
+  if (!card || zoom_->zoom() != ZoomDisplay::kNoZoom) {
+    window_->fillRect(all, kWhite);
+    badge_.reset();
   }
+  if (!card) return 1;
+  BadgeView view;
+  view.side = displayedSide_;
+  view.loaded = &shown_;
+  view.mode = kBadgeView;
+  if (zoom_->zoom() != ZoomDisplay::kNoZoom) {
+    // Drawn at 100 % and stretched.
+    drawBadge(*card, *window_, view);
+    return 1;
+  }
+  // At 100 % the badge is drawn on a bitmap the pane keeps from paint to
+  // paint and copied in one operation, as a window's drawing would do on a
+  // bitmap made for each paint.
+  if (badge_ && badge_->extent() == extent && badge_->devicePixelRatio() == window_->devicePixelRatio())
+    badge_->fillRect(all, kWhite);
+  else
+    badge_ = std::make_unique<MemoryDisplay>(extent.cx, extent.cy, window_->pixelsPerInchX(), kWhite,
+                                             window_->devicePixelRatio());
+  drawBadge(*card, *badge_, view);
+  window_->stretchDisplay(*badge_, all, all);
   return 1;
 }
 

@@ -16,6 +16,7 @@
 
 class dbData;
 class dbBadgeRecord;
+class MemoryDisplay;
 class WindowDisplay;
 class ZoomDisplay;
 
@@ -79,6 +80,9 @@ class BadgePagePane : public QWidget {
   // load, the record's texts only.
   LoadedBadge shown_;
   std::unique_ptr<WindowDisplay> window_;
+  // The bitmap the badge is drawn on at 100 % before it is copied to the
+  // window display.
+  std::unique_ptr<MemoryDisplay> badge_;
   std::unique_ptr<ZoomDisplay> zoom_;
   int32_t designToDraw_ = 0;
   // The design's size the window display was made for.
