@@ -91,6 +91,12 @@ void dbView::layoutPages() {
     pane_ = std::make_unique<BadgePagePane>(this, database_, kNoZoom);
     pane_->setShowStatus([this] { host_.showRecordCounter(); });
   }
+  fitToPane();
+  host_.updateCommandStates(nullptr);
+  setCaption();
+}
+
+void dbView::fitToPane() {
   const QSize paneSize = pane_->windowSize();
   pane_->setGeometry(0, 0, paneSize.width(), paneSize.height());
   QMdiSubWindow* sub = subWindow();
@@ -102,16 +108,20 @@ void dbView::layoutPages() {
     sub->resize(wanted);
   }
   pane_->setReverseSide(reverseSide_ ? 1 : 0);
-  host_.updateCommandStates(nullptr);
-  setCaption();
 }
 
 void dbView::refresh() {
   host_.showRecordCounter();
-  layoutPages();
-  pane_->hide();
+  // Moving to another record of the same design leaves the layout as it
+  // is: the pane is kept and loads the new record.
+  if (pane_ && pane_->zoom() == kNoZoom && pane_->laidOutForCurrentDesign()) {
+    fitToPane();
+    setCaption();
+  } else {
+    layoutPages();
+  }
   pane_->reloadBadge();
-  pane_->show();
+  pane_->show();  // a new pane
   showSize();
   warnExpiredDates(database_);
 }

@@ -1,8 +1,8 @@
 // The window of the open badge database: the current record's badge drawn
 // by the page pane, menu 3010 with the record commands (the main window
 // runs them), the record counter and the badge size in the status bar.
-// It is made after the first record was fetched and rebuilds its pane on
-// every refresh.
+// It is made after the first record was fetched; a refresh rebuilds its
+// pane when the design to show or its size changed.
 #pragma once
 
 #include <functional>
@@ -49,6 +49,8 @@ class dbView : public fw::MdiChild {
 
   // After a change of the current badge.
   void refresh();
+  // Builds the pane anew (after a change of the design) and fits the
+  // window to it.
   void layoutPages();
   void closePages();
   void setCaption();
@@ -82,6 +84,9 @@ class dbView : public fw::MdiChild {
  private:
   struct JobState;
   void showReverseSideState();
+  // The pane at the top-left, the window sized to it (unless minimized),
+  // the side shown.
+  void fitToPane();
 
   dbViewHost& host_;
   dbData& database_;

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -31,6 +32,7 @@ BadgePagePane::~BadgePagePane() = default;
 void BadgePagePane::makeWindowDisplay(int32_t zoom) {
   const int dpi = window_ ? window_->pixelsPerInchX() : WindowDisplay(1, 1).pixelsPerInchX();
   const StreamSize design = designSize();
+  laidOutSize_ = design;
   const int32_t width = ZoomDisplay::unitsToPixels(design.width * zoom / 1000, dpi, 100);
   const int32_t height = ZoomDisplay::unitsToPixels(design.height * zoom / 1000, dpi, 100);
   zoom_.reset();
@@ -51,6 +53,10 @@ StreamSize BadgePagePane::designSize() const {
 }
 
 int32_t BadgePagePane::zoom() const { return zoom_->zoom(); }
+
+bool BadgePagePane::laidOutForCurrentDesign() const {
+  return designToDraw_ == database_.descriptor().currentDesignIndex() && designSize() == laidOutSize_;
+}
 
 void BadgePagePane::setZoom(int32_t perMille) {
   if (perMille < 1) return;
@@ -76,7 +82,12 @@ void BadgePagePane::showRecordStatus() {
 void BadgePagePane::reloadBadge() {
   if (Card* card = designAt(kDesignToDraw)) {
     card->showBack = displayedSide_;
-    shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
+    {
+      // A paint while the record loads shows the badge drawn last, not
+      // the new record's texts beside the old photo.
+      const QScopedValueRollback loading(loading_, true);
+      shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
+    }
     showLoadMessages(shown_);
   }
   showRecordStatus();
@@ -84,22 +95,45 @@ void BadgePagePane::reloadBadge() {
 }
 
 int BadgePagePane::paintBadge() {
-  window_->fillRect({0, 0, window_->extent().cx, window_->extent().cy}, {255, 255, 255, 0});
-  if (Card* card = designAt(kDesignToDraw)) {
-    BadgeView view;
-    view.side = displayedSide_;
-    view.loaded = &shown_;
-    view.mode = kBadgeView;
-    drawBadge(*card, *window_, view);
+  const DisplaySize extent = window_->extent();
+  const DisplayRect all{0, 0, extent.cx, extent.cy};
+  constexpr DisplayColor kWhite{255, 255, 255, 0};
+  Card* card = designAt(kDesignToDraw);
+  if (!card || zoom_->zoom() != ZoomDisplay::kNoZoom) {
+    window_->fillRect(all, kWhite);
+    badge_.reset();
   }
+  if (!card) return 1;
+  BadgeView view;
+  view.side = displayedSide_;
+  view.loaded = &shown_;
+  view.mode = kBadgeView;
+  if (zoom_->zoom() != ZoomDisplay::kNoZoom) {
+    // Drawn at 100 % and stretched.
+    drawBadge(*card, *window_, view);
+    return 1;
+  }
+  // At 100 % the badge is drawn on a bitmap the pane keeps from paint to
+  // paint and copied in one operation, as a window's drawing would do on a
+  // bitmap made for each paint.
+  if (badge_ && badge_->extent() == extent && badge_->devicePixelRatio() == window_->devicePixelRatio())
+    badge_->fillRect(all, kWhite);
+  else
+    badge_ = std::make_unique<MemoryDisplay>(extent.cx, extent.cy, window_->pixelsPerInchX(), kWhite,
+                                             window_->devicePixelRatio());
+  drawBadge(*card, *badge_, view);
+  window_->stretchDisplay(*badge_, all, all);
   return 1;
 }
 
 void BadgePagePane::paintEvent(QPaintEvent*) {
-  paintBadge();
+  if (!loading_) paintBadge();
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
-  painter.drawImage(0, 0, window_->image());
+  const QImage& image = window_->image();
+  const QRect badge(QPoint(0, 0), image.deviceIndependentSize().toSize());
+  // White only where the badge does not cover the pane.
+  if (!badge.contains(rect())) painter.fillRect(rect(), Qt::white);
+  painter.drawImage(0, 0, image);
 }
 
 void BadgePagePane::resizeEvent(QResizeEvent*) { update(); }

@@ -16,6 +16,7 @@
 
 class dbData;
 class dbBadgeRecord;
+class MemoryDisplay;
 class WindowDisplay;
 class ZoomDisplay;
 
@@ -38,6 +39,9 @@ class BadgePagePane : public QWidget {
   // The design's size in 1/100 inch (0 x 0 without a design).
   StreamSize designSize() const;
   int32_t zoom() const;
+  // Whether the pane was laid out for the design it would show now: the
+  // same design number at the same size.
+  bool laidOutForCurrentDesign() const;
   // A new zoom (per mille): the window display is made anew at the new size.
   void setZoom(int32_t perMille);
 
@@ -47,7 +51,8 @@ class BadgePagePane : public QWidget {
   void setReverseSide(int32_t back);
   int32_t reverseSide() const { return displayedSide_; }
   // Loads the current record into the design, shows the record status and
-  // repaints the whole pane.
+  // repaints the whole pane; until the record is loaded, a paint shows the
+  // badge drawn last.
   void reloadBadge();
   void showRecordStatus();
 
@@ -75,8 +80,14 @@ class BadgePagePane : public QWidget {
   // load, the record's texts only.
   LoadedBadge shown_;
   std::unique_ptr<WindowDisplay> window_;
+  // The bitmap the badge is drawn on at 100 % before it is copied to the
+  // window display.
+  std::unique_ptr<MemoryDisplay> badge_;
   std::unique_ptr<ZoomDisplay> zoom_;
   int32_t designToDraw_ = 0;
+  // The design's size the window display was made for.
+  StreamSize laidOutSize_{};
   int32_t displayedSide_ = 0;
+  bool loading_ = false;
   ShowStatus showStatus_;
 };

@@ -345,6 +345,54 @@ TEST_F(DatabaseCommandsTest, ViewShowsTheBadgeAndItsSideInTheCaption) {
                                                 "Staff Badges (Back)", "Staff Badges"}));
 }
 
+// The badge a pane made now draws for the current record.
+QImage freshBadge(dbData& db) {
+  QWidget parent;
+  BadgePagePane pane(&parent, db);
+  pane.reloadBadge();
+  pane.paintBadge();
+  return pane.windowDisplay().image().copy();
+}
+
+// Moving through the records keeps the view's pane, and every badge it
+// paints is the one a new pane draws for that record; another design, or a
+// design of another size, gets a pane of its own and the window its size.
+TEST_F(DatabaseCommandsTest, TheViewsPaneShowsTheCurrentRecordAndDesign) {
+  const std::string path = makeDatabase(TestDriver::kSqlite, 4);  // the last without a photo
+  build();
+  frame->openDatabase(&path);
+  ASSERT_NE(view(), nullptr);
+  const QPointer<BadgePagePane> first = view()->pane();
+  auto expectCurrentBadge = [&] {
+    QApplication::processEvents();  // the pane paints
+    EXPECT_EQ(view()->size(), view()->pane()->windowSize());
+    EXPECT_EQ(view()->pane()->windowDisplay().image(), freshBadge(frame->database()));
+  };
+  expectCurrentBadge();
+  for (int step = 2; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    choose(162);
+    ASSERT_EQ(counter(), std::to_string(step) + ":4:4");
+    EXPECT_EQ(first.data(), view()->pane());
+    expectCurrentBadge();
+  }
+
+  BadgeDescriptor& descriptor = frame->database().descriptor();
+  Card tinted = *descriptor.designs()[0];
+  tinted.front->backgroundColour = {250, 230, 200, 0};
+  descriptor.setDesign(1, tinted);
+  descriptor.setSelectedDesign(1);
+  frame->refreshDatabaseView();
+  EXPECT_TRUE(first.isNull());
+  expectCurrentBadge();
+
+  const QSize across = view()->pane()->windowSize();
+  descriptor.setDesign(1, Card(kVerticalCreditCard));
+  frame->refreshDatabaseView();
+  EXPECT_EQ(view()->pane()->windowSize(), across.transposed());
+  expectCurrentBadge();
+}
+
 TEST_F(DatabaseCommandsTest, ChoosingADossierDesignOffersTheDossierDisplayAtOnce) {
   const std::string path = makeDatabase(TestDriver::kSqlite, 2);
   build();
@@ -419,6 +467,8 @@ TEST_F(DatabaseCommandsTest, APrintJobKeepsThePaneAndStopsTheRecordCommands) {
   choose(162);
   EXPECT_EQ(counter(), "2:4:4");
   frame->refreshDatabaseView();
+  EXPECT_EQ(pane.data(), view()->pane()) << "the same design keeps its pane";
+  view()->layoutPages();  // as a stored design does
   EXPECT_TRUE(pane.isNull()) << "replaced once the job is over";
 
   // The frame goes while a job holds the pane.
