@@ -1,6 +1,5 @@
-// The record buffer's binding and the record operations of the badge
-// table: selection, moving through it, and the statements that change a
-// record.
+// The badge table of the open database: the record buffer's binding,
+// selection, moving through it, and the statements that change a record.
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "database/BadgeTable.h"

@@ -1,6 +1,8 @@
-// The integrity check of the photo store: photo files shared by several records are
-// moved to a backup folder, the records lose their reference, and a report
-// beside the descriptor tells what was done.
+// The photo store of the open database: where a record's photo files live,
+// how they are counted and removed, the photo folder and its holders, and the
+// integrity check, which moves photo files shared by several records to a
+// backup folder, clears the records' reference and writes a report beside
+// the descriptor.
 #include "database/BadgeTable.h"
 #include "database/PhotoStore.h"
 #include "foundation/LocalTimeText.h"
@@ -58,12 +60,134 @@ bool moveToBackup(const fs::path& source, const fs::path& target) {
   return fs::remove(source, ec);
 }
 
+zString upper(zString text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// A file named base.* (or base alone), compared without case.
+bool namedLike(const std::string& file, const std::string& base) {
+  if (file.size() < base.size() || !win::equalsIgnoringCase(file.substr(0, base.size()), base)) return false;
+  return file.size() == base.size() || file[base.size()] == '.';
+}
+
+void deletePlainFiles(const fs::path& folder, const std::string& base) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
+    if (namedLike(entry.path().filename().string(), base)) fs::remove(entry.path(), ec);
+  }
+}
+
+bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
 struct Duplicate {
   int64_t key;
   zString photo;
 };
 
 }  // namespace
+
+zString photoKeyFolder(const Filename& folder, int key) {
+  Filename place = folder;
+  if (key > 0) place.appendFolder(std::to_string(key), true);
+  return place.folder();
+}
+
+zString PhotoStore::photoBaseName(const zString& stored) {
+  const std::size_t slash = stored.find_last_of("/\\");
+  zString base = slash == zString::npos ? stored : stored.substr(slash + 1);
+  if (base == "." || base == "..") base.clear();
+  return base;
+}
+
+zString PhotoStore::photoFileExtension() const {
+  static const char* const extensions[] = {".PCX", ".PC_", ".JPG", ".FIF", ".PNG"};
+  const int32_t type = descriptor_.options().compressionType;
+  return type >= 0 && type < 5 ? extensions[type] : ".PCX";
+}
+
+zString PhotoStore::photoFilePath() const {
+  const zString stored = table_.record().photo();
+  Filename path;
+  const bool hasFolder = stored.find_first_of("/\\") != zString::npos;
+  if (descriptor_.options().longPhotoNames && hasFolder) {
+    path.setPath(stored);
+  } else {
+    path = descriptor_.photoFolder();
+    path.setNameExt(photoBaseName(stored));
+  }
+  path.setExtension(photoFileExtension());
+  return path.fullPath();
+}
+
+int64_t PhotoStore::countPhotoName(const zString& name) {
+  zString base = upper(Filename(photoBaseName(name)).name());
+  zString literal;
+  for (const char c : base) {
+    literal += c;
+    if (c == '\'') literal += '\'';
+  }
+  const std::string condition = "UCASE(" + table_.connection().quoteIdentifier(descriptor_.specialColumns()[1].name) + ") like '" + literal + ".%'";
+  return table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &condition);
+}
+
+void PhotoStore::deletePhotoFiles(const zString& name) {
+  // Only the record's own files: a value naming another folder or a
+  // wildcard must not reach other files.
+  zString base = photoBaseName(name);
+  base = base.substr(0, base.find('.'));
+  if (base.empty() || base.find_first_of("*?") != zString::npos) return;
+  const std::string folder = descriptor_.photoFolder().fullPath();
+  if (folder.empty()) return;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
+  deletePlainFiles(folder, base);
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+    if (!entry.is_symlink(ec) && entry.is_directory(ec)) deletePlainFiles(entry.path(), base);
+}
+
+void PhotoStore::emptyFolders() {
+  const Filename& photoFolder = descriptor_.photoFolder();
+  Filename folder = photoFolder;
+  folder.deleteMatching("*");
+  for (const PhotoName* holder : descriptor_.photoNames().holders()) {
+    if (holder->key <= 0) continue;
+    Filename sub = photoFolder;
+    sub.appendFolder(std::to_string(holder->key), true);
+    sub.deleteMatching("*");
+  }
+}
+
+bool PhotoStore::makePhotoFolder() {
+  Filename& photoFolder = descriptor_.photoFolder();
+  const std::string current = photoFolder.fullPath();
+  if (isFolder(current)) return false;
+  const fs::path descriptor(descriptor_.ownFile());
+  Filename place;
+  std::string base;
+  // Server databases (PostgreSQL) name a database, not a file: only an
+  // existing folder counts.
+  if (table_.connection().dataSourceFolder(descriptor_.location().dataSource, place) == 1) base = place.folder(false);
+  if (!isFolder(base)) {
+    base = descriptor.parent_path().string();
+    if (!isFolder(base)) return false;
+  }
+  const std::string candidate = (fs::path(base) / (descriptor.stem().string() + descriptor_.photoPathSuffix())).string() + "/";
+  bool changed = false;
+  if (!win::equalsIgnoringCase(candidate, current)) {
+    photoFolder = Filename();
+    photoFolder.setPath(candidate);
+    changed = true;
+  }
+  std::error_code ec;
+  fs::create_directories(candidate, ec);
+  return changed;
+}
 
 int PhotoStore::checkIntegrity() {
   if (!descriptor_.options().integrityCheckDue) return 1;
@@ -188,4 +312,34 @@ int PhotoStore::checkIntegrity() {
   descriptor_.options().integrityCheckDue = 0;
   descriptor_.save({}, true);
   return 1;
+}
+
+int32_t PhotoStore::purgePhotoKeys() {
+  PhotoNamesList& photoNames = descriptor_.photoNames();
+  const auto& designs = descriptor_.designs();
+  std::vector<int32_t> unused;
+  for (int32_t key = photoNames.firstKey(); key != -1; key = photoNames.nextKey()) {
+    if (key == 0) continue;
+    bool used = false;
+    for (std::size_t i = 0; i < designs.size() && !used; ++i) {
+      const zString* name = descriptor_.designName(static_cast<int32_t>(i));
+      used = name && !name->empty() && designs[i] && designs[i]->usesPhotoKey(static_cast<uint32_t>(key));
+    }
+    if (!used) unused.push_back(key);
+  }
+  // Without a photo folder the sub-folder names would point into the
+  // working folder.
+  const std::string folder = descriptor_.photoFolder().fullPath();
+  for (const int32_t key : unused) {
+    photoNames.remove(key);
+    if (folder.empty() || key < 0) continue;
+    const fs::path sub = fs::path(folder) / std::to_string(key);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(sub, ec))) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sub, ec))
+      if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
+    fs::remove(sub, ec);
+  }
+  if (!unused.empty()) descriptor_.save({}, true);
+  return static_cast<int32_t>(unused.size());
 }
