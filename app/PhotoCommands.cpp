@@ -175,8 +175,8 @@ void storePhotoName(dbData& database, const PhotoCapture& capture) {
   if (!capture.newNameMade) return;
   const zString name = upper(capture.target.nameExt());
   // The folder keeps its spelling: folders of this system tell case apart.
-  database.table().record().setPhoto(database.descriptor().options().longPhotoNames ? capture.target.folder() + name : name);
-  database.table().record().setChanged("X");
+  database.table().setRecordPhoto(database.descriptor().options().longPhotoNames ? capture.target.folder() + name : name);
+  database.table().setRecordChanged("X");
   database.table().updatePhotoFile();
 }
 

@@ -267,6 +267,14 @@ void BadgeTable::setKeyToTime() {
   }
   lastMade = std::max(lastMade, key);
   madeKey_ = key;
+  setRecordKey(key);
+}
+
+void BadgeTable::setRecord(const dbRecord& values) {
+  std::memcpy(record_.data(), values.data(), static_cast<std::size_t>(std::min(record_.size(), values.size())));
+}
+
+void BadgeTable::setRecordKey(int64_t key) {
   if (keyIsBigInteger())
     record_.setKeyInteger(key);
   else
@@ -278,14 +286,13 @@ void BadgeTable::copyRecordFrom(const BadgeTable& other) {
   record_.setPhoto(other.record_.photo());
   record_.setTemplateNumber(other.record_.templateNumber());
   record_.setChanged(other.record_.changed());
-  const std::size_t otherSpecials = static_cast<std::size_t>(other.descriptor_.specialColumnCount());
   for (int32_t j = 0; j < other.descriptor_.fields().count(); ++j) {
     const FieldDefinition& from = other.descriptor_.fields().fields[static_cast<std::size_t>(j)];
     for (int32_t i = 0; i < descriptor_.fields().count(); ++i) {
       const FieldDefinition& to = descriptor_.fields().fields[static_cast<std::size_t>(i)];
       if (to.name != from.name || to.type != from.type) continue;
-      const std::size_t b = otherSpecials + static_cast<std::size_t>(j);
-      if (isNumberField(from) && b < other.bindings_.size() && other.bindings_[b].indicator == SQL_NULL_DATA) {
+      // A number the fetch found NULL is marked as no data (storeNullNumbers).
+      if (isNumberField(from) && other.record_.fieldIsNoData(j)) {
         record_.setFieldNoData(i);
       } else {
         std::memcpy(record_.data() + dbRecord::fieldOffset(i), other.record_.data() + dbRecord::fieldOffset(j),
@@ -820,3 +827,16 @@ int BadgeTable::updatePhotoFile() {
 }
 
 int BadgeTable::setPhotoFile() { return runSpecialUpdate({kPhoto}); }
+
+void BadgeTable::beginImport() {
+  modeBeforeImport_ = connection_.setErrorMode(kErrorsSilent);
+  // A commit per line would cost the disk a flush per record.
+  importBatch_ = connection_.beginBatch();
+}
+
+bool BadgeTable::endImport() {
+  connection_.setErrorMode(modeBeforeImport_);
+  const bool batch = importBatch_;
+  importBatch_ = false;
+  return !batch || connection_.endBatch();
+}

@@ -107,12 +107,28 @@ class BadgeTable {
   uint64_t readVersion() const;
   int updatePhotoFile();
   int setPhotoFile();
+  // The import's inserts: silent about refused rows, and in one transaction
+  // where the driver has them, until endImport; false when its commit failed
+  // (every record of the run is then lost).
+  void beginImport();
+  bool endImport();
 
   dbConnection& connection() { return connection_; }
   const dbConnection& connection() const { return connection_; }
-  dbRecord& record() { return record_; }
   const dbRecord& record() const { return record_; }
-  std::vector<ColumnBinding>& bindings() { return bindings_; }
+  // Changes to the current record, stored by the record statements: the
+  // whole record from `values` (what a window filled in, or a copy kept
+  // before a refused write), or one value of it. The buffer stays where the
+  // cursor is bound.
+  void setRecord(const dbRecord& values);
+  void setFieldText(int32_t field, const zString& text) { record_.setFieldText(field, text); }
+  void setFieldNumber(int32_t field, double value) { record_.setFieldNumber(field, value); }
+  void setFieldNoData(int32_t field) { record_.setFieldNoData(field); }
+  // In the key column's type.
+  void setRecordKey(int64_t key);
+  void setRecordPhoto(const zString& name) { record_.setPhoto(name); }
+  void setRecordChanged(const zString& mark) { record_.setChanged(mark); }
+  void setRecordTemplate(double design) { record_.setTemplateNumber(design); }
   const std::vector<ColumnBinding>& bindings() const { return bindings_; }
   int64_t tableCount() const { return tableCount_; }
   int64_t selectionCount() const { return selectionCount_; }
@@ -126,8 +142,9 @@ class BadgeTable {
   // The width of the photo-file column.
   int32_t photoColumnWidth() const { return photoColumnWidth_; }
   void setPhotoColumnWidth(int32_t width) { photoColumnWidth_ = width; }
-  DriverLimits& limits() { return limits_; }
   const DriverLimits& limits() const { return limits_; }
+  // What a new database's driver allows, learned by its creation.
+  void setLimits(const DriverLimits& limits) { limits_ = limits; }
   // Columns the column check found in the table, and whether they differ
   // from the expected ones.
   int32_t columnsFound() const { return columnsFound_; }
@@ -172,6 +189,8 @@ class BadgeTable {
   int32_t columnsFound_ = 0;
   bool columnMismatch_ = false;
   std::function<void()> commandStatesChanged_;
+  int16_t modeBeforeImport_ = 0;
+  bool importBatch_ = false;
   // The key setKeyToTime made last; -1 before.
   int64_t madeKey_ = -1;
 };

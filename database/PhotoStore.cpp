@@ -195,7 +195,7 @@ int PhotoStore::checkIntegrity() {
   const std::time_t started = std::time(nullptr);
   const zString keyName = descriptor_.specialColumns()[0].name;
   dbConnection& connection = table_.connection();
-  dbRecord& record = table_.record();
+  const dbRecord& record = table_.record();
   const std::string join = table_.joinCondition({});
   const int64_t count = connection.countRecords(descriptor_.location().table, keyName, &join);
   if (count == 0) {
@@ -226,9 +226,8 @@ int PhotoStore::checkIntegrity() {
     } while (table_.nextRecord());
     // Written after the walk, so that the updates cannot disturb the cursor.
     for (const Duplicate& r : references) {
-      if (table_.keyIsBigInteger()) record.setKeyInteger(r.key);
-      else record.setKeyDouble(static_cast<double>(r.key));
-      record.setPhoto(r.photo);
+      table_.setRecordKey(r.key);
+      table_.setRecordPhoto(r.photo);
       table_.setPhotoFile();
     }
   }
@@ -291,9 +290,8 @@ int PhotoStore::checkIntegrity() {
         allMoved = allMoved && moved;
         write(fill(moved ? kMovedFile : kMoveFailed, {source.string(), target.string()}));
       }
-      if (table_.keyIsBigInteger()) record.setKeyInteger(d.key);
-      else record.setKeyDouble(static_cast<double>(d.key));
-      record.setPhoto({});
+      table_.setRecordKey(d.key);
+      table_.setRecordPhoto({});
       table_.setPhotoFile();
       write(fill(kClearedReference, {std::to_string(static_cast<uint32_t>(d.key))}));
       table_.clearRecord();

@@ -561,10 +561,11 @@ bool dbData::readDescriptor(const std::string& path) {
   }
   if (photos_.makePhotoFolder()) d.setResaveNeeded(1);
   // The connection answers the documented caps where a driver answers 0.
-  DriverLimits& limits = table_.limits();
+  DriverLimits limits = table_.limits();
   limits.maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
   limits.userFieldLimit = std::max<int32_t>(
       static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - d.specialColumnCount(), 0);
+  table_.setLimits(limits);
   d.resolveDesignPictures();
   if (d.predatesRandomId()) d.moveOldLayouts();  // later layouts carry the random id
   if (d.resaveNeeded()) d.save(path, true);

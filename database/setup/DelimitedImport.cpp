@@ -181,19 +181,16 @@ class LineFiller {
 
   // False when the line must be rejected.
   bool fill(DelimitedReader& reader, const ImportFieldList& columns, int64_t key) {
-    dbRecord& record = db_.table().record();
-    db_.table().clearRecord();
-    if (db_.table().keyIsBigInteger())
-      record.setKeyInteger(key);
-    else
-      record.setKeyDouble(static_cast<double>(key));
-    record.setChanged("X");
-    const int32_t fieldCount = std::min(db_.descriptor().fields().count(), record.fieldCapacity());
+    BadgeTable& table = db_.table();
+    table.clearRecord();
+    table.setRecordKey(key);
+    table.setRecordChanged("X");
+    const int32_t fieldCount = std::min(db_.descriptor().fields().count(), table.record().fieldCapacity());
     // A counter takes its next number unless the line holds one there.
     fileNumbers_.assign(static_cast<std::size_t>(std::max(fieldCount, 0)), std::nullopt);
     for (int32_t i = 0; i < fieldCount; ++i) {
       const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
-      if (f.type == FieldDefinition::kCounter) record.setFieldNumber(i, f.counterValue);
+      if (f.type == FieldDefinition::kCounter) table.setFieldNumber(i, f.counterValue);
     }
     bool keep = true;
     int32_t next = 0;
@@ -202,13 +199,13 @@ class LineFiller {
       const ImportField& entry = columns.entry(column);
       switch (entry.role) {
         case ImportField::kPhotoFile:
-          record.setPhoto(db_.descriptor().options().longPhotoNames || value.empty() ? value : PhotoStore::photoBaseName(value));
+          table.setRecordPhoto(db_.descriptor().options().longPhotoNames || value.empty() ? value : PhotoStore::photoBaseName(value));
           continue;
         case ImportField::kTemplateNumber:
-          record.setTemplateNumber(std::atoi(value.c_str()));
+          table.setRecordTemplate(std::atoi(value.c_str()));
           continue;
         case ImportField::kChangedFlag:
-          record.setChanged(value.empty() ? "" : "X");
+          table.setRecordChanged(value.empty() ? "" : "X");
           continue;
         default:
           break;
@@ -240,7 +237,7 @@ class LineFiller {
 
  private:
   bool fillField(int32_t i, std::string& value, const ImportField& entry) {
-    dbRecord& record = db_.table().record();
+    BadgeTable& table = db_.table();
     const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
     if (f.type == FieldDefinition::kCounter) {
       // The file's own badge number is kept; an empty value takes the next.
@@ -249,7 +246,7 @@ class LineFiller {
       uint32_t number = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
       if (error != std::errc() || end != text.data() + text.size()) return false;
-      record.setFieldNumber(i, number);
+      table.setFieldNumber(i, number);
       fileNumbers_[static_cast<std::size_t>(i)] = number;
       return true;
     }
@@ -257,9 +254,9 @@ class LineFiller {
       std::optional<double> number;
       if (!readNumber(value, number)) return false;
       if (number)
-        record.setFieldNumber(i, *number);
+        table.setFieldNumber(i, *number);
       else
-        record.setFieldNoData(i);
+        table.setFieldNoData(i);
       return true;
     }
     switch (f.kind) {
@@ -267,20 +264,20 @@ class LineFiller {
         std::optional<zString> stored = storedDate(value);
         if (!stored) return false;
         if (f.sqlType == SQL_TIMESTAMP && !stored->empty()) *stored += " 00:00:00";
-        record.setFieldText(i, *stored);
+        table.setFieldText(i, *stored);
         return true;
       }
       case FieldDefinition::kTime: {
         std::optional<zString> stored = storedTime(value);
         if (!stored) return false;
         if (f.sqlType == SQL_TIMESTAMP && !stored->empty()) *stored = "1899-12-30 " + *stored;
-        record.setFieldText(i, *stored);
+        table.setFieldText(i, *stored);
         return true;
       }
       case FieldDefinition::kTimestamp: {
         const std::optional<zString> stored = storedTimestamp(value);
         if (!stored) return false;
-        record.setFieldText(i, *stored);
+        table.setFieldText(i, *stored);
         return true;
       }
       default:
@@ -292,7 +289,7 @@ class LineFiller {
       value.resize(width);
       if (entry.rejectIfLonger) keep = false;
     }
-    record.setFieldText(i, value);
+    table.setFieldText(i, value);
     return keep;
   }
 
@@ -388,10 +385,8 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
     --lines;
   }
 
-  const int16_t previousMode = db.table().connection().setErrorMode(kErrorsSilent);
-  // One transaction for the whole file: a commit per line would cost the
-  // disk a flush per record.
-  const bool batch = db.table().connection().beginBatch();
+  // One transaction for the whole file.
+  db.table().beginImport();
   RejectFile rejects(rejectFileName(settings.file));
   LineFiller filler(db);
   bool counterUsed = false;
@@ -414,10 +409,9 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
       if (percent != shownPercent) progress->setPercent(shownPercent = percent);
     }
   }
-  db.table().connection().setErrorMode(previousMode);
   // A commit that fails has lost every record of the run; the connection
   // has shown the driver's reason.
-  if (batch && !db.table().connection().endBatch()) {
+  if (!db.table().endImport()) {
     report.imported = 0;
     counterUsed = false;
   }

@@ -20,11 +20,10 @@ class MergeTexts : public ::testing::Test {
     win::setRegionalOverride(win::regionalSettingsFor("en_US"));
     addStaffFields(db);
     db.descriptor().options().century = 2000;
-    db.table().record().reserveFields(db.descriptor().fields().count());
     db.table().clearRecord();
-    db.table().record().setKeyDouble(4711);
-    db.table().record().setFieldText(0, "Ann");
-    db.table().record().setFieldText(1, "Lee");
+    db.table().setRecordKey(4711);
+    db.table().setFieldText(0, "Ann");
+    db.table().setFieldText(1, "Lee");
     db.descriptor().userData().items[0] = "Acme";
   }
   ~MergeTexts() override { win::setRegionalOverride(std::nullopt); }
@@ -32,8 +31,8 @@ class MergeTexts : public ::testing::Test {
 };
 
 TEST_F(MergeTexts, ExpandsFieldAndUserMarkers) {
-  db.table().record().setFieldText(4, "2007-07-04");
-  db.table().record().setFieldText(6, "2007-07-04 13:05:00");
+  db.table().setFieldText(4, "2007-07-04");
+  db.table().setFieldText(6, "2007-07-04 13:05:00");
   const struct {
     std::string text, expanded;
   } cases[] = {
@@ -52,27 +51,27 @@ TEST_F(MergeTexts, FormatsValuesByFieldType) {
   FieldDefinition& salary = db.descriptor().fields().fields[2];
   salary.fixedLength = 8;
   salary.fillCharacter = '0';
-  db.table().record().setFieldNumber(2, -3.5);
+  db.table().setFieldNumber(2, -3.5);
   EXPECT_EQ(db.merge().fieldValueText("Salary"), "-0003.50");
-  db.table().record().setFieldNumber(2, 12.345);
+  db.table().setFieldNumber(2, 12.345);
   EXPECT_EQ(db.merge().fieldValueText("Salary"), "00012.35");
-  db.table().record().setFieldNoData(2);
+  db.table().setFieldNoData(2);
   EXPECT_EQ(db.merge().fieldValueText("Salary"), "");
 
   FieldDefinition& badge = db.descriptor().fields().fields[3];
   badge.fixedLength = 5;
   badge.fillCharacter = '0';
-  db.table().record().setFieldNumber(3, 42.9);
+  db.table().setFieldNumber(3, 42.9);
   EXPECT_EQ(db.merge().fieldValueText("Badge"), "00042");
-  db.table().record().setFieldNumber(3, -1);
+  db.table().setFieldNumber(3, -1);
   EXPECT_EQ(db.merge().fieldValueText("Badge"), "00000");
 
-  db.table().record().setFieldText(7, "T");
+  db.table().setFieldText(7, "T");
   EXPECT_EQ(db.merge().fieldValueText("Active"), "Yes");
-  db.table().record().setFieldText(7, "t");
+  db.table().setFieldText(7, "t");
   EXPECT_EQ(db.merge().fieldValueText("Active"), "No");
 
-  db.table().record().setFieldText(5, "00:30:00");
+  db.table().setFieldText(5, "00:30:00");
   EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30AM");
   db.descriptor().options().showSeconds = 1;
   EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30:00AM");
@@ -89,14 +88,14 @@ TEST_F(MergeTexts, RenamesMarkersBetweenNamesAndDisplayNames) {
 TEST_F(MergeTexts, PhotoPaths) {
   db.descriptor().options().compressionType = 2;
   db.descriptor().photoFolder().setPath("/data/Staff.~~~/");
-  db.table().record().setPhoto("ABCDEFGH");
+  db.table().setRecordPhoto("ABCDEFGH");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
   EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 2), "/data/Staff.~~~/2/");
   EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 0), "/data/Staff.~~~/");
-  db.table().record().setPhoto("../../etc/passwd");
+  db.table().setRecordPhoto("../../etc/passwd");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/passwd.JPG") << "a short name never leaves the folder";
   db.descriptor().options().longPhotoNames = 1;
-  db.table().record().setPhoto("/pictures/Ann.pcx");
+  db.table().setRecordPhoto("/pictures/Ann.pcx");
   EXPECT_EQ(db.photos().photoFilePath(), "/pictures/Ann.JPG");
 }
 
@@ -104,23 +103,21 @@ TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
   // The restructured table: Salary became text, Badge is gone, a new field.
   dbData from, to;
   addStaffFields(from);
-  from.table().record().reserveFields(from.descriptor().fields().count());
   from.table().clearRecord();
-  from.table().bindings().assign(static_cast<std::size_t>(from.descriptor().fields().count() + 4), ColumnBinding{});
-  from.table().record().setKeyInteger(int64_t{1} << 40);
-  from.table().record().setPhoto("ABCDEFGH");
-  from.table().record().setChanged("X");
-  from.table().record().setTemplateNumber(2);
-  from.table().record().setFieldText(1, "Lee");
-  from.table().record().setFieldNumber(2, 7.5);
-  from.table().record().setFieldNumber(3, 9);  // bound as NULL below
-  from.table().bindings()[4 + 3].indicator = SQL_NULL_DATA;
+  dbRecord key = from.table().record();
+  key.setKeyInteger(int64_t{1} << 40);
+  from.table().setRecord(key);
+  from.table().setRecordPhoto("ABCDEFGH");
+  from.table().setRecordChanged("X");
+  from.table().setRecordTemplate(2);
+  from.table().setFieldText(1, "Lee");
+  from.table().setFieldNumber(2, 7.5);
+  from.table().setFieldNoData(3);  // fetched as NULL
   to.reset(3);
   to.descriptor().fields().fields[0].name = "LastName";
   to.descriptor().fields().fields[1].name = "Salary";  // now a text field
   to.descriptor().fields().fields[2].name = "Badge";
   to.descriptor().fields().fields[2].type = FieldDefinition::kCounter;
-  to.table().record().reserveFields(3);
   to.table().clearRecord();
   to.table().copyRecordFrom(from.table());
   EXPECT_EQ(to.table().record().keyInteger(), int64_t{1} << 40);

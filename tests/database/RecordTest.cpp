@@ -49,10 +49,10 @@ TEST_P(Records, FetchesNullsTrimmedTextAndExactDates) {
 TEST_P(Records, StatementsStoreNullOnlyWhereTheRulesSay) {
   createAndBind();
   db.table().clearRecord();
-  db.table().record().setKeyDouble(10);
-  db.table().record().setFieldText(0, "Bo");
-  db.table().record().setFieldText(4, "");  // empty date
-  db.table().record().setFieldText(7, "");  // empty logical
+  db.table().setRecordKey(10);
+  db.table().setFieldText(0, "Bo");
+  db.table().setFieldText(4, "");  // empty date
+  db.table().setFieldText(7, "");  // empty logical
   // Salary stays "NO DATA".
   ASSERT_EQ(db.table().insertRecord(true), 1);
   EXPECT_EQ(db.table().selectionCount(), 1);
@@ -62,15 +62,15 @@ TEST_P(Records, StatementsStoreNullOnlyWhereTheRulesSay) {
   EXPECT_EQ(rows(active + " = ''"), 1) << "an insert stores an empty logical as an empty text";
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
 
-  db.table().record().setFieldText(4, "2001-02-03");
-  db.table().record().setFieldNumber(2, 3.25);
+  db.table().setFieldText(4, "2001-02-03");
+  db.table().setFieldNumber(2, 3.25);
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(hired + " = {d '2001-02-03'}"), 1);
   EXPECT_EQ(rows(salary + " = 3.25"), 1);
   EXPECT_STREQ(db.table().record().fieldText(4), "2001-02-03");
 
-  db.table().record().setFieldText(4, "");
-  db.table().record().setFieldNoData(2);
+  db.table().setFieldText(4, "");
+  db.table().setFieldNoData(2);
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(hired + " IS NULL"), 1);
   EXPECT_EQ(rows(salary + " IS NULL"), 1);
@@ -193,7 +193,7 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), later);
   EXPECT_STREQ(db.table().record().fieldText(0), "Later");
-  db.table().record().setFieldText(1, "Moved");
+  db.table().setFieldText(1, "Moved");
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Moved' AND " + quoted("Datakey") + " = " + std::to_string(later)), 1);
   ASSERT_EQ(db.table().deleteRecord(false), 1);
@@ -211,8 +211,8 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   ASSERT_TRUE(db.table().keyIsBigInteger());
   const int64_t big = 9007199254740993;
   db.table().clearRecord();
-  db.table().record().setKeyInteger(big);
-  db.table().record().setFieldText(0, "Big");
+  db.table().setRecordKey(big);
+  db.table().setFieldText(0, "Big");
   ASSERT_EQ(db.table().insertRecord(true), 1);
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), big);
@@ -299,7 +299,7 @@ TEST_P(Records, ChangedFlagAndPhotoFile) {
   createAndBind();
   addRow(1, "Ann");
   ASSERT_EQ(db.table().selectAll(), 1);
-  db.table().record().setPhoto("ABCDEFGH.JPG");
+  db.table().setRecordPhoto("ABCDEFGH.JPG");
   ASSERT_EQ(db.table().updatePhotoFile(), 1);
   EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH.JPG' AND " + quoted("Changed") + " = 'X'"), 1);
   ASSERT_EQ(db.table().setChangedFlag(false), 1);
@@ -330,7 +330,7 @@ TEST_P(Records, SecondWorkstation) {
 
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
-  db.table().record().setFieldText(1, "Gone");
+  db.table().setFieldText(1, "Gone");
   EXPECT_EQ(db.table().updateRecord(), 0) << "an update that meets no row stores nothing";
   EXPECT_EQ(db.table().connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored());
@@ -366,7 +366,7 @@ TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
   ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
-  db.table().record().setPhoto("NEW.JPG");
+  db.table().setRecordPhoto("NEW.JPG");
   ASSERT_EQ(db.table().updatePhotoFile(), 1);
   ASSERT_EQ(db.table().nextRecord(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
@@ -412,9 +412,9 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
 
   for (int key : {1, 2}) {
     db.table().clearRecord();
-    db.table().record().setKeyDouble(key);
-    db.table().record().setPhoto("P" + std::to_string(key));
-    db.table().record().setFieldText(0, key == 1 ? "Ann" : "Bo");
+    db.table().setRecordKey(key);
+    db.table().setRecordPhoto("P" + std::to_string(key));
+    db.table().setFieldText(0, key == 1 ? "Ann" : "Bo");
     ASSERT_EQ(db.table().insertRecord(false), 1);
   }
   const std::string photo2 = quoted("QM_photoFile") + " = 'P2'";
@@ -424,8 +424,8 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   EXPECT_STREQ(db.table().record().fieldText(0), "Bo");
   EXPECT_STREQ(db.table().record().photo(), "P2");
 
-  db.table().record().setFieldText(1, "Lee");
-  db.table().record().setTemplateNumber(3);
+  db.table().setFieldText(1, "Lee");
+  db.table().setRecordTemplate(3);
   ASSERT_EQ(db.table().updateRecord(), 1);
   ASSERT_EQ(db.table().setChangedFlag(true), 1);
   dbConnection raw;
