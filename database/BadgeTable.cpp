@@ -18,11 +18,9 @@
 
 namespace {
 
-using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kAskDelete, ids::str::kFieldMissing,
-    ids::str::kBadgeDeletedElsewhere, ids::str::kAskReloadChanged,
-    ids::str::kWrongType, ids::str::kTooShort, ids::str::kColumnsUnreadable;
+using ids::str::kErrorHeader, ids::str::kFieldMissing, ids::str::kWrongType, ids::str::kTooShort,
+    ids::str::kColumnsUnreadable;
 constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
 // A new record whose key another workstation took in the same moment tries
 // the next key; keys taken so often in a row mean something else is wrong.
 constexpr int kInsertAttempts = 5;
@@ -635,34 +633,22 @@ int BadgeTable::runSpecialUpdate(const std::vector<int>& specials) {
                            keyIsBigInteger());
 }
 
-int BadgeTable::deleteRecord(bool confirm) {
+dbConnection::RowWrite BadgeTable::deleteRecord() {
   const int32_t n = currentRecord_;
-  if (confirm &&
-      showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
-    return 0;
   // Only the badge as it was shown goes: not one changed since, nor another
   // that holds its key.
   const zString photo = record_.photo();
-  switch (writeCurrentRow(true, {}, [this] { return deleteRows(); })) {
-    case dbConnection::RowWrite::kWritten:
-      if (!photo.empty()) photos_.deletePhotoFiles(photo);
-      reselectNear(n);
-      return 1;
-    case dbConnection::RowWrite::kGone:
-      // Another workstation deleted it first: said, and the selection shown
-      // as it now is.
-      showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
-      reselectNear(n);
-      return 0;
-    case dbConnection::RowWrite::kChangedElsewhere:
-      if (showMessage(kWarningHeader, fw::loadString(kAskReloadChanged), 0, kStyleQuestion) == IDYES) {
-        if (!gotoRecord(n)) reselectNear(n);
-        notifyCommandStates();
-      }
-      return 0;
-    case dbConnection::RowWrite::kFailed: break;
-  }
-  return 0;
+  const auto outcome = writeCurrentRow(true, {}, [this] { return deleteRows(); });
+  if (outcome == dbConnection::RowWrite::kWritten && !photo.empty()) photos_.deletePhotoFiles(photo);
+  // Deleted here or elsewhere: the selection as it now is.
+  if (outcome == dbConnection::RowWrite::kWritten || outcome == dbConnection::RowWrite::kGone) reselectNear(n);
+  return outcome;
+}
+
+void BadgeTable::readCurrentAgain() {
+  const int32_t n = currentRecord_;
+  if (!gotoRecord(n)) reselectNear(n);
+  notifyCommandStates();
 }
 
 int BadgeTable::deleteRows() {
@@ -808,7 +794,7 @@ int BadgeTable::clearChangedFlagAsRead(uint64_t version) {
   return writeSpecialColumns({kChanged}, true) == dbConnection::RowWrite::kWritten ? 1 : 0;
 }
 
-int BadgeTable::updatePhotoFile() {
+dbConnection::RowWrite BadgeTable::updatePhotoFile() {
   std::vector<int> specials{kPhoto};
   if (descriptor_.specialColumnCount() == 4) {
     record_.setChanged("X");
@@ -816,14 +802,12 @@ int BadgeTable::updatePhotoFile() {
   }
   const auto outcome = writeSpecialColumns(specials, false);
   if (outcome == dbConnection::RowWrite::kGone) {
-    // The photo just stored belongs to no badge any more: it goes, and the
-    // user is told why it was not kept.
+    // The photo just stored belongs to no badge any more: it goes.
     const zString photo = record_.photo();
     if (!photo.empty()) photos_.deletePhotoFiles(photo);
     record_.clearSlot(dbRecord::kPhotoOffset);
-    showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
   }
-  return outcome == dbConnection::RowWrite::kWritten ? 1 : 0;
+  return outcome;
 }
 
 int BadgeTable::setPhotoFile() { return runSpecialUpdate({kPhoto}); }

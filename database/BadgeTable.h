@@ -83,7 +83,13 @@ class BadgeTable {
   // After a fetch: the row read again by its key (where `readAgain`, or
   // where the cursor holds keys alone); false when that failed.
   bool afterFetch(bool readAgain = true);
-  int deleteRecord(bool confirm);
+  // Deletes the current record as it was read, with its photo files, and
+  // selects again near it. kGone (another workstation deleted it first)
+  // selects again too; kChangedElsewhere leaves the record as it was read.
+  dbConnection::RowWrite deleteRecord();
+  // The current record read again as it is stored now (after another
+  // workstation changed it), or the nearest one before it.
+  void readCurrentAgain();
   // Deletes the current record's rows and photo files (found in `photos`
   // when given), without selecting again: 1 deleted, 0 failed, -1 when no
   // row had its key (another workstation deleted it).
@@ -91,7 +97,7 @@ class BadgeTable {
   // Where a record changed since it was read: saves, deletes and a cleared
   // flag act only on the record as it was read (0 otherwise, rowsChanged()
   // 0); updatePhotoFile on a record deleted elsewhere removes the photo's
-  // files and says so.
+  // files: the caller says so.
   int updateRecord();
   int insertRecord(bool selectNew);
   // Selects again and moves to record `n`, or the nearest one before it.
@@ -105,7 +111,7 @@ class BadgeTable {
   // The fingerprint of the current record as it was read; 0 when it was not
   // read by key.
   uint64_t readVersion() const;
-  int updatePhotoFile();
+  dbConnection::RowWrite updatePhotoFile();
   int setPhotoFile();
   // The import's inserts: silent about refused rows, and in one transaction
   // where the driver has them, until endImport; false when its commit failed

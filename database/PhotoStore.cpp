@@ -6,9 +6,7 @@
 #include "database/BadgeTable.h"
 #include "database/PhotoStore.h"
 #include "foundation/LocalTimeText.h"
-#include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
-#include "foundation/ProgressBox.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
 #include "resources/Ids.h"
@@ -18,20 +16,13 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using ids::str::kNoticeHeader, ids::str::kWarningHeader, ids::str::kCheckingNames, ids::str::kFoundDuplicates,
-    ids::str::kFilesMoved, ids::str::kMovedFile, ids::str::kReportHeader, ids::str::kDuplicateName,
-    ids::str::kClearedReference, ids::str::kNoErrors, ids::str::kAskCheck, ids::str::kReportEnd,
-    ids::str::kSearching, ids::str::kMoveFailed, ids::str::kSomeNotMoved;
-constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
-constexpr int32_t kStyleNotice = 64;
-constexpr int32_t kStyleWaitBox = 79;
+using ids::str::kMovedFile, ids::str::kReportHeader, ids::str::kDuplicateName, ids::str::kClearedReference,
+    ids::str::kReportEnd, ids::str::kMoveFailed;
 
 zString fill(int32_t id, std::initializer_list<zString> values) { return fillText(fw::loadString(id), values); }
 
@@ -189,8 +180,28 @@ bool PhotoStore::makePhotoFolder() {
   return changed;
 }
 
-int PhotoStore::checkIntegrity() {
-  if (!descriptor_.options().integrityCheckDue) return 1;
+bool PhotoStore::integrityCheckWanted() {
+  if (!descriptor_.options().integrityCheckDue) return false;
+  const std::string join = table_.joinCondition({});
+  if (table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &join) != 0)
+    return true;
+  descriptor_.options().integrityCheckDue = 0;
+  descriptor_.save({}, true);
+  return false;
+}
+
+PhotoStore::IntegrityResult PhotoStore::checkIntegrity(const IntegrityProgress& progress) {
+  using Outcome = IntegrityResult::Outcome;
+  if (!descriptor_.options().integrityCheckDue) return {};
+  const auto began = [&](IntegrityStage stage, std::size_t count = 0) {
+    if (progress.began) progress.began(stage, count);
+  };
+  const auto percent = [&](int value) {
+    if (progress.percent) progress.percent(value);
+  };
+  const auto ended = [&] {
+    if (progress.ended) progress.ended();
+  };
   const std::string report = fs::path(descriptor_.ownFile()).replace_extension(".chk").string();
   const std::time_t started = std::time(nullptr);
   const zString keyName = descriptor_.specialColumns()[0].name;
@@ -198,18 +209,11 @@ int PhotoStore::checkIntegrity() {
   const dbRecord& record = table_.record();
   const std::string join = table_.joinCondition({});
   const int64_t count = connection.countRecords(descriptor_.location().table, keyName, &join);
-  if (count == 0) {
-    descriptor_.options().integrityCheckDue = 0;
-    descriptor_.save({}, true);
-    return 1;
-  }
-  if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return 1;
 
   // Names: every reference becomes the plain upper-case file name.
   table_.clearRecord();
   if (table_.firstRecord()) {
-    const zString checking = fw::loadString(kCheckingNames);
-    auto box = std::make_unique<ProgressBox>(nullptr, checking.c_str(), "");
+    began(IntegrityStage::kCheckingNames);
     std::vector<Duplicate> references;
     int64_t done = 0;
     do {
@@ -222,7 +226,7 @@ int PhotoStore::checkIntegrity() {
       std::transform(upperName.begin(), upperName.end(), upperName.begin(),
                      [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
       if (upperName != stored) references.push_back({table_.recordKey(), upperName});
-      box->setPercent(static_cast<int>(std::min<int64_t>(100, done * 100 / std::max<int64_t>(count, 1))));
+      percent(static_cast<int>(std::min<int64_t>(100, done * 100 / std::max<int64_t>(count, 1))));
     } while (table_.nextRecord());
     // Written after the walk, so that the updates cannot disturb the cursor.
     for (const Duplicate& r : references) {
@@ -230,6 +234,7 @@ int PhotoStore::checkIntegrity() {
       table_.setRecordPhoto(r.photo);
       table_.setPhotoFile();
     }
+    ended();
   }
 
   // Duplicates. Names are quoted: unquoted they fail on mixed case and
@@ -241,9 +246,7 @@ int PhotoStore::checkIntegrity() {
                                 " HAVING COUNT(*) > 1)";
   std::vector<Duplicate> duplicates;
   {
-    const zString header = fw::loadString(kWarningHeader);
-    const zString searching = fw::loadString(kSearching);
-    MessageDialog wait(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
+    began(IntegrityStage::kSearching);
     table_.clearRecord();
     // In key order, so that the report reads the same on every driver.
     const std::string byKey = connection.quoteIdentifier(keyName);
@@ -255,11 +258,12 @@ int PhotoStore::checkIntegrity() {
         table_.clearRecord();
       }
     }
+    ended();
   }
 
+  IntegrityResult result{Outcome::kNoErrors, {}};
   if (!duplicates.empty()) {
-    const zString found = fill(kFoundDuplicates, {std::to_string(duplicates.size())});
-    auto box = std::make_unique<ProgressBox>(nullptr, found.c_str(), "");
+    began(IntegrityStage::kMovingShared, duplicates.size());
     zString reportText;
     const auto write = [&](const zString& text) { reportText += text; };
     bool allMoved = true;
@@ -295,21 +299,19 @@ int PhotoStore::checkIntegrity() {
       table_.setPhotoFile();
       write(fill(kClearedReference, {std::to_string(static_cast<uint32_t>(d.key))}));
       table_.clearRecord();
-      box->setPercent(static_cast<int>(++done * 100 / duplicates.size()));
+      percent(static_cast<int>(++done * 100 / duplicates.size()));
     }
     write(fill(kReportEnd, {lastRanOnText(std::time(nullptr))}));
     write(std::string(54, '=') + "\n");
     constexpr unsigned kReportMode = 0644;
     win::replaceFile(report, reportText, kReportMode);
-    box.reset();
-    showMessage(kWarningHeader, fill(allMoved ? kFilesMoved : kSomeNotMoved, {report}), 0, kStyleMessage);
-  } else {
-    showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice);
+    ended();
+    result = {allMoved ? Outcome::kFilesMoved : Outcome::kSomeNotMoved, report};
   }
   table_.selectAll();
   descriptor_.options().integrityCheckDue = 0;
   descriptor_.save({}, true);
-  return 1;
+  return result;
 }
 
 int32_t PhotoStore::purgePhotoKeys() {

@@ -103,7 +103,7 @@ class Workstation {
     BadgeTable& table = db_.table();
     const std::string seen = table.record().fieldText(kLast);
     const std::string removed = key();
-    const int deleted = table.deleteRecord(false);
+    const int deleted = table.deleteRecord() == dbConnection::RowWrite::kWritten ? 1 : 0;
     write("delete\t" + removed + "\t" + seen + "\t" + std::to_string(deleted));
   }
 

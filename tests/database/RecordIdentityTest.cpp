@@ -107,9 +107,7 @@ TEST_P(RecordIdentity, ADeletedBadgesKeyIsNeverGivenAgainAndItsWritesTouchNoOthe
   EXPECT_EQ(db.table().updateRecord(), 0);
   EXPECT_EQ(db.table().connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored()) << "told as deleted, not as changed";
-  EXPECT_EQ(db.table().deleteRecord(false), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 0);
 
@@ -213,7 +211,7 @@ TEST_P(RecordIdentity, ABadgeNobodyElseTouchedAlwaysSaves) {
 }
 
 // A photo captured for a badge another workstation deleted meanwhile is not
-// reported as stored: the user is told, and its file does not stay behind.
+// reported as stored: the caller learns why, and its file does not stay behind.
 TEST_P(RecordIdentity, APhotoForABadgeDeletedElsewhereIsNotKept) {
   addRow(1, "Ann");
   ASSERT_EQ(db.table().selectAll(), 1);
@@ -222,9 +220,7 @@ TEST_P(RecordIdentity, APhotoForABadgeDeletedElsewhereIsNotKept) {
   std::ofstream(photo) << "x";
   db.table().setRecordPhoto("NEW1.JPG");
   ui.clear();
-  EXPECT_EQ(db.table().updatePhotoFile(), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kGone);
   EXPECT_FALSE(fs::exists(photo));
   EXPECT_EQ(db.table().setChangedFlag(false), 0) << "a flag written to no row says so too";
 }
@@ -238,14 +234,12 @@ TEST_P(RecordIdentity, DeleteOfABadgeChangedElsewhereOffersItAsStored) {
   ASSERT_EQ(db.table().gotoRecord(2), 1);
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " + keyIs(2));
   ui.clear();
-  ui.answer({IDYES});
-  EXPECT_EQ(db.table().deleteRecord(false), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kAskReloadChanged));
+  EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kChangedElsewhere);
+  db.table().readCurrentAgain();
   EXPECT_EQ(rows("1 = 1"), 2);
   EXPECT_EQ(db.table().recordKey(), 2);
   EXPECT_STREQ(db.table().record().fieldText(1), "Theirs");
-  ASSERT_EQ(db.table().deleteRecord(false), 1) << "once shown as stored";
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten) << "once shown as stored";
   EXPECT_EQ(rows("1 = 1"), 1);
 }
 

@@ -196,7 +196,7 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   db.table().setFieldText(1, "Moved");
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Moved' AND " + quoted("Datakey") + " = " + std::to_string(later)), 1);
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(rows(quoted("Datakey") + " = " + std::to_string(later)), 0);
 
   // A BIGINT key column binds as a 64-bit integer and stays exact.
@@ -245,17 +245,8 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   ASSERT_EQ(db.table().lastRecord(), 1);
   ASSERT_EQ(db.table().recordKey(), 5);
 
-  ui.answer({7});  // No
-  EXPECT_EQ(db.table().deleteRecord(true), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].header, "WARNING:");
-  EXPECT_EQ(ui.asked()[0].secondText, "Are you sure you want to delete this badge?");
-  EXPECT_EQ(ui.asked()[0].helpId, 10049);
-  EXPECT_EQ(ui.asked()[0].style, 36);
-  EXPECT_EQ(rows("1 = 1"), 5);
-
-  ui.answer({6});  // Yes
-  ASSERT_EQ(db.table().deleteRecord(true), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
+  EXPECT_TRUE(ui.asked().empty()) << "the command asks first, not the table";
   EXPECT_EQ(db.table().currentRecord(), 4);
   EXPECT_EQ(db.table().recordKey(), 4);
   EXPECT_EQ(db.table().selectionCount(), 4);
@@ -266,7 +257,7 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
 
   // Deleting from the middle keeps the number.
   ASSERT_EQ(db.table().gotoRecord(2), 1);
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(db.table().currentRecord(), 2);
   EXPECT_EQ(db.table().recordKey(), 3);
 
@@ -275,7 +266,7 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   ASSERT_EQ(db.table().select(&one), 1);
   int states = 0;
   db.table().setCommandStatesChanged([&] { ++states; });
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(db.table().currentRecord(), 0);
   EXPECT_EQ(db.table().selectionCount(), 0);
   EXPECT_EQ(db.table().recordKey(), 0);
@@ -300,7 +291,7 @@ TEST_P(Records, ChangedFlagAndPhotoFile) {
   addRow(1, "Ann");
   ASSERT_EQ(db.table().selectAll(), 1);
   db.table().setRecordPhoto("ABCDEFGH.JPG");
-  ASSERT_EQ(db.table().updatePhotoFile(), 1);
+  ASSERT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH.JPG' AND " + quoted("Changed") + " = 'X'"), 1);
   ASSERT_EQ(db.table().setChangedFlag(false), 1);
   EXPECT_EQ(rows(quoted("Changed") + " = ''"), 1);
@@ -341,14 +332,12 @@ TEST_P(Records, SecondWorkstation) {
   EXPECT_EQ(db.table().currentRecord(), 2);
   EXPECT_EQ(db.table().recordKey(), 2);
 
-  // Deleting it: said, nothing else deleted, the selection as it now is.
+  // Deleting it: answered as gone, nothing else deleted, the selection as it now is.
   ASSERT_EQ(db.table().gotoRecord(1), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 1");
   db.table().connection().notifications.message = showOdbcFailure;
   ui.clear();
-  EXPECT_EQ(db.table().deleteRecord(false), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows("1 = 1"), 1);
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), 2);
@@ -367,7 +356,7 @@ TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
   db.table().setRecordPhoto("NEW.JPG");
-  ASSERT_EQ(db.table().updatePhotoFile(), 1);
+  ASSERT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kWritten);
   ASSERT_EQ(db.table().nextRecord(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
   EXPECT_STREQ(db.table().record().photo(), "NEW.JPG");
@@ -434,7 +423,7 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &changed), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 1);
 
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   const std::string all;
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
   EXPECT_EQ(rows("1 = 1"), 1);

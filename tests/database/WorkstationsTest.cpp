@@ -188,7 +188,7 @@ TEST_P(Workstations, ARevisionNeverOverwritesAnotherWorkstationsChange) {
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   EXPECT_STREQ(db.table().record().fieldText(1), "Theirs");
   db.table().setRecordPhoto("P.JPG");
-  ASSERT_EQ(db.table().updatePhotoFile(), 1);
+  ASSERT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kWritten);
   db.table().setFieldText(0, "Mine");
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(keyIs(3) + " AND " + quoted("First Name") + " = 'Mine' AND " + quoted("LastName") + " = 'Theirs'"),
@@ -302,7 +302,7 @@ TEST_P(Workstations, EveryCommandConnectsAgainAfterTheConnectionWasLost) {
          EXPECT_EQ(rows(keyIs(10)), 1) << "stored once";
          EXPECT_EQ(db.table().recordKey(), 10);
        }},
-      {"delete", [&] { ASSERT_EQ(db.table().deleteRecord(false), 1); EXPECT_EQ(rows(keyIs(10)), 0); }},
+      {"delete", [&] { ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten); EXPECT_EQ(rows(keyIs(10)), 0); }},
       {"select all", [&] { ASSERT_EQ(db.table().selectAll(), 1); EXPECT_EQ(db.table().selectionCount(), 3); }},
   };
   for (const Step& step : steps) {
