@@ -241,7 +241,7 @@ void newDatabase(MainFrame& frame, FrameViewHost& host) {
   }
   const zString file = db.descriptor().ownFile();
   openDatabase(frame, host, &file, 0, [&frame, &db, &import] {
-    importRecords(db, import, !frame.noInitialSelection());
+    importRecords(db.table(), db.descriptor(), import, !frame.noInitialSelection());
   });
 }
 

@@ -90,7 +90,7 @@ bool CreationGuide::run(QWidget* parent, dbData& db, const AssignSurroundings& a
     settings.delimiter = import->delimiter;
     settings.skipFirstLine = import->skipFirstLine;
     if (db.table().connectTable() == 1) {
-      importRecords(db, settings, false);
+      importRecords(db.table(), db.descriptor(), settings, false);
       db.table().closeTable();
     }
   }
