@@ -113,7 +113,7 @@ void dbView::refresh() {
   pane_->reloadBadge();
   pane_->show();
   showSize();
-  warnExpiredDates(database_);
+  warnExpiredDates(database_.descriptor(), database_.table().record());
 }
 
 void dbView::showSize() {
