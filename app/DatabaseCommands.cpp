@@ -25,6 +25,7 @@
 #include "database/setup/WizardCreation.h"
 #include "database/view/DataEntryControlsDialog.h"
 #include "database/view/DatabaseInfoDialog.h"
+#include "database/view/IntegrityCheck.h"
 #include "database/setup/FieldSettingsSheet.h"
 #include "database/setup/ReviseFieldsDialog.h"
 #include "database/view/dbView.h"
@@ -49,7 +50,8 @@ constexpr int kOpenFailedStyle = 0x20;
 using ids::str::kWarningHeader;
 using ids::str::kDeleteSelectedQuestion, ids::str::kDeleteSelectedFinal, ids::str::kDeletingSelected;
 constexpr int kYesNoQuestion = 0x24;
-using ids::str::kBadgeDeletedElsewhere;
+using ids::str::kBadgeDeletedElsewhere, ids::str::kErrorHeader, ids::str::kAskDelete, ids::str::kAskReloadChanged;
+constexpr int kStyleMessage = 32;
 
 // The main window's cursor becomes the wait cursor while the work runs.
 class WaitCursor {
@@ -188,7 +190,7 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path,
   writeIniString("Info", "LASTFILEOPENED", db.descriptor().ownFile().c_str());
   frame.setLastDatabase(db.descriptor().ownFile());
   if (!showOpenedDatabase(frame, host, failureHelpId, beforeView)) return;
-  db.photos().checkIntegrity();
+  runIntegrityCheck(db.photos());
   if (frame.noInitialSelection()) frame.onCommand(ids::cmd::kFastFind);
 }
 
@@ -235,7 +237,7 @@ void newDatabase(MainFrame& frame, FrameViewHost& host) {
   }
   const zString file = db.descriptor().ownFile();
   openDatabase(frame, host, &file, 0, [&frame, &db, &import] {
-    importRecords(db, import, !frame.noInitialSelection());
+    importRecords(db.table(), db.descriptor(), import, !frame.noInitialSelection());
   });
 }
 
@@ -260,11 +262,23 @@ void selectAll(MainFrame& frame) {
 
 void deleteBadge(MainFrame& frame) {
   ActivityLog* log = frame.activityLog();
-  if (log) log->queueDeleteBadge();
-  if (frame.database().table().deleteRecord(true)) {
-    if (log) log->flushQueued();
-    frame.refreshDatabaseView();
+  BadgeTable& table = frame.database().table();
+  if (showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kYesNoQuestion) != IDYES)
     return;
+  if (log) log->queueDeleteBadge();
+  switch (table.deleteRecord()) {
+    case dbConnection::RowWrite::kWritten:
+      if (log) log->flushQueued();
+      frame.refreshDatabaseView();
+      return;
+    case dbConnection::RowWrite::kGone:
+      showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
+      break;
+    case dbConnection::RowWrite::kChangedElsewhere:
+      if (showMessage(kWarningHeader, fw::loadString(kAskReloadChanged), 0, kYesNoQuestion) == IDYES)
+        table.readCurrentAgain();
+      break;
+    case dbConnection::RowWrite::kFailed: break;
   }
   if (log) log->dropQueued();
   // Another workstation may have deleted it first: the selection changed.

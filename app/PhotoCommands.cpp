@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "database/dbData.h"
 #include "foundation/MessageDialog.h"
+#include "platform/framework/Resources.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
 #include "app/Settings.h"
@@ -28,6 +29,7 @@
 namespace {
 using ids::str::kErrorHeader, ids::str::kPhotoNameHasFolder, ids::str::kPhotoNameNotCounted, ids::str::kNoVideoBoard;
 constexpr int kExclamation = 48;
+constexpr int kStyleMessage = 32;
 const QSize kCaptureLayout(640, 480);
 const QSize kDefaultPhotoArea(300, 375);
 
@@ -175,9 +177,12 @@ void storePhotoName(dbData& database, const PhotoCapture& capture) {
   if (!capture.newNameMade) return;
   const zString name = upper(capture.target.nameExt());
   // The folder keeps its spelling: folders of this system tell case apart.
-  database.table().record().setPhoto(database.descriptor().options().longPhotoNames ? capture.target.folder() + name : name);
-  database.table().record().setChanged("X");
-  database.table().updatePhotoFile();
+  database.table().setRecordPhoto(database.descriptor().options().longPhotoNames ? capture.target.folder() + name : name);
+  database.table().setRecordChanged("X");
+  // The photo of a badge another workstation deleted meanwhile is not kept:
+  // the user is told why.
+  if (database.table().updatePhotoFile() == dbConnection::RowWrite::kGone)
+    showMessage(kErrorHeader, fw::loadString(ids::str::kBadgeDeletedElsewhere), 0, kStyleMessage);
 }
 
 QSize photoArea(const dbData& database, int32_t key) {

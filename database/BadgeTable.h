@@ -83,7 +83,13 @@ class BadgeTable {
   // After a fetch: the row read again by its key (where `readAgain`, or
   // where the cursor holds keys alone); false when that failed.
   bool afterFetch(bool readAgain = true);
-  int deleteRecord(bool confirm);
+  // Deletes the current record as it was read, with its photo files, and
+  // selects again near it. kGone (another workstation deleted it first)
+  // selects again too; kChangedElsewhere leaves the record as it was read.
+  dbConnection::RowWrite deleteRecord();
+  // The current record read again as it is stored now (after another
+  // workstation changed it), or the nearest one before it.
+  void readCurrentAgain();
   // Deletes the current record's rows and photo files (found in `photos`
   // when given), without selecting again: 1 deleted, 0 failed, -1 when no
   // row had its key (another workstation deleted it).
@@ -91,7 +97,7 @@ class BadgeTable {
   // Where a record changed since it was read: saves, deletes and a cleared
   // flag act only on the record as it was read (0 otherwise, rowsChanged()
   // 0); updatePhotoFile on a record deleted elsewhere removes the photo's
-  // files and says so.
+  // files: the caller says so.
   int updateRecord();
   int insertRecord(bool selectNew);
   // Selects again and moves to record `n`, or the nearest one before it.
@@ -105,14 +111,30 @@ class BadgeTable {
   // The fingerprint of the current record as it was read; 0 when it was not
   // read by key.
   uint64_t readVersion() const;
-  int updatePhotoFile();
+  dbConnection::RowWrite updatePhotoFile();
   int setPhotoFile();
+  // The import's inserts: silent about refused rows, and in one transaction
+  // where the driver has them, until endImport; false when its commit failed
+  // (every record of the run is then lost).
+  void beginImport();
+  bool endImport();
 
   dbConnection& connection() { return connection_; }
   const dbConnection& connection() const { return connection_; }
-  dbRecord& record() { return record_; }
   const dbRecord& record() const { return record_; }
-  std::vector<ColumnBinding>& bindings() { return bindings_; }
+  // Changes to the current record, stored by the record statements: the
+  // whole record from `values` (what a window filled in, or a copy kept
+  // before a refused write), or one value of it. The buffer stays where the
+  // cursor is bound.
+  void setRecord(const dbRecord& values);
+  void setFieldText(int32_t field, const zString& text) { record_.setFieldText(field, text); }
+  void setFieldNumber(int32_t field, double value) { record_.setFieldNumber(field, value); }
+  void setFieldNoData(int32_t field) { record_.setFieldNoData(field); }
+  // In the key column's type.
+  void setRecordKey(int64_t key);
+  void setRecordPhoto(const zString& name) { record_.setPhoto(name); }
+  void setRecordChanged(const zString& mark) { record_.setChanged(mark); }
+  void setRecordTemplate(double design) { record_.setTemplateNumber(design); }
   const std::vector<ColumnBinding>& bindings() const { return bindings_; }
   int64_t tableCount() const { return tableCount_; }
   int64_t selectionCount() const { return selectionCount_; }
@@ -126,8 +148,9 @@ class BadgeTable {
   // The width of the photo-file column.
   int32_t photoColumnWidth() const { return photoColumnWidth_; }
   void setPhotoColumnWidth(int32_t width) { photoColumnWidth_ = width; }
-  DriverLimits& limits() { return limits_; }
   const DriverLimits& limits() const { return limits_; }
+  // What a new database's driver allows, learned by its creation.
+  void setLimits(const DriverLimits& limits) { limits_ = limits; }
   // Columns the column check found in the table, and whether they differ
   // from the expected ones.
   int32_t columnsFound() const { return columnsFound_; }
@@ -172,6 +195,8 @@ class BadgeTable {
   int32_t columnsFound_ = 0;
   bool columnMismatch_ = false;
   std::function<void()> commandStatesChanged_;
+  int16_t modeBeforeImport_ = 0;
+  bool importBatch_ = false;
   // The key setKeyToTime made last; -1 before.
   int64_t madeKey_ = -1;
 };

@@ -5,7 +5,10 @@
 
 #include "database/BadgeDescriptor.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class BadgeTable;
 
@@ -28,9 +31,29 @@ class PhotoStore {
   void deletePhotoFiles(const zString& name);
   // Empties the photo folder and the folders of the other holders.
   void emptyFolders();
-  // Moves photo files shared by several records to a backup folder and
-  // writes a report beside the descriptor; runs only when it is due.
-  int checkIntegrity();
+  // What the integrity check did.
+  struct IntegrityResult {
+    enum class Outcome { kNotRun, kNoErrors, kFilesMoved, kSomeNotMoved };
+    Outcome outcome = Outcome::kNotRun;
+    // The report beside the descriptor, written when shared files were found.
+    std::string reportFile;
+  };
+  // The check's stages, for the window that shows them: the names made
+  // plain (with a percentage), the search for shared names (no percentage),
+  // the shared files moved (their count, then a percentage).
+  enum class IntegrityStage { kCheckingNames, kSearching, kMovingShared };
+  struct IntegrityProgress {
+    std::function<void(IntegrityStage stage, std::size_t sharedCount)> began;
+    std::function<void(int percent)> percent;
+    std::function<void()> ended;
+  };
+  // Whether the check is due on a table with records; one due on an empty
+  // table is marked done here.
+  bool integrityCheckWanted();
+  // Moves photo files shared by several records to a backup folder, clears
+  // the records' references and writes a report beside the descriptor;
+  // runs only when it is due.
+  IntegrityResult checkIntegrity(const IntegrityProgress& progress = {});
   // Creates the photo folder when it is missing; true when the setting changed.
   bool makePhotoFolder();
   // Removes the holders (other than key 0) that no named design shows,

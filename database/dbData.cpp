@@ -88,11 +88,6 @@ int32_t currentCentury() {
   return (local.tm_year + 1900) / 100 * 100;
 }
 
-bool isFolder(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec);
-}
-
 std::string defaultLayoutsRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/Marquellinor";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Marquellinor";
@@ -568,10 +563,11 @@ bool dbData::readDescriptor(const std::string& path) {
   }
   if (photos_.makePhotoFolder()) d.setResaveNeeded(1);
   // The connection answers the documented caps where a driver answers 0.
-  DriverLimits& limits = table_.limits();
+  DriverLimits limits = table_.limits();
   limits.maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
   limits.userFieldLimit = std::max<int32_t>(
       static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - d.specialColumnCount(), 0);
+  table_.setLimits(limits);
   d.resolveDesignPictures();
   if (d.predatesRandomId()) d.moveOldLayouts();  // later layouts carry the random id
   if (d.resaveNeeded()) d.save(path, true);
@@ -619,32 +615,6 @@ int32_t BadgeDescriptor::readUserData(const std::string& path) {
     return 0;
   }
   return answer;
-}
-
-bool PhotoStore::makePhotoFolder() {
-  Filename& photoFolder = descriptor_.photoFolder();
-  const std::string current = photoFolder.fullPath();
-  if (isFolder(current)) return false;
-  const fs::path descriptor(descriptor_.ownFile());
-  Filename place;
-  std::string base;
-  // Server databases (PostgreSQL) name a database, not a file: only an
-  // existing folder counts.
-  if (table_.connection().dataSourceFolder(descriptor_.location().dataSource, place) == 1) base = place.folder(false);
-  if (!isFolder(base)) {
-    base = descriptor.parent_path().string();
-    if (!isFolder(base)) return false;
-  }
-  const std::string candidate = (fs::path(base) / (descriptor.stem().string() + descriptor_.photoPathSuffix())).string() + "/";
-  bool changed = false;
-  if (!equalNoCase(candidate, current)) {
-    photoFolder = Filename();
-    photoFolder.setPath(candidate);
-    changed = true;
-  }
-  std::error_code ec;
-  fs::create_directories(candidate, ec);
-  return changed;
 }
 
 bool dbData::isBadgeDriver(const zString& name) {
@@ -776,34 +746,4 @@ void dbData::closeDesignWindows() {
     const zString* name = descriptor_.designName(static_cast<int32_t>(i));
     if (name && !name->empty() && designs[i]) notifications_.closeDesignWindow(static_cast<int32_t>(i), *designs[i]);
   }
-}
-
-int32_t PhotoStore::purgePhotoKeys() {
-  PhotoNamesList& photoNames = descriptor_.photoNames();
-  const auto& designs = descriptor_.designs();
-  std::vector<int32_t> unused;
-  for (int32_t key = photoNames.firstKey(); key != -1; key = photoNames.nextKey()) {
-    if (key == 0) continue;
-    bool used = false;
-    for (std::size_t i = 0; i < designs.size() && !used; ++i) {
-      const zString* name = descriptor_.designName(static_cast<int32_t>(i));
-      used = name && !name->empty() && designs[i] && designs[i]->usesPhotoKey(static_cast<uint32_t>(key));
-    }
-    if (!used) unused.push_back(key);
-  }
-  // Without a photo folder the sub-folder names would point into the
-  // working folder.
-  const std::string folder = descriptor_.photoFolder().fullPath();
-  for (const int32_t key : unused) {
-    photoNames.remove(key);
-    if (folder.empty() || key < 0) continue;
-    const fs::path sub = fs::path(folder) / std::to_string(key);
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(sub, ec))) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(sub, ec))
-      if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
-    fs::remove(sub, ec);
-  }
-  if (!unused.empty()) descriptor_.save({}, true);
-  return static_cast<int32_t>(unused.size());
 }

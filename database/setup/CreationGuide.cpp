@@ -90,7 +90,7 @@ bool CreationGuide::run(QWidget* parent, dbData& db, const AssignSurroundings& a
     settings.delimiter = import->delimiter;
     settings.skipFirstLine = import->skipFirstLine;
     if (db.table().connectTable() == 1) {
-      importRecords(db, settings, false);
+      importRecords(db.table(), db.descriptor(), settings, false);
       db.table().closeTable();
     }
   }
@@ -210,7 +210,7 @@ void CreationGuide::finishGuideCreation() {
   if (connection.connect(source, kErrorsReported) != 0) return;
   table.resetState();
   table.computeRecordSize();  // also the row size and literal limits
-  DriverLimits& limits = table.limits();
+  DriverLimits limits = table.limits();
   limits.maxColumnNameLength = connection.infoShort(SQL_MAX_COLUMN_NAME_LEN);
   if (limits.maxColumnNameLength <= 0)
     limits.maxColumnNameLength = static_cast<int32_t>(connection.identifierLimit(source));
@@ -218,6 +218,7 @@ void CreationGuide::finishGuideCreation() {
   limits.maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
   limits.userFieldLimit = std::max<int32_t>(
       static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - db_.descriptor().specialColumnCount(), 0);
+  table.setLimits(limits);
 }
 
 bool CreationGuide::defineFieldsAndDesigns() {

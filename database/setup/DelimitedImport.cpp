@@ -1,6 +1,8 @@
 #include "database/setup/DelimitedImport.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
+#include "database/PhotoStore.h"
 #include "database/setup/DelimitedReader.h"
 #include "foundation/DateEdit.h"
 #include "foundation/MessageDialog.h"
@@ -170,9 +172,9 @@ bool readNumber(std::string_view text, std::optional<double>& number) {
 // Turns the text columns of one line into the record buffer.
 class LineFiller {
  public:
-  explicit LineFiller(dbData& db) : db_(db) {
-    const int base = static_cast<int>(db.descriptor().options().century);
-    const bool seconds = db.descriptor().options().showSeconds != 0;
+  LineFiller(BadgeTable& table, BadgeDescriptor& descriptor) : table_(table), descriptor_(descriptor) {
+    const int base = static_cast<int>(descriptor.options().century);
+    const bool seconds = descriptor.options().showSeconds != 0;
     const int flags = DateTimeFormatter::kEmptyAllowed;
     date_ = std::make_unique<DateEdit>(base, flags);
     time_ = std::make_unique<TimeEdit>(seconds, flags);
@@ -181,19 +183,16 @@ class LineFiller {
 
   // False when the line must be rejected.
   bool fill(DelimitedReader& reader, const ImportFieldList& columns, int64_t key) {
-    dbRecord& record = db_.table().record();
-    db_.table().clearRecord();
-    if (db_.table().keyIsBigInteger())
-      record.setKeyInteger(key);
-    else
-      record.setKeyDouble(static_cast<double>(key));
-    record.setChanged("X");
-    const int32_t fieldCount = std::min(db_.descriptor().fields().count(), record.fieldCapacity());
+    BadgeTable& table = table_;
+    table.clearRecord();
+    table.setRecordKey(key);
+    table.setRecordChanged("X");
+    const int32_t fieldCount = std::min(descriptor_.fields().count(), table.record().fieldCapacity());
     // A counter takes its next number unless the line holds one there.
     fileNumbers_.assign(static_cast<std::size_t>(std::max(fieldCount, 0)), std::nullopt);
     for (int32_t i = 0; i < fieldCount; ++i) {
-      const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
-      if (f.type == FieldDefinition::kCounter) record.setFieldNumber(i, f.counterValue);
+      const FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(i)];
+      if (f.type == FieldDefinition::kCounter) table.setFieldNumber(i, f.counterValue);
     }
     bool keep = true;
     int32_t next = 0;
@@ -202,13 +201,13 @@ class LineFiller {
       const ImportField& entry = columns.entry(column);
       switch (entry.role) {
         case ImportField::kPhotoFile:
-          record.setPhoto(db_.descriptor().options().longPhotoNames || value.empty() ? value : PhotoStore::photoBaseName(value));
+          table.setRecordPhoto(descriptor_.options().longPhotoNames || value.empty() ? value : PhotoStore::photoBaseName(value));
           continue;
         case ImportField::kTemplateNumber:
-          record.setTemplateNumber(std::atoi(value.c_str()));
+          table.setRecordTemplate(std::atoi(value.c_str()));
           continue;
         case ImportField::kChangedFlag:
-          record.setChanged(value.empty() ? "" : "X");
+          table.setRecordChanged(value.empty() ? "" : "X");
           continue;
         default:
           break;
@@ -226,7 +225,7 @@ class LineFiller {
   // when the database has no counter.
   bool advanceCounters() {
     bool any = false;
-    auto& fields = db_.descriptor().fields().fields;
+    auto& fields = descriptor_.fields().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       FieldDefinition& f = fields[i];
       if (f.type != FieldDefinition::kCounter) continue;
@@ -240,8 +239,8 @@ class LineFiller {
 
  private:
   bool fillField(int32_t i, std::string& value, const ImportField& entry) {
-    dbRecord& record = db_.table().record();
-    const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
+    BadgeTable& table = table_;
+    const FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(i)];
     if (f.type == FieldDefinition::kCounter) {
       // The file's own badge number is kept; an empty value takes the next.
       const std::string_view text = trimmed(value);
@@ -249,7 +248,7 @@ class LineFiller {
       uint32_t number = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
       if (error != std::errc() || end != text.data() + text.size()) return false;
-      record.setFieldNumber(i, number);
+      table.setFieldNumber(i, number);
       fileNumbers_[static_cast<std::size_t>(i)] = number;
       return true;
     }
@@ -257,9 +256,9 @@ class LineFiller {
       std::optional<double> number;
       if (!readNumber(value, number)) return false;
       if (number)
-        record.setFieldNumber(i, *number);
+        table.setFieldNumber(i, *number);
       else
-        record.setFieldNoData(i);
+        table.setFieldNoData(i);
       return true;
     }
     switch (f.kind) {
@@ -267,20 +266,20 @@ class LineFiller {
         std::optional<zString> stored = storedDate(value);
         if (!stored) return false;
         if (f.sqlType == SQL_TIMESTAMP && !stored->empty()) *stored += " 00:00:00";
-        record.setFieldText(i, *stored);
+        table.setFieldText(i, *stored);
         return true;
       }
       case FieldDefinition::kTime: {
         std::optional<zString> stored = storedTime(value);
         if (!stored) return false;
         if (f.sqlType == SQL_TIMESTAMP && !stored->empty()) *stored = "1899-12-30 " + *stored;
-        record.setFieldText(i, *stored);
+        table.setFieldText(i, *stored);
         return true;
       }
       case FieldDefinition::kTimestamp: {
         const std::optional<zString> stored = storedTimestamp(value);
         if (!stored) return false;
-        record.setFieldText(i, *stored);
+        table.setFieldText(i, *stored);
         return true;
       }
       default:
@@ -292,7 +291,7 @@ class LineFiller {
       value.resize(width);
       if (entry.rejectIfLonger) keep = false;
     }
-    record.setFieldText(i, value);
+    table.setFieldText(i, value);
     return keep;
   }
 
@@ -335,7 +334,8 @@ class LineFiller {
     return stored;
   }
 
-  dbData& db_;
+  BadgeTable& table_;
+  BadgeDescriptor& descriptor_;
   std::unique_ptr<DateTimeFormatter> date_, time_, timestamp_;
   std::vector<std::optional<uint32_t>> fileNumbers_;
 };
@@ -348,17 +348,18 @@ std::string rejectFileName(const std::string& textFile) {
   return path.replace_extension(".err").string();
 }
 
-int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfterwards, ImportReport* reportOut) {
+int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSettings& settings,
+                  bool selectAllAfterwards, ImportReport* reportOut) {
   if (settings.file.empty()) {
     if (reportOut) *reportOut = ImportReport{};
     return 0;
   }
   DelimitedReader reader(settings.file, settings.delimiter);
-  return importRecords(db, settings, reader, selectAllAfterwards, reportOut);
+  return importRecords(table, descriptor, settings, reader, selectAllAfterwards, reportOut);
 }
 
-int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& reader, bool selectAllAfterwards,
-                  ImportReport* reportOut) {
+int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSettings& settings,
+                  DelimitedReader& reader, bool selectAllAfterwards, ImportReport* reportOut) {
   ImportReport report;
   const auto finish = [&](int answer) {
     if (reportOut) *reportOut = report;
@@ -366,9 +367,9 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
   };
   const auto select = [&] {
     if (selectAllAfterwards)
-      db.table().selectAll();
+      table.selectAll();
     else
-      db.table().selectNone();
+      table.selectNone();
   };
   if (reader.inError()) {
     report.fileUnreadable = true;
@@ -388,12 +389,10 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
     --lines;
   }
 
-  const int16_t previousMode = db.table().connection().setErrorMode(kErrorsSilent);
-  // One transaction for the whole file: a commit per line would cost the
-  // disk a flush per record.
-  const bool batch = db.table().connection().beginBatch();
+  // One transaction for the whole file.
+  table.beginImport();
   RejectFile rejects(rejectFileName(settings.file));
-  LineFiller filler(db);
+  LineFiller filler(table, descriptor);
   bool counterUsed = false;
   int64_t key = kFirstKey;
   int shownPercent = -1;
@@ -402,7 +401,7 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
     const bool filled = reader.lineFault() == DelimitedReader::LineFault::kNone &&
                         filler.fill(reader, settings.fields, key);
     ++key;
-    if (filled && db.table().insertRecord(false)) {
+    if (filled && table.insertRecord(false)) {
       ++report.imported;
       if (filler.advanceCounters()) counterUsed = true;
     } else {
@@ -414,17 +413,16 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
       if (percent != shownPercent) progress->setPercent(shownPercent = percent);
     }
   }
-  db.table().connection().setErrorMode(previousMode);
   // A commit that fails has lost every record of the run; the connection
   // has shown the driver's reason.
-  if (batch && !db.table().connection().endBatch()) {
+  if (!table.endImport()) {
     report.imported = 0;
     counterUsed = false;
   }
   select();
   progress.reset();
   // The counters' next numbers must outlive the run.
-  if (counterUsed) db.descriptor().save({}, true);
+  if (counterUsed) descriptor.save({}, true);
 
   const bool rejectsKept = rejects.close();
   report.rejected = rejects.count();

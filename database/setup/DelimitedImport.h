@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
 class DelimitedReader;
 
 // What one import did, for the caller that wants more than the answer.
@@ -24,14 +25,16 @@ struct ImportReport {
 // appended when the text file's own extension is ".err".
 std::string rejectFileName(const std::string& textFile);
 
-// Imports `settings.file` into the bound table of `db` with a progress box
+// Imports `settings.file` into the bound `table` with a progress box
 // for more than 10 lines, then selects all records (none with
 // `selectAllAfterwards` false). Nothing happens for an empty file name.
 // Answers 1 when the file holds only the title line to skip, else 0.
-int importRecords(dbData& db, const ImportSettings& settings, bool selectAllAfterwards = true,
+// Counters of `descriptor` go on past the numbers given, and it is saved
+// when one did.
+int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSettings& settings, bool selectAllAfterwards = true,
                   ImportReport* report = nullptr);
 // The same over a reader the caller opened (a pipe or a stream of its own);
 // `settings.file` still names the text file in messages and places the
 // reject file.
-int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& reader, bool selectAllAfterwards = true,
-                  ImportReport* report = nullptr);
+int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSettings& settings,
+                  DelimitedReader& reader, bool selectAllAfterwards = true, ImportReport* report = nullptr);

@@ -29,13 +29,14 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
                 kStyleError);
     return false;
   }
-  DriverLimits& limits = database.table().limits();
+  DriverLimits limits = database.table().limits();
   limits.maxColumnNameLength = connection.infoShort(SQL_MAX_COLUMN_NAME_LEN);
   limits.userFieldLimit = std::max<int32_t>(
       static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - descriptor.specialColumnCount(), 0);
   limits.maxRowSize = static_cast<int32_t>(connection.driverLimit(SQL_MAX_ROW_SIZE));
   limits.maxOrderByColumns = static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_ORDER_BY));
   limits.maxLiteralLength = static_cast<int32_t>(connection.driverLimit(SQL_MAX_CHAR_LITERAL_LEN));
+  database.table().setLimits(limits);
 
   descriptor.clearDesigns();
   wizard.fillDatabase(database);

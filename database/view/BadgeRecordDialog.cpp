@@ -850,7 +850,7 @@ int32_t BadgeRecordDialog::chosenDesign() const {
 }
 
 void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
-  dbRecord& record = db_.table().record();
+  dbRecord record = db_.table().record();
   for (const Row& r : rows_) {
     const FieldDefinition& f = fieldOf(r);
     const int32_t i = r.field;
@@ -885,11 +885,12 @@ void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
   }
   record.setTemplateNumber(chosenDesign());
   record.setChanged(fw::isChecked(this, kChangedBox) ? "X" : "");
+  db_.table().setRecord(record);
 }
 
 bool BadgeRecordDialog::insertRecord() {
   tickChangedWhenNeeded();
-  const std::vector<char> before(db_.table().record().data(), db_.table().record().data() + db_.table().record().size());
+  const dbRecord before = db_.table().record();
   // Counter values as stored, held until they have moved on, so that no
   // other workstation gives the same ones.
   DescriptorCounters counters(db_.descriptor());
@@ -898,11 +899,11 @@ bool BadgeRecordDialog::insertRecord() {
     return false;
   }
   db_.table().setKeyToTime();
-  db_.table().record().setPhoto({});
+  db_.table().setRecordPhoto({});
   fillRecordBuffer(true);
   if (recordReady) recordReady();
   if (!db_.table().insertRecord(true)) {
-    std::memcpy(db_.table().record().data(), before.data(), before.size());
+    db_.table().setRecord(before);
     return false;
   }
   // Counters move on only for a record that was stored.
@@ -914,11 +915,11 @@ bool BadgeRecordDialog::insertRecord() {
 
 bool BadgeRecordDialog::updateRecord() {
   tickChangedWhenNeeded();
-  const std::vector<char> before(db_.table().record().data(), db_.table().record().data() + db_.table().record().size());
+  const dbRecord before = db_.table().record();
   fillRecordBuffer(false);
   if (recordReady) recordReady();
   if (!db_.table().updateRecord()) {
-    std::memcpy(db_.table().record().data(), before.data(), before.size());
+    db_.table().setRecord(before);
     return false;
   }
   if (recordStored) recordStored();

@@ -1,6 +1,7 @@
 #include "database/view/ExpiryWarning.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/dbRecord.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "foundation/TextFill.h"
@@ -61,14 +62,14 @@ bool fieldMoment(int32_t kind, const char* text, std::time_t& moment, int& messa
 
 }  // namespace
 
-void warnExpiredDates(const dbData& database) {
+void warnExpiredDates(const BadgeDescriptor& descriptor, const dbRecord& record) {
   ResourceStringCache::Scope strings;
   const std::time_t now = std::time(nullptr);
-  const auto& fields = database.descriptor().fields().fields;
+  const auto& fields = descriptor.fields().fields;
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldDefinition& field = fields[i];
     if (!field.alarm) continue;
-    const char* text = database.table().record().fieldText(static_cast<int32_t>(i));
+    const char* text = record.fieldText(static_cast<int32_t>(i));
     if (!text || !*text) continue;
     std::time_t moment = 0;
     int messageId = 0;

@@ -2,7 +2,8 @@
 // each alarmed date, time or timestamp field whose moment has passed.
 #pragma once
 
-class dbData;
+class BadgeDescriptor;
+class dbRecord;
 
-// One warning box per such field of the current record, in field order.
-void warnExpiredDates(const dbData& database);
+// One warning box per such field of `record`, in field order.
+void warnExpiredDates(const BadgeDescriptor& descriptor, const dbRecord& record);

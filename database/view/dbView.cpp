@@ -123,7 +123,7 @@ void dbView::refresh() {
   pane_->reloadBadge();
   pane_->show();  // a new pane
   showSize();
-  warnExpiredDates(database_);
+  warnExpiredDates(database_.descriptor(), database_.table().record());
 }
 
 void dbView::showSize() {

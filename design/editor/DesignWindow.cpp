@@ -478,7 +478,7 @@ int DesignWindow::saveNewDatabaseDesign() {
 
 void DesignWindow::assignDesignToCurrentBadge(dbData& database, int32_t design) {
   host_.snapshotBadge();
-  database.table().record().setTemplateNumber(design);
+  database.table().setRecordTemplate(design);
   database.descriptor().setCurrentTemplateNumber(design);
   database.table().updateRecord();
   host_.logChangeBadge();

@@ -23,15 +23,14 @@ TEST(ActivityLogRecord, BadgeDetailsFromTheRecordBuffer) {
   f[2].displayOrder = 2;
   db.descriptor().setDesign(1, Card());
   db.descriptor().setDesignName("Staff", 1);
-  db.table().record().reserveFields(3);
   db.table().clearRecord();
-  db.table().record().setKeyDouble(1234);
-  db.table().record().setPhoto("ABCDEFGH.PCX");
-  db.table().record().setChanged("X");
-  db.table().record().setTemplateNumber(1);
+  db.table().setRecordKey(1234);
+  db.table().setRecordPhoto("ABCDEFGH.PCX");
+  db.table().setRecordChanged("X");
+  db.table().setRecordTemplate(1);
   db.descriptor().setCurrentTemplateNumber(1);
-  db.table().record().setFieldNumber(0, 12.5);
-  db.table().record().setFieldText(1, "Ann \"Annie\" Lee");
+  db.table().setFieldNumber(0, 12.5);
+  db.table().setFieldText(1, "Ann \"Annie\" Lee");
   db.table().setLastWhere("Dept = 'A'");
 
   DbDataLogSource source(db);

@@ -3,6 +3,7 @@
 // refreshed and the activity log written only for what was stored.
 #include "app/ActivityLog.h"
 #include "app/MainFrame.h"
+#include "app/PhotoCommands.h"
 #include "app/ProgramWiring.h"
 #include "app/RecordEntryCommands.h"
 #include "database/view/BadgeRecordDialog.h"
@@ -179,6 +180,71 @@ TEST_F(RecordEntryCommandsTest, ARevisionMeetingAnotherWorkstationsChangeOverwri
   EXPECT_GT(refreshed, refreshedBefore);
   EXPECT_EQ(badgeLines().size(), 1u);
   EXPECT_EQ(responder.unanswered(), 0);
+}
+
+// Delete Badge asks before the table deletes, and says what another
+// workstation did to the badge since it was shown.
+TEST_F(RecordEntryCommandsTest, DeleteBadgeAsksFirstAndTellsWhatHappenedElsewhere) {
+  const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };
+  ASSERT_EQ(runSql(source(), "INSERT INTO " + q(kTable) + " (" + q("Datakey") + "," + q("LastName") +
+                                 ") VALUES (1,'Ann'),(2,'Bo'),(3,'Cy')"),
+            "");
+  BadgeTable& table = frame->database().table();
+  ASSERT_EQ(table.selectAll(), 1);
+  const auto keyIs = [&] { return q("Datakey") + " = " + std::to_string(table.recordKey()); };
+
+  responder.press(IDNO);
+  frame->dispatchCommand(ids::cmd::kDeleteBadge);
+  ASSERT_EQ(responder.messages().size(), 1u);
+  const fw::AskedItem asked = responder.messages()[0];
+  EXPECT_EQ(asked.header, "WARNING:");
+  EXPECT_EQ(asked.message, "Are you sure you want to delete this badge?");
+  EXPECT_EQ(asked.helpId, 10049);
+  EXPECT_EQ(asked.style, 36);
+  EXPECT_EQ(rows("1 = 1"), 3);
+
+  // Changed elsewhere: Yes on the second question shows it as stored.
+  ASSERT_EQ(runSql(source(), "UPDATE " + q(kTable) + " SET " + q("LastName") + " = 'Theirs' WHERE " + keyIs()), "");
+  responder.press(IDYES).press(IDYES);
+  frame->dispatchCommand(ids::cmd::kDeleteBadge);
+  ASSERT_EQ(responder.messages().size(), 3u);
+  EXPECT_EQ(responder.messages()[2].message, fw::loadString(ids::str::kAskReloadChanged));
+  EXPECT_EQ(responder.messages()[2].style, 36);
+  EXPECT_EQ(rows("1 = 1"), 3);
+  EXPECT_STREQ(table.record().fieldText(1), "Theirs");
+
+  // Deleted elsewhere: said, and the selection shown as it now is.
+  ASSERT_EQ(runSql(source(), "DELETE FROM " + q(kTable) + " WHERE " + keyIs()), "");
+  responder.press(IDYES).press(IDOK);
+  frame->dispatchCommand(ids::cmd::kDeleteBadge);
+  ASSERT_EQ(responder.messages().size(), 5u);
+  EXPECT_EQ(responder.messages()[4].header, fw::loadString(ids::str::kErrorHeader));
+  EXPECT_EQ(responder.messages()[4].message, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(responder.messages()[4].style, 32);
+  EXPECT_EQ(table.selectionCount(), 2);
+
+  responder.press(IDYES);
+  frame->dispatchCommand(ids::cmd::kDeleteBadge);
+  EXPECT_EQ(rows("1 = 1"), 1);
+  EXPECT_EQ(table.selectionCount(), 1);
+}
+
+// A photo captured for a badge another workstation deleted meanwhile: the
+// user is told why it was not kept.
+TEST_F(RecordEntryCommandsTest, APhotoForABadgeDeletedElsewhereIsReported) {
+  const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };
+  ASSERT_EQ(runSql(source(), "INSERT INTO " + q(kTable) + " (" + q("Datakey") + ") VALUES (1)"), "");
+  ASSERT_EQ(frame->database().table().selectAll(), 1);
+  ASSERT_EQ(runSql(source(), "DELETE FROM " + q(kTable)), "");
+  PhotoCapture capture;
+  capture.target.setPath(dir.file("Staff.~~~/NEW1.JPG"));
+  capture.newNameMade = true;
+  responder.press(IDOK);
+  storePhotoName(frame->database(), capture);
+  ASSERT_EQ(responder.messages().size(), 1u);
+  EXPECT_EQ(responder.messages()[0].header, fw::loadString(ids::str::kErrorHeader));
+  EXPECT_EQ(responder.messages()[0].message, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(responder.messages()[0].style, 32);
 }
 
 }  // namespace

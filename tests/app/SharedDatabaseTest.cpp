@@ -82,9 +82,9 @@ class SharedDatabase : public ::testing::TestWithParam<TestDriver> {
     ASSERT_EQ(db.table().connectTable(), 1);
     for (int k = 1; k <= 20; ++k) {
       db.table().clearRecord();
-      db.table().record().setKeyDouble(k);
-      db.table().record().setFieldText(kFirst, "Seed");
-      db.table().record().setFieldText(kLast, "S" + std::to_string(k));
+      db.table().setRecordKey(k);
+      db.table().setFieldText(kFirst, "Seed");
+      db.table().setFieldText(kLast, "S" + std::to_string(k));
       ASSERT_EQ(db.table().insertRecord(false), 1);
     }
     ASSERT_TRUE(db.descriptor().save());

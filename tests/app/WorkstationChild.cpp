@@ -92,7 +92,7 @@ class Workstation {
     const std::string seen = table.record().fieldText(kLast);
     const std::string written = "W" + std::to_string(number_) + "-" + std::to_string(++made_);
     const std::string saved = key();
-    table.record().setFieldText(kLast, written);
+    table.setFieldText(kLast, written);
     const int stored = table.updateRecord();
     write("save\t" + saved + "\t" + seen + "\t" + written + "\t" + std::to_string(stored));
     if (!stored) showAgain();
@@ -103,7 +103,7 @@ class Workstation {
     BadgeTable& table = db_.table();
     const std::string seen = table.record().fieldText(kLast);
     const std::string removed = key();
-    const int deleted = table.deleteRecord(false);
+    const int deleted = table.deleteRecord() == dbConnection::RowWrite::kWritten ? 1 : 0;
     write("delete\t" + removed + "\t" + seen + "\t" + std::to_string(deleted));
   }
 

@@ -35,7 +35,7 @@ class RecordIdentity : public RecordFixture {
   static int64_t enterNewBadge(dbData& into, const std::string& firstName, bool selectNew) {
     into.table().clearRecord();
     into.table().setKeyToTime();
-    into.table().record().setFieldText(0, firstName);
+    into.table().setFieldText(0, firstName);
     return into.table().insertRecord(selectNew) == 1 ? into.table().recordKey() : -1;
   }
   // Keys come from the clock in seconds: a scenario that must fit in one
@@ -103,13 +103,11 @@ TEST_P(RecordIdentity, ADeletedBadgesKeyIsNeverGivenAgainAndItsWritesTouchNoOthe
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
 
   ui.clear();
-  db.table().record().setFieldText(1, "Lee");
+  db.table().setFieldText(1, "Lee");
   EXPECT_EQ(db.table().updateRecord(), 0);
   EXPECT_EQ(db.table().connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored()) << "told as deleted, not as changed";
-  EXPECT_EQ(db.table().deleteRecord(false), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 0);
 
@@ -143,7 +141,7 @@ TEST_P(RecordIdentity, ANewBadgeWhoseKeyWasTakenTakesTheNextOne) {
   // An older program on another workstation stores its badge under that key.
   inOtherProcess(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("First Name") +
                                ") VALUES (" + std::to_string(made) + ",'Bo')");
-  db.table().record().setFieldText(0, "New");
+  db.table().setFieldText(0, "New");
   ui.clear();
   ASSERT_EQ(db.table().insertRecord(true), 1);
   EXPECT_EQ(ui.asked().size(), 0u);
@@ -201,11 +199,11 @@ TEST_P(RecordIdentity, ABadgeNobodyElseTouchedAlwaysSaves) {
     const std::string one = keyIs(key);
     ASSERT_EQ(db.table().select(&one), 1);
     if (!std::isnan(c.salary)) {
-      db.table().record().setFieldNumber(2, c.salary);
+      db.table().setFieldNumber(2, c.salary);
       ASSERT_EQ(db.table().updateRecord(), 1);
     }
     for (const char* last : {"Lee", "Loo"}) {
-      db.table().record().setFieldText(1, last);
+      db.table().setFieldText(1, last);
       EXPECT_EQ(db.table().updateRecord(), 1) << last;
       EXPECT_EQ(rows(one + " AND " + quoted("LastName") + " = '" + last + "'"), 1);
     }
@@ -213,18 +211,16 @@ TEST_P(RecordIdentity, ABadgeNobodyElseTouchedAlwaysSaves) {
 }
 
 // A photo captured for a badge another workstation deleted meanwhile is not
-// reported as stored: the user is told, and its file does not stay behind.
+// reported as stored: the caller learns why, and its file does not stay behind.
 TEST_P(RecordIdentity, APhotoForABadgeDeletedElsewhereIsNotKept) {
   addRow(1, "Ann");
   ASSERT_EQ(db.table().selectAll(), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + keyIs(1));
   const fs::path photo = fs::path(dir.file("Staff.~~~")) / "NEW1.JPG";
   std::ofstream(photo) << "x";
-  db.table().record().setPhoto("NEW1.JPG");
+  db.table().setRecordPhoto("NEW1.JPG");
   ui.clear();
-  EXPECT_EQ(db.table().updatePhotoFile(), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kGone);
   EXPECT_FALSE(fs::exists(photo));
   EXPECT_EQ(db.table().setChangedFlag(false), 0) << "a flag written to no row says so too";
 }
@@ -238,14 +234,12 @@ TEST_P(RecordIdentity, DeleteOfABadgeChangedElsewhereOffersItAsStored) {
   ASSERT_EQ(db.table().gotoRecord(2), 1);
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " + keyIs(2));
   ui.clear();
-  ui.answer({IDYES});
-  EXPECT_EQ(db.table().deleteRecord(false), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kAskReloadChanged));
+  EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kChangedElsewhere);
+  db.table().readCurrentAgain();
   EXPECT_EQ(rows("1 = 1"), 2);
   EXPECT_EQ(db.table().recordKey(), 2);
   EXPECT_STREQ(db.table().record().fieldText(1), "Theirs");
-  ASSERT_EQ(db.table().deleteRecord(false), 1) << "once shown as stored";
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten) << "once shown as stored";
   EXPECT_EQ(rows("1 = 1"), 1);
 }
 

@@ -49,10 +49,10 @@ TEST_P(Records, FetchesNullsTrimmedTextAndExactDates) {
 TEST_P(Records, StatementsStoreNullOnlyWhereTheRulesSay) {
   createAndBind();
   db.table().clearRecord();
-  db.table().record().setKeyDouble(10);
-  db.table().record().setFieldText(0, "Bo");
-  db.table().record().setFieldText(4, "");  // empty date
-  db.table().record().setFieldText(7, "");  // empty logical
+  db.table().setRecordKey(10);
+  db.table().setFieldText(0, "Bo");
+  db.table().setFieldText(4, "");  // empty date
+  db.table().setFieldText(7, "");  // empty logical
   // Salary stays "NO DATA".
   ASSERT_EQ(db.table().insertRecord(true), 1);
   EXPECT_EQ(db.table().selectionCount(), 1);
@@ -62,15 +62,15 @@ TEST_P(Records, StatementsStoreNullOnlyWhereTheRulesSay) {
   EXPECT_EQ(rows(active + " = ''"), 1) << "an insert stores an empty logical as an empty text";
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);
 
-  db.table().record().setFieldText(4, "2001-02-03");
-  db.table().record().setFieldNumber(2, 3.25);
+  db.table().setFieldText(4, "2001-02-03");
+  db.table().setFieldNumber(2, 3.25);
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(hired + " = {d '2001-02-03'}"), 1);
   EXPECT_EQ(rows(salary + " = 3.25"), 1);
   EXPECT_STREQ(db.table().record().fieldText(4), "2001-02-03");
 
-  db.table().record().setFieldText(4, "");
-  db.table().record().setFieldNoData(2);
+  db.table().setFieldText(4, "");
+  db.table().setFieldNoData(2);
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(hired + " IS NULL"), 1);
   EXPECT_EQ(rows(salary + " IS NULL"), 1);
@@ -193,10 +193,10 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), later);
   EXPECT_STREQ(db.table().record().fieldText(0), "Later");
-  db.table().record().setFieldText(1, "Moved");
+  db.table().setFieldText(1, "Moved");
   ASSERT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Moved' AND " + quoted("Datakey") + " = " + std::to_string(later)), 1);
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(rows(quoted("Datakey") + " = " + std::to_string(later)), 0);
 
   // A BIGINT key column binds as a 64-bit integer and stays exact.
@@ -211,8 +211,8 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   ASSERT_TRUE(db.table().keyIsBigInteger());
   const int64_t big = 9007199254740993;
   db.table().clearRecord();
-  db.table().record().setKeyInteger(big);
-  db.table().record().setFieldText(0, "Big");
+  db.table().setRecordKey(big);
+  db.table().setFieldText(0, "Big");
   ASSERT_EQ(db.table().insertRecord(true), 1);
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), big);
@@ -245,17 +245,8 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   ASSERT_EQ(db.table().lastRecord(), 1);
   ASSERT_EQ(db.table().recordKey(), 5);
 
-  ui.answer({7});  // No
-  EXPECT_EQ(db.table().deleteRecord(true), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].header, "WARNING:");
-  EXPECT_EQ(ui.asked()[0].secondText, "Are you sure you want to delete this badge?");
-  EXPECT_EQ(ui.asked()[0].helpId, 10049);
-  EXPECT_EQ(ui.asked()[0].style, 36);
-  EXPECT_EQ(rows("1 = 1"), 5);
-
-  ui.answer({6});  // Yes
-  ASSERT_EQ(db.table().deleteRecord(true), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
+  EXPECT_TRUE(ui.asked().empty()) << "the command asks first, not the table";
   EXPECT_EQ(db.table().currentRecord(), 4);
   EXPECT_EQ(db.table().recordKey(), 4);
   EXPECT_EQ(db.table().selectionCount(), 4);
@@ -266,7 +257,7 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
 
   // Deleting from the middle keeps the number.
   ASSERT_EQ(db.table().gotoRecord(2), 1);
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(db.table().currentRecord(), 2);
   EXPECT_EQ(db.table().recordKey(), 3);
 
@@ -275,7 +266,7 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   ASSERT_EQ(db.table().select(&one), 1);
   int states = 0;
   db.table().setCommandStatesChanged([&] { ++states; });
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(db.table().currentRecord(), 0);
   EXPECT_EQ(db.table().selectionCount(), 0);
   EXPECT_EQ(db.table().recordKey(), 0);
@@ -299,8 +290,8 @@ TEST_P(Records, ChangedFlagAndPhotoFile) {
   createAndBind();
   addRow(1, "Ann");
   ASSERT_EQ(db.table().selectAll(), 1);
-  db.table().record().setPhoto("ABCDEFGH.JPG");
-  ASSERT_EQ(db.table().updatePhotoFile(), 1);
+  db.table().setRecordPhoto("ABCDEFGH.JPG");
+  ASSERT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kWritten);
   EXPECT_EQ(rows(quoted("PhotoFile") + " = 'ABCDEFGH.JPG' AND " + quoted("Changed") + " = 'X'"), 1);
   ASSERT_EQ(db.table().setChangedFlag(false), 1);
   EXPECT_EQ(rows(quoted("Changed") + " = ''"), 1);
@@ -330,7 +321,7 @@ TEST_P(Records, SecondWorkstation) {
 
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
-  db.table().record().setFieldText(1, "Gone");
+  db.table().setFieldText(1, "Gone");
   EXPECT_EQ(db.table().updateRecord(), 0) << "an update that meets no row stores nothing";
   EXPECT_EQ(db.table().connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored());
@@ -341,14 +332,12 @@ TEST_P(Records, SecondWorkstation) {
   EXPECT_EQ(db.table().currentRecord(), 2);
   EXPECT_EQ(db.table().recordKey(), 2);
 
-  // Deleting it: said, nothing else deleted, the selection as it now is.
+  // Deleting it: answered as gone, nothing else deleted, the selection as it now is.
   ASSERT_EQ(db.table().gotoRecord(1), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 1");
   db.table().connection().notifications.message = showOdbcFailure;
   ui.clear();
-  EXPECT_EQ(db.table().deleteRecord(false), 0);
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(ids::str::kBadgeDeletedElsewhere));
+  EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows("1 = 1"), 1);
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), 2);
@@ -366,8 +355,8 @@ TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
   ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
-  db.table().record().setPhoto("NEW.JPG");
-  ASSERT_EQ(db.table().updatePhotoFile(), 1);
+  db.table().setRecordPhoto("NEW.JPG");
+  ASSERT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kWritten);
   ASSERT_EQ(db.table().nextRecord(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
   EXPECT_STREQ(db.table().record().photo(), "NEW.JPG");
@@ -412,9 +401,9 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
 
   for (int key : {1, 2}) {
     db.table().clearRecord();
-    db.table().record().setKeyDouble(key);
-    db.table().record().setPhoto("P" + std::to_string(key));
-    db.table().record().setFieldText(0, key == 1 ? "Ann" : "Bo");
+    db.table().setRecordKey(key);
+    db.table().setRecordPhoto("P" + std::to_string(key));
+    db.table().setFieldText(0, key == 1 ? "Ann" : "Bo");
     ASSERT_EQ(db.table().insertRecord(false), 1);
   }
   const std::string photo2 = quoted("QM_photoFile") + " = 'P2'";
@@ -424,8 +413,8 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   EXPECT_STREQ(db.table().record().fieldText(0), "Bo");
   EXPECT_STREQ(db.table().record().photo(), "P2");
 
-  db.table().record().setFieldText(1, "Lee");
-  db.table().record().setTemplateNumber(3);
+  db.table().setFieldText(1, "Lee");
+  db.table().setRecordTemplate(3);
   ASSERT_EQ(db.table().updateRecord(), 1);
   ASSERT_EQ(db.table().setChangedFlag(true), 1);
   dbConnection raw;
@@ -434,7 +423,7 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &changed), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Lee'"), 1);
 
-  ASSERT_EQ(db.table().deleteRecord(false), 1);
+  ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten);
   const std::string all;
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
   EXPECT_EQ(rows("1 = 1"), 1);

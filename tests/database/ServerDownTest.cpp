@@ -37,7 +37,7 @@ TEST_P(ServerDown, EachCommandSaysOnceThatTheServerCannotBeReachedAndLosesNothin
   ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_EQ(DatabaseTestEnvironment::instance().haltServer(), "");
   nextCommand();
-  db.table().record().setFieldText(1, "Typed");
+  db.table().setFieldText(1, "Typed");
   EXPECT_EQ(db.table().updateRecord(), 0);
   expectOnePlainMessage();
   EXPECT_STREQ(db.table().record().fieldText(1), "Typed") << "what was typed stays";
@@ -53,7 +53,7 @@ TEST_P(ServerDown, EachCommandSaysOnceThatTheServerCannotBeReachedAndLosesNothin
   ASSERT_EQ(DatabaseTestEnvironment::instance().resumeServer(), "");
   nextCommand();
   ASSERT_EQ(db.table().gotoRecord(1), 1);
-  db.table().record().setFieldText(1, "Typed");
+  db.table().setFieldText(1, "Typed");
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(quoted("Datakey") + " = 1 AND " + quoted("LastName") + " = 'Typed'"), 1);
   EXPECT_EQ(ui.asked().size(), 0u);

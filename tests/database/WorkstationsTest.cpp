@@ -99,7 +99,7 @@ TEST_P(Workstations, AWriteThatMeetsALockWaitsBrieflyAndSaysWhy) {
                                  keyIs(2));
   ASSERT_TRUE(other.held());
   ui.clear();
-  db.table().record().setFieldText(1, "Mine");
+  db.table().setFieldText(1, "Mine");
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(db.table().updateRecord(), 0);
   const auto waited = std::chrono::steady_clock::now() - started;
@@ -113,7 +113,7 @@ TEST_P(Workstations, AWriteThatMeetsALockWaitsBrieflyAndSaysWhy) {
   ASSERT_EQ(db.table().nextRecord(), 1);
   EXPECT_EQ(db.table().recordKey(), 3);
   ASSERT_EQ(db.table().previousRecord(), 1);
-  db.table().record().setFieldText(1, "Mine");
+  db.table().setFieldText(1, "Mine");
   other.release();
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(keyIs(2) + " AND " + quoted("LastName") + " = 'Mine'"), 1);
@@ -171,14 +171,14 @@ TEST_P(Workstations, ARevisionNeverOverwritesAnotherWorkstationsChange) {
   for (int n : {1, 2}) {
     SCOPED_TRACE(n);
     ASSERT_EQ(db.table().gotoRecord(n), 1);
-    db.table().record().setFieldText(0, "Mine");
+    db.table().setFieldText(0, "Mine");
     EXPECT_EQ(db.table().updateRecord(), 1) << "nothing changed since the read";
     EXPECT_EQ(rows(keyIs(n) + " AND " + quoted("First Name") + " = 'Mine'"), 1);
   }
 
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " + keyIs(3));
-  db.table().record().setFieldText(0, "Mine");
+  db.table().setFieldText(0, "Mine");
   EXPECT_EQ(db.table().updateRecord(), 0);
   EXPECT_EQ(db.table().connection().rowsChanged(), 0);
   EXPECT_TRUE(db.table().recordStillStored()) << "changed, not deleted";
@@ -187,9 +187,9 @@ TEST_P(Workstations, ARevisionNeverOverwritesAnotherWorkstationsChange) {
 
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   EXPECT_STREQ(db.table().record().fieldText(1), "Theirs");
-  db.table().record().setPhoto("P.JPG");
-  ASSERT_EQ(db.table().updatePhotoFile(), 1);
-  db.table().record().setFieldText(0, "Mine");
+  db.table().setRecordPhoto("P.JPG");
+  ASSERT_EQ(db.table().updatePhotoFile(), dbConnection::RowWrite::kWritten);
+  db.table().setFieldText(0, "Mine");
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(keyIs(3) + " AND " + quoted("First Name") + " = 'Mine' AND " + quoted("LastName") + " = 'Theirs'"),
             1);
@@ -268,7 +268,7 @@ TEST_P(Workstations, SelectAllWorksAgainAfterTheServerCameBack) {
   EXPECT_EQ(walkFirstNames(), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
   EXPECT_EQ(ui.asked().size(), 0u);
   ASSERT_EQ(db.table().gotoRecord(1), 1);
-  db.table().record().setFieldText(1, "Again");
+  db.table().setFieldText(1, "Again");
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(rows(quoted("LastName") + " = 'Again'"), 1);
 }
@@ -289,20 +289,20 @@ TEST_P(Workstations, EveryCommandConnectsAgainAfterTheConnectionWasLost) {
       {"previous", [&] { ASSERT_EQ(db.table().previousRecord(), 1); EXPECT_EQ(db.table().recordKey(), 2); }},
       {"save",
        [&] {
-         db.table().record().setFieldText(1, "Saved");
+         db.table().setFieldText(1, "Saved");
          ASSERT_EQ(db.table().updateRecord(), 1);
          EXPECT_EQ(rows(keyIs(2) + " AND " + quoted("LastName") + " = 'Saved'"), 1);
        }},
       {"new",
        [&] {
          db.table().clearRecord();
-         db.table().record().setKeyDouble(10);
-         db.table().record().setFieldText(0, "New");
+         db.table().setRecordKey(10);
+         db.table().setFieldText(0, "New");
          ASSERT_EQ(db.table().insertRecord(true), 1);
          EXPECT_EQ(rows(keyIs(10)), 1) << "stored once";
          EXPECT_EQ(db.table().recordKey(), 10);
        }},
-      {"delete", [&] { ASSERT_EQ(db.table().deleteRecord(false), 1); EXPECT_EQ(rows(keyIs(10)), 0); }},
+      {"delete", [&] { ASSERT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kWritten); EXPECT_EQ(rows(keyIs(10)), 0); }},
       {"select all", [&] { ASSERT_EQ(db.table().selectAll(), 1); EXPECT_EQ(db.table().selectionCount(), 3); }},
   };
   for (const Step& step : steps) {
@@ -324,7 +324,7 @@ TEST_P(Workstations, ASaveFoundStoredAfterALostConnectionIsNotMadeAgain) {
   sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
       "pg_backend_pid()");
   sql("UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Mine' WHERE " + keyIs(1));
-  db.table().record().setFieldText(1, "Mine");
+  db.table().setFieldText(1, "Mine");
   ui.clear();
   EXPECT_EQ(db.table().updateRecord(), 1);
   EXPECT_EQ(ui.asked().size(), 0u);

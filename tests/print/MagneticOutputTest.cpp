@@ -39,10 +39,9 @@ class Magnetic : public ::testing::Test {
     db.descriptor().fields().fields[0].name = "Name";
     db.descriptor().fields().fields[1].name = "BadgeNo";
     db.descriptor().fields().fields[2].name = "Empty";
-    db.table().record().reserveFields(db.descriptor().fields().count());
     db.table().clearRecord();
-    db.table().record().setFieldText(0, "smith");
-    db.table().record().setFieldText(1, "1234");
+    db.table().setFieldText(0, "smith");
+    db.table().setFieldText(1, "1234");
   }
   // The profile with tracks assigned (an empty text leaves a track out),
   // without filling unless asked.
@@ -132,7 +131,7 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
     useProfile(kFargo, {"", field("BadgeNo"), ""});
     db.descriptor().magnetic().tracks[1].totalLength = c.total;
     db.descriptor().magnetic().tracks[1].fillCharacter = c.fill;
-    db.table().record().setFieldText(1, c.value);
+    db.table().setFieldText(1, c.value);
     zString data;
     int position = -1;
     EXPECT_EQ(output().buildTrack(1, data, position), std::nullopt) << c.value;
@@ -142,7 +141,7 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
   // Exactly the maximum is fine.
   useProfile(kFargo, {"", field("BadgeNo"), ""});
   db.descriptor().magnetic().tracks[1].totalLength = 0;
-  db.table().record().setFieldText(1, digits37);
+  db.table().setFieldText(1, digits37);
   zString data;
   int position = -1;
   EXPECT_EQ(output().buildTrack(1, data, position), std::optional<zString>("~2;" + digits37 + "?"));
@@ -199,7 +198,7 @@ TEST_F(Magnetic, TextProfilesPrintTheTracksOnThePage) {
 // The print run shows the text (its box is tested there).
 TEST_F(Magnetic, AnInvalidTrackAnswersWhyAndSendsNothing) {
   useProfile(kDatacard, {field("Name"), field("BadgeNo"), ""});
-  db.table().record().setFieldText(1, "12A4");
+  db.table().setFieldText(1, "12A4");
   Sent sent = encodeOnPrinter();
   EXPECT_EQ(sent.answer, 1);
   EXPECT_EQ(sent.passthrough, "");

@@ -129,21 +129,18 @@ std::string makeDemoDatabase(const DemoDatabase& demo) {
   PhotoCodec codec(false);
   for (int i = 0; i < demo.records; ++i) {
     db.table().clearRecord();
-    if (db.table().keyIsBigInteger())
-      db.table().record().setKeyInteger(i + 1);
-    else
-      db.table().record().setKeyDouble(i + 1);
+    db.table().setRecordKey(i + 1);
     char number[16];
     std::snprintf(number, sizeof number, "MQ%05d", i + 1);
-    db.table().record().setFieldText(kFirstName, demoFirstName(i));
-    db.table().record().setFieldText(kLastName, demoLastName(i));
-    db.table().record().setFieldText(kBadgeNumber, number);
-    db.table().record().setFieldText(kDepartment, kDepartments[static_cast<std::size_t>(i) % kDepartments.size()]);
+    db.table().setFieldText(kFirstName, demoFirstName(i));
+    db.table().setFieldText(kLastName, demoLastName(i));
+    db.table().setFieldText(kBadgeNumber, number);
+    db.table().setFieldText(kDepartment, kDepartments[static_cast<std::size_t>(i) % kDepartments.size()]);
     if (i < demo.photos) {
       DibImage picture = portrait(i);
       if (codec.savePhoto(picture, (photos / number).string(), db.descriptor().options().compressionType) != 0)
         return std::string("cannot save the photo of ") + number;
-      db.table().record().setPhoto(number);
+      db.table().setRecordPhoto(number);
     }
     if (!db.table().insertRecord(false)) return std::string("cannot insert the record ") + number;
   }

@@ -78,7 +78,7 @@ void layerImport(benchmark::State& state, TestDriver driver) {
     freshTable(db, driver);
     state.ResumeTiming();
     ImportReport report;
-    importRecords(db, settings, false, &report);
+    importRecords(db.table(), db.descriptor(), settings, false, &report);
     if (report.imported != kLines) benchFail("layer imported " + std::to_string(report.imported));
   }
   if (tableRows(db) != kLines) benchFail("layer rows missing");

@@ -143,7 +143,7 @@ TEST_P(DelimitedImport, LinesBecomeRecordsOrRejects) {
     if (c.settings) c.settings(settings);
     ui.clear();
     ImportReport report;
-    EXPECT_EQ(importRecords(db, settings, true, &report), 0);
+    EXPECT_EQ(importRecords(db.table(), db.descriptor(), settings, true, &report), 0);
     EXPECT_EQ(records(), c.records);
     EXPECT_EQ(readBytes(dir.file("staff.err")), c.rejected.empty() ? "(none)" : c.rejected);
     EXPECT_EQ(report.rejected > 0, !c.rejected.empty());
@@ -166,7 +166,7 @@ TEST_P(DelimitedImport, ThousandLinesWithThreeBad) {
   }
   const std::string path = writeText(text);
   ImportReport report;
-  EXPECT_EQ(importRecords(db, settingsFor(path), true, &report), 0);
+  EXPECT_EQ(importRecords(db.table(), db.descriptor(), settingsFor(path), true, &report), 0);
   EXPECT_EQ(report.imported, 997);
   EXPECT_EQ(db.table().selectionCount(), 997);
   EXPECT_EQ(readBytes(dir.file("staff.err")), bad);
@@ -196,7 +196,7 @@ TEST_P(DelimitedImport, ProgressBoxOnlyAboveTenLines) {
     settings.skipFirstLine = title;
     ui.clear();
     ImportReport report;
-    importRecords(db, settings, false, &report);
+    importRecords(db.table(), db.descriptor(), settings, false, &report);
     EXPECT_EQ(report.imported, title ? lines - 1 : lines);
     EXPECT_EQ(ui.asked().size(), box ? 1u : 0u) << lines << " lines";
   }
@@ -211,7 +211,7 @@ TEST_P(DelimitedImport, CountersKeepTheFileNumbers) {
   createAndBind();
   const std::string path =
       writeText("Ann,A,,1001\nBob,B,\nCid,C,,abc\nDan,D,,1050\nFay,F,,7\nGus,G,,12.5\nEve,E,, \n");
-  importRecords(db, settingsFor(path));
+  importRecords(db.table(), db.descriptor(), settingsFor(path));
   EXPECT_EQ(records(), (std::vector<std::string>{"10|Ann|A|-|1001|||0|X", "11|Bob|B|-|1006|||0|X",
                                                  "13|Dan|D|-|1050|||0|X", "14|Fay|F|-|7|||0|X",
                                                  "16|Eve|E|-|1055|||0|X"}));
@@ -259,7 +259,7 @@ TEST_P(DelimitedImport, OnlyRealDatesAreStored) {
     emptyTable();
     std::filesystem::remove(dir.file("staff.err"));
     const std::string line = std::string("Ann,,,,") + c.line;
-    importRecords(db, settingsFor(writeText(line + "\n")));
+    importRecords(db.table(), db.descriptor(), settingsFor(writeText(line + "\n")));
     win::setRegionalOverride(std::nullopt);
     std::vector<std::string> stored;
     if (db.table().selectAll() == 1) {
@@ -281,7 +281,7 @@ TEST_P(DelimitedImport, OnlyRealDatesAreStored) {
 TEST_P(DelimitedImport, ExistingKeyRejectsItsLine) {
   createAndBind();
   addRow(11, "Old");
-  importRecords(db, settingsFor(writeText("Ann\nBob\nCid\n")));
+  importRecords(db.table(), db.descriptor(), settingsFor(writeText("Ann\nBob\nCid\n")));
   EXPECT_EQ(records(), (std::vector<std::string>{"10|Ann||-|0|||0|X", "11|Old||-|-|||0|", "12|Cid||-|0|||0|X"}));
   EXPECT_EQ(readBytes(dir.file("staff.err")), "Bob\n");
 }
@@ -298,7 +298,7 @@ TEST_P(DelimitedImport, UnreadableFileIsReportedByName) {
     ui.clear();
     ImportReport report;
     alarm(20);  // a pipe that blocks ends the test program instead of hanging it
-    EXPECT_EQ(importRecords(db, settingsFor(path), true, &report), 0);
+    EXPECT_EQ(importRecords(db.table(), db.descriptor(), settingsFor(path), true, &report), 0);
     alarm(0);
     EXPECT_TRUE(report.fileUnreadable);
     ASSERT_EQ(ui.asked().size(), 1u) << path;
@@ -359,7 +359,7 @@ TEST_P(DelimitedImport, ReadErrorPartWayKeepsTheRecordsBeforeIt) {
   ASSERT_FALSE(reader.inError());
   const std::string path = dir.file("staff.csv");
   ImportReport report;
-  EXPECT_EQ(importRecords(db, settingsFor(path), reader, true, &report), 0);
+  EXPECT_EQ(importRecords(db.table(), db.descriptor(), settingsFor(path), reader, true, &report), 0);
   EXPECT_EQ(report.imported, 12);
   EXPECT_TRUE(report.fileUnreadable);
   const std::vector<std::string> kept = records();
@@ -385,7 +385,7 @@ TEST_P(DelimitedImport, AFileCutWhileReadIsReported) {
   ASSERT_EQ(reader.countLines(), 20);
   std::filesystem::resize_file(path, text.find("N12,") + 2);
   ImportReport report;
-  importRecords(db, settingsFor(path), reader, true, &report);
+  importRecords(db.table(), db.descriptor(), settingsFor(path), reader, true, &report);
   EXPECT_EQ(report.imported, 12);
   EXPECT_TRUE(report.fileUnreadable);
   EXPECT_EQ(rows("1 = 1"), 12);
@@ -398,10 +398,10 @@ TEST_P(DelimitedImport, AFileCutWhileReadIsReported) {
 TEST_P(DelimitedImport, EmptyNameOrEmptyFileWithTitle) {
   createAndBind();
   ImportSettings none;
-  EXPECT_EQ(importRecords(db, none), 0);
+  EXPECT_EQ(importRecords(db.table(), db.descriptor(), none), 0);
   ImportSettings settings = settingsFor(writeText(""));
   settings.skipFirstLine = true;
-  EXPECT_EQ(importRecords(db, settings), 1);
+  EXPECT_EQ(importRecords(db.table(), db.descriptor(), settings), 1);
   EXPECT_TRUE(ui.asked().empty());
   EXPECT_EQ(records(), std::vector<std::string>{});
 }
@@ -413,7 +413,7 @@ TEST_P(DelimitedImport, RejectFileIsMadeSafely) {
   createAndBind();
   const std::string text = "Ann\nBob,x,N/A\n";
   const std::string errFile = writeText(text, "list.err");
-  importRecords(db, settingsFor(errFile));
+  importRecords(db.table(), db.descriptor(), settingsFor(errFile));
   EXPECT_EQ(readBytes(errFile), text);
   EXPECT_EQ(readBytes(errFile + ".err"), "Bob,x,N/A\n");
 
@@ -421,13 +421,13 @@ TEST_P(DelimitedImport, RejectFileIsMadeSafely) {
   emptyTable();
   const std::string linked = writeText("Ann\nBob,x,N/A\n", "linked.csv");
   std::filesystem::create_hard_link(linked, dir.file("linked.err"));
-  importRecords(db, settingsFor(linked));
+  importRecords(db.table(), db.descriptor(), settingsFor(linked));
   EXPECT_EQ(readBytes(linked), "Ann\nBob,x,N/A\n");
   EXPECT_EQ(readBytes(dir.file("linked.err")), "Bob,x,N/A\n");
 
   emptyTable();
   writeText("old lines\nmore\n", "staff.err");
-  importRecords(db, settingsFor(writeText("Cid,x,bad\n")));
+  importRecords(db.table(), db.descriptor(), settingsFor(writeText("Cid,x,bad\n")));
   EXPECT_EQ(readBytes(dir.file("staff.err")), "Cid,x,bad\n") << "this run's lines only";
 
   const std::string target = writeText("keep", "target.txt");
@@ -438,7 +438,7 @@ TEST_P(DelimitedImport, RejectFileIsMadeSafely) {
     emptyTable();
     ui.clear();
     ImportReport report;
-    importRecords(db, settingsFor(writeText("Dan\nEve,x,bad\nFay,y,bad\n", name + ".csv")), true, &report);
+    importRecords(db.table(), db.descriptor(), settingsFor(writeText("Dan\nEve,x,bad\nFay,y,bad\n", name + ".csv")), true, &report);
     EXPECT_EQ(report.imported, 1);
     EXPECT_EQ(report.rejectFile, "");
     ASSERT_EQ(ui.asked().size(), 1u) << name;
@@ -463,7 +463,7 @@ TEST_P(DelimitedImport, FullDiskUnderTheRejectFile) {
   ImportReport report;
   {
     FileSizeLimit limit(40000);
-    importRecords(db, settingsFor(path), true, &report);
+    importRecords(db.table(), db.descriptor(), settingsFor(path), true, &report);
   }
   EXPECT_EQ(report.imported, 1);
   ASSERT_EQ(ui.asked().size(), 1u);
@@ -478,7 +478,7 @@ TEST_P(DelimitedImport, ReadOnlyFolderKeepsTheRecords) {
   const std::string path = writeText("Ann\nBob,x,bad\n", "ro/in.csv");
   chmod(dir.file("ro").c_str(), 0555);
   ImportReport report;
-  importRecords(db, settingsFor(path), true, &report);
+  importRecords(db.table(), db.descriptor(), settingsFor(path), true, &report);
   chmod(dir.file("ro").c_str(), 0755);
   EXPECT_EQ(report.imported, 1);
   ASSERT_EQ(ui.asked().size(), 1u);

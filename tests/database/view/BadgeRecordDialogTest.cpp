@@ -333,11 +333,11 @@ class DataEntryDialog : public ::testing::Test {
     fixRegionalSettings();
   }
   void holdRecord() {
-    db.table().record().setFieldText(kFirst, "Ann");
-    db.table().record().setFieldNumber(kSalary, 12.5);
-    db.table().record().setFieldText(kHired, "2007-07-04");
-    db.table().record().setFieldText(kActive, "T");
-    db.table().record().setTemplateNumber(2);
+    db.table().setFieldText(kFirst, "Ann");
+    db.table().setFieldNumber(kSalary, 12.5);
+    db.table().setFieldText(kHired, "2007-07-04");
+    db.table().setFieldText(kActive, "T");
+    db.table().setRecordTemplate(2);
   }
 
   TempDir dir;

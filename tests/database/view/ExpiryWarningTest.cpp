@@ -42,7 +42,7 @@ TEST_P(ExpiryWarning, ExpiredDatesAndTimesAreWarnedAbout) {
   for (int n = 1; n <= key; ++n) {
     ASSERT_EQ(db.table().gotoRecord(n), 1);
     ui.clear();
-    warnExpiredDates(db);
+    warnExpiredDates(db.descriptor(), db.table().record());
     std::vector<zString> shown;
     for (const auto& asked : ui.asked()) {
       EXPECT_EQ(asked.header, "WARNING:");

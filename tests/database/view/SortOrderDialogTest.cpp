@@ -187,7 +187,9 @@ TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
 // OK without a change keeps it rather than clearing it.
 TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
   makeFields(3);
-  db_.table().limits().maxOrderByColumns = 2;
+  DriverLimits limits;
+  limits.maxOrderByColumns = 2;
+  db_.table().setLimits(limits);
   db_.descriptor().fields().sortEntries = {2, 0, ~0, 0, 0, 0, 0};
   SortOrderDialog d(nullptr, db_);
   EXPECT_EQ(d.model().offered(), 2);

@@ -1,6 +1,5 @@
-// The record buffer's binding and the record operations of the badge
-// table: selection, moving through it, and the statements that change a
-// record.
+// The badge table of the open database: the record buffer's binding,
+// selection, moving through it, and the statements that change a record.
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "database/BadgeTable.h"
@@ -19,11 +18,9 @@
 
 namespace {
 
-using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kAskDelete, ids::str::kFieldMissing,
-    ids::str::kBadgeDeletedElsewhere, ids::str::kAskReloadChanged,
-    ids::str::kWrongType, ids::str::kTooShort, ids::str::kColumnsUnreadable;
+using ids::str::kErrorHeader, ids::str::kFieldMissing, ids::str::kWrongType, ids::str::kTooShort,
+    ids::str::kColumnsUnreadable;
 constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
 // A new record whose key another workstation took in the same moment tries
 // the next key; keys taken so often in a row mean something else is wrong.
 constexpr int kInsertAttempts = 5;
@@ -268,6 +265,14 @@ void BadgeTable::setKeyToTime() {
   }
   lastMade = std::max(lastMade, key);
   madeKey_ = key;
+  setRecordKey(key);
+}
+
+void BadgeTable::setRecord(const dbRecord& values) {
+  std::memcpy(record_.data(), values.data(), static_cast<std::size_t>(std::min(record_.size(), values.size())));
+}
+
+void BadgeTable::setRecordKey(int64_t key) {
   if (keyIsBigInteger())
     record_.setKeyInteger(key);
   else
@@ -279,14 +284,13 @@ void BadgeTable::copyRecordFrom(const BadgeTable& other) {
   record_.setPhoto(other.record_.photo());
   record_.setTemplateNumber(other.record_.templateNumber());
   record_.setChanged(other.record_.changed());
-  const std::size_t otherSpecials = static_cast<std::size_t>(other.descriptor_.specialColumnCount());
   for (int32_t j = 0; j < other.descriptor_.fields().count(); ++j) {
     const FieldDefinition& from = other.descriptor_.fields().fields[static_cast<std::size_t>(j)];
     for (int32_t i = 0; i < descriptor_.fields().count(); ++i) {
       const FieldDefinition& to = descriptor_.fields().fields[static_cast<std::size_t>(i)];
       if (to.name != from.name || to.type != from.type) continue;
-      const std::size_t b = otherSpecials + static_cast<std::size_t>(j);
-      if (isNumberField(from) && b < other.bindings_.size() && other.bindings_[b].indicator == SQL_NULL_DATA) {
+      // A number the fetch found NULL is marked as no data (storeNullNumbers).
+      if (isNumberField(from) && other.record_.fieldIsNoData(j)) {
         record_.setFieldNoData(i);
       } else {
         std::memcpy(record_.data() + dbRecord::fieldOffset(i), other.record_.data() + dbRecord::fieldOffset(j),
@@ -629,34 +633,22 @@ int BadgeTable::runSpecialUpdate(const std::vector<int>& specials) {
                            keyIsBigInteger());
 }
 
-int BadgeTable::deleteRecord(bool confirm) {
+dbConnection::RowWrite BadgeTable::deleteRecord() {
   const int32_t n = currentRecord_;
-  if (confirm &&
-      showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kStyleQuestion) != IDYES)
-    return 0;
   // Only the badge as it was shown goes: not one changed since, nor another
   // that holds its key.
   const zString photo = record_.photo();
-  switch (writeCurrentRow(true, {}, [this] { return deleteRows(); })) {
-    case dbConnection::RowWrite::kWritten:
-      if (!photo.empty()) photos_.deletePhotoFiles(photo);
-      reselectNear(n);
-      return 1;
-    case dbConnection::RowWrite::kGone:
-      // Another workstation deleted it first: said, and the selection shown
-      // as it now is.
-      showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
-      reselectNear(n);
-      return 0;
-    case dbConnection::RowWrite::kChangedElsewhere:
-      if (showMessage(kWarningHeader, fw::loadString(kAskReloadChanged), 0, kStyleQuestion) == IDYES) {
-        if (!gotoRecord(n)) reselectNear(n);
-        notifyCommandStates();
-      }
-      return 0;
-    case dbConnection::RowWrite::kFailed: break;
-  }
-  return 0;
+  const auto outcome = writeCurrentRow(true, {}, [this] { return deleteRows(); });
+  if (outcome == dbConnection::RowWrite::kWritten && !photo.empty()) photos_.deletePhotoFiles(photo);
+  // Deleted here or elsewhere: the selection as it now is.
+  if (outcome == dbConnection::RowWrite::kWritten || outcome == dbConnection::RowWrite::kGone) reselectNear(n);
+  return outcome;
+}
+
+void BadgeTable::readCurrentAgain() {
+  const int32_t n = currentRecord_;
+  if (!gotoRecord(n)) reselectNear(n);
+  notifyCommandStates();
 }
 
 int BadgeTable::deleteRows() {
@@ -802,7 +794,7 @@ int BadgeTable::clearChangedFlagAsRead(uint64_t version) {
   return writeSpecialColumns({kChanged}, true) == dbConnection::RowWrite::kWritten ? 1 : 0;
 }
 
-int BadgeTable::updatePhotoFile() {
+dbConnection::RowWrite BadgeTable::updatePhotoFile() {
   std::vector<int> specials{kPhoto};
   if (descriptor_.specialColumnCount() == 4) {
     record_.setChanged("X");
@@ -810,14 +802,25 @@ int BadgeTable::updatePhotoFile() {
   }
   const auto outcome = writeSpecialColumns(specials, false);
   if (outcome == dbConnection::RowWrite::kGone) {
-    // The photo just stored belongs to no badge any more: it goes, and the
-    // user is told why it was not kept.
+    // The photo just stored belongs to no badge any more: it goes.
     const zString photo = record_.photo();
     if (!photo.empty()) photos_.deletePhotoFiles(photo);
     record_.clearSlot(dbRecord::kPhotoOffset);
-    showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
   }
-  return outcome == dbConnection::RowWrite::kWritten ? 1 : 0;
+  return outcome;
 }
 
 int BadgeTable::setPhotoFile() { return runSpecialUpdate({kPhoto}); }
+
+void BadgeTable::beginImport() {
+  modeBeforeImport_ = connection_.setErrorMode(kErrorsSilent);
+  // A commit per line would cost the disk a flush per record.
+  importBatch_ = connection_.beginBatch();
+}
+
+bool BadgeTable::endImport() {
+  connection_.setErrorMode(modeBeforeImport_);
+  const bool batch = importBatch_;
+  importBatch_ = false;
+  return !batch || connection_.endBatch();
+}

@@ -1,19 +1,13 @@
-// Merge texts and photo files of the open database: markers replaced by the
-// current record's values, marker names swapped between field names and
-// display names, where a record's photo files live and how they are removed.
+// Merge texts of the open database: markers replaced by the current record's
+// values, marker names swapped between field names and display names.
 #include "database/MergeTexts.h"
-#include "database/PhotoStore.h"
 
 #include "foundation/DateEdit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,52 +16,7 @@ constexpr char kFieldClose = '\xBB';  // »
 constexpr char kUserOpen = '\x8B';    // ‹
 constexpr char kUserClose = '\x9B';   // ›
 
-zString upper(zString text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-bool sameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-// A file named base.* (or base alone), compared without case.
-bool namedLike(const std::string& file, const std::string& base) {
-  if (file.size() < base.size() || !sameNoCase(file.substr(0, base.size()), base)) return false;
-  return file.size() == base.size() || file[base.size()] == '.';
-}
-
-void deletePlainFiles(const fs::path& folder, const std::string& base) {
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_symlink(ec) || !entry.is_regular_file(ec)) continue;
-    if (namedLike(entry.path().filename().string(), base)) fs::remove(entry.path(), ec);
-  }
-}
-
 }  // namespace
-
-zString photoKeyFolder(const Filename& folder, int key) {
-  Filename place = folder;
-  if (key > 0) place.appendFolder(std::to_string(key), true);
-  return place.folder();
-}
-
-zString PhotoStore::photoBaseName(const zString& stored) {
-  const std::size_t slash = stored.find_last_of("/\\");
-  zString base = slash == zString::npos ? stored : stored.substr(slash + 1);
-  if (base == "." || base == "..") base.clear();
-  return base;
-}
-
-zString PhotoStore::photoFileExtension() const {
-  static const char* const extensions[] = {".PCX", ".PC_", ".JPG", ".FIF", ".PNG"};
-  const int32_t type = descriptor_.options().compressionType;
-  return type >= 0 && type < 5 ? extensions[type] : ".PCX";
-}
 
 zString MergeTexts::expandMergeText(const zString& text) const {
   zString result;
@@ -156,56 +105,4 @@ void MergeTexts::renameFieldMarkers(zString& text, bool toNames) const {
     i = close + 1;
   }
   text = out;
-}
-
-zString PhotoStore::photoFilePath() const {
-  const zString stored = table_.record().photo();
-  Filename path;
-  const bool hasFolder = stored.find_first_of("/\\") != zString::npos;
-  if (descriptor_.options().longPhotoNames && hasFolder) {
-    path.setPath(stored);
-  } else {
-    path = descriptor_.photoFolder();
-    path.setNameExt(photoBaseName(stored));
-  }
-  path.setExtension(photoFileExtension());
-  return path.fullPath();
-}
-
-int64_t PhotoStore::countPhotoName(const zString& name) {
-  zString base = upper(Filename(photoBaseName(name)).name());
-  zString literal;
-  for (const char c : base) {
-    literal += c;
-    if (c == '\'') literal += '\'';
-  }
-  const std::string condition = "UCASE(" + table_.connection().quoteIdentifier(descriptor_.specialColumns()[1].name) + ") like '" + literal + ".%'";
-  return table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &condition);
-}
-
-void PhotoStore::deletePhotoFiles(const zString& name) {
-  // Only the record's own files: a value naming another folder or a
-  // wildcard must not reach other files.
-  zString base = photoBaseName(name);
-  base = base.substr(0, base.find('.'));
-  if (base.empty() || base.find_first_of("*?") != zString::npos) return;
-  const std::string folder = descriptor_.photoFolder().fullPath();
-  if (folder.empty()) return;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return;
-  deletePlainFiles(folder, base);
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
-    if (!entry.is_symlink(ec) && entry.is_directory(ec)) deletePlainFiles(entry.path(), base);
-}
-
-void PhotoStore::emptyFolders() {
-  const Filename& photoFolder = descriptor_.photoFolder();
-  Filename folder = photoFolder;
-  folder.deleteMatching("*");
-  for (const PhotoName* holder : descriptor_.photoNames().holders()) {
-    if (holder->key <= 0) continue;
-    Filename sub = photoFolder;
-    sub.appendFolder(std::to_string(holder->key), true);
-    sub.deleteMatching("*");
-  }
 }
