@@ -141,6 +141,9 @@ class DesignCanvas : public QAbstractScrollArea {
   void trackSelection();
   void setTracked(std::vector<cRect> tracked);
   void drawMarks();
+  // Whether every mark shown lies in one of these device areas, so that
+  // drawing them takes the marks away.
+  bool marksWithin(const std::vector<DisplayRect>& areas) const;
   void drawOutline(const cRect& r, bool several);
   void drawDividerLine();
   void showCursorFor(int code);
@@ -151,6 +154,9 @@ class DesignCanvas : public QAbstractScrollArea {
   void drawCard();
   void drawCardArea(const DisplayRect& area);
   void showArea(const DisplayRect& area);
+  // The device area a repaint of a design rectangle draws (its frame
+  // included).
+  DisplayRect repaintedArea(const cRect& r) const;
   int32_t drawMode() const;
   // How the card is drawn now: the side shown, the mode, and in the actual
   // display the record's data.
