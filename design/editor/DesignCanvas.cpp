@@ -78,6 +78,8 @@ DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, int phot
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  // The canvas paints every pixel of its view: nothing under it is drawn.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFrameShape(QFrame::NoFrame);
   normalCursor_ = QCursor(Qt::ArrowCursor);
   viewport()->setCursor(normalCursor_);
@@ -327,9 +329,9 @@ void DesignCanvas::repaintAll() {
 }
 
 void DesignCanvas::paintEvent(QPaintEvent*) {
-  if (zoomChanging_ || !display_) return;
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), QColor(kButtonFace.red, kButtonFace.green, kButtonFace.blue));
+  if (zoomChanging_ || !display_) return;
   p.drawImage(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), display_->image());
 }
 
