@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kTolerance = 2;
 constexpr int32_t kMinimumExtent = 2;
 constexpr int32_t kClickExtent = 20;
+constexpr std::size_t kAreaBitmaps = 4;
 const DisplayColor kButtonFace{192, 192, 192, 0};
 
 bool inside(const cRect& r, StreamPoint p) {
@@ -291,8 +292,24 @@ void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
   }
   const bool marks = marksShown_;
   if (marks) drawMarks();
-  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace,
-                     display_->devicePixelRatio());
+  // Moves draw areas of the same few sizes: their bitmaps are kept, and
+  // with them the fonts made on them.
+  const DisplaySize size{area.width(), area.height()};
+  auto kept = std::find_if(areaBitmaps_.begin(), areaBitmaps_.end(), [&](const auto& part) {
+    return part->extent() == size && part->pixelsPerInchX() == display_->pixelsPerInchX() &&
+           part->devicePixelRatio() == display_->devicePixelRatio();
+  });
+  if (kept == areaBitmaps_.end()) {
+    if (areaBitmaps_.size() >= kAreaBitmaps) areaBitmaps_.erase(areaBitmaps_.begin());
+    areaBitmaps_.push_back(std::make_unique<MemoryDisplay>(size.cx, size.cy, display_->pixelsPerInchX(),
+                                                           kButtonFace, display_->devicePixelRatio()));
+    kept = areaBitmaps_.end() - 1;
+  } else {
+    // A pixel more each way: the whole bitmap at any pixel ratio.
+    DisplayLock lock(**kept);
+    (*kept)->fillRect({0, 0, size.cx + 1, size.cy + 1}, kButtonFace);
+  }
+  MemoryDisplay& part = **kept;
   {
     BadgeView view = badgeView();
     view.topLeft = {-area.left, -area.top};

@@ -173,6 +173,8 @@ class DesignCanvas : public QAbstractScrollArea {
   int photoHolders_ = 0;
   CanvasServices services_;
   std::unique_ptr<WindowDisplay> display_;
+  // Bitmaps of the sizes of areas drawn last.
+  std::vector<std::unique_ptr<MemoryDisplay>> areaBitmaps_;
   // Keeps the display's zoom entry: its factor is the canvas's zoom.
   std::unique_ptr<ZoomDisplay> zoom_;
   std::unique_ptr<SnapControl> snap_;

@@ -456,8 +456,8 @@ TEST_F(CanvasTest, ARepaintOfTheChangedAreaShowsWhatAFullRepaintShows) {
       add(i % 2 ? kKindText : kKindPhoto, {10 + 30 * i, 10 + 15 * i, 10 + size + 30 * i, 10 + size + 15 * i});
     canvas->command(ids::cmd::kNextRectangle);
     canvas->command(ids::cmd::kNextRectangle);
-    canvas->command(ids::cmd::kMoveRight);
-    canvas->command(ids::cmd::kMoveDown);
+    for (int id : {ids::cmd::kMoveRight, ids::cmd::kMoveDown, ids::cmd::kMoveRight, ids::cmd::kMoveLeft})
+      canvas->command(id);
     const QImage partial = canvas->display().image().copy();
     canvas->repaintAll();
     EXPECT_TRUE(partial == canvas->display().image());
