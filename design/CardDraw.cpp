@@ -10,10 +10,6 @@ DisplayRect deviceRect(ZoomDisplay& zoom, const cRect& r) {
   return {d.topLeft.x, d.topLeft.y, d.bottomRight.x, d.bottomRight.y};
 }
 
-bool overlaps(const DisplayRect& a, const DisplayRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 // Sets a zoom for a scope and gives the old one back.
 class ZoomScope {
  public:
