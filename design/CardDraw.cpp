@@ -93,7 +93,14 @@ void Card::draw(zDisplay& display, int32_t side, int32_t mode, int32_t flag, con
     background->draw(target, mode, clip, 1, side, loaded);
 
     const cRect inner = background->hasBorder ? insetBy(*background, background->borderWidth) : cRect(*background);
+    // A rectangle off the surface (a repaint of a small area) or on the
+    // other side draws nothing: it costs no clip region either.
+    ZoomDisplay targetZoom(zoomDeviceOf(target));
+    const DisplaySize surface = target.extent();
+    const DisplayPoint origin = target.origin();
+    const DisplayRect drawable{-origin.x, -origin.y, surface.cx - origin.x, surface.cy - origin.y};
     for (const DataRectangle* r : rectangles) {
+      if (r->side != side || !overlaps(deviceRect(targetZoom, *r), drawable)) continue;
       clip.setCurrent(clip.clipTo(inner, background->rounded, background->roundness, ClipState::kNone));
       r->draw(target, mode, clip, flag, side, loaded);
     }

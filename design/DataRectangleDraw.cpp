@@ -44,10 +44,6 @@ DisplayRect deviceRect(const zDisplay& display, const cRect& r) {
   return {d.topLeft.x, d.topLeft.y, d.bottomRight.x, d.bottomRight.y};
 }
 
-bool overlaps(const DisplayRect& a, const DisplayRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 bool contains(const zString& upper, const char* part) { return upper.find(part) != zString::npos; }
 
 // Picture files are looked at on every draw but read again only when they

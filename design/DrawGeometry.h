@@ -22,3 +22,8 @@ inline cRect insetBy(const cRect& r, int64_t by) {
 inline DisplayRect insetBy(const DisplayRect& r, int64_t dx, int64_t dy) {
   return {saturated(r.left + dx), saturated(r.top + dy), saturated(r.right - dx), saturated(r.bottom - dy)};
 }
+
+// Whether two device rectangles share a pixel.
+inline bool overlaps(const DisplayRect& a, const DisplayRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}

@@ -3,13 +3,17 @@
 // </u> <L> <S>. Works in device pixels of the display it draws on.
 #include "design/BadgeDrawing.h"
 #include "design/DisplayZoom.h"
+#include "design/DrawGeometry.h"
 #include "design/TextLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -93,6 +97,59 @@ myFontSpec DataRectangle::defaultTextFont(const zDisplay& display) {
   return spec;
 }
 
+// What laying a text out found: the font size, the lines' heights and the
+// places where their texts start, from the top-left corner of the text's
+// rectangle.
+struct TextLayout::LaidOut {
+  struct Line {
+    DisplayPoint at;
+    int32_t start = 0, end = 0;  // the span of `visible`
+    zString digits;              // the probe digits of the line
+  };
+  myFontSpec drawFont;
+  IntArray charAttributes, lineHeights;
+  zString visible;
+  int32_t textPosition = 0;
+  std::vector<Line> lines;
+};
+
+namespace {
+
+template <typename T>
+void appendBytes(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Everything a layout depends on: the text, the font, the rectangle's size
+// in device pixels (the zoom) and how the display measures.
+std::string layoutKey(const zString& text, const myFontSpec& font, DisplaySize size, int32_t largestPixels,
+                      int32_t justify, bool vertical, bool shrinkToFit, bool probe, const zDisplay& display) {
+  std::string key;
+  const LogFont& lf = font;
+  for (int32_t v : {lf.height, lf.width, lf.escapement, lf.orientation, lf.weight, int32_t{font.pointSize},
+                    int32_t{lf.italic}, int32_t{lf.underline}, int32_t{lf.strikeOut}, int32_t{lf.charSet},
+                    int32_t{lf.outPrecision}, int32_t{lf.clipPrecision}, int32_t{lf.quality},
+                    int32_t{lf.pitchAndFamily}, size.cx, size.cy, largestPixels, justify, int32_t{vertical},
+                    int32_t{shrinkToFit}, int32_t{probe}, static_cast<int32_t>(display.kind()),
+                    display.pixelsPerInchX(), display.pixelsPerInchY()})
+    appendBytes(key, v);
+  appendBytes(key, display.devicePixelRatio());
+  key.append(lf.faceName, ::strnlen(lf.faceName, sizeof lf.faceName));
+  key += '\0';
+  key += text;
+  return key;
+}
+
+// Texts laid out before: a repaint draws the same texts again. Each thread
+// keeps its own; a full cache starts again.
+constexpr std::size_t kMostLaidOutTexts = 512;
+std::unordered_map<std::string, std::shared_ptr<const TextLayout::LaidOut>>& laidOutTexts() {
+  thread_local std::unordered_map<std::string, std::shared_ptr<const TextLayout::LaidOut>> texts;
+  return texts;
+}
+
+}  // namespace
+
 void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justify, zDisplay& display,
                              ClipState*, bool useDefaultFont, bool probe) {
   vertical = 0;
@@ -119,6 +176,43 @@ void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justif
                                               int64_t{device.bottomRight.y} - device.topLeft.y),
                             std::max(surface.cx, surface.cy), std::numeric_limits<int16_t>::max()})));
 
+  const DisplaySize size{saturated(int64_t{device.bottomRight.x} - device.topLeft.x),
+                         saturated(int64_t{device.bottomRight.y} - device.topLeft.y)};
+  const std::string key = layoutKey(text, base, size, largestFontPixels_, justify, vertical != 0,
+                                    rect_.shrinkToFit != 0, probe, display);
+  auto& texts = laidOutTexts();
+  std::shared_ptr<const LaidOut> laidOut;
+  if (const auto found = texts.find(key); found != texts.end()) {
+    laidOut = found->second;
+  } else {
+    laidOut = layOut(text, base, size, justify, turned, display, probe);
+    if (texts.size() >= kMostLaidOutTexts) texts.clear();
+    texts.emplace(key, laidOut);
+  }
+  drawFont = laidOut->drawFont;
+  charAttributes = laidOut->charAttributes;
+  lineHeights = laidOut->lineHeights;
+  textPosition = laidOut->textPosition;
+
+  const auto font = makeFont(display, drawFont, largestFontPixels_);
+  display.selectFont(font.get());
+  display.setTransparentBackground(true);
+  for (const LaidOut::Line& line : laidOut->lines) {
+    const DisplayPoint at{saturated(int64_t{device.topLeft.x} + line.at.x),
+                          saturated(int64_t{device.topLeft.y} + line.at.y)};
+    if (probe)
+      display.textOut(at.x, at.y, line.digits);
+    else
+      drawSpan(at, laidOut->visible, line.start, line.end, display);
+  }
+  display.selectFont(nullptr);
+}
+
+// Lays the text out in a rectangle of `rectSize` device pixels whose
+// top-left corner is (0, 0), measuring on the display.
+std::shared_ptr<const TextLayout::LaidOut> TextLayout::layOut(const zString& text, const myFontSpec& base,
+                                                              DisplaySize rectSize, int32_t justify, bool turned,
+                                                              zDisplay& display, bool probe) {
   int64_t size = base.pointSize;
   if (size == 0)
     size = mulDiv(static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{base.height}), largestFontPixels_)), 720,
@@ -136,7 +230,7 @@ void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justif
     display.selectFont(next.get());
     selected = std::move(next);
     const int32_t margin = display.textMetrics().averageCharWidth / 2;
-    area = {device.topLeft.x, device.topLeft.y, device.bottomRight.x, device.bottomRight.y};
+    area = {0, 0, rectSize.cx, rectSize.cy};
     if (vertical) {
       area.top += margin;
       area.bottom -= margin;
@@ -158,11 +252,11 @@ void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justif
     break;
   }
 
+  auto laidOut = std::make_shared<LaidOut>();
   int32_t total = 0;
   for (int32_t i = 0; i < lines; ++i) total += lineHeights.at(static_cast<uint32_t>(i));
   int32_t y = std::max(0, (extent - total) / 2);
   textPosition = 0;
-  display.setTransparentBackground(true);
   zString visible = text;
   for (int32_t i = 0; i < lines; ++i) {
     const int32_t start = textPosition;
@@ -177,14 +271,20 @@ void TextLayout::drawText(const zString& text, const cRect& rect, int32_t justif
     else
       at = turned ? DisplayPoint{area.right - y, area.top + x} : DisplayPoint{area.left + y, area.bottom - x};
     if (probe) {
-      display.textOut(at.x, at.y, visible);
+      laidOut->lines.push_back({at, 0, 0, visible});
       y += height;
     } else {
-      drawSpan(at, visible, start, textPosition, display);
+      laidOut->lines.push_back({at, start, textPosition, {}});
       y += descent;
     }
   }
+  laidOut->drawFont = drawFont;
+  laidOut->charAttributes = charAttributes;
+  laidOut->lineHeights = lineHeights;
+  laidOut->visible = probe ? zString() : visible;
+  laidOut->textPosition = textPosition;
   display.selectFont(nullptr);
+  return laidOut;
 }
 
 int TextLayout::wrapText(zDisplay& display, const zString& text, DisplaySize available, int32_t& lineLength,

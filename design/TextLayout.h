@@ -7,6 +7,7 @@
 #include "design/DataRectangle.h"
 
 #include <limits>
+#include <memory>
 
 class TextLayout {
  public:
@@ -25,7 +26,12 @@ class TextLayout {
   int32_t textPosition = 0;
   myFontSpec drawFont;
 
+  struct LaidOut;
+
  private:
+  std::shared_ptr<const LaidOut> layOut(const zString& text, const myFontSpec& base, DisplaySize rectSize,
+                                        int32_t justify, bool turned, zDisplay& display, bool probe);
+
   const DataRectangle& rect_;
   // The tallest character the drawn text may have, in device pixels.
   int32_t largestFontPixels_ = std::numeric_limits<int32_t>::max();

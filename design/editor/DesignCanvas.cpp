@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -26,6 +27,7 @@ namespace {
 constexpr int32_t kTolerance = 2;
 constexpr int32_t kMinimumExtent = 2;
 constexpr int32_t kClickExtent = 20;
+constexpr std::size_t kAreaBitmaps = 4;
 const DisplayColor kButtonFace{192, 192, 192, 0};
 
 bool inside(const cRect& r, StreamPoint p) {
@@ -40,6 +42,17 @@ DisplayRect unite(const DisplayRect& a, const DisplayRect& b) {
 
 DisplayRect intersect(const DisplayRect& a, const DisplayRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The sizing handles of an outline: corners and edge middles.
+std::array<DisplayRect, 8> handlesOf(const DisplayRect& d) {
+  const int32_t mx = d.left + d.width() / 2, my = d.top + d.height() / 2;
+  return {{
+      {d.left + 1, d.top + 1, d.left + 6, d.top + 6},        {d.right - 6, d.top + 1, d.right - 1, d.top + 6},
+      {d.left + 1, d.bottom - 6, d.left + 6, d.bottom - 1},  {d.right - 6, d.bottom - 6, d.right - 1, d.bottom - 1},
+      {mx - 3, d.top + 1, mx + 3, d.top + 6},                {mx - 3, d.bottom - 6, mx + 3, d.bottom - 1},
+      {d.left + 1, my - 3, d.left + 6, my + 3},              {d.right - 6, my - 3, d.right - 1, my + 3},
+  }};
 }
 
 bool sameOutline(const cRect& a, const cRect& b) {
@@ -67,6 +80,8 @@ DesignCanvas::DesignCanvas(QWidget* parent, std::unique_ptr<Card> card, int phot
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  // The canvas paints every pixel of its view: nothing under it is drawn.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFrameShape(QFrame::NoFrame);
   normalCursor_ = QCursor(Qt::ArrowCursor);
   viewport()->setCursor(normalCursor_);
@@ -278,8 +293,24 @@ void DesignCanvas::drawCardArea(const DisplayRect& wanted) {
   }
   const bool marks = marksShown_;
   if (marks) drawMarks();
-  MemoryDisplay part(area.width(), area.height(), display_->pixelsPerInchX(), kButtonFace,
-                     display_->devicePixelRatio());
+  // Moves draw areas of the same few sizes: their bitmaps are kept, and
+  // with them the fonts made on them.
+  const DisplaySize size{area.width(), area.height()};
+  auto kept = std::find_if(areaBitmaps_.begin(), areaBitmaps_.end(), [&](const auto& part) {
+    return part->extent() == size && part->pixelsPerInchX() == display_->pixelsPerInchX() &&
+           part->devicePixelRatio() == display_->devicePixelRatio();
+  });
+  if (kept == areaBitmaps_.end()) {
+    if (areaBitmaps_.size() >= kAreaBitmaps) areaBitmaps_.erase(areaBitmaps_.begin());
+    areaBitmaps_.push_back(std::make_unique<MemoryDisplay>(size.cx, size.cy, display_->pixelsPerInchX(),
+                                                           kButtonFace, display_->devicePixelRatio()));
+    kept = areaBitmaps_.end() - 1;
+  } else {
+    // A pixel more each way: the whole bitmap at any pixel ratio.
+    DisplayLock lock(**kept);
+    (*kept)->fillRect({0, 0, size.cx + 1, size.cy + 1}, kButtonFace);
+  }
+  MemoryDisplay& part = **kept;
   {
     BadgeView view = badgeView();
     view.topLeft = {-area.left, -area.top};
@@ -297,9 +328,13 @@ void DesignCanvas::showArea(const DisplayRect& area) {
   viewport()->update(QRect(area.left - x, area.top - y, area.width() + 1, area.height() + 1));
 }
 
+DisplayRect DesignCanvas::repaintedArea(const cRect& r) const {
+  const DisplayRect d = deviceRect(r);
+  return {d.left - 1, d.top - 1, d.right + 2, d.bottom + 2};
+}
+
 void DesignCanvas::repaintArea(const cRect& r) {
-  DisplayRect d = deviceRect(r);
-  d = {d.left - 1, d.top - 1, d.right + 2, d.bottom + 2};
+  const DisplayRect d = repaintedArea(r);
   drawCardArea(d);
   showArea(d);
 }
@@ -312,9 +347,9 @@ void DesignCanvas::repaintAll() {
 }
 
 void DesignCanvas::paintEvent(QPaintEvent*) {
-  if (zoomChanging_ || !display_) return;
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), QColor(kButtonFace.red, kButtonFace.green, kButtonFace.blue));
+  if (zoomChanging_ || !display_) return;
   p.drawImage(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), display_->image());
 }
 
@@ -324,14 +359,7 @@ void DesignCanvas::drawOutline(const cRect& r, bool several) {
   if (r.width() <= 0 && r.height() <= 0) return;
   const DisplayRect d = deviceRect(r);
   display_->xorFrame(d);
-  const int32_t mx = d.left + d.width() / 2, my = d.top + d.height() / 2;
-  const DisplayRect handles[] = {
-      {d.left + 1, d.top + 1, d.left + 6, d.top + 6},        {d.right - 6, d.top + 1, d.right - 1, d.top + 6},
-      {d.left + 1, d.bottom - 6, d.left + 6, d.bottom - 1},  {d.right - 6, d.bottom - 6, d.right - 1, d.bottom - 1},
-      {mx - 3, d.top + 1, mx + 3, d.top + 6},                {mx - 3, d.bottom - 6, mx + 3, d.bottom - 1},
-      {d.left + 1, my - 3, d.left + 6, my + 3},              {d.right - 6, my - 3, d.right - 1, my + 3},
-  };
-  for (const DisplayRect& h : handles) display_->xorFrame(h);
+  for (const DisplayRect& h : handlesOf(d)) display_->xorFrame(h);
   if (several) {
     display_->xorLine({d.left, d.top}, {d.right - 1, d.bottom - 1});
     display_->xorLine({d.right - 1, d.top}, {d.left, d.bottom - 1});
@@ -364,6 +392,27 @@ void DesignCanvas::drawMarks() {
   if (band) dirty = unite(dirty, bandFrame());
   dirty = unite(dirty, dividerLine_);
   if (!dirty.isEmpty()) showArea({dirty.left - 1, dirty.top - 1, dirty.right + 1, dirty.bottom + 1});
+}
+
+bool DesignCanvas::marksWithin(const std::vector<DisplayRect>& areas) const {
+  const DisplaySize extent = cardExtent();
+  const auto within = [&](const DisplayRect& mark) {
+    return mark.isEmpty() || std::any_of(areas.begin(), areas.end(), [&](const DisplayRect& wanted) {
+             const DisplayRect area = intersect(wanted, {0, 0, extent.cx, extent.cy});
+             return mark.left >= area.left && mark.top >= area.top && mark.right <= area.right &&
+                    mark.bottom <= area.bottom;
+           });
+  };
+  // An outline of no width or height may draw its handles and crosses
+  // outside itself: it is taken off as it was put on.
+  const auto outlineWithin = [&](const cRect& r) {
+    const DisplayRect d = deviceRect(r);
+    const std::array<DisplayRect, 8> handles = handlesOf(d);
+    return !d.isEmpty() && within(d) && std::all_of(handles.begin(), handles.end(), within);
+  };
+  const bool band = band_.width() > 0 || band_.height() > 0;
+  return std::all_of(tracked_.begin(), tracked_.end(), outlineWithin) && (!band || within(bandFrame())) &&
+         within(dividerLine_);
 }
 
 void DesignCanvas::setTracked(std::vector<cRect> tracked) {
@@ -599,17 +648,28 @@ void DesignCanvas::nudge(int32_t dx, int32_t dy) {
         (dy > 0 && r->bottom == size.height))
       return;
   }
+  std::vector<cRect> areas;
+  for (const DataRectangle* r : selection_)
+    areas.emplace_back(std::min(r->left, r->left + dx), std::min(r->top, r->top + dy),
+                       std::max(r->right, r->right + dx), std::max(r->bottom, r->bottom + dy));
   // The marks go once for the whole move and come back at the new places:
-  // each area drawn would otherwise take them off and put them back.
-  if (marksShown_) drawMarks();
-  for (DataRectangle* r : selection_) {
-    const cRect old(r->left, r->top, r->right, r->bottom);
+  // each area drawn would otherwise take them off and put them back. Areas
+  // that cover them draw them away.
+  if (marksShown_) {
+    std::vector<DisplayRect> drawn;
+    for (const cRect& area : areas) drawn.push_back(repaintedArea(area));
+    if (marksWithin(drawn))
+      marksShown_ = false;
+    else
+      drawMarks();
+  }
+  for (std::size_t i = 0; i < selection_.size(); ++i) {
+    DataRectangle* r = selection_[i];
     r->left += dx;
     r->right += dx;
     r->top += dy;
     r->bottom += dy;
-    repaintArea(cRect(std::min(old.left, r->left), std::min(old.top, r->top), std::max(old.right, r->right),
-                      std::max(old.bottom, r->bottom)));
+    repaintArea(areas[i]);
   }
   trackSelection();
   card_->modified = 1;

@@ -141,6 +141,9 @@ class DesignCanvas : public QAbstractScrollArea {
   void trackSelection();
   void setTracked(std::vector<cRect> tracked);
   void drawMarks();
+  // Whether every mark shown lies in one of these device areas, so that
+  // drawing them takes the marks away.
+  bool marksWithin(const std::vector<DisplayRect>& areas) const;
   void drawOutline(const cRect& r, bool several);
   void drawDividerLine();
   void showCursorFor(int code);
@@ -151,6 +154,9 @@ class DesignCanvas : public QAbstractScrollArea {
   void drawCard();
   void drawCardArea(const DisplayRect& area);
   void showArea(const DisplayRect& area);
+  // The device area a repaint of a design rectangle draws (its frame
+  // included).
+  DisplayRect repaintedArea(const cRect& r) const;
   int32_t drawMode() const;
   // How the card is drawn now: the side shown, the mode, and in the actual
   // display the record's data.
@@ -167,6 +173,8 @@ class DesignCanvas : public QAbstractScrollArea {
   int photoHolders_ = 0;
   CanvasServices services_;
   std::unique_ptr<WindowDisplay> display_;
+  // Bitmaps of the sizes of areas drawn last.
+  std::vector<std::unique_ptr<MemoryDisplay>> areaBitmaps_;
   // Keeps the display's zoom entry: its factor is the canvas's zoom.
   std::unique_ptr<ZoomDisplay> zoom_;
   std::unique_ptr<SnapControl> snap_;

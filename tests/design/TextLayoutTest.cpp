@@ -1,9 +1,12 @@
 // Text layout on a 100-dpi memory display (one design unit is one pixel)
 // with the bundled Liberation Sans, so the numbers do not depend on the
 // machine's fonts.
+#include "design/DisplayZoom.h"
 #include "design/TextLayout.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
+
+#include <QPainter>
 
 #include <cstring>
 #include <string>
@@ -294,6 +297,45 @@ TEST(TextLayout, JustificationPutsLinesAgainstTheMargins) {
     EXPECT_NEAR(ink.right, expectedLeft + width, 3) << justify;
     // Vertically centred.
     EXPECT_NEAR((ink.top + ink.bottom) / 2, 35, 4) << justify;
+  }
+}
+
+// A text is laid out once and drawn again from its layout: a moved
+// rectangle shows the same pixels at its new place, and a new text, font or
+// zoom lays the text out anew, so that what is shown follows the change.
+TEST(TextLayout, ALaidOutTextMovesWithItsRectangleAndFollowsEveryChange) {
+  struct Shown {
+    zString text = "Name Smith Jones";
+    int32_t tenths = 140;
+    int32_t zoom = ZoomDisplay::kNoZoom;
+    cRect rect{0, 0, 120, 60};
+  };
+  const auto draw = [](const Shown& s) {
+    MemoryDisplay d(400, 200, 100);
+    ZoomDisplay zoom(zoomDeviceOf(d));
+    zoom.setZoom(s.zoom);
+    TextRect r(s.rect, d, s.tenths);
+    r.drawText(s.text, r, 0, d, nullptr, false, false);
+    return d.image().copy();
+  };
+
+  const Shown first;
+  const QImage before = draw(first);
+  Shown moved = first;
+  moved.rect = {37, 21, 157, 81};
+  const QImage after = draw(moved);
+  QImage expected(before.size(), before.format());
+  expected.fill(Qt::white);
+  QPainter(&expected).drawImage(37, 21, before);
+  EXPECT_EQ(after, expected);
+
+  Shown text = first, font = first, zoom = first;
+  text.text = "Name Smith";
+  font.tenths = 100;
+  zoom.zoom = 1500;
+  for (const auto& [name, changed] : {std::pair{"text", text}, {"font", font}, {"zoom", zoom}}) {
+    draw(first);
+    EXPECT_NE(draw(changed), before) << name;
   }
 }
 

@@ -442,19 +442,22 @@ TEST_F(CanvasTest, OutlinesComeAndGoWithoutTouchingTheDrawing) {
   EXPECT_EQ(canvas->display().image(), plain);
 }
 
+// Overlapping rectangles, and rectangles so small that their handles stand
+// out of them.
 TEST_F(CanvasTest, ARepaintOfTheChangedAreaShowsWhatAFullRepaintShows) {
-  for (int32_t zoom : {1000, 2000}) {
-    SCOPED_TRACE(zoom);
+  for (const auto& [zoom, size] : {std::pair{1000, 50}, {2000, 50}, {1000, 3}, {2000, 3}}) {
+    SCOPED_TRACE(testing::Message() << zoom << " " << size);
     makeCanvas();
     if (zoom != 1000) {
       canvas->changeZoom(1.0f, zoom / 1000.0f);
       canvas->applyScroll();
     }
-    for (int i = 0; i < 10; ++i) add(i % 2 ? kKindText : kKindPhoto, {10 + 30 * i, 10 + 15 * i, 60 + 30 * i, 60 + 15 * i});
+    for (int i = 0; i < 10; ++i)
+      add(i % 2 ? kKindText : kKindPhoto, {10 + 30 * i, 10 + 15 * i, 10 + size + 30 * i, 10 + size + 15 * i});
     canvas->command(ids::cmd::kNextRectangle);
     canvas->command(ids::cmd::kNextRectangle);
-    canvas->command(ids::cmd::kMoveRight);
-    canvas->command(ids::cmd::kMoveDown);
+    for (int id : {ids::cmd::kMoveRight, ids::cmd::kMoveDown, ids::cmd::kMoveRight, ids::cmd::kMoveLeft})
+      canvas->command(id);
     const QImage partial = canvas->display().image().copy();
     canvas->repaintAll();
     EXPECT_TRUE(partial == canvas->display().image());
