@@ -68,7 +68,7 @@ void restructure(benchmark::State& state, TestDriver driver) {
     auto bench = std::make_unique<BenchDatabase>(driver, records);
     if (bench->db.table().connectTable() != 1 || bench->db.table().selectAll() != 1) benchFail("cannot open the copy");
     state.ResumeTiming();
-    Restructure run(bench->db, bench->newFields(), false);
+    Restructure run(bench->db.descriptor(), bench->db.table(), bench->newFields(), false);
     const Restructure::Result result = run.run();
     if (!result.rebuilt || result.copied != records)
       benchFail("restructure failed at step " + std::to_string(static_cast<int>(result.failedAt)) + " after " +
