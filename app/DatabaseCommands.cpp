@@ -29,6 +29,7 @@
 #include "database/view/DatabaseInfoDialog.h"
 #include "database/setup/FieldSettingsSheet.h"
 #include "database/setup/ReviseFieldsDialog.h"
+#include "database/view/DescriptorMessages.h"
 #include "database/view/dbView.h"
 #include "design/editor/DesignCanvas.h"
 #include "design/editor/DesignToolBars.h"
@@ -181,8 +182,11 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path,
   zString chosen = path ? *path : zString();
   std::error_code ec;
   const bool given = !chosen.empty() && std::filesystem::is_regular_file(chosen, ec);
-  const bool read = given || chooseDatabaseToOpen(chosen) ? db.openFile(chosen) : (db.reset(), false);
+  DescriptorProblem problem;
+  const bool read =
+      given || chooseDatabaseToOpen(chosen) ? db.openFile(chosen, openQuestionBoxes(), &problem) : (db.reset(), false);
   db.notifications().openingFile = nullptr;
+  tellDescriptorProblem(problem);
   if (!read) {
     frame.hidePleaseWait();
     return;
@@ -375,7 +379,7 @@ void magneticSettings(MainFrame& frame) {
   MagneticConfigDialog dialog(&frame, db.descriptor().magnetic(), assignFields);
   if (dialog.run() != IDOK) return;
   db.descriptor().magnetic() = dialog.settings();
-  db.descriptor().save({}, true);
+  saveDescriptor(db.descriptor());
 }
 
 void changeCompression(MainFrame& frame) {
@@ -396,7 +400,7 @@ void dataEntrySettings(MainFrame& frame) {
   if (!dialog.runModal()) return;
   const std::vector<FieldDefinition> before = db.descriptor().fields().fields;
   dialog.apply();
-  if (!db.descriptor().save({}, true)) db.descriptor().fields().fields = before;
+  if (!saveDescriptor(db.descriptor())) db.descriptor().fields().fields = before;
 }
 
 // The table is rebuilt on the new field list; then the database opens
@@ -440,7 +444,7 @@ void fieldSettings(MainFrame& frame) {
   if (!sheet.runModal()) return;
   const dbStruct before = db.descriptor().fields();
   sheet.apply(db.descriptor().fields());
-  if (!db.descriptor().save({}, true)) db.descriptor().fields() = before;
+  if (!saveDescriptor(db.descriptor())) db.descriptor().fields() = before;
 }
 
 void databaseInformation(MainFrame& frame) {

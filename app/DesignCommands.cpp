@@ -10,6 +10,7 @@
 #include "app/UserList.h"
 #include "database/dbBadgeRecord.h"
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "database/view/dbView.h"
 #include "design/Card.h"
 #include "design/editor/AssignWindow.h"
@@ -296,7 +297,7 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
   descriptor.options().dossierDesign = dialog.chosenDesign();
   const bool displayOn = descriptor.selectedDesign() != -1;
   if (displayOn) descriptor.setSelectedDesign(descriptor.options().dossierDesign);
-  if (!descriptor.save({}, true)) {
+  if (!saveDescriptor(descriptor)) {
     // The save said why; the database keeps the design it had.
     descriptor.options().dossierDesign = dossierBefore;
     descriptor.setSelectedDesign(shownBefore);
@@ -329,7 +330,7 @@ void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
     frame.refreshDatabaseView();
     dbData& database = frame.database();
     database.descriptor().setCurrentDoubleSided(host->doubleSided);
-    database.descriptor().save({}, true);
+    saveDescriptor(database.descriptor());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/UserList.h"
 #include "platform/mci/VideoBoard.h"
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
 #include "resources/Ids.h"
@@ -64,7 +65,11 @@ void installUserCommands(MainFrame& frame) {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();
   });
-  frame.setOperation(ids::cmd::kUserInformation, [&frame] { frame.database().editUserInformation(); });
+  frame.setOperation(ids::cmd::kUserInformation, [&frame] {
+    DescriptorProblem problem;
+    frame.database().editUserInformation(&problem);
+    tellDescriptorProblem(problem);
+  });
   frame.setOperation(ids::cmd::kProgramSetUp, [&frame] {
     FrameSetupHost host(frame);
     dbData& database = frame.database();
@@ -76,7 +81,7 @@ void installUserCommands(MainFrame& frame) {
     sheet.run();
     if (sheet.saved() && frame.databaseView()) {
       // The descriptor keeps the year base and the seconds setting.
-      database.descriptor().save({}, true);
+      saveDescriptor(database.descriptor());
       frame.refreshDatabaseView();
     }
   });

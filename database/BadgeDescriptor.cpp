@@ -2,11 +2,8 @@
 // designs, fields and special columns.
 #include "database/BadgeDescriptor.h"
 
-#include "foundation/MessageDialog.h"
-#include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
-#include "resources/Ids.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -18,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// String ids of the descriptor's messages.
-using ids::str::kErrorCreating, ids::str::kErrorReading, ids::str::kErrorHeader, ids::str::kInvalidFile,
-    ids::str::kNotBadgeDatabase, ids::str::kReadOsError, ids::str::kWriteOsError, ids::str::kWarningHeader,
-    ids::str::kTooNew, ids::str::kDatabaseCenturyQuestion;
-constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
 // Descriptors are shared by the workstations that use the database.
 constexpr unsigned kDescriptorMode = 0644;
 
@@ -391,7 +382,7 @@ std::string BadgeDescriptor::fileBytes() {
   return s.good() ? std::string(s.bytes()) : std::string();
 }
 
-bool BadgeDescriptor::save(const std::string& path, bool backup) {
+bool BadgeDescriptor::save(const std::string& path, bool backup, DescriptorProblem* why) {
   const std::string target = path.empty() ? ownFile_ : path;
   if (target.empty()) return false;
   const std::string bytes = fileBytes();
@@ -410,7 +401,7 @@ bool BadgeDescriptor::save(const std::string& path, bool backup) {
   written = written && win::replaceFile(target, bytes, kDescriptorMode);
   if (!written) {
     if (backedUp) fs::remove(backupFile, ec);  // the descriptor itself is still the old one
-    showMessage(kErrorCreating, fw::loadString(kWriteOsError), ids::help::kErrorCreating, kStyleMessage);
+    if (why) *why = {DescriptorProblem::kUnwritable};
     return false;
   }
   resaveNeeded_ = 0;
@@ -422,43 +413,34 @@ bool BadgeDescriptor::fail() {
   return false;
 }
 
-bool BadgeDescriptor::readFile(const std::string& path) {
+bool BadgeDescriptor::readFile(const std::string& path, DescriptorProblem* why) {
+  auto refuse = [&](DescriptorProblem::Reason reason) {
+    if (why) *why = {reason};
+    return fail();
+  };
   ownFile_ = path;
   fileVersion_ = 0;
   ObjectStream s(path, false);
   const zString header = readText(s);
   oldLayout_ = header == kHeaderOldLayout;
   const bool current = header == kHeader;
-  if (s.good() && !current && header != kHeaderV0 && !oldLayout_) {
-    showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
-    return fail();
-  }
+  if (s.good() && !current && header != kHeaderV0 && !oldLayout_) return refuse(DescriptorProblem::kNotBadgeDatabase);
   if (current) s.readUInt(fileVersion_);
-  if (s.good() && fileVersion_ > kVersion) {
-    showMessage(kErrorHeader, fw::loadString(kTooNew), 0, kStyleMessage);
-    return fail();
-  }
+  if (s.good() && fileVersion_ > kVersion) return refuse(DescriptorProblem::kTooNew);
   // Versions between the two numberings were never written.
-  if (s.good() && fileVersion_ > kLastFirstNumbering && fileVersion_ < kDataSourceBodyForm) {
-    showMessage(kInvalidFile, fw::loadString(kNotBadgeDatabase), 0, kStyleMessage);
-    return fail();
-  }
+  if (s.good() && fileVersion_ > kLastFirstNumbering && fileVersion_ < kDataSourceBodyForm)
+    return refuse(DescriptorProblem::kNotBadgeDatabase);
   clearDesigns();
   if (s.good()) persist(s);
   s.close();
-  if (!s.good()) {
-    showMessage(kErrorReading, fw::loadString(kReadOsError), ids::help::kErrorReading, kStyleMessage);
-    return fail();
-  }
+  if (!s.good()) return refuse(DescriptorProblem::kUnreadable);
   return true;
 }
 
-void BadgeDescriptor::checkCentury() {
+void BadgeDescriptor::checkCentury(const std::function<bool(uint32_t stored, uint32_t current)>& ask) {
   const auto centuryNow = static_cast<uint32_t>(currentCentury());
   if (options_.century == centuryNow) return;
-  const zString c = std::to_string(centuryNow);
-  const zString question = fillText(fw::loadString(kDatabaseCenturyQuestion), {std::to_string(options_.century), c, c});
-  if (showMessage(kWarningHeader, question, 0, kStyleQuestion) == IDYES) {
+  if (ask && ask(options_.century, centuryNow)) {
     options_.century = centuryNow;
     resaveNeeded_ = 1;
   }
@@ -497,7 +479,7 @@ void BadgeDescriptor::moveOldLayouts() {
   }
 }
 
-int32_t BadgeDescriptor::readUserData(const std::string& path) {
+int32_t BadgeDescriptor::readUserData(const std::string& path, DescriptorProblem* why) {
   ObjectStream s(path, false);
   const zString header = readText(s);
   int32_t answer = 1;
@@ -510,7 +492,7 @@ int32_t BadgeDescriptor::readUserData(const std::string& path) {
     answer = 0;
   }
   if (!s.good()) {
-    showMessage(kErrorReading, fw::loadString(kReadOsError), ids::help::kErrorReading, kStyleMessage);
+    if (why) *why = {DescriptorProblem::kUnreadable};
     return 0;
   }
   return answer;

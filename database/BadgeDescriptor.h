@@ -14,8 +14,10 @@
 #include "foundation/StorableList.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ObjectStream;
@@ -70,6 +72,31 @@ struct DescriptorOptions {
   int32_t longPhotoNames = 0;
 };
 
+// What kept the descriptor, or the database it names, from being read,
+// opened, written or made; the windows tell the user.
+struct DescriptorProblem {
+  enum Reason {
+    kNone,
+    kNotBadgeDatabase,    // another file, or a version never written
+    kTooNew,              // written by a newer program
+    kUnreadable,          // the file could not be read whole
+    kUnwritable,          // the file could not be written
+    kFractalCompression,  // photos stored in a form this system cannot read
+    kTableMissing,        // `name` not found in data source `dataSource`
+    kNotBadgeDriver,      // the driver cannot hold badge databases
+    kNameTooLong,         // `name` is longer than the driver's `limit`
+    kTableExists,         // a new database's table `name` is taken
+  };
+  DescriptorProblem() = default;
+  DescriptorProblem(Reason why, zString what = {}, zString where = {}, int64_t most = 0)
+      : reason(why), name(std::move(what)), dataSource(std::move(where)), limit(most) {}
+
+  Reason reason = kNone;
+  zString name;
+  zString dataSource;
+  int64_t limit = 0;
+};
+
 class BadgeDescriptor {
  public:
   static constexpr uint32_t kVersion = 5010;
@@ -93,15 +120,17 @@ class BadgeDescriptor {
   // Writes the descriptor (the own file when `path` is empty and no own file
   // is known, nothing); the previous file stays whole until the new one is
   // complete. With `backup` the previous file becomes the ".bak" file.
-  bool save(const std::string& path = {}, bool backup = false);
+  // `why` says why it was not written.
+  bool save(const std::string& path = {}, bool backup = false, DescriptorProblem* why = nullptr);
   // The bytes save() writes; empty when they cannot be made.
   std::string fileBytes();
-  // Reads the header and body of `path` as the own file; false after a
-  // message when it is not a readable badge database descriptor (the designs
-  // are cleared then).
-  bool readFile(const std::string& path);
-  // Offers to move the stored century to the current one.
-  void checkCentury();
+  // Reads the header and body of `path` as the own file; false when it is
+  // not a readable badge database descriptor (the designs are cleared then,
+  // and `why` says why).
+  bool readFile(const std::string& path, DescriptorProblem* why = nullptr);
+  // Moves the stored century to the current one when it differs and `ask`
+  // (given the stored and the current century) answers yes.
+  void checkCentury(const std::function<bool(uint32_t stored, uint32_t current)>& ask);
   // Pictures of the named designs are found beside the descriptor.
   void resolveDesignPictures();
   // Whether the file read is of a form older than the random id, or than
@@ -112,8 +141,9 @@ class BadgeDescriptor {
   // to the layouts folder, named with the random id.
   void moveOldLayouts();
   // Reads only the header and the user information: 0 when read, 1 when the
-  // header is not a badge database header (0 with a message when unreadable).
-  int32_t readUserData(const std::string& path);
+  // header is not a badge database header (0 when unreadable, and `why` says
+  // so).
+  int32_t readUserData(const std::string& path, DescriptorProblem* why = nullptr);
   // Clears the designs after a failed read; answers false.
   bool fail();
 

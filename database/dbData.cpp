@@ -1,15 +1,11 @@
 #include "database/dbData.h"
 
-#include "foundation/MessageDialog.h"
-#include "foundation/TextFill.h"
-#include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcInstaller.h"
-#include "platform/win/FileSystem.h"
-#include "resources/Ids.h"
 
 #include <algorithm>
 #include <strings.h>
 #include <filesystem>
+#include <utility>
 
 DEFINE_STORABLE(dbData)
 
@@ -17,11 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// String ids of the descriptor's messages.
-using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kTableMissing, ids::str::kFractal,
-    ids::str::kNotAccessDriver, ids::str::kSourceTargetMoved;
-constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
 constexpr int32_t kFractalCompression = 3;
 
 bool isFolder(const std::string& path) {
@@ -54,28 +45,28 @@ namespace {
 // or last opened would show another database's records as this one's: the
 // user says whether to go on. No known target (an older descriptor) asks
 // nothing.
-bool sourceTargetAccepted(const dbData::Notifications& notify, const std::string& descriptorPath,
-                          const SQLDataSourceName& source, const zString& target) {
+bool sourceTargetAccepted(const dbData::Notifications& notify, const dbData::OpenQuestions& ask,
+                          const std::string& descriptorPath, const SQLDataSourceName& source, const zString& target) {
   if (!notify.recallSourceTarget || target.empty()) return true;
   const zString known = notify.recallSourceTarget(descriptorPath);
   if (known.empty() || known == target) return true;
-  const zString question = fillText(fw::loadString(kSourceTargetMoved), {source.name, target, known});
-  return showMessage(kWarningHeader, question, 0, kStyleQuestion) == IDYES;
+  return ask.openMovedSource && ask.openMovedSource(source.name, target, known);
 }
 
 }  // namespace
 
-bool dbData::readDescriptor(const std::string& path) {
+bool dbData::readDescriptor(const std::string& path, const OpenQuestions& ask, DescriptorProblem* why) {
   BadgeDescriptor& d = descriptor_;
-  if (!d.readFile(path)) return false;
+  if (!d.readFile(path, why)) return false;
+  auto refuse = [&](DescriptorProblem problem) {
+    if (why) *why = std::move(problem);
+    return d.fail();
+  };
   dbConnection& connection = table_.connection();
   TableLocation& location = d.location();
   connection.setQuoteAll(d.options().alwaysQuote != 0);
-  if (d.options().compressionType == kFractalCompression) {
-    showMessage(kErrorHeader, fw::loadString(kFractal), 0, kStyleMessage);
-    return d.fail();
-  }
-  d.checkCentury();
+  if (d.options().compressionType == kFractalCompression) return refuse({DescriptorProblem::kFractalCompression});
+  d.checkCentury(ask.moveCentury);
   if (location.dataSource.name.empty()) location.dataSource.name = kDefaultDataSource;
   if (d.predatesDataSourceBody()) {
     // Data sources of the older program: the same source under a name ending
@@ -90,19 +81,13 @@ bool dbData::readDescriptor(const std::string& path) {
     d.setResaveNeeded(1);
   }
   const zString target = dbConnection::dataSourceTarget(location.dataSource);
-  if (!sourceTargetAccepted(notifications_, absoluteOwnFile(), location.dataSource, target)) return d.fail();
+  if (!sourceTargetAccepted(notifications_, ask, absoluteOwnFile(), location.dataSource, target)) return d.fail();
   table_.setPhotoColumnWidth(d.options().longPhotoNames ? 255 : 12);
   std::string catalog;
-  if (connection.findTable(location.table, location.dataSource, &catalog) != 1) {
-    showMessage(kErrorHeader, fillText(fw::loadString(kTableMissing), {location.table, location.dataSource.name}),
-                ids::help::kTableMissing, kStyleMessage);
-    return d.fail();
-  }
+  if (connection.findTable(location.table, location.dataSource, &catalog) != 1)
+    return refuse({DescriptorProblem::kTableMissing, location.table, location.dataSource.name});
   table_.setDatabaseName(catalog);
-  if (!isBadgeDriver(location.driver)) {
-    showMessage(kErrorHeader, fw::loadString(kNotAccessDriver), 0, kStyleMessage);
-    return d.fail();
-  }
+  if (!isBadgeDriver(location.driver)) return refuse({DescriptorProblem::kNotBadgeDriver});
   if (photos_.makePhotoFolder()) d.setResaveNeeded(1);
   // The connection answers the documented caps where a driver answers 0.
   DriverLimits& limits = table_.limits();
@@ -111,7 +96,8 @@ bool dbData::readDescriptor(const std::string& path) {
       static_cast<int32_t>(connection.driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - d.specialColumnCount(), 0);
   d.resolveDesignPictures();
   if (d.predatesRandomId()) d.moveOldLayouts();  // later layouts carry the random id
-  if (d.resaveNeeded()) d.save(path, true);
+  // Opened all the same when it cannot be stored again: `why` tells.
+  if (d.resaveNeeded()) d.save(path, true, why);
   keepSourceTarget(target);
   return true;
 }
@@ -148,14 +134,15 @@ bool dbData::isBadgeDriver(const zString& name) {
   return false;
 }
 
-void dbData::editUserInformation() {
+void dbData::editUserInformation(DescriptorProblem* why) {
   int32_t headerUnknown = 0;
   std::error_code ec;
-  if (!descriptor_.ownFile().empty() && fs::is_regular_file(descriptor_.ownFile(), ec)) headerUnknown = descriptor_.readUserData(descriptor_.ownFile());
+  if (!descriptor_.ownFile().empty() && fs::is_regular_file(descriptor_.ownFile(), ec))
+    headerUnknown = descriptor_.readUserData(descriptor_.ownFile(), why);
   if (!notifications_.editUserInformation) return;
   const int32_t answer = notifications_.editUserInformation(descriptor_.userData().items);
   if (answer < 0) return;
-  if (answer == 1 || headerUnknown == 1) descriptor_.save({}, true);
+  if (answer == 1 || headerUnknown == 1) descriptor_.save({}, true, why);
   if (notifications_.refreshView) notifications_.refreshView();
 }
 

@@ -3,6 +3,7 @@
 #include "database/setup/AddFieldDialog.h"
 #include "database/setup/DelimitedImport.h"
 #include "database/setup/FolderBrowser.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/KeywordCheck.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/MultiSelectList.h"
@@ -243,7 +244,10 @@ bool CreationGuide::assignFieldsToDesigns() {
 bool CreationGuide::createDatabase() {
   const auto wait = std::make_unique<MessageDialog>(parent_, fw::loadString(ids::str::kPleaseWaitHeader).c_str(),
                                                     fw::loadString(ids::str::kContinuingCreation).c_str(), 0, 0x3F);
-  return db_.createTableAndSave(true);
+  DescriptorProblem problem;
+  if (db_.createTableAndSave(true, &problem)) return true;
+  tellDescriptorProblem(problem);
+  return false;
 }
 
 void CreationGuide::undo() {

@@ -2,6 +2,7 @@
 
 #include "database/dbData.h"
 #include "database/setup/DelimitedReader.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/DateEdit.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
@@ -424,7 +425,7 @@ int importRecords(dbData& db, const ImportSettings& settings, DelimitedReader& r
   select();
   progress.reset();
   // The counters' next numbers must outlive the run.
-  if (counterUsed) db.descriptor().save({}, true);
+  if (counterUsed) saveDescriptor(db.descriptor());
 
   const bool rejectsKept = rejects.close();
   report.rejected = rejects.count();

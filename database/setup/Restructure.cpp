@@ -1,6 +1,7 @@
 #include "database/setup/Restructure.h"
 
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/ProgressBox.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/odbc/OdbcDialect.h"
@@ -390,7 +391,10 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
   std::string oldBytes;
   if (injected(Step::kReadDescriptor) || !claim.read(oldBytes)) return fail(Step::kReadDescriptor);
   revised->reset(newFields_.count());
-  if (!revised->readDescriptor(oldPath)) return fail(Step::kReadDescriptor);
+  DescriptorProblem readProblem;
+  const bool reread = revised->readDescriptor(oldPath, openQuestionBoxes(), &readProblem);
+  tellDescriptorProblem(readProblem);
+  if (!reread) return fail(Step::kReadDescriptor);
   // Another workstation revised the database since it was opened here: its
   // descriptor names another table, and this copy would undo that work.
   if (revised->descriptor().location().table != oldTable ||
@@ -449,8 +453,10 @@ Restructure::Result Restructure::run(const Hooks& hooks) {
     return fail(Step::kLock, connection.lastSql());
   {
     const int16_t mode = connection.setErrorMode(kErrorsSilent);
-    const bool made = !injected(Step::kCreate) && revised->table().createTable();
+    DescriptorProblem nameProblem;
+    const bool made = !injected(Step::kCreate) && revised->createTable(&nameProblem);
     connection.setErrorMode(mode);
+    tellDescriptorProblem(nameProblem);
     if (!made) return fail(Step::kCreate, connection.lastCatalogError());
   }
   tableMade = true;

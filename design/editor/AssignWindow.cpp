@@ -1,6 +1,7 @@
 #include "design/editor/AssignWindow.h"
 
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "design/BadgeDrawing.h"
 #include "design/Card.h"
 #include "design/DisplayZoom.h"
@@ -287,7 +288,7 @@ void TemplateAssignWindow::save() {
   else
     database_.descriptor().setDesign(index_, *working_);
   if (nameAsked_) database_.descriptor().setDesignName(askedName_, index_);
-  if (!database_.descriptor().save()) {
+  if (!saveDescriptor(database_.descriptor(), false)) {
     // The error was shown; the database holds what it held, the window keeps
     // its work to try again.
     if (existing) {

@@ -1,4 +1,5 @@
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
@@ -121,7 +122,10 @@ class DescriptorFile : public ::testing::Test {
     auto db = std::make_unique<dbData>();
     db->descriptor().setLayoutsRoot(dir.file("windows"));
     db->reset();
-    EXPECT_EQ(db->readDescriptor(file), expectOpen);
+    // The model answers; the window's boxes tell and ask.
+    DescriptorProblem why;
+    EXPECT_EQ(db->readDescriptor(file, openQuestionBoxes(), &why), expectOpen);
+    tellDescriptorProblem(why);
     return db;
   }
 
@@ -309,11 +313,14 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     // A real short write: the process may not grow files beyond 64 KiB.
     db->descriptor().fields().fields[0].alias.assign(70000, 'x');
     bool saved = true;
+    DescriptorProblem why;
     {
       FileSizeLimit full(65536);
-      saved = db->descriptor().save({}, backup);
+      saved = db->descriptor().save({}, backup, &why);
     }
     EXPECT_FALSE(saved);
+    EXPECT_EQ(why.reason, DescriptorProblem::kUnwritable);
+    tellDescriptorProblem(why);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
     ASSERT_EQ(ui.asked().size(), 1u);
     EXPECT_EQ(ui.asked()[0].header, fw::loadString(25041));
@@ -572,7 +579,9 @@ TEST_F(DescriptorFile, UserInformationAlone) {
   }
   EXPECT_TRUE(ui.asked().empty());
   dbData db;
-  EXPECT_EQ(db.descriptor().readUserData(dir.file("missing.idc")), 0);
+  DescriptorProblem why;
+  EXPECT_EQ(db.descriptor().readUserData(dir.file("missing.idc"), &why), 0);
+  tellDescriptorProblem(why);
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
   EXPECT_EQ(ui.asked()[0].helpId, 10021);
@@ -646,7 +655,9 @@ TEST_P(DescriptorCreation, NewDatabaseStopsAtATableThatExists) {
   db.descriptor().photoFolder().setPath(dir.file("Taken.~~~") + "/");
   ui.answer({IDOK});
 
-  EXPECT_FALSE(db.createTableAndSave(true));
+  DescriptorProblem why;
+  EXPECT_FALSE(db.createTableAndSave(true, &why));
+  tellDescriptorProblem(why);
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].secondText, "There is a table called 'Taken' already.  Please enter a table name which does not appear in the list.");
   EXPECT_FALSE(fs::exists(dir.file("Taken.idc")));
