@@ -378,7 +378,7 @@ void magneticSettings(MainFrame& frame) {
   };
   MagneticConfigDialog dialog(&frame, db.descriptor().magnetic(), assignFields);
   if (dialog.run() != IDOK) return;
-  db.descriptor().magnetic() = dialog.settings();
+  db.descriptor().setMagnetic(dialog.settings());
   saveDescriptor(db.descriptor());
 }
 
@@ -388,8 +388,8 @@ void changeCompression(MainFrame& frame) {
   int newType = db.descriptor().options().compressionType;
   const std::string folder = db.descriptor().photoFolder().folder();
   if (codec.convertAllPhotos(folder, db.descriptor().options().compressionType, newType, photoConversionStatus(frame)) != 0) return;
-  db.descriptor().options().compressionType = newType;
-  db.descriptor().save({}, true);
+  db.descriptor().setCompressionType(newType);
+  saveDescriptor(db.descriptor());
 }
 
 // A descriptor that cannot be written (the save says why) takes the
@@ -398,9 +398,9 @@ void dataEntrySettings(MainFrame& frame) {
   dbData& db = frame.database();
   DataEntryControlsDialog dialog(&frame, db);
   if (!dialog.runModal()) return;
-  const std::vector<FieldDefinition> before = db.descriptor().fields().fields;
+  const dbStruct before = db.descriptor().fields();
   dialog.apply();
-  if (!saveDescriptor(db.descriptor())) db.descriptor().fields().fields = before;
+  if (!saveDescriptor(db.descriptor())) db.descriptor().setFields(before);
 }
 
 // The table is rebuilt on the new field list; then the database opens
@@ -444,7 +444,7 @@ void fieldSettings(MainFrame& frame) {
   if (!sheet.runModal()) return;
   const dbStruct before = db.descriptor().fields();
   sheet.apply(db.descriptor().fields());
-  if (!saveDescriptor(db.descriptor())) db.descriptor().fields() = before;
+  if (!saveDescriptor(db.descriptor())) db.descriptor().setFields(before);
 }
 
 void databaseInformation(MainFrame& frame) {

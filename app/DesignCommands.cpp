@@ -294,12 +294,12 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
   if (!dialog.choose()) return;
   BadgeDescriptor& descriptor = database->descriptor();
   const int32_t dossierBefore = descriptor.options().dossierDesign, shownBefore = descriptor.selectedDesign();
-  descriptor.options().dossierDesign = dialog.chosenDesign();
+  descriptor.setDossierDesign(dialog.chosenDesign());
   const bool displayOn = descriptor.selectedDesign() != -1;
   if (displayOn) descriptor.setSelectedDesign(descriptor.options().dossierDesign);
   if (!saveDescriptor(descriptor)) {
     // The save said why; the database keeps the design it had.
-    descriptor.options().dossierDesign = dossierBefore;
+    descriptor.setDossierDesign(dossierBefore);
     descriptor.setSelectedDesign(shownBefore);
     return;
   }

@@ -30,8 +30,7 @@ class FrameSetupHost : public ProgramSetupHost {
   void setDateOptions(int yearBase, bool showSeconds) override {
     // An empty century edit stores 0 in the settings, which stands for the
     // current century; the database converts years with a real base.
-    frame_.database().descriptor().options().century = static_cast<uint32_t>(yearBaseInUse(yearBase));
-    frame_.database().descriptor().options().showSeconds = showSeconds;
+    frame_.database().descriptor().setDateAndTime(static_cast<uint32_t>(yearBaseInUse(yearBase)), showSeconds);
   }
   void setUseVideoForWindows(bool on) override { frame_.setUseVideoForWindows(on); }
   void dropVideoBoard() override { frame_.setVideoBoard(nullptr); }

@@ -550,6 +550,16 @@ void BadgeDescriptor::setDesign(int32_t n, const Card& card) {
   designs_[static_cast<std::size_t>(n)] = std::make_unique<Card>(card);
 }
 
+void BadgeDescriptor::takeBackDesign(int32_t n, std::size_t countBefore) {
+  if (n >= 0 && static_cast<std::size_t>(n) < designs_.size()) designs_[static_cast<std::size_t>(n)].reset();
+  if (countBefore < designs_.size()) designs_.resize(countBefore);
+}
+
+void BadgeDescriptor::setDateAndTime(uint32_t century, bool showSeconds) {
+  options_.century = century;
+  options_.showSeconds = showSeconds ? 1 : 0;
+}
+
 bool BadgeDescriptor::currentDesignHasPhoto() const {
   const Card* card = designByIndex(-1);
   return card && card->findRectangleOfKind(3) != nullptr;

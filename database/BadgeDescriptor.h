@@ -183,14 +183,31 @@ class BadgeDescriptor {
   const UserData& userData() const { return userData_; }
   Filename& photoFolder() { return photoFolder_; }
   const Filename& photoFolder() const { return photoFolder_; }
-  MagneticData& magnetic() { return magnetic_; }
   const MagneticData& magnetic() const { return magnetic_; }
   PhotoNamesList& photoNames() { return photoNames_; }
   const PhotoNamesList& photoNames() const { return photoNames_; }
   TableLocation& location() { return location_; }
   const TableLocation& location() const { return location_; }
-  DescriptorOptions& options() { return options_; }
   const DescriptorOptions& options() const { return options_; }
+
+  // The settings the windows change, one call for each thing changed.
+  void setMagnetic(const MagneticData& settings) { magnetic_ = settings; }
+  // The design the dossier display shows (-1: none).
+  void setDossierDesign(int32_t design) { options_.dossierDesign = design; }
+  // How dates with two-digit years and times are read and shown.
+  void setDateAndTime(uint32_t century, bool showSeconds);
+  void setBarcodeFactor(float factor) { options_.barcodeFactor = factor; }
+  // How new photos are stored: the file extension and the compression.
+  void setPhotoExtension(const zString& extension) { options_.photoExtension = extension; }
+  void setCompressionType(int32_t type) { options_.compressionType = type; }
+  void setIntegrityCheckDue(bool due) { options_.integrityCheckDue = due ? 1 : 0; }
+  // The field definitions at once (a revision, or the ones before it).
+  void setFields(const dbStruct& fields) { fields_ = fields; }
+  // Takes back design `n`, added where the designs numbered `countBefore`
+  // (it was not stored).
+  void takeBackDesign(int32_t n, std::size_t countBefore);
+  // Every stored setting at once, as copied from another descriptor.
+  void setOptions(const DescriptorOptions& options) { options_ = options; }
   int32_t marker() const { return marker_; }
 
   // --- run time ---

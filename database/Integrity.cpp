@@ -75,7 +75,7 @@ int PhotoStore::checkIntegrity() {
   const std::string join = table_.joinCondition({});
   const int64_t count = connection.countRecords(descriptor_.location().table, keyName, &join);
   if (count == 0) {
-    descriptor_.options().integrityCheckDue = 0;
+    descriptor_.setIntegrityCheckDue(false);
     descriptor_.save({}, true);
     return 1;
   }
@@ -185,7 +185,7 @@ int PhotoStore::checkIntegrity() {
     showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice);
   }
   table_.selectAll();
-  descriptor_.options().integrityCheckDue = 0;
+  descriptor_.setIntegrityCheckDue(false);
   descriptor_.save({}, true);
   return 1;
 }

@@ -481,8 +481,8 @@ void GuideFieldsDialog::fillDatabase(dbData& db) const {
   fields.fields.clear();
   fields.resize(static_cast<int32_t>(kept.size()));
   for (std::size_t i = 0; i < kept.size(); ++i) fields.fields[i] = kept[i].definition(sizes_);
-  descriptor.options().photoExtension.clear();
-  descriptor.options().compressionType = compression_;
+  descriptor.setPhotoExtension({});
+  descriptor.setCompressionType(compression_);
   descriptor.setDesignName(folder_ + mainTemplate_, 0);
   for (std::size_t i = 0; i < additional_.size(); ++i)
     descriptor.setDesignName(folder_ + additional_[i], static_cast<int32_t>(i + 1));

@@ -294,8 +294,7 @@ void TemplateAssignWindow::save() {
     if (existing) {
       existing->assign(*before);
     } else {
-      database_.descriptor().designs()[static_cast<std::size_t>(index_)].reset();
-      database_.descriptor().designs().resize(std::min(designsBefore, database_.descriptor().designs().size()));
+      database_.descriptor().takeBackDesign(index_, designsBefore);
     }
     if (nameAsked_) database_.descriptor().setDesignName(nameBefore, index_);
     return;

@@ -19,7 +19,7 @@ class MergeTexts : public ::testing::Test {
   MergeTexts() {
     win::setRegionalOverride(win::regionalSettingsFor("en_US"));
     addStaffFields(db);
-    db.descriptor().options().century = 2000;
+    db.descriptor().setDateAndTime(2000, db.descriptor().options().showSeconds != 0);
     db.table().record().reserveFields(db.descriptor().fields().count());
     db.table().clearRecord();
     db.table().record().setKeyDouble(4711);
@@ -74,7 +74,7 @@ TEST_F(MergeTexts, FormatsValuesByFieldType) {
 
   db.table().record().setFieldText(5, "00:30:00");
   EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30AM");
-  db.descriptor().options().showSeconds = 1;
+  db.descriptor().setDateAndTime(db.descriptor().options().century, true);
   EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30:00AM");
 }
 
@@ -87,7 +87,7 @@ TEST_F(MergeTexts, RenamesMarkersBetweenNamesAndDisplayNames) {
 }
 
 TEST_F(MergeTexts, PhotoPaths) {
-  db.descriptor().options().compressionType = 2;
+  db.descriptor().setCompressionType(2);
   db.descriptor().photoFolder().setPath("/data/Staff.~~~/");
   db.table().record().setPhoto("ABCDEFGH");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
@@ -95,7 +95,11 @@ TEST_F(MergeTexts, PhotoPaths) {
   EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 0), "/data/Staff.~~~/");
   db.table().record().setPhoto("../../etc/passwd");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/passwd.JPG") << "a short name never leaves the folder";
-  db.descriptor().options().longPhotoNames = 1;
+  {
+    DescriptorOptions options = db.descriptor().options();
+    options.longPhotoNames = 1;
+    db.descriptor().setOptions(options);
+  }
   db.table().record().setPhoto("/pictures/Ann.pcx");
   EXPECT_EQ(db.photos().photoFilePath(), "/pictures/Ann.JPG");
 }
@@ -137,15 +141,15 @@ class RecordMerge : public RecordFixture {
   // A bound table whose descriptor has the integrity check due.
   void prepareIntegrityCheck() {
     createAndBind();
-    db.descriptor().options().compressionType = 2;
-    db.descriptor().options().integrityCheckDue = 1;
+    db.descriptor().setCompressionType(2);
+    db.descriptor().setIntegrityCheckDue(true);
   }
 };
 
 TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
   win::setRegionalOverride(win::regionalSettingsFor("en_US"));
   createAndBind();
-  db.descriptor().options().compressionType = 4;
+  db.descriptor().setCompressionType(4);
   addRow(7, "Ann", "2.5", "PHOTOAAA");
   dbBadgeRecord badge(db);
   ASSERT_EQ(db.table().selectNone(), 1);
@@ -220,7 +224,7 @@ TEST_P(RecordMerge, IntegrityCheckMovesSharedPhotosAndReports) {
                                      "See file " + report + " for more details.");
 
   // A clean database: the notice, and the flag cleared.
-  db.descriptor().options().integrityCheckDue = 1;
+  db.descriptor().setIntegrityCheckDue(true);
   ui.clear();
   ui.answer({6, 1});
   ASSERT_EQ(db.photos().checkIntegrity(), 1);
