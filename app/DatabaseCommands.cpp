@@ -28,6 +28,7 @@
 #include "database/view/IntegrityCheck.h"
 #include "database/setup/FieldSettingsSheet.h"
 #include "database/setup/ReviseFieldsDialog.h"
+#include "database/view/DescriptorMessages.h"
 #include "database/view/dbView.h"
 #include "design/editor/AssignWindow.h"
 #include "design/editor/FieldAssignDialog.h"
@@ -179,8 +180,11 @@ void openDatabase(MainFrame& frame, FrameViewHost& host, const zString* path,
   zString chosen = path ? *path : zString();
   std::error_code ec;
   const bool given = !chosen.empty() && std::filesystem::is_regular_file(chosen, ec);
-  const bool read = given || chooseDatabaseToOpen(chosen) ? db.openFile(chosen) : (db.reset(), false);
+  DescriptorProblem problem;
+  const bool read =
+      given || chooseDatabaseToOpen(chosen) ? db.openFile(chosen, openQuestionBoxes(), &problem) : (db.reset(), false);
   db.notifications().openingFile = nullptr;
+  tellDescriptorProblem(problem);
   if (!read) {
     frame.hidePleaseWait();
     return;
@@ -384,8 +388,8 @@ void magneticSettings(MainFrame& frame) {
   };
   MagneticConfigDialog dialog(&frame, db.descriptor().magnetic(), assignFields);
   if (dialog.run() != IDOK) return;
-  db.descriptor().magnetic() = dialog.settings();
-  db.descriptor().save({}, true);
+  db.descriptor().setMagnetic(dialog.settings());
+  saveDescriptor(db.descriptor());
 }
 
 void changeCompression(MainFrame& frame, const std::function<void(const zString&)>& conversionStatus) {
@@ -395,8 +399,8 @@ void changeCompression(MainFrame& frame, const std::function<void(const zString&
   const std::string folder = db.descriptor().photoFolder().folder();
   if (changePhotoCompression(codec, folder, db.descriptor().options().compressionType, newType, conversionStatus) != 0)
     return;
-  db.descriptor().options().compressionType = newType;
-  db.descriptor().save({}, true);
+  db.descriptor().setCompressionType(newType);
+  saveDescriptor(db.descriptor());
 }
 
 // A descriptor that cannot be written (the save says why) takes the
@@ -405,9 +409,9 @@ void dataEntrySettings(MainFrame& frame) {
   dbData& db = frame.database();
   DataEntryControlsDialog dialog(&frame, db);
   if (!dialog.runModal()) return;
-  const std::vector<FieldDefinition> before = db.descriptor().fields().fields;
+  const dbStruct before = db.descriptor().fields();
   dialog.apply();
-  if (!db.descriptor().save({}, true)) db.descriptor().fields().fields = before;
+  if (!saveDescriptor(db.descriptor())) db.descriptor().setFields(before);
 }
 
 // The table is rebuilt on the new field list; then the database opens
@@ -451,7 +455,7 @@ void fieldSettings(MainFrame& frame) {
   if (!sheet.runModal()) return;
   const dbStruct before = db.descriptor().fields();
   sheet.apply(db.descriptor().fields());
-  if (!db.descriptor().save({}, true)) db.descriptor().fields() = before;
+  if (!saveDescriptor(db.descriptor())) db.descriptor().setFields(before);
 }
 
 void databaseInformation(MainFrame& frame) {

@@ -9,6 +9,7 @@
 #include "app/UserList.h"
 #include "database/dbBadgeRecord.h"
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "database/view/dbView.h"
 #include "design/Card.h"
 #include "design/editor/AssignWindow.h"
@@ -298,12 +299,12 @@ void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
   if (!dialog.choose()) return;
   BadgeDescriptor& descriptor = database->descriptor();
   const int32_t dossierBefore = descriptor.options().dossierDesign, shownBefore = descriptor.selectedDesign();
-  descriptor.options().dossierDesign = dialog.chosenDesign();
+  descriptor.setDossierDesign(dialog.chosenDesign());
   const bool displayOn = descriptor.selectedDesign() != -1;
   if (displayOn) descriptor.setSelectedDesign(descriptor.options().dossierDesign);
-  if (!descriptor.save({}, true)) {
+  if (!saveDescriptor(descriptor)) {
     // The save said why; the database keeps the design it had.
-    descriptor.options().dossierDesign = dossierBefore;
+    descriptor.setDossierDesign(dossierBefore);
     descriptor.setSelectedDesign(shownBefore);
     return;
   }
@@ -334,7 +335,7 @@ void toggleDoubleSided(MainFrame& frame, FrameDesignHost* host) {
     frame.refreshDatabaseView();
     dbData& database = frame.database();
     database.descriptor().setCurrentDoubleSided(host->doubleSided);
-    database.descriptor().save({}, true);
+    saveDescriptor(database.descriptor());
   }
 }
 

@@ -252,9 +252,8 @@ void MainFrame::loadSettings() {
   programName_ = s.programName;
   photoPathSuffix_ = s.photoPathSuffix;
   lastDatabase_ = s.lastFileOpened;
-  database_->descriptor().options().barcodeFactor = s.barcodeFactor;
-  database_->descriptor().options().century = static_cast<uint32_t>(s.yearBase);
-  database_->descriptor().options().showSeconds = s.showSeconds;
+  database_->descriptor().setBarcodeFactor(s.barcodeFactor);
+  database_->descriptor().setDateAndTime(static_cast<uint32_t>(s.yearBase), s.showSeconds != 0);
   autoFillIn_ = s.autoFillIn;
   fancyCursors_ = s.fancyCursors;
   useVideoForWindows_ = s.useVideoForWindows;

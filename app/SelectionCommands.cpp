@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "database/view/FastFindDialog.h"
 #include "database/view/SelectionCriteriaDialog.h"
 #include "database/view/SortOrderDialog.h"
@@ -51,7 +52,7 @@ void runSortOrder(MainFrame& frame) {
     if (!dialog.runModal()) return;
     dialog.applySortKeys();
   }
-  database.descriptor().save({}, true);
+  saveDescriptor(database.descriptor());
   WaitCursor wait;
   database.table().reselect();
   if (database.table().firstRecord()) frame.refreshDatabaseView();

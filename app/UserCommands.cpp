@@ -9,6 +9,7 @@
 #include "app/UserList.h"
 #include "platform/mci/VideoBoard.h"
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
 #include "resources/Ids.h"
@@ -29,8 +30,7 @@ class FrameSetupHost : public ProgramSetupHost {
   void setDateOptions(int yearBase, bool showSeconds) override {
     // An empty century edit stores 0 in the settings, which stands for the
     // current century; the database converts years with a real base.
-    frame_.database().descriptor().options().century = static_cast<uint32_t>(yearBaseInUse(yearBase));
-    frame_.database().descriptor().options().showSeconds = showSeconds;
+    frame_.database().descriptor().setDateAndTime(static_cast<uint32_t>(yearBaseInUse(yearBase)), showSeconds);
   }
   void setUseVideoForWindows(bool on) override { frame_.setUseVideoForWindows(on); }
   void dropVideoBoard() override { frame_.setVideoBoard(nullptr); }
@@ -64,7 +64,11 @@ void installUserCommands(MainFrame& frame) {
     AboutDialog about(&frame, AboutSettings::fromIni(frame.programName(), programVersionText()));
     about.run();
   });
-  frame.setOperation(ids::cmd::kUserInformation, [&frame] { frame.database().editUserInformation(); });
+  frame.setOperation(ids::cmd::kUserInformation, [&frame] {
+    DescriptorProblem problem;
+    frame.database().editUserInformation(&problem);
+    tellDescriptorProblem(problem);
+  });
   frame.setOperation(ids::cmd::kProgramSetUp, [&frame] {
     FrameSetupHost host(frame);
     dbData& database = frame.database();
@@ -76,7 +80,7 @@ void installUserCommands(MainFrame& frame) {
     sheet.run();
     if (sheet.saved() && frame.databaseView()) {
       // The descriptor keeps the year base and the seconds setting.
-      database.descriptor().save({}, true);
+      saveDescriptor(database.descriptor());
       frame.refreshDatabaseView();
     }
   });

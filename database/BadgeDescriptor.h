@@ -14,8 +14,10 @@
 #include "foundation/StorableList.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ObjectStream;
@@ -70,6 +72,31 @@ struct DescriptorOptions {
   int32_t longPhotoNames = 0;
 };
 
+// What kept the descriptor, or the database it names, from being read,
+// opened, written or made; the windows tell the user.
+struct DescriptorProblem {
+  enum Reason {
+    kNone,
+    kNotBadgeDatabase,    // another file, or a version never written
+    kTooNew,              // written by a newer program
+    kUnreadable,          // the file could not be read whole
+    kUnwritable,          // the file could not be written
+    kFractalCompression,  // photos stored in a form this system cannot read
+    kTableMissing,        // `name` not found in data source `dataSource`
+    kNotBadgeDriver,      // the driver cannot hold badge databases
+    kNameTooLong,         // `name` is longer than the driver's `limit`
+    kTableExists,         // a new database's table `name` is taken
+  };
+  DescriptorProblem() = default;
+  DescriptorProblem(Reason why, zString what = {}, zString where = {}, int64_t most = 0)
+      : reason(why), name(std::move(what)), dataSource(std::move(where)), limit(most) {}
+
+  Reason reason = kNone;
+  zString name;
+  zString dataSource;
+  int64_t limit = 0;
+};
+
 class BadgeDescriptor {
  public:
   static constexpr uint32_t kVersion = 5010;
@@ -93,17 +120,20 @@ class BadgeDescriptor {
   // Writes the descriptor (the own file when `path` is empty and no own file
   // is known, nothing); the previous file stays whole until the new one is
   // complete. With `backup` the previous file becomes the ".bak" file.
-  bool save(const std::string& path = {}, bool backup = false);
+  // `why` says why it was not written.
+  bool save(const std::string& path = {}, bool backup = false, DescriptorProblem* why = nullptr);
   // The bytes save() writes; empty when they cannot be made.
   std::string fileBytes();
-  // Reads the header and body of `path` as the own file; false after a
-  // message when it is not a readable badge database descriptor (the designs
-  // are cleared then).
-  bool readFile(const std::string& path);
-  // Offers to move the stored century to the current one.
-  void checkCentury();
+  // Reads the header and body of `path` as the own file; false when it is
+  // not a readable badge database descriptor (the designs are cleared then,
+  // and `why` says why).
+  bool readFile(const std::string& path, DescriptorProblem* why = nullptr);
+  // Moves the stored century to the current one when it differs and `ask`
+  // (given the stored and the current century) answers yes.
+  void checkCentury(const std::function<bool(uint32_t stored, uint32_t current)>& ask);
   // Pictures of the named designs are found beside the descriptor.
-  void resolveDesignPictures();
+  // The picture files of the designs that are not found.
+  std::vector<zString> resolveDesignPictures();
   // Whether the file read is of a form older than the random id, or than
   // the whole data-source definition.
   bool predatesRandomId() const;
@@ -112,8 +142,9 @@ class BadgeDescriptor {
   // to the layouts folder, named with the random id.
   void moveOldLayouts();
   // Reads only the header and the user information: 0 when read, 1 when the
-  // header is not a badge database header (0 with a message when unreadable).
-  int32_t readUserData(const std::string& path);
+  // header is not a badge database header (0 when unreadable, and `why` says
+  // so).
+  int32_t readUserData(const std::string& path, DescriptorProblem* why = nullptr);
   // Clears the designs after a failed read; answers false.
   bool fail();
 
@@ -153,14 +184,31 @@ class BadgeDescriptor {
   const UserData& userData() const { return userData_; }
   Filename& photoFolder() { return photoFolder_; }
   const Filename& photoFolder() const { return photoFolder_; }
-  MagneticData& magnetic() { return magnetic_; }
   const MagneticData& magnetic() const { return magnetic_; }
   PhotoNamesList& photoNames() { return photoNames_; }
   const PhotoNamesList& photoNames() const { return photoNames_; }
   TableLocation& location() { return location_; }
   const TableLocation& location() const { return location_; }
-  DescriptorOptions& options() { return options_; }
   const DescriptorOptions& options() const { return options_; }
+
+  // The settings the windows change, one call for each thing changed.
+  void setMagnetic(const MagneticData& settings) { magnetic_ = settings; }
+  // The design the dossier display shows (-1: none).
+  void setDossierDesign(int32_t design) { options_.dossierDesign = design; }
+  // How dates with two-digit years and times are read and shown.
+  void setDateAndTime(uint32_t century, bool showSeconds);
+  void setBarcodeFactor(float factor) { options_.barcodeFactor = factor; }
+  // How new photos are stored: the file extension and the compression.
+  void setPhotoExtension(const zString& extension) { options_.photoExtension = extension; }
+  void setCompressionType(int32_t type) { options_.compressionType = type; }
+  void setIntegrityCheckDue(bool due) { options_.integrityCheckDue = due ? 1 : 0; }
+  // The field definitions at once (a revision, or the ones before it).
+  void setFields(const dbStruct& fields) { fields_ = fields; }
+  // Takes back design `n`, added where the designs numbered `countBefore`
+  // (it was not stored).
+  void takeBackDesign(int32_t n, std::size_t countBefore);
+  // Every stored setting at once, as copied from another descriptor.
+  void setOptions(const DescriptorOptions& options) { options_ = options; }
   int32_t marker() const { return marker_; }
 
   // --- run time ---

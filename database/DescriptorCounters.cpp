@@ -58,7 +58,7 @@ bool DescriptorCounters::lock() {
 bool DescriptorCounters::readStored() {
   if (fd_ < 0) return true;
   BadgeDescriptor stored;
-  if (!stored.readFile(descriptor_.ownFile())) return false;
+  if (!stored.readFile(descriptor_.ownFile(), &problem_)) return false;
   for (FieldDefinition& f : descriptor_.fields().fields) {
     if (f.type != FieldDefinition::kCounter) continue;
     for (const FieldDefinition& s : stored.fields().fields)
@@ -74,5 +74,5 @@ bool DescriptorCounters::advance() {
     f.counterValue += f.counterIncrement;
     any = true;
   }
-  return !any || descriptor_.save({}, true);
+  return !any || descriptor_.save({}, true, &problem_);
 }

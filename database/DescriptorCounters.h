@@ -3,7 +3,7 @@
 // and moves them on only while it holds its file's lock.
 #pragma once
 
-class BadgeDescriptor;
+#include "database/BadgeDescriptor.h"
 
 class DescriptorCounters {
  public:
@@ -24,6 +24,8 @@ class DescriptorCounters {
   // Moves every counter on by its increment and stores the descriptor,
   // still under the lock; false when the descriptor could not be written.
   bool advance();
+  // Why the stored values could not be read, or the descriptor written.
+  const DescriptorProblem& problem() const { return problem_; }
 
  private:
   bool lock();
@@ -32,4 +34,5 @@ class DescriptorCounters {
   BadgeDescriptor& descriptor_;
   int fd_ = -1;
   bool taken_ = false;
+  DescriptorProblem problem_;
 };

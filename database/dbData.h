@@ -44,6 +44,17 @@ class dbData : public zStorable {
     std::function<void(const std::string& descriptorPath, const zString& target)> keepSourceTarget;
   };
 
+  // What opening a database asks the user; an unset question is answered no.
+  struct OpenQuestions {
+    // Whether to store the current century in place of `stored`.
+    std::function<bool(uint32_t stored, uint32_t current)> moveCentury;
+    // Whether to open the database although its data source `source` now
+    // points at `target`, not at `known` as when it was last opened.
+    std::function<bool(const zString& source, const zString& target, const zString& known)> openMovedSource;
+    // Tells that a design's picture file `name` is not found.
+    std::function<void(const zString& name)> pictureMissing;
+  };
+
   dbData();
   ~dbData() override;
   dbData(const dbData&) = delete;
@@ -66,24 +77,29 @@ class dbData : public zStorable {
   void reset(int32_t fieldCount = 0);
 
   // The Open command's work on an existing descriptor file: false when it
-  // is missing or not readable.
-  bool openFile(const std::string& path);
+  // is missing or not readable. `why` says what the user is to be told,
+  // also when it opened but could not be stored again.
+  bool openFile(const std::string& path, const OpenQuestions& ask = {}, DescriptorProblem* why = nullptr);
   // Makes `path` the own file of a new badge database, with its photo
   // folder beside it.
   void startNewFile(const std::string& path);
   // Writes the descriptor of a revised database with a backup, then makes
-  // its badge table anew; with `isNew` it is createNewTableAndSave.
-  bool createTableAndSave(bool isNew);
+  // its badge table anew; with `isNew` it is createNewTableAndSave. `why`
+  // says why it failed.
+  bool createTableAndSave(bool isNew, DescriptorProblem* why = nullptr);
   // Makes a new database: its table (refused when one of that name exists),
   // then its descriptor, then its photo folder, emptied. A failure leaves
   // nothing of this run, and a file it replaces stays whole until then.
-  bool createNewTableAndSave();
+  bool createNewTableAndSave(DescriptorProblem* why = nullptr);
+  // Makes the badge table when every name fits the driver; `why` names the
+  // one that does not.
+  bool createTable(DescriptorProblem* why = nullptr);
   // Reads and checks the descriptor and finds its table; on failure the
-  // designs are cleared.
-  bool readDescriptor(const std::string& path);
+  // designs are cleared. `why` as for openFile.
+  bool readDescriptor(const std::string& path, const OpenQuestions& ask = {}, DescriptorProblem* why = nullptr);
   // The User Information command: re-reads the stored texts, runs the
-  // dialog and saves when something changed.
-  void editUserInformation();
+  // dialog and saves when something changed; `why` says what failed.
+  void editUserInformation(DescriptorProblem* why = nullptr);
   // Closes the design windows of every named design.
   void closeDesignWindows();
 

@@ -2,20 +2,13 @@
 // first descriptor file.
 #include "database/dbData.h"
 
-#include "foundation/MessageDialog.h"
-#include "foundation/TextFill.h"
-#include "platform/framework/Resources.h"
-#include "resources/Ids.h"
-
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-using ids::str::kErrorHeader, ids::str::kNameTooLong;
-constexpr int kStyleNameTooLong = 0x30;     // OK, exclamation icon
 
 int16_t familyOfField(const FieldDefinition& field) {
   if (field.type != FieldDefinition::kText) return kFamilyNumeric;
@@ -27,23 +20,22 @@ int16_t familyOfField(const FieldDefinition& field) {
   }
 }
 
+// The first name of the table, its special columns and its fields that the
+// driver would cut, with the driver's limit.
+std::optional<std::pair<zString, int64_t>> nameTooLong(const BadgeDescriptor& descriptor, dbConnection& connection) {
+  // The server would cut a longer name and then not find its own table.
+  std::vector<std::pair<std::string, bool>> names{{descriptor.location().table, true}};
+  for (const SpecialColumn& c : descriptor.specialColumns()) names.emplace_back(c.name, false);
+  for (const FieldDefinition& field : descriptor.fields().fields) names.emplace_back(field.name, false);
+  for (const auto& [name, isTable] : names)
+    if (const int64_t limit = connection.exceededIdentifierLimit(descriptor.location().dataSource, name, isTable))
+      return std::pair{zString(name), limit};
+  return std::nullopt;
+}
+
 }  // namespace
 
-bool BadgeTable::namesFitTheDriver() {
-  // The server would cut a longer name and then not find its own table.
-  std::vector<std::pair<std::string, bool>> names{{descriptor_.location().table, true}};
-  for (const SpecialColumn& c : descriptor_.specialColumns()) names.emplace_back(c.name, false);
-  for (const FieldDefinition& field : descriptor_.fields().fields) names.emplace_back(field.name, false);
-  for (const auto& [name, isTable] : names) {
-    if (const int64_t limit = connection_.exceededIdentifierLimit(descriptor_.location().dataSource, name, isTable)) {
-      showMessage(kErrorHeader, fillText(fw::loadString(kNameTooLong),
-                                         {zString(name), zString(std::to_string(limit))}),
-                  0, kStyleNameTooLong);
-      return false;
-    }
-  }
-  return true;
-}
+bool BadgeTable::namesFitTheDriver() { return !nameTooLong(descriptor_, connection_); }
 
 bool BadgeTable::createTable() {
   if (!namesFitTheDriver()) return false;
@@ -69,12 +61,19 @@ bool BadgeTable::createTable() {
 // A new database makes its table before its descriptor, and never over a
 // table that exists: a failure leaves no descriptor, table or photo folder
 // of its own behind, and a database it replaces stays whole until then.
-bool dbData::createNewTableAndSave() {
+bool dbData::createTable(DescriptorProblem* why) {
+  if (const auto tooLong = nameTooLong(descriptor_, table_.connection())) {
+    if (why) *why = {DescriptorProblem::kNameTooLong, tooLong->first, {}, tooLong->second};
+    return false;
+  }
+  return table_.createTable();
+}
+
+bool dbData::createNewTableAndSave(DescriptorProblem* why) {
   const TableLocation& location = descriptor_.location();
   dbConnection& connection = table_.connection();
   if (connection.findTable(location.table, location.dataSource, nullptr) == 1) {
-    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableExists), {location.table}), 0,
-                kStyleNameTooLong);
+    if (why) *why = {DescriptorProblem::kTableExists, location.table};
     return false;
   }
   std::error_code ec;
@@ -88,11 +87,11 @@ bool dbData::createNewTableAndSave() {
   auto undoFolder = [&] {
     if (!hadPhotoFolder) std::filesystem::remove(photoFolder, ec);
   };
-  if (!table_.createTable()) {
+  if (!createTable(why)) {
     undoFolder();
     return false;
   }
-  if (!descriptor_.save({}, true)) {
+  if (!descriptor_.save({}, true, why)) {
     connection.dropTable(location.table, location.dataSource);
     undoFolder();
     return false;
@@ -104,12 +103,12 @@ bool dbData::createNewTableAndSave() {
   return true;
 }
 
-bool dbData::createTableAndSave(bool isNew) {
-  if (isNew) return createNewTableAndSave();
-  if (!descriptor_.save({}, true)) return false;
+bool dbData::createTableAndSave(bool isNew, DescriptorProblem* why) {
+  if (isNew) return createNewTableAndSave(why);
+  if (!descriptor_.save({}, true, why)) return false;
   const TableLocation& location = descriptor_.location();
   table_.connection().dropTable(location.table, location.dataSource);
-  if (!table_.createTable()) return false;
+  if (!createTable(why)) return false;
   // Open later tells when the data source was pointed elsewhere meanwhile.
   keepSourceTarget(dbConnection::dataSourceTarget(location.dataSource));
   return true;

@@ -5,12 +5,12 @@
 
 namespace fs = std::filesystem;
 
-bool dbData::openFile(const std::string& path) {
+bool dbData::openFile(const std::string& path, const OpenQuestions& ask, DescriptorProblem* why) {
   reset();
   std::error_code ec;
   if (path.empty() || !fs::is_regular_file(path, ec)) return false;
   if (notifications_.openingFile) notifications_.openingFile();
-  return readDescriptor(path);
+  return readDescriptor(path, ask, why);
 }
 
 void dbData::startNewFile(const std::string& path) {

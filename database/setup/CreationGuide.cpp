@@ -3,6 +3,7 @@
 #include "database/setup/AddFieldDialog.h"
 #include "database/setup/DelimitedImport.h"
 #include "database/setup/FolderBrowser.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/KeywordCheck.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/MultiSelectList.h"
@@ -244,7 +245,10 @@ bool CreationGuide::assignFieldsToDesigns() {
 bool CreationGuide::createDatabase() {
   const auto wait = std::make_unique<MessageDialog>(parent_, fw::loadString(ids::str::kPleaseWaitHeader).c_str(),
                                                     fw::loadString(ids::str::kContinuingCreation).c_str(), 0, 0x3F);
-  return db_.createTableAndSave(true);
+  DescriptorProblem problem;
+  if (db_.createTableAndSave(true, &problem)) return true;
+  tellDescriptorProblem(problem);
+  return false;
 }
 
 void CreationGuide::undo() {
@@ -478,8 +482,8 @@ void GuideFieldsDialog::fillDatabase(dbData& db) const {
   fields.fields.clear();
   fields.resize(static_cast<int32_t>(kept.size()));
   for (std::size_t i = 0; i < kept.size(); ++i) fields.fields[i] = kept[i].definition(sizes_);
-  descriptor.options().photoExtension.clear();
-  descriptor.options().compressionType = compression_;
+  descriptor.setPhotoExtension({});
+  descriptor.setCompressionType(compression_);
   descriptor.setDesignName(folder_ + mainTemplate_, 0);
   for (std::size_t i = 0; i < additional_.size(); ++i)
     descriptor.setDesignName(folder_ + additional_[i], static_cast<int32_t>(i + 1));

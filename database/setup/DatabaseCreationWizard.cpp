@@ -726,8 +726,8 @@ void DatabaseCreationWizard::fillDatabase(dbData& database) const {
   database.reset(n);
   BadgeDescriptor& descriptor = database.descriptor();
   descriptor.fields().resize(n);
-  descriptor.options().photoExtension = ".JPG";
-  descriptor.options().compressionType = 2;
+  descriptor.setPhotoExtension(".JPG");
+  descriptor.setCompressionType(2);
   descriptor.setDesignName(templatePath_, 0);
   for (int i = 0; i < n; ++i) {
     FieldDefinition& field = descriptor.fields().fields[static_cast<std::size_t>(i)];

@@ -4,6 +4,7 @@
 #include "database/BadgeTable.h"
 #include "database/PhotoStore.h"
 #include "database/setup/DelimitedReader.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/DateEdit.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
@@ -422,7 +423,7 @@ int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSe
   select();
   progress.reset();
   // The counters' next numbers must outlive the run.
-  if (counterUsed) descriptor.save({}, true);
+  if (counterUsed) saveDescriptor(descriptor);
 
   const bool rejectsKept = rejects.close();
   report.rejected = rejects.count();

@@ -1,6 +1,7 @@
 #include "database/setup/Restructure.h"
 
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/ProgressBox.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/odbc/OdbcDialect.h"
@@ -450,7 +451,10 @@ bool Restructure::Run::claimRevision() {
 bool Restructure::Run::readDescriptor() {
   if (injected(Step::kReadDescriptor) || !claim_->read(oldBytes_)) return fail(Step::kReadDescriptor);
   revised_->reset(plan_.newFields_.count());
-  if (!revised_->readDescriptor(oldPath_)) return fail(Step::kReadDescriptor);
+  DescriptorProblem readProblem;
+  const bool reread = revised_->readDescriptor(oldPath_, openQuestionBoxes(), &readProblem);
+  tellDescriptorProblem(readProblem);
+  if (!reread) return fail(Step::kReadDescriptor);
   // Another workstation revised the database since it was opened here: its
   // descriptor names another table, and this copy would undo that work.
   if (next().location().table != oldTable_ || !next().location().dataSource.sameSource(source_)) {
@@ -514,8 +518,10 @@ bool Restructure::Run::lockOldTable() {
 // no crash leaves it behind empty.
 bool Restructure::Run::createNewTable() {
   const int16_t mode = connection_.setErrorMode(kErrorsSilent);
-  const bool made = !injected(Step::kCreate) && revised_->table().createTable();
+  DescriptorProblem nameProblem;
+  const bool made = !injected(Step::kCreate) && revised_->createTable(&nameProblem);
   connection_.setErrorMode(mode);
+  tellDescriptorProblem(nameProblem);
   if (!made) return fail(Step::kCreate, connection_.lastCatalogError());
   tableMade_ = true;
   if (injected(Step::kBind) || revised_->table().connectTable() != 1) return fail(Step::kBind);

@@ -2,6 +2,7 @@
 
 #include "database/dbData.h"
 #include "database/setup/DatabaseCreationWizard.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
@@ -46,5 +47,8 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   showMessage(ids::str::kNoticeHeader, fw::loadString(ids::str::kRelateAreasNotice), 0, kStyleNotice);
   if (steps.assignFields && !steps.assignFields(database)) return false;
   if (steps.showPleaseWait) steps.showPleaseWait(fw::loadString(ids::str::kContinuingCreation));
-  return database.createTableAndSave(true);
+  DescriptorProblem problem;
+  if (database.createTableAndSave(true, &problem)) return true;
+  tellDescriptorProblem(problem);
+  return false;
 }

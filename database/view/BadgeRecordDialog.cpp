@@ -3,6 +3,7 @@
 #include "database/DescriptorCounters.h"
 #include "database/dbData.h"
 #include "database/view/CounterRollOverDialog.h"
+#include "database/view/DescriptorMessages.h"
 #include "database/view/ValueListPopup.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
@@ -478,16 +479,16 @@ zString BadgeRecordDialog::counterText(FieldDefinition& f) {
       case CounterRollOverDialog::kResetToOne:
         f.counterValue = 1;
         shown = "1";
-        db_.descriptor().save({}, true);
+        saveDescriptor(db_.descriptor());
         break;
       case CounterRollOverDialog::kWiden:
         f.fixedLength = static_cast<uint32_t>(shown.size());
-        db_.descriptor().save({}, true);
+        saveDescriptor(db_.descriptor());
         break;
       case CounterRollOverDialog::kFloating:
         f.fixedLength = 0;
         f.fillCharacter = 0;
-        db_.descriptor().save({}, true);
+        saveDescriptor(db_.descriptor());
         break;
       case CounterRollOverDialog::kIgnore: break;
     }
@@ -895,6 +896,7 @@ bool BadgeRecordDialog::insertRecord() {
   // other workstation gives the same ones.
   DescriptorCounters counters(db_.descriptor());
   if (!counters.taken()) {
+    tellDescriptorProblem(counters.problem());
     showMessage(kErrorHeader, fw::loadString(kDatabaseInUse), 0, kStyleMessage);
     return false;
   }
@@ -907,7 +909,7 @@ bool BadgeRecordDialog::insertRecord() {
     return false;
   }
   // Counters move on only for a record that was stored.
-  counters.advance();
+  if (!counters.advance()) tellDescriptorProblem(counters.problem());
   rememberedDesign() = chosenDesign();
   if (recordStored) recordStored();
   return true;

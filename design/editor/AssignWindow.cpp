@@ -1,6 +1,7 @@
 #include "design/editor/AssignWindow.h"
 
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "design/BadgeDrawing.h"
 #include "design/Card.h"
 #include "design/DisplayZoom.h"
@@ -287,14 +288,13 @@ void TemplateAssignWindow::save() {
   else
     database_.descriptor().setDesign(index_, *working_);
   if (nameAsked_) database_.descriptor().setDesignName(askedName_, index_);
-  if (!database_.descriptor().save()) {
+  if (!saveDescriptor(database_.descriptor(), false)) {
     // The error was shown; the database holds what it held, the window keeps
     // its work to try again.
     if (existing) {
       existing->assign(*before);
     } else {
-      database_.descriptor().designs()[static_cast<std::size_t>(index_)].reset();
-      database_.descriptor().designs().resize(std::min(designsBefore, database_.descriptor().designs().size()));
+      database_.descriptor().takeBackDesign(index_, designsBefore);
     }
     if (nameAsked_) database_.descriptor().setDesignName(nameBefore, index_);
     return;

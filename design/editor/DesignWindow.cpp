@@ -1,6 +1,7 @@
 #include "design/editor/DesignWindow.h"
 
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "design/Card.h"
 #include "design/editor/CanvasServices.h"
 #include "design/editor/CustomSizeDialog.h"
@@ -437,7 +438,7 @@ int DesignWindow::saveToDatabase() {
     database->descriptor().setDesignName(name, design);
     if (hasRecords && dialog.setCurrentBadge()) assignDesignToCurrentBadge(*database, design);
   }
-  if (!database->descriptor().save({}, true)) {
+  if (!saveDescriptor(database->descriptor())) {
     // The failure was reported; the window keeps the changes to try again.
     card.modified = before;
     return 1;
@@ -468,7 +469,7 @@ int DesignWindow::saveNewDatabaseDesign() {
     if (box.result() == IDYES) assignDesignToCurrentBadge(*database, design);
   }
   host_.redefineFieldAssignments(design);
-  if (!database->descriptor().save({}, true)) {
+  if (!saveDescriptor(database->descriptor())) {
     card.modified = before;
     return 1;
   }

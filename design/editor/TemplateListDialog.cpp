@@ -1,6 +1,7 @@
 #include "design/editor/TemplateListDialog.h"
 
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "foundation/ResourceString.h"
@@ -134,7 +135,7 @@ void TemplateListDialog::removeDesigns(const std::vector<int32_t>& designs) {
   }
   // A descriptor that could not be written (the save said why) still holds
   // the designs, and so does the list.
-  if (!removed.empty() && !database_.descriptor().save({}, true))
+  if (!removed.empty() && !saveDescriptor(database_.descriptor()))
     for (const auto& [n, name] : removed) database_.descriptor().setDesignName(name, n);
   fill();
 }

@@ -34,7 +34,7 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
     db.descriptor().location().dataSource = source();
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
     db.descriptor().photoFolder().setPath(photos + "/");
-    db.descriptor().options().compressionType = 4;
+    db.descriptor().setCompressionType(4);
     std::filesystem::create_directories(photos);
     db.table().connection().dropTable(kTable, source());
     ASSERT_TRUE(db.table().createTable());

@@ -38,7 +38,11 @@ inline void describe(dbData& db, const SQLDataSourceName& source, const std::str
   db.descriptor().location().table = kTable;
   db.descriptor().location().dataSource = source;
   db.descriptor().setOwnFile(idc);
-  db.descriptor().options().randomId = 77;
+  {
+    DescriptorOptions options = db.descriptor().options();
+    options.randomId = 77;
+    db.descriptor().setOptions(options);
+  }
   db.descriptor().setLayoutsRoot(layoutsRoot);
   db.descriptor().photoFolder().setPath(idc + ".photos/");
   db.descriptor().designs().clear();

@@ -128,6 +128,36 @@ TEST_F(UserCommandsTest, UserInformationSavesTheOpenDatabase) {
   frame->setDatabaseView(nullptr);
 }
 
+// A descriptor that cannot be read whole: User Information still runs on
+// the texts held, and the read error is told as before.
+TEST_F(UserCommandsTest, UserInformationTellsAnUnreadableDescriptor) {
+  const std::string descriptor = data + "BADGES.idc";
+  std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
+  dbData& db = frame->database();
+  db.descriptor().setOwnFile(descriptor);
+  ASSERT_TRUE(db.descriptor().save());
+  const std::string whole = readFileBytes(descriptor);
+  std::filesystem::resize_file(descriptor, 40);  // the header and no more
+  auto* view = new fw::MdiChild(frame.get(), "view");
+  frame->setDatabaseView(view);
+  logInAsMaster(*frame);
+
+  responder.press(1);
+  responder.press(1);
+  frame->dispatchCommand(114);
+  std::vector<fw::AskedItem> told;
+  for (const fw::AskedItem& m : responder.messages())
+    if (m.kind == "message") told.push_back(m);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].headerId, 25044);
+  EXPECT_EQ(told[0].messageId, 25105);
+  EXPECT_EQ(told[0].helpId, 10021);
+  EXPECT_EQ(told[0].style, 32);
+  EXPECT_EQ(std::filesystem::file_size(descriptor), 40u) << "nothing changed: nothing written";
+  EXPECT_LT(40u, whole.size());
+  frame->setDatabaseView(nullptr);
+}
+
 // The database object carries the date settings from start-up on; Program
 // Set Up stores them there and, with a view, saves the descriptor.
 TEST_F(UserCommandsTest, ProgramSetUpSavesTheOpenDatabase) {

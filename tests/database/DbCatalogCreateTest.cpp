@@ -1,6 +1,7 @@
 // Making a badge table refuses, with a message, a field name longer than
 // the driver keeps: the server would cut it and then not find its table.
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
@@ -24,7 +25,9 @@ TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   db.descriptor().fields().fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
   db.descriptor().fields().fields[0].length = 10;
   ui.answer({1});
-  EXPECT_FALSE(db.table().createTable());
+  DescriptorProblem why;
+  EXPECT_FALSE(db.createTable(&why));
+  tellDescriptorProblem(why);
   const auto asked = ui.asked();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].header, "ERROR:");

@@ -1,4 +1,5 @@
 #include "database/dbData.h"
+#include "database/view/DescriptorMessages.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
@@ -121,7 +122,10 @@ class DescriptorFile : public ::testing::Test {
     auto db = std::make_unique<dbData>();
     db->descriptor().setLayoutsRoot(dir.file("windows"));
     db->reset();
-    EXPECT_EQ(db->readDescriptor(file), expectOpen);
+    // The model answers; the window's boxes tell and ask.
+    DescriptorProblem why;
+    EXPECT_EQ(db->readDescriptor(file, openQuestionBoxes(), &why), expectOpen);
+    tellDescriptorProblem(why);
     return db;
   }
 
@@ -141,8 +145,8 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   db.descriptor().location().table = "Staff";
   db.descriptor().location().driver = "SQLite3";
   db.descriptor().location().dataSource.name = sqliteSource();
-  db.descriptor().options().photoExtension = ".JPG";
-  db.descriptor().options().compressionType = 2;
+  db.descriptor().setPhotoExtension(".JPG");
+  db.descriptor().setCompressionType(2);
   db.descriptor().fields().resize(1);
   db.descriptor().fields().fields[0].name = "Name";
   db.descriptor().fields().fields[0].length = 30;
@@ -155,25 +159,28 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
     card.cardType = cardType;
     db.descriptor().setDesign(cardType, card);
   }
-  db.descriptor().magnetic() = magneticProfiles()[2];
-  db.descriptor().magnetic().tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
-  db.descriptor().magnetic().tracks[1].totalLength = 0;
-  db.descriptor().magnetic().tracks[1].fillCharacter = "";
-  db.descriptor().magnetic().tracks[2].totalLength = 0;
+  MagneticData magnetic = magneticProfiles()[2];
+  magnetic.tracks[0] = {1, "%", "?", 76, 40, "[ -_]", "*", "\xAB" "Name\xBB"};
+  magnetic.tracks[1].totalLength = 0;
+  magnetic.tracks[1].fillCharacter = "";
+  magnetic.tracks[2].totalLength = 0;
+  db.descriptor().setMagnetic(magnetic);
   db.descriptor().photoNames().setName(1, "Back");
   db.descriptor().photoNames().holders()[1]->source = "Cam";
   db.descriptor().setCurrentDoubleSided(1);
-  db.descriptor().options().barcodeFactor = 1.5f;
-  db.descriptor().options().century = centuryNow();
-  db.descriptor().options().showSeconds = 1;
-  db.descriptor().options().keptAfterSeconds = 7;
-  db.descriptor().options().keptBeforeIntegrity = -2;
-  db.descriptor().options().randomId = 4242;
-  db.descriptor().options().keptPercentage = 55;
-  db.descriptor().options().keptDossierSetting = 3;
-  db.descriptor().options().dossierSupervisorOnly = 1;
-  db.descriptor().options().longPhotoNames = 1;
-  db.descriptor().options().printAndCaptureForAll = 1;
+  DescriptorOptions options = db.descriptor().options();
+  options.barcodeFactor = 1.5f;
+  options.century = centuryNow();
+  options.showSeconds = 1;
+  options.keptAfterSeconds = 7;
+  options.keptBeforeIntegrity = -2;
+  options.randomId = 4242;
+  options.keptPercentage = 55;
+  options.keptDossierSetting = 3;
+  options.dossierSupervisorOnly = 1;
+  options.longPhotoNames = 1;
+  options.printAndCaptureForAll = 1;
+  db.descriptor().setOptions(options);
   const std::string written = dir.file("Staff.idc");
   ASSERT_TRUE(db.descriptor().save(written));
   EXPECT_EQ(hexBytes(readFileBytes(written)), hexBytes(expected));
@@ -309,11 +316,14 @@ TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
     // A real short write: the process may not grow files beyond 64 KiB.
     db->descriptor().fields().fields[0].alias.assign(70000, 'x');
     bool saved = true;
+    DescriptorProblem why;
     {
       FileSizeLimit full(65536);
-      saved = db->descriptor().save({}, backup);
+      saved = db->descriptor().save({}, backup, &why);
     }
     EXPECT_FALSE(saved);
+    EXPECT_EQ(why.reason, DescriptorProblem::kUnwritable);
+    tellDescriptorProblem(why);
     EXPECT_EQ(readFileBytes(file), version5010({photos}));
     ASSERT_EQ(ui.asked().size(), 1u);
     EXPECT_EQ(ui.asked()[0].header, fw::loadString(25041));
@@ -339,7 +349,7 @@ TEST_F(DescriptorFile, SaveWritesThroughNoPlantedLink) {
 TEST_F(DescriptorFile, SaveWithBackupKeepsThePreviousFile) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);
-  db->descriptor().options().photoExtension = ".PNG";
+  db->descriptor().setPhotoExtension(".PNG");
   ASSERT_TRUE(db->descriptor().save({}, true));
   EXPECT_EQ(readFileBytes(dir.file("Staff.bak")), version5010({photos}));
   EXPECT_EQ(open(file)->descriptor().options().photoExtension, ".PNG");
@@ -572,7 +582,9 @@ TEST_F(DescriptorFile, UserInformationAlone) {
   }
   EXPECT_TRUE(ui.asked().empty());
   dbData db;
-  EXPECT_EQ(db.descriptor().readUserData(dir.file("missing.idc")), 0);
+  DescriptorProblem why;
+  EXPECT_EQ(db.descriptor().readUserData(dir.file("missing.idc"), &why), 0);
+  tellDescriptorProblem(why);
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].secondText, fw::loadString(25105));
   EXPECT_EQ(ui.asked()[0].helpId, 10021);
@@ -646,7 +658,9 @@ TEST_P(DescriptorCreation, NewDatabaseStopsAtATableThatExists) {
   db.descriptor().photoFolder().setPath(dir.file("Taken.~~~") + "/");
   ui.answer({IDOK});
 
-  EXPECT_FALSE(db.createTableAndSave(true));
+  DescriptorProblem why;
+  EXPECT_FALSE(db.createTableAndSave(true, &why));
+  tellDescriptorProblem(why);
   ASSERT_EQ(ui.asked().size(), 1u);
   EXPECT_EQ(ui.asked()[0].secondText, "There is a table called 'Taken' already.  Please enter a table name which does not appear in the list.");
   EXPECT_FALSE(fs::exists(dir.file("Taken.idc")));

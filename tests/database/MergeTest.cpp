@@ -13,7 +13,7 @@ class MergeTexts : public ::testing::Test {
   MergeTexts() {
     win::setRegionalOverride(win::regionalSettingsFor("en_US"));
     addStaffFields(db);
-    db.descriptor().options().century = 2000;
+    db.descriptor().setDateAndTime(2000, db.descriptor().options().showSeconds != 0);
     db.table().clearRecord();
     db.table().setRecordKey(4711);
     db.table().setFieldText(0, "Ann");
@@ -67,7 +67,7 @@ TEST_F(MergeTexts, FormatsValuesByFieldType) {
 
   db.table().setFieldText(5, "00:30:00");
   EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30AM");
-  db.descriptor().options().showSeconds = 1;
+  db.descriptor().setDateAndTime(db.descriptor().options().century, true);
   EXPECT_EQ(db.merge().fieldValueText("Start"), "12:30:00AM");
 }
 
@@ -80,7 +80,7 @@ TEST_F(MergeTexts, RenamesMarkersBetweenNamesAndDisplayNames) {
 }
 
 TEST_F(MergeTexts, PhotoPaths) {
-  db.descriptor().options().compressionType = 2;
+  db.descriptor().setCompressionType(2);
   db.descriptor().photoFolder().setPath("/data/Staff.~~~/");
   db.table().setRecordPhoto("ABCDEFGH");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
@@ -88,7 +88,11 @@ TEST_F(MergeTexts, PhotoPaths) {
   EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 0), "/data/Staff.~~~/");
   db.table().setRecordPhoto("../../etc/passwd");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/passwd.JPG") << "a short name never leaves the folder";
-  db.descriptor().options().longPhotoNames = 1;
+  {
+    DescriptorOptions options = db.descriptor().options();
+    options.longPhotoNames = 1;
+    db.descriptor().setOptions(options);
+  }
   db.table().setRecordPhoto("/pictures/Ann.pcx");
   EXPECT_EQ(db.photos().photoFilePath(), "/pictures/Ann.JPG");
 }
@@ -130,7 +134,7 @@ class RecordMerge : public RecordFixture {
 TEST_P(RecordMerge, BadgeDrawingReadsTheCurrentRecord) {
   win::setRegionalOverride(win::regionalSettingsFor("en_US"));
   createAndBind();
-  db.descriptor().options().compressionType = 4;
+  db.descriptor().setCompressionType(4);
   addRow(7, "Ann", "2.5", "PHOTOAAA");
   dbBadgeRecord badge(db);
   ASSERT_EQ(db.table().selectNone(), 1);

@@ -346,7 +346,11 @@ TEST_F(LayoutFiles, OnlyASupervisorWhoAgreesReplacesAnExistingFile) {
 TEST_F(LayoutFiles, DefaultLayoutIsNamedAfterTheDatabaseAndItsId) {
   dbData db;
   db.descriptor().setOwnFile(dir.file("dbs/Staff.idc"));
-  db.descriptor().options().randomId = 4711;
+  {
+    DescriptorOptions options = db.descriptor().options();
+    options.randomId = 4711;
+    db.descriptor().setOptions(options);
+  }
   db.descriptor().setLayoutsRoot(dir.file("windows"));
   fs::create_directories(dir.path() / "dbs");
   const std::string common = dir.file("data") + "/Badging/Staff4711.dly";
@@ -401,7 +405,11 @@ TEST_F(LayoutFiles, WithoutCommonFoldersTheDefaultLayoutLivesUnderTheLayoutsRoot
   Filename::forgetFolderSetting();
   dbData db;
   db.descriptor().setOwnFile(dir.file("Staff.idc"));
-  db.descriptor().options().randomId = 12;
+  {
+    DescriptorOptions options = db.descriptor().options();
+    options.randomId = 12;
+    db.descriptor().setOptions(options);
+  }
   db.descriptor().setLayoutsRoot(dir.file("windows"));
   ASSERT_TRUE(layoutfile::saveDefault(db, false, PrintLayout{}));
   EXPECT_TRUE(fs::exists(dir.file("windows/BadgeLayouts/Staff12.nly")));

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 std::string field(const std::string& name) { return "\xAB" + name + "\xBB"; }
@@ -46,11 +48,17 @@ class Magnetic : public ::testing::Test {
   // The profile with tracks assigned (an empty text leaves a track out),
   // without filling unless asked.
   void useProfile(int row, const std::array<std::string, 3>& assigned, bool fill = false) {
-    db.descriptor().magnetic().applyProfile(magneticProfileAt(row));
+    MagneticData settings = magneticProfileAt(row);
     for (size_t t = 0; t < 3; ++t) {
-      db.descriptor().magnetic().tracks[t].assignedText = assigned[t];
-      if (!fill) db.descriptor().magnetic().tracks[t].fillCharacter.clear();
+      settings.tracks[t].assignedText = assigned[t];
+      if (!fill) settings.tracks[t].fillCharacter.clear();
     }
+    db.descriptor().setMagnetic(settings);
+  }
+  void editTrack(size_t t, const std::function<void(MagneticTrack&)>& change) {
+    MagneticData settings = db.descriptor().magnetic();
+    change(settings.tracks[t]);
+    db.descriptor().setMagnetic(settings);
   }
   MagneticOutput output() const { return MagneticOutput(db.descriptor().magnetic(), db.merge()); }
   struct Sent {
@@ -106,12 +114,12 @@ TEST_F(Magnetic, TrackStringsOfTheProfiles) {
 
   // Fargo track 2 with fill "0" and total 8.
   useProfile(kFargo, {"", field("BadgeNo"), ""}, true);
-  db.descriptor().magnetic().tracks[1].totalLength = 8;
+  editTrack(1, [&](MagneticTrack& track) { track.totalLength = 8; });
   zString data;
   int position = -1;
   EXPECT_EQ(output().buildTrack(1, data, position), std::optional<zString>("~2;00001234?"));
   // A track not enabled encodes nothing whatever it is assigned.
-  db.descriptor().magnetic().tracks[1].enabled = 0;
+  editTrack(1, [&](MagneticTrack& track) { track.enabled = 0; });
   EXPECT_EQ(output().buildTrack(1, data, position), std::optional<zString>(""));
 }
 
@@ -129,8 +137,8 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
   };
   for (const auto& c : cases) {
     useProfile(kFargo, {"", field("BadgeNo"), ""});
-    db.descriptor().magnetic().tracks[1].totalLength = c.total;
-    db.descriptor().magnetic().tracks[1].fillCharacter = c.fill;
+    editTrack(1, [&](MagneticTrack& track) { track.totalLength = c.total; });
+    editTrack(1, [&](MagneticTrack& track) { track.fillCharacter = c.fill; });
     db.table().setFieldText(1, c.value);
     zString data;
     int position = -1;
@@ -140,7 +148,7 @@ TEST_F(Magnetic, InvalidTrackDataIsRefusedWithThePositionOfTheFirstMisfit) {
   }
   // Exactly the maximum is fine.
   useProfile(kFargo, {"", field("BadgeNo"), ""});
-  db.descriptor().magnetic().tracks[1].totalLength = 0;
+  editTrack(1, [&](MagneticTrack& track) { track.totalLength = 0; });
   db.table().setFieldText(1, digits37);
   zString data;
   int position = -1;
@@ -171,15 +179,17 @@ TEST_F(Magnetic, PassthroughProfilesSendLengthPrefixedBuffers) {
 
   // Line mode 1 with passthrough: each piece its own buffer, empty ones left out.
   useProfile(kFargo, {field("Name"), "", field("BadgeNo")});
-  db.descriptor().magnetic().passthrough = 1;
-  db.descriptor().magnetic().endText = "END";
+  MagneticData settings = db.descriptor().magnetic();
+  settings.passthrough = 1;
+  settings.endText = "END";
+  db.descriptor().setMagnetic(settings);
   sent = encodeOnPrinter();
   EXPECT_EQ(sent.passthrough, buffer("~1%SMITH?") + buffer("~3;1234?") + buffer("END"));
 }
 
 TEST_F(Magnetic, TextProfilesPrintTheTracksOnThePage) {
   useProfile(kFargo, {"", field("BadgeNo"), ""}, true);
-  db.descriptor().magnetic().tracks[1].totalLength = 8;
+  editTrack(1, [&](MagneticTrack& track) { track.totalLength = 8; });
   Sent sent = encodeOnPrinter();
   EXPECT_EQ(sent.answer, 0);
   EXPECT_EQ(sent.passthrough, "");

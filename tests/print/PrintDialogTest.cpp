@@ -34,7 +34,11 @@ class PrintDialogTest : public ::testing::Test {
     options.pdfPrinter.margins[3] = 0.5;
     options.pdfPrinter.dpi = 200;
     data.db.descriptor().setOwnFile(data.dir.file("Badges.idc"));
-    data.db.descriptor().options().randomId = 77;
+    {
+      DescriptorOptions options = data.db.descriptor().options();
+      options.randomId = 77;
+      data.db.descriptor().setOptions(options);
+    }
     data.db.descriptor().setSelectedDesign(0);
   }
   ~PrintDialogTest() override { setMetricFlag(0); }

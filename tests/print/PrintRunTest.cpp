@@ -161,10 +161,11 @@ TEST_F(PrintRun, CancelOnPageTwoKeepsEveryChangedFlag) {
 TEST_F(PrintRun, AMagneticErrorEndsTheRunWithItsChangedFlagsKept) {
   // Record 3 holds a badge number track 2 cannot carry.
   data.create(10, {"1001", "1002", "12A4"});
-  data.db.descriptor().magnetic().applyProfile(magneticProfileAt(3));
-  for (auto& track : data.db.descriptor().magnetic().tracks) track.assignedText.clear();
-  data.db.descriptor().magnetic().tracks[1].assignedText = "\xAB" "BadgeNo" "\xBB";
-  data.db.descriptor().magnetic().tracks[1].fillCharacter.clear();
+  MagneticData settings = magneticProfileAt(3);
+  for (auto& track : settings.tracks) track.assignedText.clear();
+  settings.tracks[1].assignedText = "\xAB" "BadgeNo" "\xBB";
+  settings.tracks[1].fillCharacter.clear();
+  data.db.descriptor().setMagnetic(settings);
   ASSERT_TRUE(print({.firstPosition = 1, .encode = true}));
   ASSERT_FALSE(responder.messages().empty());
   const fw::AskedItem asked = responder.messages().back();
@@ -247,7 +248,7 @@ TEST_F(PrintRun, EveryBadgeCarriesItsOwnRecordsPhoto) {
   std::vector<std::string> photos;
   for (std::size_t i = 0; i < colours.size(); ++i) photos.push_back("P" + std::to_string(i + 1));
   data.create(6, {}, photos);
-  data.db.descriptor().options().compressionType = PhotoCodec::kPng;
+  data.db.descriptor().setCompressionType(PhotoCodec::kPng);
   for (std::size_t i = 0; i < colours.size(); ++i)
     ASSERT_EQ(solidPicture(30, 40, colours[i]).savePng(data.dir.file("Badges.~~~") + "/" + photos[i] + ".PNG"), 1);
   addRectangle(*data.db.descriptor().designs()[0], kKindPhoto, {10, 10, 160, 190});

@@ -66,7 +66,11 @@ class PrintTestDatabase {
     db.descriptor().location().table = kTable;
     db.descriptor().location().dataSource = source();
     db.descriptor().setOwnFile(dir.file("Badges.idc"));
-    db.descriptor().options().randomId = 77;
+    {
+      DescriptorOptions options = db.descriptor().options();
+      options.randomId = 77;
+      db.descriptor().setOptions(options);
+    }
     db.descriptor().setLayoutsRoot(dir.file("windows"));
     db.descriptor().photoFolder().setPath(dir.file("Badges.~~~") + "/");
     std::filesystem::create_directories(dir.file("Badges.~~~"));

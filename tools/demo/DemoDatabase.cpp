@@ -113,7 +113,7 @@ std::string makeDemoDatabase(const DemoDatabase& demo) {
   db.descriptor().location().table = demo.table;
   db.descriptor().location().driver = demo.driver;
   db.descriptor().location().dataSource = demo.dataSource;
-  db.descriptor().options().compressionType = PhotoCodec::kPng;
+  db.descriptor().setCompressionType(PhotoCodec::kPng);
   db.descriptor().setOwnFile(demo.descriptorPath);
   const fs::path descriptor(demo.descriptorPath);
   const fs::path photos = descriptor.parent_path() / (descriptor.stem().string() + db.descriptor().photoPathSuffix());

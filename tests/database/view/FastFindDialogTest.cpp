@@ -24,7 +24,7 @@ class FastFindDialogTest : public ::testing::Test {
     win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"});
     fastFindMemory() = {};
     db_.reset(4);
-    db_.descriptor().options().century = 2000;
+    db_.descriptor().setDateAndTime(2000, db_.descriptor().options().showSeconds != 0);
     auto& f = db_.descriptor().fields().fields;
     f[0].name = "Last Name";
     f[0].length = 20;

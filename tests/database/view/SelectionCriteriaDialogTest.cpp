@@ -196,7 +196,7 @@ TEST_F(SelectionCriteriaDialogTest, DatesGoThroughTheDateEditor) {
   born.kind = FieldDefinition::kDate;
   born.sqlType = SQL_TIMESTAMP;
   db_.descriptor().fields().fields.push_back(born);
-  db_.descriptor().options().century = 2000;
+  db_.descriptor().setDateAndTime(2000, db_.descriptor().options().showSeconds != 0);
   constexpr int kBorn = 3;
   {
     SelectionCriteriaDialog d(nullptr, db_);

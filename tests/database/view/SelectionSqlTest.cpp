@@ -21,7 +21,7 @@ class SelectionSql : public RecordFixture {
   void SetUp() override {
     win::setRegionalOverride(win::RegionalSettings{"M/d/yy", "HH:mm:ss", "AM", "PM"});
     fastFindMemory() = {};
-    db.descriptor().options().century = 2000;
+    db.descriptor().setDateAndTime(2000, db.descriptor().options().showSeconds != 0);
     db.descriptor().setDesignName("Staff", 1);
     db.descriptor().setDesignName("Visitor", 3);
     createAndBind();

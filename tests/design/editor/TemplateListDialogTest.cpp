@@ -35,7 +35,7 @@ class TemplateList : public RecordFixture {
       db.descriptor().setDesign(n, Card(kVerticalCreditCard));
       db.descriptor().setDesignName(name, n);
     }
-    db.descriptor().options().dossierDesign = 3;
+    db.descriptor().setDossierDesign(3);
     ASSERT_TRUE(db.descriptor().save());
   }
 
@@ -150,7 +150,7 @@ TEST_P(TemplateList, DeleteAsksAndSavesOnlyWhatTheUserConfirmed) {
 }
 
 TEST_P(TemplateList, PurgeRemovesUnusedDesignsOnlyOnYes) {
-  db.descriptor().options().dossierDesign = 4;
+  db.descriptor().setDossierDesign(4);
   ASSERT_TRUE(db.descriptor().save());
   const std::string before = readFileBytes(db.descriptor().ownFile());
   withList([&](fw::Dialog& dialog) {
@@ -241,7 +241,7 @@ TEST(DossierTemplate, StartsOnTheDossierDesignAndFollowsTheList) {
   const std::pair<int32_t, const char*> starts[] = {{12, "12 - Visitors"}, {-1, ""}};
   for (const auto& [dossier, line] : starts) {
     SCOPED_TRACE(dossier);
-    db.descriptor().options().dossierDesign = dossier;
+    db.descriptor().setDossierDesign(dossier);
     responder.press(1);
     DossierTemplateDialog dialog(nullptr, db);
     EXPECT_EQ(fw::controlText(&dialog, 5002), line);

@@ -262,9 +262,10 @@ TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
 
 TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   addRecords(10);
-  db.descriptor().magnetic().applyProfile(magneticProfileAt(3));  // passthrough, one buffer per card
-  db.descriptor().magnetic().tracks[0].assignedText = field("First Name");
-  db.descriptor().magnetic().tracks[0].fillCharacter.clear();
+  MagneticData settings = magneticProfileAt(3);  // passthrough, one buffer per card
+  settings.tracks[0].assignedText = field("First Name");
+  settings.tracks[0].fillCharacter.clear();
+  db.descriptor().setMagnetic(settings);
   PageRenderer pages(db);
   pages.layout() = layout(2, 2);
   pages.layout().printBacks = 1;
