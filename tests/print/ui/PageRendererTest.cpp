@@ -11,6 +11,7 @@
 
 #include "design/BadgeDrawing.h"
 #include "foundation/ZoomDisplay.h"
+#include "photo/PhotoCodec.h"
 #include "tests/database/RecordFixture.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
@@ -188,6 +189,51 @@ TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
   EXPECT_TRUE(near(shown.pixel(3, 3), kBack));
   EXPECT_EQ(pane.designAt(-2), db.descriptor().designByIndex(0));
   EXPECT_EQ(pane.currentDesignNumber(), 0);
+}
+
+// The view's badge drawn again between the pages of a run shows the record
+// it showed before the run: its name, photo, bar code and multi-bitmap
+// picture, although the run moved the cursor over the other records.
+TEST_P(PagePane, TheViewsBadgeKeepsItsRecordWhileARunPrintsOthers) {
+  createAndBind();
+  db.descriptor().options().compressionType = PhotoCodec::kPng;
+  const RgbColor colours[] = {{200, 0, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}};
+  for (int i = 1; i <= 4; ++i) {
+    const std::string photo = "P" + std::to_string(i);
+    addRow(i, QString::asprintf("R%02d", i).toStdString(), "NULL", photo);
+    ASSERT_EQ(solidPicture(30, 40, colours[i - 1]).savePng(dir.file("Staff.~~~") + "/" + photo + ".PNG"), 1);
+  }
+  ASSERT_EQ(solidPicture(10, 10, {0, 120, 0}).savePng(dir.file("r01.png")), 1);
+  ASSERT_EQ(solidPicture(10, 10, {120, 0, 120}).savePng(dir.file("r02.png")), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
+  Card& card = *db.descriptor().designByIndex(0);
+  addRectangle(card, kKindPhoto, {240, 10, 330, 110});
+  DataRectangle& code = addRectangle(card, kKindBarcode, {20, 10, 220, 60});
+  code.barcode = BarcodeData(kCode128, 0, 1, 1);
+  code.mergeText = field("First Name");
+  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, {20, 62, 120, 110});
+  multi.mergeText = field("First Name");
+  multi.multiValues[0] = "R01";
+  multi.multiValues[1] = "R02";
+  multi.multiFiles[0] = dir.file("r01.png");
+  multi.multiFiles[1] = dir.file("r02.png");
+
+  ASSERT_EQ(db.table().gotoRecord(2), 1);
+  BadgePagePane pane(&view, db, 1000);
+  pane.reloadBadge();
+  const QImage before = pane.grab().toImage();
+  PageRenderer pages(db);
+  pages.layout() = layout(1, 1);
+  startRun(pages, 4);
+  MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
+  DisplayLock lock(sheet);
+  int printed = 0;
+  do {
+    pages.printPage(sheet);
+    ++printed;
+    EXPECT_TRUE(pane.grab().toImage() == before) << "after page " << printed;
+  } while (pages.morePages() && printed < 10);
+  EXPECT_EQ(printed, 4);
 }
 
 TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
