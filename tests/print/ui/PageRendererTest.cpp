@@ -287,6 +287,7 @@ TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
   }
   const std::string text = pdfPageText(pdf, 1);
   for (const char* name : {"R01", "R02", "R03"}) EXPECT_NE(text.find(name), std::string::npos) << name;
+  EXPECT_EQ(pages.fetches(), 3) << "each record fetched once, photos read ahead";
 
   // Every outer corner has its marks; the gaps between badges have no ink.
   const PageLayout& l = pages.layout();
@@ -322,6 +323,7 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   const std::string pdf = dir.file("sides.pdf");
   const std::vector<std::string> passthrough = print(pages, pdf);
   ASSERT_EQ(pdfPageCount(pdf), 6);
+  EXPECT_EQ(pages.fetches(), 10) << "a back takes the records of its front";
   const char* names[][4] = {{"R01", "R02", "R03", "R04"}, {"R05", "R06", "R07", "R08"}, {"R09", "R10"}};
   for (int sheet = 0; sheet < 3; ++sheet) {
     const std::string front = pdfPageText(pdf, 2 * sheet + 1), back = pdfPageText(pdf, 2 * sheet + 2);
@@ -568,6 +570,24 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(boxes() - boxesBefore, count == 7 ? 1 : 0);
   }
+}
+
+// A server lost while the flags of a run are cleared: the run's clearing
+// stands or falls whole, and the view comes back to its record.
+TEST_P(PagePane, ALostServerWhileFlagsAreClearedLeavesThemWhole) {
+  if (!postgres()) GTEST_SKIP() << "a connection to end";
+  addRecords(7, true);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  startRun(pages, 7);
+  printPages(pages);
+  pages.state().savedRecordNumber = 3;
+  sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+      "pg_backend_pid()");
+  endBadgePrinting(pages, true, {});
+  const int64_t left = rows(quoted("Changed") + " = 'X'");
+  EXPECT_TRUE(left == 0 || left == 7) << left;
+  EXPECT_EQ(db.table().currentRecord(), 3);
 }
 
 // A record another workstation changes while the run prints keeps its
