@@ -794,6 +794,18 @@ int BadgeTable::clearChangedFlagAsRead(uint64_t version) {
   return writeSpecialColumns({kChanged}, true) == dbConnection::RowWrite::kWritten ? 1 : 0;
 }
 
+int BadgeTable::clearChangedFlagAsRead(int64_t key, uint64_t version) {
+  if (descriptor_.specialColumnCount() == 2) return 1;
+  // The record of that key is read into the buffer: no record is current after.
+  clearRecord();
+  currentRecord_ = 0;
+  if (keyIsBigInteger())
+    record_.setKeyInteger(key);
+  else
+    record_.setKeyDouble(static_cast<double>(key));
+  return rereadCurrentRow() == 1 ? clearChangedFlagAsRead(version) : 0;
+}
+
 dbConnection::RowWrite BadgeTable::updatePhotoFile() {
   std::vector<int> specials{kPhoto};
   if (descriptor_.specialColumnCount() == 4) {

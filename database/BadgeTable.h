@@ -108,6 +108,9 @@ class BadgeTable {
   // Clears the Changed flag only while the record is stored as it was read
   // when its fingerprint was `version` (readVersion).
   int clearChangedFlagAsRead(uint64_t version);
+  // The same for the record with `key`, read by its key without moving the
+  // cursor; no record is current afterwards.
+  int clearChangedFlagAsRead(int64_t key, uint64_t version);
   // The fingerprint of the current record as it was read; 0 when it was not
   // read by key.
   uint64_t readVersion() const;

@@ -14,6 +14,7 @@
 class BadgeRecord;
 class ClipState;
 class LoadedBadge;
+struct LoadedRectangle;
 class PhotoReadAhead;
 
 // Drawing modes of a design.
@@ -112,18 +113,20 @@ class DataRectangle : public cRect {
   // ---- record data and drawing ----
   // Loads the record's data of this rectangle into `loaded`, when it lies on
   // the loaded side.
-  void loadRecordData(LoadedBadge& loaded, zDisplay& display, zDisplay* pictureDisplay) const;
+  void loadRecordData(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, zDisplay* pictureDisplay) const;
   // Starts reading the record's photo, when this rectangle shows one.
   void readAheadPhoto(PhotoReadAhead& readAhead, int32_t shownSide, BadgeRecord* record) const;
   void draw(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, int32_t shownSide,
             const LoadedBadge* loaded) const;
   // The merge text for the record (as it stands without one).
   zString expandedMergeText(BadgeRecord* record) const;
-  // Index of the first selector value equal to the expanded merge text, else 0.
-  int multiIndex(BadgeRecord* record) const;
-  // Reads the picture file and draws it into `q` (device pixels): 1 when drawn.
-  int drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap,
-                  BadgeRecord* record) const;
+  // Index of the first selector value equal to `value` (the expanded merge
+  // text), else 0.
+  int multiIndex(const zString& value) const;
+  // Draws the picture file into `q` (device pixels): the loaded one in the
+  // badge view (`selector`), else the design's own; 1 when drawn.
+  int drawPicture(zDisplay& display, const DisplayRect& q, const LoadedRectangle* part, bool selector,
+                  bool multiBitmap) const;
   void blitPicture(zDisplay& display, const DisplayRect& q, const DisplayBitmap& bitmap) const;
   // The device rectangle a picture fills: inside the border, never negative.
   DisplayRect insideBorder(zDisplay& display, const DisplayRect& q) const;
@@ -162,13 +165,13 @@ class DataRectangle : public cRect {
 
  private:
   void setDefaults();
-  // The picture file drawPicture reads.
-  zString pictureFile(bool selector, bool multiBitmap, BadgeRecord* record) const;
+  // Multi-bitmap file i; empty when there is none.
+  zString multiFile(int i) const;
   // A bitmap, background or multi-bitmap file as drawn; null when it
   // cannot be read.
   std::shared_ptr<const DisplayBitmap> readPictureFile(const zString& file, const zDisplay& display) const;
-  void loadBarcode(LoadedBadge& loaded, zDisplay& display, bool messages) const;
-  void loadPhoto(LoadedBadge& loaded, zDisplay& display, bool messages) const;
+  void loadBarcode(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, bool messages) const;
+  void loadPhoto(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, bool messages) const;
   // The record's photo file without its extension; empty when it has none.
   zString photoBase(BadgeRecord* record) const;
   void drawContent(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag, const cRect& area,

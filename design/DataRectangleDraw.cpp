@@ -1,11 +1,9 @@
 // Drawing one rectangle: frame and fill, content by kind and mode, drawn
 // shape and border; pictures, multi-bitmaps and photos.
 #include "design/BadgeDrawing.h"
-#include "design/BadgeRecord.h"
 #include "design/DataRectangle.h"
 #include "design/LoadedBadge.h"
 #include "design/TextLayout.h"
-#include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "design/DisplayZoom.h"
@@ -71,12 +69,7 @@ std::string pictureKey(const zString& path, bool flipped) {
 
 }  // namespace
 
-zString DataRectangle::expandedMergeText(BadgeRecord* record) const {
-  return record ? record->expandMergeText(mergeText) : mergeText;
-}
-
-int DataRectangle::multiIndex(BadgeRecord* record) const {
-  const zString value = expandedMergeText(record);
+int DataRectangle::multiIndex(const zString& value) const {
   for (uint32_t i = 0; i < multiValues.count(); ++i)
     if (multiValues.at(i) == value) return static_cast<int>(i);
   return 0;
@@ -149,33 +142,32 @@ void DataRectangle::drawPlaceholder(zDisplay& display, ClipState& clip, int stri
 void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip, int32_t flag,
                                 const cRect& area, const DisplayRect& device, const LoadedBadge* loaded) const {
   const bool design = mode == kDesignView, assignment = mode == kAssignmentView;
-  BadgeRecord* record = loaded ? loaded->record : nullptr;
+  // Everything of the record comes from the loaded badge: the database's
+  // cursor may stand on another record by now.
   const LoadedRectangle* part = loaded ? loaded->of(*this) : nullptr;
+  const zString& text = part ? part->text : mergeText;
   auto pictureOr = [&](bool multi, int designText, int assignmentText) {
     const bool selector = mode == kBadgeView;
-    if (drawPicture(display, device, selector, multi, record) == 0 && !selector)
+    if (drawPicture(display, device, part, selector, multi) == 0 && !selector)
       drawPlaceholder(display, clip, design ? designText : assignmentText, area);
   };
   switch (kind) {
     case kKindBackground:
-      drawPicture(display, device, mode == kBadgeView, false, record);
+      drawPicture(display, device, part, mode == kBadgeView, false);
       break;
     case kKindText:
-      if (design) {
+      if (design)
         showText(zString(), area, display, clip, false, true);
-      } else if (assignment) {
-        const zString aliases = record ? record->fieldAliasText(mergeText) : mergeText;
-        showText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, display, clip, false, false);
-      } else {
-        showText(expandedMergeText(record), area, display, clip, false, false);
-      }
+      else if (assignment)
+        showText(text.empty() ? zString(kEmptyFieldText) : text, area, display, clip, false, false);
+      else
+        showText(text, area, display, clip, false, false);
       break;
     case kKindBarcode:
       if (design) {
         drawPlaceholder(display, clip, kBarcodeText, area);
       } else if (assignment) {
-        const zString aliases = record ? record->fieldAliasText(mergeText) : mergeText;
-        showText(aliases.empty() ? zString(kEmptyFieldText) : aliases, area, display, clip, true, false);
+        showText(text.empty() ? zString(kEmptyFieldText) : text, area, display, clip, true, false);
       } else if (part && part->barcode) {
         // Drawing sizes the code again: a copy of the loaded painter does it.
         BarcodePainter painter(*part->barcode);
@@ -189,7 +181,7 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
       break;
     case kKindPhoto:
       if (design) {
-        const zString holder = flag && record ? record->photoHolderName(static_cast<int>(photoKey)) : zString();
+        const zString holder = flag && part ? part->text : zString();
         if (holder.empty())
           drawPlaceholder(display, clip, kPhotoText, area);
         else
@@ -211,10 +203,9 @@ void DataRectangle::drawContent(zDisplay& display, int32_t mode, ClipState& clip
   }
 }
 
-zString DataRectangle::pictureFile(bool selector, bool multiBitmap, BadgeRecord* record) const {
-  if (!multiBitmap) return bitmapPath;
-  const auto i = static_cast<uint32_t>(selector ? multiIndex(record) : 0);
-  return i < multiFiles.count() ? multiFiles.at(i) : zString();
+zString DataRectangle::multiFile(int i) const {
+  const auto n = static_cast<uint32_t>(i);
+  return n < multiFiles.count() ? multiFiles.at(n) : zString();
 }
 
 std::shared_ptr<const DisplayBitmap> DataRectangle::readPictureFile(const zString& file,
@@ -259,12 +250,12 @@ DisplayRect DataRectangle::insideBorder(zDisplay& display, const DisplayRect& q)
   return inside;
 }
 
-int DataRectangle::drawPicture(zDisplay& display, const DisplayRect& q, bool selector, bool multiBitmap,
-                               BadgeRecord* record) const {
+int DataRectangle::drawPicture(zDisplay& display, const DisplayRect& q, const LoadedRectangle* part, bool selector,
+                               bool multiBitmap) const {
   // The stored path stays as it is: a file that is missing for a moment
   // must not cost the design its picture.
   const std::shared_ptr<const DisplayBitmap> bitmap =
-      readPictureFile(pictureFile(selector, multiBitmap, record), display);
+      selector && part ? part->file : readPictureFile(multiBitmap ? multiFile(0) : bitmapPath, display);
   if (!bitmap) return 0;
   blitPicture(display, insideBorder(display, q), *bitmap);
   return 1;

@@ -1,8 +1,10 @@
-// What loading one record into a design gives for one side of the card: the
-// bar codes translated for the record's data, the record's photos read and
-// given their effects, and the record itself for the texts, which are
-// expanded as they are drawn. The design stays as it is; drawing reads
-// this object beside it.
+// What loading one record into a design gives for one side of the card: a
+// value that holds everything drawing needs of the record, so that a badge
+// drawn again later shows the same record whatever the database's cursor
+// did meanwhile. Texts expanded for the record, bar codes translated for
+// its data, picture files read (a multi-bitmap's as the record chose it),
+// the record's photos read and given their effects. The design stays as it
+// is; drawing reads this object beside it.
 #pragma once
 
 #include "design/Barcode.h"
@@ -17,10 +19,18 @@
 class BadgeRecord;
 class Card;
 class DataRectangle;
+class PhotoReadAhead;
 
 // The record's data of one rectangle.
 struct LoadedRectangle {
+  // The merge text as drawn: expanded for the record (texts, bar codes,
+  // multi-bitmap selectors), or field aliases and photo holder names in the
+  // field-assignment and design views.
+  zString text;
   std::unique_ptr<BarcodePainter> barcode;
+  // A bitmap, background or multi-bitmap file as drawn; null when it could
+  // not be read.
+  std::shared_ptr<const DisplayBitmap> file;
   std::unique_ptr<DibImage> picture;        // the photo, effects applied
   std::unique_ptr<DisplayBitmap> bitmap;    // the photo as drawn
   zString picturePath;                      // the photo file in the database's type
@@ -29,7 +39,7 @@ struct LoadedRectangle {
 };
 
 // A message loading has for the user: a first text (a string id), the
-// second text and a help id. Loading for a window notes them; the caller
+// second text and a help id. Loading for a window notes them; the window
 // shows them.
 struct LoadMessage {
   int headerId = 0;
@@ -40,12 +50,10 @@ struct LoadMessage {
 class LoadedBadge {
  public:
   LoadedBadge() = default;
-  LoadedBadge(BadgeRecord* loadedRecord, int32_t loadedSide) : record(loadedRecord), side(loadedSide ? 1 : 0) {}
+  explicit LoadedBadge(int32_t loadedSide) : side(loadedSide ? 1 : 0) {}
   LoadedBadge(LoadedBadge&&) = default;
   LoadedBadge& operator=(LoadedBadge&&) = default;
 
-  // The record the data came from (none: design data only).
-  BadgeRecord* record = nullptr;
   int32_t side = 0;
   std::vector<LoadMessage> messages;
 
@@ -62,8 +70,11 @@ class LoadedBadge {
 // then every rectangle in drawing order. The picture display (the display
 // itself when none) reads the picture files. Messages are noted only when
 // the display is a window: a printed or off-screen badge loads silently.
+// Photos a read-ahead started are taken from it.
 LoadedBadge loadBadge(const Card& card, int32_t side, BadgeRecord* record, zDisplay& display,
                       zDisplay* pictureDisplay = nullptr);
 
-// Shows the messages of a load, in order, through the message boxes.
-void showLoadMessages(const LoadedBadge& loaded);
+// The field-assignment view's data for a side: each merge text with its
+// field names shown as the fields' display names, each photo rectangle's
+// holder name. Nothing is read from files.
+LoadedBadge loadFieldNames(const Card& card, int32_t side, BadgeRecord* record);

@@ -1,12 +1,12 @@
 // Loading the current record into a design: bar codes translated for their
 // data, picture files read, the record's photo found, converted to the
 // database's photo format when it was found in another one, and given the
-// rectangle's picture effects. What is loaded goes into a loaded badge; the
-// design stays as it is.
+// rectangle's picture effects; texts expanded and multi-bitmaps chosen for
+// the record. What is loaded goes into a loaded badge; the design stays as
+// it is.
 #include "design/BadgeRecord.h"
 #include "design/Card.h"
 #include "design/LoadedBadge.h"
-#include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
 #include "design/DisplayZoom.h"
@@ -29,7 +29,6 @@ using ids::str::kWarningHeader;
 using ids::str::kClosestPhotoMatch;
 using ids::str::kUnableToDisplay;
 using ids::help::kBarcodeDoesNotFit;
-constexpr int kMessageStyle = 32;
 constexpr std::size_t kLongestMessage = 200;
 
 zString upperCase(zString text) {
@@ -112,49 +111,70 @@ uint64_t DataRectangle::nextIdentity() {
 
 LoadedBadge loadBadge(const Card& card, int32_t side, BadgeRecord* record, zDisplay& display,
                       zDisplay* pictureDisplay) {
-  LoadedBadge loaded(record, side);
+  LoadedBadge loaded(side);
   if (const DataRectangle* background = loaded.side ? card.back : card.front)
-    background->loadRecordData(loaded, display, pictureDisplay);
-  for (const DataRectangle* r : card.rectangles) r->loadRecordData(loaded, display, pictureDisplay);
+    background->loadRecordData(loaded, record, display, pictureDisplay);
+  for (const DataRectangle* r : card.rectangles) r->loadRecordData(loaded, record, display, pictureDisplay);
   return loaded;
 }
 
-void showLoadMessages(const LoadedBadge& loaded) {
-  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, kMessageStyle);
+LoadedBadge loadFieldNames(const Card& card, int32_t side, BadgeRecord* record) {
+  LoadedBadge loaded(side);
+  for (const DataRectangle* r : card.rectangles) {
+    if (r->side != loaded.side) continue;
+    if (r->kind == kKindText || r->kind == kKindBarcode)
+      loaded.partOf(*r).text = record ? record->fieldAliasText(r->mergeText) : r->mergeText;
+    else if (r->kind == kKindPhoto && record)
+      loaded.partOf(*r).text = record->photoHolderName(static_cast<int>(r->photoKey));
+  }
+  return loaded;
 }
 
 // ---- one rectangle -----------------------------------------------------------
 
-void DataRectangle::loadRecordData(LoadedBadge& loaded, zDisplay& display, zDisplay* pictureDisplay) const {
+zString DataRectangle::expandedMergeText(BadgeRecord* record) const {
+  return record ? record->expandMergeText(mergeText) : mergeText;
+}
+
+void DataRectangle::loadRecordData(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display,
+                                   zDisplay* pictureDisplay) const {
   if (side != loaded.side) return;
   const bool messages = display.kind() == zDisplay::kWindow;
+  zDisplay& reader = pictureDisplay ? *pictureDisplay : display;
   switch (kind) {
+    case kKindText:
+      loaded.partOf(*this).text = expandedMergeText(record);
+      break;
     case kKindBarcode:
-      loadBarcode(loaded, display, messages);
+      loadBarcode(loaded, record, display, messages);
       break;
     case kKindBackground:
     case kKindBitmap:
-      // Read now so that drawing finds the picture ready.
-      readPictureFile(bitmapPath, pictureDisplay ? *pictureDisplay : display);
+      loaded.partOf(*this).file = readPictureFile(bitmapPath, reader);
       break;
-    case kKindMultiBitmap:
+    case kKindMultiBitmap: {
       // The file chosen for this record.
-      readPictureFile(pictureFile(true, true, loaded.record), pictureDisplay ? *pictureDisplay : display);
+      LoadedRectangle& part = loaded.partOf(*this);
+      part.text = expandedMergeText(record);
+      part.file = readPictureFile(multiFile(multiIndex(part.text)), reader);
       break;
+    }
     case kKindPhoto:
-      loadPhoto(loaded, display, messages);
+      loadPhoto(loaded, record, display, messages);
       break;
     default:
       break;
   }
 }
 
-void DataRectangle::loadBarcode(LoadedBadge& loaded, zDisplay& display, bool messages) const {
-  auto& painter = loaded.partOf(*this).barcode;
+void DataRectangle::loadBarcode(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, bool messages) const {
+  LoadedRectangle& part = loaded.partOf(*this);
+  auto& painter = part.barcode;
   painter = std::make_unique<BarcodePainter>(&barcode, &display);
   painter->upsideDown = upsideDown;
   FullZoomScope fullZoom(display);
-  const zString text = expandedMergeText(loaded.record);
+  part.text = expandedMergeText(record);
+  const zString& text = part.text;
   painter->translate(&display, text, *this);
   const int32_t error = painter->error;
   if (error == kBarcodeOk) return;
@@ -208,8 +228,7 @@ void DataRectangle::readAheadPhoto(PhotoReadAhead& readAhead, int32_t shownSide,
   readAhead.start(base + PhotoCodec::extension(type), type);
 }
 
-void DataRectangle::loadPhoto(LoadedBadge& loaded, zDisplay& display, bool messages) const {
-  BadgeRecord* record = loaded.record;
+void DataRectangle::loadPhoto(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, bool messages) const {
   LoadedRectangle& part = loaded.partOf(*this);
   part.setPicture(nullptr);
   part.picturePath.clear();

@@ -7,6 +7,8 @@
 #include "photo/PhotoReadAhead.h"
 #include "print/MagneticOutput.h"
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<DisplayFont> printerFont(zDisplay& display, const myFontSpec& spec) {
@@ -18,8 +20,40 @@ std::unique_ptr<DisplayFont> printerFont(zDisplay& display, const myFontSpec& sp
 
 }  // namespace
 
+void PrintRecordSource::startPage(int64_t start) {
+  if (start == pageStart_) return;
+  pageStart_ = nextPosition_ = start;
+  page_.clear();
+}
+
+const PrintRecordSource::Record* PrintRecordSource::at(std::size_t index) {
+  while (page_.size() <= index) {
+    bool fetched = false;
+    do {
+      ++fetches_;
+      fetched = table_.gotoRecord(nextPosition_++) != 0;
+    } while (fetched && table_.record().rowDeleted());
+    if (!fetched) {
+      if (table_.connection().fetchFailed()) fetchFailed_ = true;
+      return nullptr;
+    }
+    page_.push_back({table_.record(), descriptor_.currentTemplateNumber(), table_.recordKey(), table_.readVersion(),
+                     nextPosition_});
+  }
+  return &page_[index];
+}
+
+void PrintRecordSource::makeCurrent(const Record& record) {
+  dbRecord& current = table_.record();
+  // The cursor is bound to the buffer: its bytes are copied, it stays where it is.
+  std::copy_n(record.values.data(), std::min(record.values.size(), current.size()), current.data());
+  descriptor_.setCurrentTemplateNumber(record.templateNumber);
+}
+
 PageRenderer::PageRenderer(dbData& database)
-    : database_(database), record_(std::make_unique<dbBadgeRecord>(database)) {}
+    : database_(database),
+      record_(std::make_unique<dbBadgeRecord>(database)),
+      records_(database.table(), database.descriptor()) {}
 
 PageRenderer::~PageRenderer() = default;
 
@@ -54,12 +88,16 @@ void PageRenderer::drawCropMarks(zDisplay& display, int32_t row, int32_t column)
   }
 }
 
-bool PageRenderer::fetchNextRecord() {
-  bool fetched = database_.table().gotoRecord(state_.positionCounter++) != 0;
-  while (fetched && database_.table().record().rowDeleted())
-    fetched = database_.table().gotoRecord(state_.positionCounter++) != 0;
-  if (!fetched && database_.table().connection().fetchFailed()) state_.fetchFailed = true;
-  return fetched;
+bool PageRenderer::takeNextRecord() {
+  const PrintRecordSource::Record* record = records_.at(pageRecord_);
+  if (!record) {
+    if (records_.fetchFailed()) state_.fetchFailed = true;
+    return false;
+  }
+  ++pageRecord_;
+  records_.makeCurrent(*record);
+  state_.positionCounter = record->nextPosition;
+  return true;
 }
 
 void PageRenderer::drawRecordBadge(zDisplay& display, DisplayPoint topLeft) {
@@ -94,17 +132,21 @@ void PageRenderer::readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect&
       if (page::cellWithinRun(state_, i * layout_.columns + j + 1) &&
           page::cellMeetsBand(page::cellRect(layout_, i, j, state_.printSide), band))
         ++badges;
-  for (int32_t n = 0; n < badges && fetchNextRecord(); ++n) {
+  for (int32_t n = 0; n < badges && takeNextRecord(); ++n) {
     if (Card* card = database_.descriptor().designByIndex(database_.descriptor().currentDesignIndex())) {
       card->readAheadPhotos(readAhead, state_.printSide, record_.get());
     }
   }
-  // The page fetches its records again as it draws them.
+  // The page takes the same records again, from their copies, as it draws them.
+  pageRecord_ = 0;
   state_.positionCounter = state_.pageStartPosition;
 }
 
 void PageRenderer::printPage(zDisplay& display, const DisplayRect& band) {
   state_.positionCounter = state_.pageStartPosition;
+  if (state_.pageNumber == 1) records_.forget();
+  records_.startPage(state_.pageStartPosition);
+  pageRecord_ = 0;
   state_.magneticResult = 0;
   if (!layout_.encodeOnly && !layout_.noPrint) {
     drawHeaderFooter(display, true);
@@ -120,12 +162,17 @@ void PageRenderer::printPage(zDisplay& display, const DisplayRect& band) {
       if (layout_.cropMarks) drawCropMarks(display, i, j);
       const int32_t number = i * layout_.columns + j + 1;
       if (!page::cellWithinRun(state_, number) || !page::cellMeetsBand(cell, band)) continue;
-      if (state_.fetchMode == 1 && !fetchNextRecord()) {
+      if (state_.fetchMode == 1 && !takeNextRecord()) {
         state_.outOfRecords = true;
         done = true;
         break;
       }
-      printed_[database_.table().recordKey()] = database_.table().readVersion();
+      if (state_.fetchMode == 1) {
+        const PrintRecordSource::Record& record = *records_.at(pageRecord_ - 1);
+        printed_[record.key] = record.version;
+      } else {
+        printed_[database_.table().recordKey()] = database_.table().readVersion();
+      }
       if (!printCell(display)) done = true;
       if (state_.fetchMode == 0) done = true;
     }

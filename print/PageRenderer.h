@@ -3,11 +3,12 @@
 // display (the printer display of a run, a memory display in a test or a
 // benchmark): header and footer lines, crop marks, and in each cell that
 // takes a badge the magnetic-stripe data and the badge of the record it
-// fetched from the selection. The cells come from the page geometry, as
+// takes from the selection. The cells come from the page geometry, as
 // the print dialog's preview takes them.
 #pragma once
 
 #include "print/MagneticOutput.h"
+#include "database/dbRecord.h"
 #include "print/PageGeometry.h"
 
 #include <cstdint>
@@ -15,10 +16,55 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+class BadgeDescriptor;
+class BadgeTable;
 class dbBadgeRecord;
 class dbData;
 class PhotoReadAhead;
+
+// The records of a run over the selection, each fetched once: a page asks
+// for its records in order, and the back of a sheet gets the records of its
+// front again without a fetch. A record given is made current again from
+// its copy, so the badge and stripe code read it as the cursor left it.
+class PrintRecordSource {
+ public:
+  PrintRecordSource(BadgeTable& table, BadgeDescriptor& descriptor) : table_(table), descriptor_(descriptor) {}
+
+  // One record of the selection as it was fetched.
+  struct Record {
+    dbRecord values;
+    double templateNumber = 0;
+    int64_t key = 0;
+    uint64_t version = 0;        // BadgeTable::readVersion when fetched
+    int64_t nextPosition = 0;    // the selection position after it
+  };
+
+  // The page starting at selection position `start`: the records kept stay
+  // when it starts where the one before did.
+  void startPage(int64_t start);
+  // A new run: no record is kept.
+  void forget() { pageStart_ = -1; }
+  // The page's record `index` (from 0), fetched when first asked, deleted
+  // rows skipped; null when the selection has no more.
+  const Record* at(std::size_t index);
+  // Makes the record the database's current one again.
+  void makeCurrent(const Record& record);
+  // Whether the last fetch failed on a driver error (a lost server).
+  bool fetchFailed() const { return fetchFailed_; }
+  // Rows fetched so far.
+  int64_t fetches() const { return fetches_; }
+
+ private:
+  BadgeTable& table_;
+  BadgeDescriptor& descriptor_;
+  int64_t pageStart_ = -1;
+  int64_t nextPosition_ = 0;
+  std::vector<Record> page_;
+  bool fetchFailed_ = false;
+  int64_t fetches_ = 0;
+};
 
 class PageRenderer {
  public:
@@ -51,12 +97,14 @@ class PageRenderer {
   // The records the run printed, by key: each one's fingerprint as it was
   // read when printed (BadgeTable::readVersion).
   const std::unordered_map<int64_t, uint64_t>& printedVersions() const { return printed_; }
+  // Rows fetched from the selection so far.
+  int64_t fetches() const { return records_.fetches(); }
 
  private:
   void drawHeaderFooter(zDisplay& display, bool header);
   void drawCropMarks(zDisplay& display, int32_t row, int32_t column);
-  // Fetches the record at the position counter, skipping deleted rows.
-  bool fetchNextRecord();
+  // Makes the page's next record current; false when there is none.
+  bool takeNextRecord();
   // Encodes and draws the badge of one cell; false when the page is done
   // (a magnetic failure).
   bool printCell(zDisplay& display);
@@ -68,6 +116,8 @@ class PageRenderer {
 
   dbData& database_;
   std::unique_ptr<dbBadgeRecord> record_;
+  PrintRecordSource records_;
+  std::size_t pageRecord_ = 0;  // the page's next record
   PageLayout layout_;
   PrintState state_;
   std::unordered_map<int64_t, uint64_t> printed_;

@@ -69,8 +69,7 @@ void AssignPane::redraw() {
     BadgeView view;
     view.side = card_.showBack;
     view.mode = kAssignmentView;
-    // The record only expands the texts (field aliases); nothing is read.
-    const LoadedBadge aliases(record_, view.side);
+    const LoadedBadge aliases = loadFieldNames(card_, view.side, record_);
     view.loaded = &aliases;
     drawBadge(card_, *display_, view);
   }

@@ -5,6 +5,7 @@
 #include "design/editor/DesignDialogs.h"
 #include "design/editor/DesignToolBars.h"
 #include "design/editor/RectangleClipboard.h"
+#include "foundation/MessageDialog.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
@@ -28,6 +29,7 @@ constexpr int32_t kTolerance = 2;
 constexpr int32_t kMinimumExtent = 2;
 constexpr int32_t kClickExtent = 20;
 constexpr std::size_t kAreaBitmaps = 4;
+constexpr int kStyleMessage = 32;
 const DisplayColor kButtonFace{192, 192, 192, 0};
 
 bool inside(const cRect& r, StreamPoint p) {
@@ -246,18 +248,14 @@ BadgeView DesignCanvas::badgeView() {
   BadgeView view;
   view.side = card_->showBack;
   view.mode = drawMode();
-  if (actualDisplay_) {
-    // Texts show the record as it stands at each drawing.
-    recordData_.record = services_.currentRecord ? services_.currentRecord() : nullptr;
-    view.loaded = &recordData_;
-  }
+  if (actualDisplay_) view.loaded = &recordData_;
   return view;
 }
 
 void DesignCanvas::loadRecordData() {
   BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
   recordData_ = loadBadge(*card_, card_->showBack, record, *display_);
-  showLoadMessages(recordData_);
+  for (const LoadMessage& m : recordData_.messages) showMessage(m.headerId, m.text, m.helpId, kStyleMessage);
 }
 
 DisplayRect DesignCanvas::deviceRect(const cRect& r) const {

@@ -4,6 +4,7 @@
 #include "database/dbData.h"
 #include "design/BadgeDrawing.h"
 #include "design/DisplayZoom.h"
+#include "foundation/MessageDialog.h"
 #include "foundation/ZoomDisplay.h"
 
 #include <QPainter>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int32_t kDesignToDraw = -2;
+constexpr int kStyleMessage = 32;
 
 }  // namespace
 
@@ -20,7 +22,6 @@ BadgePagePane::BadgePagePane(QWidget* view, dbData& database, int32_t zoom)
     : QWidget(view),
       database_(database),
       record_(std::make_unique<dbBadgeRecord>(database)),
-      shown_(record_.get(), 0),
       designToDraw_(database.descriptor().currentDesignIndex()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   makeWindowDisplay(zoom);
@@ -88,7 +89,7 @@ void BadgePagePane::reloadBadge() {
       const QScopedValueRollback loading(loading_, true);
       shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
     }
-    showLoadMessages(shown_);
+    for (const LoadMessage& m : shown_.messages) showMessage(m.headerId, m.text, m.helpId, kStyleMessage);
   }
   showRecordStatus();
   update();

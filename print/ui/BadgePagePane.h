@@ -76,8 +76,8 @@ class BadgePagePane : public QWidget {
 
   dbData& database_;
   std::unique_ptr<dbBadgeRecord> record_;
-  // The current record's data as the screen shows it: until the first
-  // load, the record's texts only.
+  // The current record's data as the screen shows it: its own copy, so a
+  // print run moving the cursor leaves it as it was.
   LoadedBadge shown_;
   std::unique_ptr<WindowDisplay> window_;
   // The bitmap the badge is drawn on at 100 % before it is copied to the

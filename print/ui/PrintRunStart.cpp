@@ -25,23 +25,26 @@ constexpr int kStyleMagneticRefusal = 32;
 
 // Only records still stored as they were printed lose their flag: one
 // another workstation changed meanwhile is printed again by the next run.
+// The printed records are found by key, not by walking the selection again.
 void clearChangedFlags(dbData& database, int32_t fetchMode, const std::unordered_map<int64_t, uint64_t>& printed) {
   if (database.descriptor().specialColumnCount() != 4) return;
-  const auto clearIfPrinted = [&] {
-    const auto found = printed.find(database.table().recordKey());
-    if (found != printed.end()) database.table().clearChangedFlagAsRead(found->second);
-  };
+  BadgeTable& table = database.table();
   if (fetchMode == 0) {
-    clearIfPrinted();
+    const auto found = printed.find(table.recordKey());
+    if (found != printed.end()) table.clearChangedFlagAsRead(found->second);
     return;
   }
-  const int64_t count = database.table().selectionCount();
+  const auto count = static_cast<int64_t>(printed.size());
   std::unique_ptr<ProgressBox> box;
   if (count > kQuietClearLimit) box = openProgressBox(kClearingChanged);
-  for (int64_t n = 1; database.table().gotoRecord(n); ++n) {
-    if (box) box->setPercent(static_cast<int>(100 * n / count));
-    clearIfPrinted();
+  // One transaction: a failed commit leaves every flag for the next run.
+  const bool batch = table.connection().beginBatch();
+  int64_t n = 0;
+  for (const auto& [key, version] : printed) {
+    if (box) box->setPercent(static_cast<int>(100 * ++n / count));
+    table.clearChangedFlagAsRead(key, version);
   }
+  if (batch) table.connection().endBatch();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // bitmaps and the bar-code checks with their messages.
 #include "design/BadgeDrawing.h"
 #include "design/DisplayZoom.h"
+#include "foundation/MessageDialog.h"
 #include "photo/PhotoCodec.h"
 #include "platform/framework/Responder.h"
 #include "tests/design/DrawingSupport.h"
@@ -46,7 +47,7 @@ std::set<std::string> filesIn(const fs::path& folder) {
 // the load noted are shown.
 LoadedBadge loadShown(const Card& card, zDisplay& display, BadgeRecord* record) {
   LoadedBadge loaded = loadBadge(card, 0, record, display);
-  showLoadMessages(loaded);
+  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, 32);
   return loaded;
 }
 
@@ -258,7 +259,7 @@ TEST(MultiBitmap, TheRecordsValueChoosesTheFile) {
   // The design view shows the first file.
   record.fields["LEVEL"] = "B";
   MemoryDisplay design(100, 100, 100);
-  const LoadedBadge loaded(&record, 0);
+  const LoadedBadge loaded = loadBadge(card, 0, &record, design);
   BadgeView view;
   view.mode = kDesignView;
   view.loaded = &loaded;
@@ -322,21 +323,38 @@ TEST(LoadedBadge, EachRecordKeepsItsOwnDataAndTheDesignStaysAsItWas) {
     r->photo = "PHOTO";
     r->type = PhotoCodec::kPng;
   }
+  ASSERT_EQ(solidPicture(10, 10, kRedRgb).saveBmp(dir.file("a.bmp"), 24, false), 1);
+  ASSERT_EQ(solidPicture(10, 10, kBlueRgb).saveBmp(dir.file("b.bmp"), 24, false), 1);
   Card card = plainCard(200, 250);
   addRectangle(card, kKindPhoto, {10, 10, 110, 143});
   addMultiBitmap(card, {120, 10, 190, 80}, dir);
-  first.fields["LEVEL"] = "B";
+  DataRectangle& name = addRectangle(card, kKindText, {10, 150, 190, 240});
+  name.mergeText = field("NAME");
+  name.font = std::make_unique<myFontSpec>(kTestFontFace, 0, 200, nullptr);
+  first.fields = {{"LEVEL", "B"}, {"NAME", "Ada"}};
+  second.fields = {{"NAME", "Bob"}};
   ASSERT_TRUE(card.saveDesignFile(dir.file("before.mqd")));
 
   MemoryDisplay d(200, 250, 100);
   const LoadedBadge a = loadBadge(card, 0, &first, d);
   const LoadedBadge b = loadBadge(card, 0, &second, d);
-  for (const auto& [loaded, colour] : {std::pair{&a, kRed}, std::pair{&b, kBlue}, std::pair{&a, kRed}}) {
-    MemoryDisplay shown(200, 250, 100);
+  auto draw = [&](const LoadedBadge& loaded) {
+    auto shown = std::make_unique<MemoryDisplay>(200, 250, 100);
     BadgeView view;
-    view.loaded = loaded;
-    drawBadge(card, shown, view);
-    EXPECT_TRUE(isColor(shown, 50, 50, colour));
+    view.loaded = &loaded;
+    drawBadge(card, *shown, view);
+    return shown;
+  };
+  const auto firstShown = draw(a);
+  // The record moves on (a cursor on another row): what was loaded stays.
+  first.fields = second.fields;
+  first.photo.clear();
+  for (const auto& [loaded, photo, multi] :
+       {std::tuple{&a, kRed, kBlue}, std::tuple{&b, kBlue, kRed}, std::tuple{&a, kRed, kBlue}}) {
+    const auto shown = draw(*loaded);
+    EXPECT_TRUE(isColor(*shown, 50, 50, photo));
+    EXPECT_TRUE(isColor(*shown, 150, 40, multi));
+    EXPECT_EQ(shown->image() == firstShown->image(), loaded == &a);
   }
   ASSERT_TRUE(card.saveDesignFile(dir.file("after.mqd")));
   EXPECT_EQ(readFileBytes(dir.file("after.mqd")), readFileBytes(dir.file("before.mqd")));

@@ -11,6 +11,7 @@
 
 #include "design/BadgeDrawing.h"
 #include "foundation/ZoomDisplay.h"
+#include "photo/PhotoCodec.h"
 #include "tests/database/RecordFixture.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
@@ -190,6 +191,51 @@ TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
   EXPECT_EQ(pane.currentDesignNumber(), 0);
 }
 
+// The view's badge drawn again between the pages of a run shows the record
+// it showed before the run: its name, photo, bar code and multi-bitmap
+// picture, although the run moved the cursor over the other records.
+TEST_P(PagePane, TheViewsBadgeKeepsItsRecordWhileARunPrintsOthers) {
+  createAndBind();
+  db.descriptor().options().compressionType = PhotoCodec::kPng;
+  const RgbColor colours[] = {{200, 0, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}};
+  for (int i = 1; i <= 4; ++i) {
+    const std::string photo = "P" + std::to_string(i);
+    addRow(i, QString::asprintf("R%02d", i).toStdString(), "NULL", photo);
+    ASSERT_EQ(solidPicture(30, 40, colours[i - 1]).savePng(dir.file("Staff.~~~") + "/" + photo + ".PNG"), 1);
+  }
+  ASSERT_EQ(solidPicture(10, 10, {0, 120, 0}).savePng(dir.file("r01.png")), 1);
+  ASSERT_EQ(solidPicture(10, 10, {120, 0, 120}).savePng(dir.file("r02.png")), 1);
+  ASSERT_EQ(db.table().selectAll(), 1);
+  Card& card = *db.descriptor().designByIndex(0);
+  addRectangle(card, kKindPhoto, {240, 10, 330, 110});
+  DataRectangle& code = addRectangle(card, kKindBarcode, {20, 10, 220, 60});
+  code.barcode = BarcodeData(kCode128, 0, 1, 1);
+  code.mergeText = field("First Name");
+  DataRectangle& multi = addRectangle(card, kKindMultiBitmap, {20, 62, 120, 110});
+  multi.mergeText = field("First Name");
+  multi.multiValues[0] = "R01";
+  multi.multiValues[1] = "R02";
+  multi.multiFiles[0] = dir.file("r01.png");
+  multi.multiFiles[1] = dir.file("r02.png");
+
+  ASSERT_EQ(db.table().gotoRecord(2), 1);
+  BadgePagePane pane(&view, db, 1000);
+  pane.reloadBadge();
+  const QImage before = pane.grab().toImage();
+  PageRenderer pages(db);
+  pages.layout() = layout(1, 1);
+  startRun(pages, 4);
+  MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
+  DisplayLock lock(sheet);
+  int printed = 0;
+  do {
+    pages.printPage(sheet);
+    ++printed;
+    EXPECT_TRUE(pane.grab().toImage() == before) << "after page " << printed;
+  } while (pages.morePages() && printed < 10);
+  EXPECT_EQ(printed, 4);
+}
+
 TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
   addRecords(3);
   ASSERT_EQ(db.table().gotoRecord(2), 1);
@@ -241,6 +287,7 @@ TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
   }
   const std::string text = pdfPageText(pdf, 1);
   for (const char* name : {"R01", "R02", "R03"}) EXPECT_NE(text.find(name), std::string::npos) << name;
+  EXPECT_EQ(pages.fetches(), 3) << "each record fetched once, photos read ahead";
 
   // Every outer corner has its marks; the gaps between badges have no ink.
   const PageLayout& l = pages.layout();
@@ -277,6 +324,7 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   const std::string pdf = dir.file("sides.pdf");
   const std::vector<std::string> passthrough = print(pages, pdf);
   ASSERT_EQ(pdfPageCount(pdf), 6);
+  EXPECT_EQ(pages.fetches(), 10) << "a back takes the records of its front";
   const char* names[][4] = {{"R01", "R02", "R03", "R04"}, {"R05", "R06", "R07", "R08"}, {"R09", "R10"}};
   for (int sheet = 0; sheet < 3; ++sheet) {
     const std::string front = pdfPageText(pdf, 2 * sheet + 1), back = pdfPageText(pdf, 2 * sheet + 2);
@@ -523,6 +571,24 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(boxes() - boxesBefore, count == 7 ? 1 : 0);
   }
+}
+
+// A server lost while the flags of a run are cleared: the run's clearing
+// stands or falls whole, and the view comes back to its record.
+TEST_P(PagePane, ALostServerWhileFlagsAreClearedLeavesThemWhole) {
+  if (!postgres()) GTEST_SKIP() << "a connection to end";
+  addRecords(7, true);
+  PageRenderer pages(db);
+  pages.layout() = layout(2, 2);
+  startRun(pages, 7);
+  printPages(pages);
+  pages.state().savedRecordNumber = 3;
+  sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+      "pg_backend_pid()");
+  endBadgePrinting(pages, true, {});
+  const int64_t left = rows(quoted("Changed") + " = 'X'");
+  EXPECT_TRUE(left == 0 || left == 7) << left;
+  EXPECT_EQ(db.table().currentRecord(), 3);
 }
 
 // A record another workstation changes while the run prints keeps its
