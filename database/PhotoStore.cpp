@@ -180,17 +180,17 @@ bool PhotoStore::makePhotoFolder() {
   return changed;
 }
 
-bool PhotoStore::integrityCheckWanted() {
+bool PhotoStore::integrityCheckWanted(DescriptorProblem* why) {
   if (!descriptor_.options().integrityCheckDue) return false;
   const std::string join = table_.joinCondition({});
   if (table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &join) != 0)
     return true;
-  descriptor_.options().integrityCheckDue = 0;
-  descriptor_.save({}, true);
+  descriptor_.setIntegrityCheckDue(false);
+  descriptor_.save({}, true, why);
   return false;
 }
 
-PhotoStore::IntegrityResult PhotoStore::checkIntegrity(const IntegrityProgress& progress) {
+PhotoStore::IntegrityResult PhotoStore::checkIntegrity(const IntegrityProgress& progress, DescriptorProblem* why) {
   using Outcome = IntegrityResult::Outcome;
   if (!descriptor_.options().integrityCheckDue) return {};
   const auto began = [&](IntegrityStage stage, std::size_t count = 0) {
@@ -309,12 +309,12 @@ PhotoStore::IntegrityResult PhotoStore::checkIntegrity(const IntegrityProgress& 
     result = {allMoved ? Outcome::kFilesMoved : Outcome::kSomeNotMoved, report};
   }
   table_.selectAll();
-  descriptor_.options().integrityCheckDue = 0;
-  descriptor_.save({}, true);
+  descriptor_.setIntegrityCheckDue(false);
+  descriptor_.save({}, true, why);
   return result;
 }
 
-int32_t PhotoStore::purgePhotoKeys() {
+int32_t PhotoStore::purgePhotoKeys(DescriptorProblem* why) {
   PhotoNamesList& photoNames = descriptor_.photoNames();
   const auto& designs = descriptor_.designs();
   std::vector<int32_t> unused;
@@ -340,6 +340,6 @@ int32_t PhotoStore::purgePhotoKeys() {
       if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
     fs::remove(sub, ec);
   }
-  if (!unused.empty()) descriptor_.save({}, true);
+  if (!unused.empty()) descriptor_.save({}, true, why);
   return static_cast<int32_t>(unused.size());
 }

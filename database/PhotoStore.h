@@ -49,17 +49,18 @@ class PhotoStore {
   };
   // Whether the check is due on a table with records; one due on an empty
   // table is marked done here.
-  bool integrityCheckWanted();
+  // A descriptor that cannot be stored again leaves its reason in `why`.
+  bool integrityCheckWanted(DescriptorProblem* why = nullptr);
   // Moves photo files shared by several records to a backup folder, clears
   // the records' references and writes a report beside the descriptor;
   // runs only when it is due.
-  IntegrityResult checkIntegrity(const IntegrityProgress& progress = {});
+  IntegrityResult checkIntegrity(const IntegrityProgress& progress = {}, DescriptorProblem* why = nullptr);
   // Creates the photo folder when it is missing; true when the setting changed.
   bool makePhotoFolder();
   // Removes the holders (other than key 0) that no named design shows,
   // with their photo sub-folders; saves with a backup when one went.
   // Answers the number removed.
-  int32_t purgePhotoKeys();
+  int32_t purgePhotoKeys(DescriptorProblem* why = nullptr);
   // A stored photo-file value as a plain file name: folder parts dropped,
   // so that a record can never name a file elsewhere.
   static zString photoBaseName(const zString& stored);

@@ -44,9 +44,8 @@ const PrintRecordSource::Record* PrintRecordSource::at(std::size_t index) {
 }
 
 void PrintRecordSource::makeCurrent(const Record& record) {
-  dbRecord& current = table_.record();
   // The cursor is bound to the buffer: its bytes are copied, it stays where it is.
-  std::copy_n(record.values.data(), std::min(record.values.size(), current.size()), current.data());
+  table_.setRecord(record.values);
   descriptor_.setCurrentTemplateNumber(record.templateNumber);
 }
 

@@ -1,4 +1,5 @@
 #include "database/view/IntegrityCheck.h"
+#include "database/view/DescriptorMessages.h"
 
 #include "database/PhotoStore.h"
 #include "foundation/MessageDialog.h"
@@ -24,7 +25,10 @@ constexpr int32_t kStyleWaitBox = 79;
 void runIntegrityCheck(PhotoStore& photos) {
   using Stage = PhotoStore::IntegrityStage;
   using Outcome = PhotoStore::IntegrityResult::Outcome;
-  if (!photos.integrityCheckWanted()) return;
+  DescriptorProblem why;
+  const bool wanted = photos.integrityCheckWanted(&why);
+  tellDescriptorProblem(why);
+  if (!wanted) return;
   if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return;
 
   // One box at a time: a percentage bar, or the wait box of the search.
@@ -50,7 +54,8 @@ void runIntegrityCheck(PhotoStore& photos) {
     bar.reset();
     wait.reset();
   };
-  const PhotoStore::IntegrityResult result = photos.checkIntegrity(progress);
+  const PhotoStore::IntegrityResult result = photos.checkIntegrity(progress, &why);
+  tellDescriptorProblem(why);
   switch (result.outcome) {
     case Outcome::kNotRun: return;
     case Outcome::kNoErrors: showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice); return;

@@ -1,5 +1,6 @@
 #include "design/editor/RectParamsDialog.h"
 
+#include "database/view/DescriptorMessages.h"
 #include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
@@ -500,7 +501,9 @@ void RectParamsDialog::purgeHolders() {
                     ResourceStringCache::text(ids::str::kPurgeHoldersQuestion), ids::help::kRemovingPhotoHolders,
                     kYesNoQuestion);
   if (ask.result() != IDYES) return;
-  services_.database->photos().purgePhotoKeys();
+  DescriptorProblem why;
+  services_.database->photos().purgePhotoKeys(&why);
+  tellDescriptorProblem(why);
   fillHolders();
 }
 

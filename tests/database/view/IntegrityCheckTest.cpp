@@ -18,8 +18,8 @@ class IntegrityCheck : public RecordFixture {
   // A bound table whose descriptor has the integrity check due.
   void prepareIntegrityCheck() {
     createAndBind();
-    db.descriptor().options().compressionType = 2;
-    db.descriptor().options().integrityCheckDue = 1;
+    db.descriptor().setCompressionType(2);
+    db.descriptor().setIntegrityCheckDue(true);
   }
 };
 
@@ -83,7 +83,7 @@ TEST_P(IntegrityCheck, IntegrityCheckMovesSharedPhotosAndReports) {
                                      "See file " + report + " for more details.");
 
   // A clean database: the notice, and the flag cleared.
-  db.descriptor().options().integrityCheckDue = 1;
+  db.descriptor().setIntegrityCheckDue(true);
   ui.clear();
   ui.answer({6, 1});
   runIntegrityCheck(db.photos());

@@ -196,7 +196,7 @@ TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
 // picture, although the run moved the cursor over the other records.
 TEST_P(PagePane, TheViewsBadgeKeepsItsRecordWhileARunPrintsOthers) {
   createAndBind();
-  db.descriptor().options().compressionType = PhotoCodec::kPng;
+  db.descriptor().setCompressionType(PhotoCodec::kPng);
   const RgbColor colours[] = {{200, 0, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}};
   for (int i = 1; i <= 4; ++i) {
     const std::string photo = "P" + std::to_string(i);
