@@ -47,12 +47,9 @@
 namespace {
 
 using ids::str::kOpeningDatabase, ids::str::kOpenFailedHeader, ids::str::kOpenFailedText;
-constexpr int kOpenFailedStyle = 0x20;
 using ids::str::kWarningHeader;
 using ids::str::kDeleteSelectedQuestion, ids::str::kDeleteSelectedFinal, ids::str::kDeletingSelected;
-constexpr int kYesNoQuestion = 0x24;
 using ids::str::kBadgeDeletedElsewhere, ids::str::kErrorHeader, ids::str::kAskDelete, ids::str::kAskReloadChanged;
-constexpr int kStyleMessage = 32;
 
 // The main window's cursor becomes the wait cursor while the work runs.
 class WaitCursor {
@@ -132,7 +129,7 @@ class FrameViewHost : public dbViewHost {
 void showOpenFailure(MainFrame& frame, int helpId) {
   ResourceStringCache::Scope scope;
   MessageDialog box(&frame, ResourceStringCache::text(kOpenFailedHeader), ResourceStringCache::text(kOpenFailedText),
-                    helpId, kOpenFailedStyle);
+                    helpId, MessageStyle::kQuestionOk);
 }
 
 void showView(MainFrame& frame, FrameViewHost& host) {
@@ -267,7 +264,7 @@ void selectAll(MainFrame& frame) {
 void deleteBadge(MainFrame& frame) {
   ActivityLog* log = frame.activityLog();
   BadgeTable& table = frame.database().table();
-  if (showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, kYesNoQuestion) != IDYES)
+  if (showMessage(kWarningHeader, fw::loadString(kAskDelete), ids::help::kDeletingBadge, MessageStyle::kQuestionYesNo) != IDYES)
     return;
   if (log) log->queueDeleteBadge();
   switch (table.deleteRecord()) {
@@ -276,10 +273,10 @@ void deleteBadge(MainFrame& frame) {
       frame.refreshDatabaseView();
       return;
     case dbConnection::RowWrite::kGone:
-      showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, kStyleMessage);
+      showMessage(kErrorHeader, fw::loadString(kBadgeDeletedElsewhere), 0, MessageStyle::kQuestionOk);
       break;
     case dbConnection::RowWrite::kChangedElsewhere:
-      if (showMessage(kWarningHeader, fw::loadString(kAskReloadChanged), 0, kYesNoQuestion) == IDYES)
+      if (showMessage(kWarningHeader, fw::loadString(kAskReloadChanged), 0, MessageStyle::kQuestionYesNo) == IDYES)
         table.readCurrentAgain();
       break;
     case dbConnection::RowWrite::kFailed: break;
@@ -312,14 +309,14 @@ void deleteSelectedBadges(MainFrame& frame) {
   {
     const zString question = fillText(ResourceStringCache::text(kDeleteSelectedQuestion), {count});
     MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(),
-                      ids::help::kDeletingSelectedBadges, kYesNoQuestion);
+                      ids::help::kDeletingSelectedBadges, MessageStyle::kQuestionYesNo);
     if (box.result() != IDYES) return;
   }
   QApplication::beep();
   {
     const zString question = fillText(ResourceStringCache::text(kDeleteSelectedFinal), {count});
     MessageDialog box(&frame, ResourceStringCache::text(kWarningHeader), question.c_str(),
-                      ids::help::kDeletingSelectedBadges, kYesNoQuestion);
+                      ids::help::kDeletingSelectedBadges, MessageStyle::kQuestionYesNo);
     if (box.result() == IDYES) return;
   }
   {
@@ -420,7 +417,7 @@ void dataEntrySettings(MainFrame& frame) {
 void reviseFields(MainFrame& frame) {
   dbData& db = frame.database();
   if (!db.table().canReviseFields()) {
-    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kFieldsNotOurs), 0, 0x30);
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kFieldsNotOurs), 0, MessageStyle::kWarningOk);
     return;
   }
   db.closeDesignWindows();

@@ -40,7 +40,7 @@ bool chooseNewDatabaseFile(dbData& db) {
       return false;
     chosen = Filename(path);
     if (chosen.name().empty() || !std::isalpha(static_cast<unsigned char>(chosen.name()[0]))) {
-      showMessage(kErrorHeader, fw::loadString(kFirstLetter), ids::help::kDatabaseNames, 48);
+      showMessage(kErrorHeader, fw::loadString(kFirstLetter), ids::help::kDatabaseNames, MessageStyle::kWarningOk);
       continue;
     }
     break;
@@ -51,7 +51,7 @@ bool chooseNewDatabaseFile(dbData& db) {
   if (fs::exists(file, ec)) {
     // Yes is remembered, not carried out: the safe writer replaces the old
     // file only once the new database is made.
-    if (showMessage(kWarningHeader, fw::loadString(kOverwrite), ids::help::kOverwriteDatabase, 36) != IDYES)
+    if (showMessage(kWarningHeader, fw::loadString(kOverwrite), ids::help::kOverwriteDatabase, MessageStyle::kQuestionYesNo) != IDYES)
       return false;
   }
   db.startNewFile(file);

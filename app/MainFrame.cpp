@@ -244,7 +244,7 @@ void MainFrame::loadSettings() {
     std::vector<zString> numbers;
     for (int n : args) numbers.push_back(std::to_string(n));
     zString text = fillText(ResourceStringCache::text(messageId), numbers);
-    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0, 0x24);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0, MessageStyle::kQuestionYesNo);
     return box.result();
   };
   hooks.defaultProgramName = fw::loadString(ids::str::kProgramName);
@@ -271,7 +271,7 @@ bool MainFrame::checkDisplayColours() {
   ResourceStringCache::Scope scope;
   MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(ids::str::kFewColours),
                     ids::help::kDisplayColours,
-                    0x30);
+                    MessageStyle::kWarningOk);
   return false;
 }
 
@@ -304,7 +304,7 @@ void MainFrame::finishStartup() {
   ResourceStringCache::Scope scope;
   if (isBetaVersion(options_.versionText)) {
     MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), ResourceStringCache::text(ids::str::kBetaRelease), 0,
-                      0x30);
+                      MessageStyle::kWarningOk);
   }
   zString database;
   if (CommandLine(options_.commandLine).firstArgument(database)) {
@@ -510,7 +510,7 @@ void MainFrame::showPleaseWait(const char* text, QWidget* parent) {
   if (parent && parent->isMinimized()) return;
   if (pleaseWait_) return;
   ResourceStringCache::Scope scope;
-  pleaseWait_ = std::make_unique<MessageDialog>(parent, ResourceStringCache::text(ids::str::kPleaseWaitHeader), text, 0, 0x3F);
+  pleaseWait_ = std::make_unique<MessageDialog>(parent, ResourceStringCache::text(ids::str::kPleaseWaitHeader), text, 0, MessageStyle::kWarningWait);
 }
 
 void MainFrame::hidePleaseWait() {

@@ -28,8 +28,6 @@
 
 namespace {
 using ids::str::kErrorHeader, ids::str::kPhotoNameHasFolder, ids::str::kPhotoNameNotCounted, ids::str::kNoVideoBoard;
-constexpr int kExclamation = 48;
-constexpr int kStyleMessage = 32;
 const QSize kCaptureLayout(640, 480);
 const QSize kDefaultPhotoArea(300, 375);
 
@@ -42,7 +40,7 @@ void tellError(int messageId, const zString& filling = {}) {
   ResourceStringCache::Scope scope;
   zString message = ResourceStringCache::text(messageId);
   if (!filling.empty()) message = fillText(message, {filling});
-  showMessageText(ResourceStringCache::text(kErrorHeader), message, 0, kExclamation);
+  showMessageText(ResourceStringCache::text(kErrorHeader), message, 0, MessageStyle::kWarningOk);
 }
 
 bool hasParentStep(const zString& value) {
@@ -182,7 +180,7 @@ void storePhotoName(dbData& database, const PhotoCapture& capture) {
   // The photo of a badge another workstation deleted meanwhile is not kept:
   // the user is told why.
   if (database.table().updatePhotoFile() == dbConnection::RowWrite::kGone)
-    showMessage(kErrorHeader, fw::loadString(ids::str::kBadgeDeletedElsewhere), 0, kStyleMessage);
+    showMessage(kErrorHeader, fw::loadString(ids::str::kBadgeDeletedElsewhere), 0, MessageStyle::kQuestionOk);
 }
 
 QSize photoArea(const dbData& database, int32_t key) {

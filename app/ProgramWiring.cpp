@@ -111,7 +111,7 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
   };
 
   OdbcNotifications& odbc = database.table().connection().notifications;
-  odbc.message = [&frame](const std::string& driverText, int textId, int helpId, int style) {
+  odbc.message = [&frame](const std::string& driverText, int textId, int helpId, MessageStyle style) {
     ResourceStringCache::Scope scope;
     MessageDialog box(&frame, driverText.c_str(), ResourceStringCache::text(textId), helpId, style);
   };

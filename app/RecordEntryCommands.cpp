@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kStyleMessage = 32;
-constexpr int kStyleQuestion = 36;
 
 // The open database as the log sees it, except that the record is the one
 // that was stored (the record buffer moves on with the selection).
@@ -42,10 +40,10 @@ void logWith(ActivityLog& log, const ActivityLogDatabase& source, Write write) {
 bool reportStaleRecord(dbData& database, bool& deleted) {
   deleted = !database.table().recordStillStored();
   if (deleted) {
-    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kBadgeDeletedElsewhere), 0, kStyleMessage);
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kBadgeDeletedElsewhere), 0, MessageStyle::kQuestionOk);
     return false;
   }
-  return showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kAskReloadChanged), 0, kStyleQuestion) ==
+  return showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kAskReloadChanged), 0, MessageStyle::kQuestionYesNo) ==
          IDYES;
 }
 

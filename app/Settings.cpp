@@ -47,7 +47,7 @@ void showSettingsProblem(const std::string& path) {
   ResourceStringCache::Scope scope;
   const zString text = zString(ResourceStringCache::text(ids::str::kSettingsNotSaved)) + "\n" + path;
   MessageDialog box(QApplication::activeWindow(), ResourceStringCache::text(ids::str::kWarningHeader), text.c_str(), 0,
-                    0x30);
+                    MessageStyle::kWarningOk);
 }
 
 bool flag(std::string_view section, std::string_view key, std::string_view defaultValue,

@@ -10,13 +10,12 @@
 #include "resources/Ids.h"
 
 namespace {
-constexpr int kInformationOk = 0x40;
 }  // namespace
 
 void tellNotAvailable(QWidget* parent) {
   ResourceStringCache::Scope scope;
   MessageDialog box(parent, ResourceStringCache::text(ids::str::kNoticeHeader),
-                    ResourceStringCache::text(ids::str::kNotAvailable), 0, kInformationOk);
+                    ResourceStringCache::text(ids::str::kNotAvailable), 0, MessageStyle::kInformationOk);
 }
 
 void installShellCommands(MainFrame& frame) {

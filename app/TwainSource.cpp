@@ -11,7 +11,7 @@ void selectTwainSource(Twain& twain, QWidget* parent) {
   if (code == Twain::kNoDetail) return;
   ResourceStringCache::Scope scope;
   MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader),
-                    ResourceStringCache::text(Twain::kFirstMessage + code), 0, 0x10);
+                    ResourceStringCache::text(Twain::kFirstMessage + code), 0, MessageStyle::kErrorOk);
 }
 
 Twain::Chooser twainSourceChooser() {

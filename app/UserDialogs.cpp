@@ -208,7 +208,7 @@ std::function<void(const std::string&)> activityLogOpenFailureNotice(QWidget* pa
   return [parent](const std::string& path) {
     ResourceStringCache::Scope scope;
     const zString text = fillText(ResourceStringCache::text(ids::str::kLogNotOpened), {path});
-    MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader), text.c_str(), 0, 0x30);
+    MessageDialog box(parent, ResourceStringCache::text(ids::str::kErrorHeader), text.c_str(), 0, MessageStyle::kWarningOk);
   };
 }
 

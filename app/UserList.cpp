@@ -191,7 +191,7 @@ void UserList::login(const LoginServices& services) {
   UserInfo* user = findUser(result.name, result.password);
   if (!user) {
     logOut();
-    if (services.prompt) services.prompt({ids::str::kBadLogin, ids::str::kErrorHeader, {}, ids::help::kLoggingIn, 0x20});
+    if (services.prompt) services.prompt({ids::str::kBadLogin, ids::str::kErrorHeader, {}, ids::help::kLoggingIn, MessageStyle::kQuestionOk});
     return;
   }
   logIn(user);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/UserInfo.h"
+#include "foundation/MessageDialog.h"
 
 #include <functional>
 #include <string>
@@ -18,7 +19,7 @@ struct MessageRequest {
   int headerId = 0;
   zString fill;
   int helpId = 0;
-  int style = 0;
+  MessageStyle style = MessageStyle::kPlainOk;
 };
 using MessagePrompt = std::function<int(const MessageRequest&)>;
 

@@ -9,8 +9,6 @@ namespace {
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kLastMasterNotChanged,
     ids::str::kActiveUserNotDeleted, ids::str::kLastMasterNotDeleted, ids::str::kAskDeleteUser, ids::str::kUserHeader,
     ids::str::kUserExists, ids::str::kLastMasterLevelKept;
-constexpr int kStyleOk = 0x30;
-constexpr int kStyleYesNo = 0x24;
 constexpr int kYes = 6;
 }  // namespace
 
@@ -55,7 +53,7 @@ bool UserMaintenance::changeLevel(const zString& name, int level) {
   UserInfo* user = entry(name);
   if (!user || level == user->level) return true;
   if (user->level == kMaster && masterCount() == 1) {
-    if (prompt_) prompt_({kLastMasterNotChanged, kErrorHeader, {}, ids::help::kLastMaster, kStyleOk});
+    if (prompt_) prompt_({kLastMasterNotChanged, kErrorHeader, {}, ids::help::kLastMaster, MessageStyle::kWarningOk});
     return false;
   }
   if (log_) log_->queueChangeUserLevel(user->name, levelName(user->level), levelName(level));
@@ -69,14 +67,14 @@ bool UserMaintenance::deleteUser(const zString& name) {
   UserInfo* user = entry(name);
   if (!user) return false;
   if (name == loggedInName_) {
-    if (prompt_) prompt_({kActiveUserNotDeleted, kErrorHeader, {}, ids::help::kDeletingActiveUser, kStyleOk});
+    if (prompt_) prompt_({kActiveUserNotDeleted, kErrorHeader, {}, ids::help::kDeletingActiveUser, MessageStyle::kWarningOk});
     return false;
   }
   if (user->level == kMaster && masterCount() == 1) {
-    if (prompt_) prompt_({kLastMasterNotDeleted, kErrorHeader, {}, ids::help::kKeepingMaster, kStyleOk});
+    if (prompt_) prompt_({kLastMasterNotDeleted, kErrorHeader, {}, ids::help::kKeepingMaster, MessageStyle::kWarningOk});
     return false;
   }
-  if (!prompt_ || prompt_({kAskDeleteUser, kUserHeader, name, ids::help::kDeletingUser, kStyleYesNo}) != kYes) return false;
+  if (!prompt_ || prompt_({kAskDeleteUser, kUserHeader, name, ids::help::kDeletingUser, MessageStyle::kQuestionYesNo}) != kYes) return false;
   if (log_) log_->queueDeleteUser(name);
   remove(user);
   return true;
@@ -85,12 +83,12 @@ bool UserMaintenance::deleteUser(const zString& name) {
 UserMaintenance::AddResult UserMaintenance::addUser(UserInfo* user) {
   AddResult result = AddResult::kAppended;
   if (UserInfo* existing = entry(user->name)) {
-    if (!prompt_ || prompt_({kUserExists, kWarningHeader, {}, ids::help::kReplacingUser, kStyleYesNo}) != kYes) {
+    if (!prompt_ || prompt_({kUserExists, kWarningHeader, {}, ids::help::kReplacingUser, MessageStyle::kQuestionYesNo}) != kYes) {
       delete user;
       return AddResult::kDiscarded;
     }
     if (user->level != kMaster && existing->level == kMaster && masterCount() == 1) {
-      prompt_({kLastMasterLevelKept, kErrorHeader, {}, ids::help::kKeepingMaster, kStyleOk});
+      prompt_({kLastMasterLevelKept, kErrorHeader, {}, ids::help::kKeepingMaster, MessageStyle::kWarningOk});
       user->level = kMaster;
     }
     if (log_) log_->queueDeleteUser(existing->name);

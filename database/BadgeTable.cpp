@@ -20,7 +20,6 @@ namespace {
 
 using ids::str::kErrorHeader, ids::str::kFieldMissing, ids::str::kWrongType, ids::str::kTooShort,
     ids::str::kColumnsUnreadable;
-constexpr int32_t kStyleMessage = 32;
 // A new record whose key another workstation took in the same moment tries
 // the next key; keys taken so often in a row mean something else is wrong.
 constexpr int kInsertAttempts = 5;
@@ -139,7 +138,7 @@ int BadgeTable::connectTable() {
           second = fillText(fw::loadString(kWrongType), {c.name, fw::loadString(typeWordId(expected))});
         }
       }
-      showMessage(kErrorHeader, second, 0, kStyleMessage);
+      showMessage(kErrorHeader, second, 0, MessageStyle::kQuestionOk);
       break;
     }
     return 0;

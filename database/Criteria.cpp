@@ -235,7 +235,7 @@ bool parenthesesMatch(const CriteriaTable& table) {
 
 void reportConditionFault(const ConditionResult& result) {
   if (result.ok()) return;
-  showMessage(kErrorHeader, fw::loadString(result.messageId), ids::help::kAddingCriterion, 48);
+  showMessage(kErrorHeader, fw::loadString(result.messageId), ids::help::kAddingCriterion, MessageStyle::kWarningOk);
 }
 
 StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {

@@ -16,11 +16,10 @@
 namespace {
 
 using ids::str::kOdbcFailed, ids::str::kDatabaseInUse, ids::str::kErrorHeader, ids::str::kServerUnreachable;
-constexpr int kStyleInformation = 32;
 
 }  // namespace
 
-void showOdbcFailure(const std::string& driverText, int textId, int helpId, int style) {
+void showOdbcFailure(const std::string& driverText, int textId, int helpId, MessageStyle style) {
   showMessageText(driverText, fw::loadString(textId), helpId, style);
 }
 
@@ -36,7 +35,7 @@ void dbConnection::tellUnreachable() {
   if (QCoreApplication* application = QCoreApplication::instance())
     QMetaObject::invokeMethod(application, [told = unreachableTold_] { *told = false; }, Qt::QueuedConnection);
   if (notifications.message)
-    notifications.message(fw::loadString(kErrorHeader), kServerUnreachable, ids::help::kOdbcFailed, kStyleInformation);
+    notifications.message(fw::loadString(kErrorHeader), kServerUnreachable, ids::help::kOdbcFailed, MessageStyle::kQuestionOk);
 }
 
 void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
@@ -53,7 +52,7 @@ void dbConnection::reportError(const OdbcDiagnostic& diagnostic) {
                                                                         diagnostic.message);
   if (notifications.message)
     notifications.message(diagnostic.message, locked ? kDatabaseInUse : kOdbcFailed, ids::help::kOdbcFailed,
-                          kStyleInformation);
+                          MessageStyle::kQuestionOk);
   if (diagnostic.sqlState != "HY001" && diagnostic.sqlState != "S1001") return;
   // Out of memory: the program ends once the current work is done.
   quitRequested_ = true;

@@ -8,6 +8,7 @@
 
 #include "database/SQLDataSourceName.h"
 #include "foundation/Filename.h"
+#include "foundation/MessageDialog.h"
 #include "platform/odbc/Odbc.h"
 
 #include <cstdint>
@@ -23,13 +24,13 @@
 struct OdbcNotifications {
   // Shows a failure: the driver's text first, then string `textId`. Unset,
   // nothing is shown (showOdbcFailure is the program's box).
-  std::function<void(const std::string& driverText, int textId, int helpId, int style)> message;
+  std::function<void(const std::string& driverText, int textId, int helpId, MessageStyle style)> message;
   // Asks the program to end once the current work is done. Unset, the end is
   // posted to the event loop; either way the work under way goes on.
   std::function<void()> quit;
 };
 // The program's message box for an ODBC failure.
-void showOdbcFailure(const std::string& driverText, int textId, int helpId, int style);
+void showOdbcFailure(const std::string& driverText, int textId, int helpId, MessageStyle style);
 // Whether a data source's database file is in place; a missing one is for
 // the user to name, in a file dialog of this title string, filter name and
 // pattern.

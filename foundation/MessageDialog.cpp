@@ -53,12 +53,12 @@ QStyle::StandardPixmap iconOf(int kind) {
 
 }  // namespace
 
-int showMessageText(const zString& firstText, const zString& secondText, int helpId, int style) {
+int showMessageText(const zString& firstText, const zString& secondText, int helpId, MessageStyle style) {
   MessageDialog box(nullptr, firstText.c_str(), secondText.empty() ? nullptr : secondText.c_str(), helpId, style);
   return box.result();
 }
 
-int showMessage(int firstTextId, const zString& secondText, int helpId, int style) {
+int showMessage(int firstTextId, const zString& secondText, int helpId, MessageStyle style) {
   ResourceStringCache::Scope scope;
   return showMessageText(ResourceStringCache::text(firstTextId), secondText, helpId, style);
 }
@@ -80,16 +80,16 @@ int chooseFromList(const std::vector<zString>& items, int current) {
   return dialog.run() == IDOK ? chosen : -1;
 }
 
-MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
+MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, MessageStyle style,
                              bool startHidden, int fallbackId)
     : MessageDialog(parent, first, second, helpId, style, startHidden, fallbackId, false) {}
 
-MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
+MessageDialog::MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, MessageStyle style,
                              bool startHidden, int fallbackId, bool deferRun)
     : fw::Dialog(parent, ids::dlg::kMessageBox),
       startHidden_(startHidden),
       helpId_(helpId),
-      style_(style),
+      style_(style.word()),
       fallbackId_(fallbackId) {
   build(first, second, !deferRun);
 }

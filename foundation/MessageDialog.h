@@ -21,14 +21,68 @@ class QPushButton;
 
 enum MessageResult { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDHELP = 9 };
 
+// What a message box shows: its icon, its buttons and which is the default,
+// kept as the style word above (the scripted responder records that word).
+// The named styles are the boxes the program uses.
+class MessageStyle {
+ public:
+  enum Buttons : int {
+    kOkButton = 0,
+    kOkCancelButtons = 1,
+    kAbortRetryIgnoreButtons = 2,
+    kYesNoCancelButtons = 3,
+    kYesNoButtons = 4,
+    kRetryCancelButtons = 5,
+    kNoButtons = 0xF,  // a box that stays while work runs
+  };
+  enum Icon : int { kNoIcon = 0, kErrorIcon = 0x10, kQuestionIcon = 0x20, kWarningIcon = 0x30, kInformationIcon = 0x40 };
+
+  // `defaultButton` counts from 1.
+  constexpr MessageStyle(Icon icon, Buttons buttons, int defaultButton = 1)
+      : word_(static_cast<int>(icon) | static_cast<int>(buttons) | (defaultButton - 1) << 8) {}
+  // A style word given whole, as a test of the box's layout rules does.
+  static constexpr MessageStyle fromWord(int word) { return MessageStyle(word); }
+
+  constexpr int word() const { return word_; }
+  constexpr bool operator==(const MessageStyle&) const = default;
+
+  static const MessageStyle kPlainOk;        // no icon, OK
+  static const MessageStyle kErrorOk;        // stop sign, OK
+  static const MessageStyle kQuestionOk;     // question mark, OK: the program's usual notice
+  static const MessageStyle kQuestionYesNo;  // question mark, Yes and No
+  static const MessageStyle kQuestionYesNoCancel;
+  static const MessageStyle kWarningOk;      // exclamation mark, OK
+  static const MessageStyle kWarningOkCancel;
+  static const MessageStyle kWarningYesNo;
+  static const MessageStyle kInformationOk;
+  static const MessageStyle kWarningWait;      // exclamation mark, no buttons
+  static const MessageStyle kInformationWait;  // information sign, no buttons
+
+ private:
+  constexpr explicit MessageStyle(int word) : word_(word) {}
+  int word_;
+};
+
+inline constexpr MessageStyle MessageStyle::kPlainOk{kNoIcon, kOkButton};
+inline constexpr MessageStyle MessageStyle::kErrorOk{kErrorIcon, kOkButton};
+inline constexpr MessageStyle MessageStyle::kQuestionOk{kQuestionIcon, kOkButton};
+inline constexpr MessageStyle MessageStyle::kQuestionYesNo{kQuestionIcon, kYesNoButtons};
+inline constexpr MessageStyle MessageStyle::kQuestionYesNoCancel{kQuestionIcon, kYesNoCancelButtons};
+inline constexpr MessageStyle MessageStyle::kWarningOk{kWarningIcon, kOkButton};
+inline constexpr MessageStyle MessageStyle::kWarningOkCancel{kWarningIcon, kOkCancelButtons};
+inline constexpr MessageStyle MessageStyle::kWarningYesNo{kWarningIcon, kYesNoButtons};
+inline constexpr MessageStyle MessageStyle::kInformationOk{kInformationIcon, kOkButton};
+inline constexpr MessageStyle MessageStyle::kWarningWait{kWarningIcon, kNoButtons};
+inline constexpr MessageStyle MessageStyle::kInformationWait{kInformationIcon, kNoButtons};
+
 // How every room reaches the user with a message: the box over the main
 // window, run modally; answers the MessageResult of the button that ended it
 // (0 for a box without buttons, which closes at once). An empty second text
 // shows none.
 // The first text is string `firstTextId`, the second as given.
-int showMessage(int firstTextId, const zString& secondText, int helpId, int style);
+int showMessage(int firstTextId, const zString& secondText, int helpId, MessageStyle style);
 // Both texts as given (a driver's message, a text already filled).
-int showMessageText(const zString& firstText, const zString& secondText, int helpId, int style);
+int showMessageText(const zString& firstText, const zString& secondText, int helpId, MessageStyle style);
 
 // A choice among named items (the scanner's sources): dialog kSelectSource
 // over the main window lists `items` with item `current` selected (none when
@@ -41,7 +95,7 @@ int undefinedErrorId();
 class MessageDialog : public fw::Dialog {
  public:
   // `first` null: the text of `fallbackId` (25155 "Undefined Error").
-  MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
+  MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, MessageStyle style,
                 bool startHidden = false, int fallbackId = undefinedErrorId());
   ~MessageDialog() override;
 
@@ -69,7 +123,7 @@ class MessageDialog : public fw::Dialog {
 
  protected:
   // Builds the box; a derived box (the progress box) adds its own controls.
-  MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, int style,
+  MessageDialog(QWidget* parent, const char* first, const char* second, int helpId, MessageStyle style,
                 bool startHidden, int fallbackId, bool deferRun);
   void build(const char* first, const char* second, bool run);
   void centreOnMainWindow();

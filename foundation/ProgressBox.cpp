@@ -11,7 +11,6 @@
 #include "resources/Ids.h"
 
 namespace {
-constexpr int kProgressStyle = 63;  // warning icon, no standard buttons
 constexpr int kRowHeight = 37;
 }  // namespace
 
@@ -34,12 +33,12 @@ void PercentBar::paintEvent(QPaintEvent*) {
 }
 
 ProgressBox::ProgressBox(QWidget* owner, const char* first, const char* second)
-    : MessageDialog(owner, first, second, 0, kProgressStyle, true, ids::str::kPleaseWait, true), owner_(owner) {
+    : MessageDialog(owner, first, second, 0, MessageStyle::kWarningWait, true, ids::str::kPleaseWait, true), owner_(owner) {
   buildBar(false);
 }
 
 ProgressBox::ProgressBox(QWidget* owner, StepFunction step, int32_t total, const char* first, const char* second)
-    : MessageDialog(owner, first, second, 0, kProgressStyle, true, ids::str::kPleaseWait, true),
+    : MessageDialog(owner, first, second, 0, MessageStyle::kWarningWait, true, ids::str::kPleaseWait, true),
       owner_(owner),
       step_(std::move(step)),
       total_(total) {

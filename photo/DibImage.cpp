@@ -14,13 +14,13 @@ namespace {
 using picture_io::File;
 
 void cantOpen(const std::string& fileName) {
-  showMessageText(fw::loadString(ids::str::kCantOpenFile), fileName, 0, 0);
+  showMessageText(fw::loadString(ids::str::kCantOpenFile), fileName, 0, MessageStyle::kPlainOk);
 }
 
 // A picture that memory cannot hold is refused with the reason, whatever
 // its type.
 void tooLarge(const PictureRefusal& why) {
-  showMessage(kErrorHeader, pictureTooLargeText(why.width, why.height), 0, kExclamationStyle);
+  showMessage(kErrorHeader, pictureTooLargeText(why.width, why.height), 0, MessageStyle::kWarningOk);
 }
 
 }  // namespace

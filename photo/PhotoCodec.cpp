@@ -52,7 +52,7 @@ std::string makePhotoTempName(const std::string& extension) {
 void removeFile(const std::string& path) { removeProgramFile(path); }
 
 void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
-  showMessage(kErrorHeader, fw::loadString(textId) + "  " + libraryMessage, helpId, kExclamationStyle);
+  showMessage(kErrorHeader, fw::loadString(textId) + "  " + libraryMessage, helpId, MessageStyle::kWarningOk);
 }
 
 // What the user is told of a refused JPEG file.

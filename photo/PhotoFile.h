@@ -10,7 +10,6 @@
 
 // The first text and style of the photo files' error boxes.
 using ids::str::kErrorHeader;
-constexpr int kExclamationStyle = 48;
 
 // Reading ("r" modes) opens plain files only: a pipe, device or folder
 // answers null, as a missing file does.

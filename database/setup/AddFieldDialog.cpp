@@ -21,15 +21,13 @@ namespace {
 namespace ctl = ids::ctl::AddField;
 
 constexpr int kReservedWordCount = 324;
-constexpr int kQuestionStyle = 32;
-constexpr int kYesNoQuestion = 36;
 constexpr uint32_t kDefaultTextLength = 40;
 
 // Shows what is wrong with the entry under the cursor; the caller puts the
 // cursor there.
 void tellIncorrectData(const zString& text) {
   showMessage(ids::str::kIncorrectData, text.empty() ? fw::loadString(ids::str::kIncorrectFieldAtCursor) : text,
-              ids::help::kIncorrectData, kQuestionStyle);
+              ids::help::kIncorrectData, MessageStyle::kQuestionOk);
 }
 
 uint32_t parseCount(const zString& text) {
@@ -199,7 +197,7 @@ bool AddFieldDialog::validate() {
   if (typeIndex_ == FieldDefinition::kCounter && increment_ == 0) {
     QApplication::beep();
     if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kZeroIncrementQuestion),
-                    ids::help::kCounterIncrement, kYesNoQuestion) != IDYES) {
+                    ids::help::kCounterIncrement, MessageStyle::kQuestionYesNo) != IDYES) {
       if (QWidget* w = control(ctl::kIncrement)) w->setFocus();
       return false;
     }

@@ -31,9 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader;
-constexpr int kStyleError = 32;
-constexpr int kStyleExclamation = 48;
-constexpr int kStyleYesNoExclamation = 52;
 constexpr int kReservedWordCount = 324;
 constexpr const char* kStandardDriver = "SQLite3";
 constexpr const char* kSourceDescription = "Marquellinor badge database";
@@ -134,7 +131,7 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
   const zString candidate = candidateSourceName(databaseName);
   if (candidate.size() > kMaxSourceName) {
     showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kSourceNameTooLong), {candidate}), 0,
-                kStyleExclamation);
+                MessageStyle::kWarningOk);
     return false;
   }
   std::set<std::string> known;
@@ -152,7 +149,7 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
       madeSource_ = !OdbcInstaller::readKey(candidate, "Driver").empty();
       showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kSourceNotMade), {candidate}) + " " +
                                     OdbcInstaller::lastError(),
-                  0, kStyleError);
+                  0, MessageStyle::kQuestionOk);
       return false;
     }
     madeSource_ = true;
@@ -181,14 +178,14 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
     zString dbms = connection.isConnected() ? zString(connection.dbmsName()) : zString();
     if (dbms.empty()) dbms = "?";
     showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kSourceNotCapable), {dbms}), ids::help::kSourceNotUsable,
-                kStyleError);
+                MessageStyle::kQuestionOk);
     return false;
   }
   driver.clear();
   connection.driverOfSource(source_, driver);
   if (!dbData::isBadgeDriver(driver)) {
     showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kDriverNotCapable), {zString(driver)}), 0,
-                kStyleError);
+                MessageStyle::kQuestionOk);
     return false;
   }
   driver_ = driver;
@@ -244,7 +241,7 @@ bool CreationGuide::assignFieldsToDesigns() {
 
 bool CreationGuide::createDatabase() {
   const auto wait = std::make_unique<MessageDialog>(parent_, fw::loadString(ids::str::kPleaseWaitHeader).c_str(),
-                                                    fw::loadString(ids::str::kContinuingCreation).c_str(), 0, 0x3F);
+                                                    fw::loadString(ids::str::kContinuingCreation).c_str(), 0, MessageStyle::kWarningWait);
   DescriptorProblem problem;
   if (db_.createTableAndSave(true, &problem)) return true;
   tellDescriptorProblem(problem);
@@ -295,16 +292,16 @@ bool TableNameDialog::acceptable() {
     return c == '"' || c == ';' || byte < 0x20 || byte == 0x7F;
   });
   if (oddCharacter) {
-    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableNameCharacters), {name_}), 0, kStyleExclamation);
+    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableNameCharacters), {name_}), 0, MessageStyle::kWarningOk);
     return false;
   }
   if (name_.empty() || findReservedWord(name_, ids::str::kFirstReservedWord, kReservedWordCount, tableString)) {
-    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kReservedTableName), {name_}), 0, kStyleExclamation);
+    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kReservedTableName), {name_}), 0, MessageStyle::kWarningOk);
     return false;
   }
   std::string catalog;
   if (connection_.findTable(name_, source_, &catalog) == 1) {
-    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableExists), {name_}), 0, kStyleExclamation);
+    showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kTableExists), {name_}), 0, MessageStyle::kWarningOk);
     return false;
   }
   catalog_ = catalog;
@@ -386,7 +383,7 @@ std::vector<zString> GuideFieldsDialog::fieldLines() const {
 }
 
 void GuideFieldsDialog::error(int stringId, int helpId) {
-  showMessage(kErrorHeader, fw::loadString(stringId), helpId, kStyleError);
+  showMessage(kErrorHeader, fw::loadString(stringId), helpId, MessageStyle::kQuestionOk);
 }
 
 void GuideFieldsDialog::addField() {
@@ -463,7 +460,7 @@ void GuideFieldsDialog::onButton(int id) {
     }
     case 2:
       if (showMessage(kWarningHeader, fw::loadString(ids::str::kDiscardNewDatabase), ids::help::kDiscardingNewDatabase,
-                      kStyleYesNoExclamation) == IDYES)
+                      MessageStyle::kWarningYesNo) == IDYES)
         endDialog(2);
       return;
     case 9: HelpLink{ids::help::kCreationGuide}; return;

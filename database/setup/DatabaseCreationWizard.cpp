@@ -42,8 +42,6 @@ namespace {
 namespace ctl = ids::ctl;
 using ids::str::kErrorHeader;
 constexpr int kReservedWordCount = 324;
-constexpr int kStyleError = 0x30;
-constexpr int kStyleReadError = 32;
 constexpr int kDefaultLength = 40;
 constexpr int kDefaultStart = 1;
 constexpr int kColumnAlias = 1, kColumnValue = 3, kColumnDataType = 4;
@@ -581,7 +579,7 @@ class WizardTemplatePage : public WizardPage {
     const StreamSize size = card ? card->size() : StreamSize{};
     if (card && (size.width <= 0 || size.height <= 0)) {
       card.reset();
-      showMessage(ids::str::kErrorReadingFile, fromQt(toQt(wizard_.templatePath_).toUpper()), 0, kStyleReadError);
+      showMessage(ids::str::kErrorReadingFile, fromQt(toQt(wizard_.templatePath_).toUpper()), 0, MessageStyle::kQuestionOk);
     }
     usable_ = card != nullptr;
     if (wizard_.currentPage() == DatabaseCreationWizard::kTemplate) {
@@ -667,14 +665,14 @@ bool DatabaseCreationWizard::ensureStandardDataSource() {
     showMessage(kErrorHeader,
                 fillText(fw::loadString(ids::str::kSourceNotMade), {zString(kStandardSource)}) + " " +
                     OdbcInstaller::lastError(),
-                0, kStyleError);
+                0, MessageStyle::kWarningOk);
     return false;
   }
   // One connection makes the database file, so that a file that cannot be
   // made shows now and not after the user's work.
   if (const zString why = whySourceUnreachable(dataSource()); !why.empty()) {
     showMessage(kErrorHeader, fillText(fw::loadString(ids::str::kSourceNotReached), {zString(kStandardSource), why}),
-                0, kStyleError);
+                0, MessageStyle::kWarningOk);
     OdbcInstaller::removeDataSource(kStandardSource);
     return false;
   }

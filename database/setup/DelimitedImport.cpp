@@ -37,9 +37,6 @@ using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kImportingReco
     ids::str::kImportRejectedLines, ids::str::kImportFileUnreadable, ids::str::kImportReadStopped,
     ids::str::kImportRejectsUnsaved, ids::str::kTextNotPlainFile, ids::str::kTextFileShortened;
 
-constexpr int kStyleRejected = 32;
-constexpr int kStyleError = 0x10;
-constexpr int kStyleWarning = 0x30;
 constexpr int64_t kFirstKey = 10;
 constexpr int64_t kProgressAbove = 10;
 
@@ -375,7 +372,7 @@ int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSe
   if (reader.inError()) {
     report.fileUnreadable = true;
     showMessage(kErrorHeader, fillText(fw::loadString(kImportFileUnreadable), {settings.file, readFailureText(reader)}),
-                0, kStyleError);
+                0, MessageStyle::kErrorOk);
     select();
     return finish(0);
   }
@@ -430,19 +427,19 @@ int importRecords(BadgeTable& table, BadgeDescriptor& descriptor, const ImportSe
   if (report.rejected > 0 && rejectsKept) {
     report.rejectFile = rejects.path();
     showMessage(kWarningHeader, fillText(fw::loadString(kImportRejectedLines), {rejects.path()}), 0,
-                kStyleRejected);
+                MessageStyle::kQuestionOk);
   } else if (report.rejected > 0) {
     showMessage(kWarningHeader,
                 fillText(fw::loadString(kImportRejectsUnsaved),
                          {std::to_string(report.rejected), rejects.path(), systemText(rejects.error())}),
-                0, kStyleWarning);
+                0, MessageStyle::kWarningOk);
   }
   if (reader.inError()) {
     report.fileUnreadable = true;
     showMessage(kErrorHeader,
                 fillText(fw::loadString(kImportReadStopped),
                          {settings.file, std::to_string(report.imported), readFailureText(reader)}),
-                0, kStyleError);
+                0, MessageStyle::kErrorOk);
   }
   return finish(0);
 }

@@ -21,9 +21,6 @@ namespace {
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDuplicateAlias, ids::str::kIncorrectData;
 using namespace ids::ctl::FieldAliases;
 using namespace ids::ctl::FieldNumbers;
-constexpr int kStyleError = 0x20;
-constexpr int kStyleRefused = 0x30;
-constexpr int kStyleYesNo = 0x24;
 constexpr const char* kAliasPicture = "[! ]X(29)";
 
 bool isNumberType(int32_t type) { return type == FieldDefinition::kNumeric || type == FieldDefinition::kCounter; }
@@ -118,7 +115,7 @@ void FieldSettingsSheet::chooseAliasField(int item) {
 }
 
 void FieldSettingsSheet::deleteAllAliases() {
-  if (showMessage(kWarningHeader, fw::loadString(ids::str::kDeleteAllAliases), 0, kStyleYesNo) != IDYES) return;
+  if (showMessage(kWarningHeader, fw::loadString(ids::str::kDeleteAllAliases), 0, MessageStyle::kQuestionYesNo) != IDYES) return;
   for (zString& alias : aliases_) alias.clear();
   showAlias();
 }
@@ -224,14 +221,14 @@ bool FieldSettingsSheet::checkAliases() {
   for (std::size_t i = 0; i < aliases_.size(); ++i)
     if (!FieldSpecText::isAcceptableAlias(aliases_[i])) {
       select(static_cast<int32_t>(i));
-      showMessage(kErrorHeader, fw::loadString(kIncorrectData), 0, kStyleRefused);
+      showMessage(kErrorHeader, fw::loadString(kIncorrectData), 0, MessageStyle::kWarningOk);
       return false;
     }
   auto shown = [this](std::size_t i) { return aliases_[i].empty() ? names_[i] : aliases_[i]; };
   for (std::size_t first = 0; first < aliases_.size(); ++first)
     for (std::size_t second = first + 1; second < aliases_.size(); ++second) {
       if (shown(first).empty() || shown(first) != shown(second)) continue;
-      showMessage(kErrorHeader, fw::loadString(kDuplicateAlias), 0, kStyleError);
+      showMessage(kErrorHeader, fw::loadString(kDuplicateAlias), 0, MessageStyle::kQuestionOk);
       select(static_cast<int32_t>(second));
       return false;
     }

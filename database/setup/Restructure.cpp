@@ -561,7 +561,7 @@ bool Restructure::Run::runCopyStatement(const OdbcDialect& dialect) {
   // message, not into a box of their own.
   std::string driverText;
   auto shown = connection_.notifications.message;
-  connection_.notifications.message = [&driverText](const std::string& text, int, int, int) { driverText = text; };
+  connection_.notifications.message = [&driverText](const std::string& text, int, int, MessageStyle) { driverText = text; };
   const int16_t mode = connection_.setErrorMode(kErrorsReported);
   bool ran = false;
   if (!injected(Step::kCopy)) {

@@ -18,10 +18,6 @@ namespace {
 
 using ids::str::kErrorHeader, ids::str::kWarningHeader, ids::str::kDuplicateAlias;
 using namespace ids::ctl::ReviseFields;
-constexpr int kStyleError = 0x20;
-constexpr int kStyleWarning = 0x30;
-constexpr int kStyleYesNo = 0x24;
-constexpr int kStyleOkCancel = 0x31;
 // Longest text column the record buffer holds.
 constexpr int32_t kMaxTextLength = 254;
 
@@ -73,7 +69,7 @@ bool ReviseFieldsDialog::moveOver(std::size_t index, bool tell) {
   if (nameInUse(entry.name(), new_)) return false;
   if (remainingSpace() < space(entry)) {
     if (tell)
-      showMessage(kErrorHeader, fw::loadString(ids::str::kNoRoomToAddField), ids::help::kRecordTooLong, kStyleError);
+      showMessage(kErrorHeader, fw::loadString(ids::str::kNoRoomToAddField), ids::help::kRecordTooLong, MessageStyle::kQuestionOk);
     return false;
   }
   new_.push_back(entry);
@@ -86,7 +82,7 @@ bool ReviseFieldsDialog::moveBack(std::size_t index, bool tell) {
   const FieldSpecText entry = new_[index];
   if (!isOldField(entry)) {
     if (tell)
-      showMessage(kErrorHeader, fw::loadString(ids::str::kNotFromOldList), ids::help::kMovingFieldsBack, kStyleError);
+      showMessage(kErrorHeader, fw::loadString(ids::str::kNotFromOldList), ids::help::kMovingFieldsBack, MessageStyle::kQuestionOk);
     return false;
   }
   const zString name = entry.name();
@@ -118,8 +114,8 @@ void ReviseFieldsDialog::moveAll() {
   }
   refresh(static_cast<int>(old_.size()) - 1, selected(kNewList));
   if (!old_.empty() && static_cast<int32_t>(new_.size()) >= userFieldLimit())
-    showMessage(kWarningHeader, fw::loadString(ids::str::kNewListFilled), ids::help::kNewFieldListFull, kStyleWarning);
-  if (someDidNotFit) showMessage(kWarningHeader, fw::loadString(ids::str::kNotAllOldFieldsFitted), 0, kStyleWarning);
+    showMessage(kWarningHeader, fw::loadString(ids::str::kNewListFilled), ids::help::kNewFieldListFull, MessageStyle::kWarningOk);
+  if (someDidNotFit) showMessage(kWarningHeader, fw::loadString(ids::str::kNotAllOldFieldsFitted), 0, MessageStyle::kWarningOk);
 }
 
 void ReviseFieldsDialog::addField() {
@@ -133,11 +129,11 @@ void ReviseFieldsDialog::addField() {
   if (!ask.ask()) return;
   const FieldSpecText entry = FieldSpecText::build(ask.definition());
   if (nameInUse(entry.name(), new_)) {
-    showMessage(kErrorHeader, fw::loadString(ids::str::kFieldNameTaken), ids::help::kDuplicateAlias, kStyleError);
+    showMessage(kErrorHeader, fw::loadString(ids::str::kFieldNameTaken), ids::help::kDuplicateAlias, MessageStyle::kQuestionOk);
   } else if (aliasInUse(entry.alias())) {
-    showMessage(kErrorHeader, fw::loadString(kDuplicateAlias), ids::help::kDuplicateAlias, kStyleError);
+    showMessage(kErrorHeader, fw::loadString(kDuplicateAlias), ids::help::kDuplicateAlias, MessageStyle::kQuestionOk);
   } else if (space(entry) > remainingSpace()) {
-    showMessage(kErrorHeader, fw::loadString(ids::str::kNoRoomToAddField), ids::help::kRecordTooLong, kStyleError);
+    showMessage(kErrorHeader, fw::loadString(ids::str::kNoRoomToAddField), ids::help::kRecordTooLong, MessageStyle::kQuestionOk);
   } else {
     new_.push_back(entry);
     used_ += space(entry);
@@ -201,19 +197,19 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   result_ = {};
   if (!old_.empty() &&
       showMessage(kWarningHeader, fw::loadString(ids::str::kOldFieldsLeftOut), ids::help::kDroppingOldFields,
-                  kStyleYesNo) != IDYES)
+                  MessageStyle::kQuestionYesNo) != IDYES)
     return 1;
   // The old table is locked from the copy to the swap: a workstation that
   // still has the database open cannot save meanwhile, so the user gets to
   // close it there first, or to stop here with nothing changed.
-  if (showMessage(kWarningHeader, fw::loadString(ids::str::kCloseElsewhere), 0, kStyleOkCancel) != IDOK) return 1;
+  if (showMessage(kWarningHeader, fw::loadString(ids::str::kCloseElsewhere), 0, MessageStyle::kWarningOkCancel) != IDOK) return 1;
   std::vector<FieldDefinition> fields;
   for (const FieldSpecText& entry : new_) fields.push_back(entry.definition(sizes_));
   Restructure restructure(db_.descriptor(), db_.table(), fields, setChanged_ != 0);
   result_ = restructure.run(hooks);
   if (result_.rebuilt) return 0;
   if (result_.told != 0) {
-    showMessage(kErrorHeader, fw::loadString(result_.told), 0, kStyleWarning);
+    showMessage(kErrorHeader, fw::loadString(result_.told), 0, MessageStyle::kWarningOk);
     return 1;
   }
   // Says which step failed and how far the copy came; the database is as
@@ -222,6 +218,6 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
                           {fw::loadString(restructureStepText(result_.failedAt)), std::to_string(result_.copied),
                            std::to_string(result_.records), std::to_string(result_.failed)});
   if (!result_.reason.empty()) text += "\n\n" + result_.reason;
-  showMessage(kErrorHeader, text, 0, kStyleWarning);
+  showMessage(kErrorHeader, text, 0, MessageStyle::kWarningOk);
   return 1;
 }

@@ -9,8 +9,6 @@
 #include "resources/Ids.h"
 
 namespace {
-constexpr int kStyleError = 0x30;
-constexpr int kStyleNotice = 48;
 }  // namespace
 
 bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, const WizardCreationSteps& steps) {
@@ -27,7 +25,7 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   if (!why.empty() || connection.connect(location.dataSource, kErrorsReported) != 0) {
     showMessage(ids::str::kErrorHeader,
                 fillText(fw::loadString(ids::str::kSourceNotReached), {location.dataSource.name, why}), 0,
-                kStyleError);
+                MessageStyle::kWarningOk);
     return false;
   }
   DriverLimits limits = database.table().limits();
@@ -44,7 +42,7 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   database.table().setPhotoColumnWidth(12);
   database.table().resetState();
 
-  showMessage(ids::str::kNoticeHeader, fw::loadString(ids::str::kRelateAreasNotice), 0, kStyleNotice);
+  showMessage(ids::str::kNoticeHeader, fw::loadString(ids::str::kRelateAreasNotice), 0, MessageStyle::kWarningOk);
   if (steps.assignFields && !steps.assignFields(database)) return false;
   if (steps.showPleaseWait) steps.showPleaseWait(fw::loadString(ids::str::kContinuingCreation));
   DescriptorProblem problem;

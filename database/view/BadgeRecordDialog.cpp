@@ -42,7 +42,6 @@ constexpr int kHelp = 9;
 using ids::str::kNewRecordCaption, ids::str::kCurrentRecordCaption, ids::str::kHiddenText, ids::str::kCounterTooWide,
     ids::str::kErrorHeader, ids::str::kMissingOrBadInput, ids::str::kFieldTextTooLong, ids::str::kFieldTextNotStorable,
     ids::str::kDatabaseInUse;
-constexpr int kStyleMessage = 32;
 
 constexpr int kLabelWidthLimit = 200;
 constexpr int kGridMargin = 2;
@@ -835,7 +834,7 @@ int BadgeRecordDialog::failingRow(zString& message) const {
 bool BadgeRecordDialog::checkControls() {
   zString message;
   if (failingRow(message) >= 0) {
-    showMessage(kErrorHeader, message, 0, kStyleMessage);
+    showMessage(kErrorHeader, message, 0, MessageStyle::kQuestionOk);
     return false;
   }
   return fw::Dialog::checkControls();
@@ -897,7 +896,7 @@ bool BadgeRecordDialog::insertRecord() {
   DescriptorCounters counters(db_.descriptor());
   if (!counters.taken()) {
     tellDescriptorProblem(counters.problem());
-    showMessage(kErrorHeader, fw::loadString(kDatabaseInUse), 0, kStyleMessage);
+    showMessage(kErrorHeader, fw::loadString(kDatabaseInUse), 0, MessageStyle::kQuestionOk);
     return false;
   }
   db_.table().setKeyToTime();

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
-constexpr int32_t kStyleExclamation = 0x30;
 constexpr int kPictureNotFoundHelp = 10000;
 
 }  // namespace
@@ -21,35 +18,35 @@ void tellDescriptorProblem(const DescriptorProblem& problem) {
   switch (problem.reason) {
     case DescriptorProblem::kNone: return;
     case DescriptorProblem::kNotBadgeDatabase:
-      showMessage(str::kInvalidFile, fw::loadString(str::kNotBadgeDatabase), 0, kStyleMessage);
+      showMessage(str::kInvalidFile, fw::loadString(str::kNotBadgeDatabase), 0, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kTooNew:
-      showMessage(str::kErrorHeader, fw::loadString(str::kTooNew), 0, kStyleMessage);
+      showMessage(str::kErrorHeader, fw::loadString(str::kTooNew), 0, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kUnreadable:
-      showMessage(str::kErrorReading, fw::loadString(str::kReadOsError), ids::help::kErrorReading, kStyleMessage);
+      showMessage(str::kErrorReading, fw::loadString(str::kReadOsError), ids::help::kErrorReading, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kUnwritable:
-      showMessage(str::kErrorCreating, fw::loadString(str::kWriteOsError), ids::help::kErrorCreating, kStyleMessage);
+      showMessage(str::kErrorCreating, fw::loadString(str::kWriteOsError), ids::help::kErrorCreating, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kFractalCompression:
-      showMessage(str::kErrorHeader, fw::loadString(str::kFractal), 0, kStyleMessage);
+      showMessage(str::kErrorHeader, fw::loadString(str::kFractal), 0, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kTableMissing:
       showMessage(str::kErrorHeader, fillText(fw::loadString(str::kTableMissing), {problem.name, problem.dataSource}),
-                  ids::help::kTableMissing, kStyleMessage);
+                  ids::help::kTableMissing, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kNotBadgeDriver:
-      showMessage(str::kErrorHeader, fw::loadString(str::kNotAccessDriver), 0, kStyleMessage);
+      showMessage(str::kErrorHeader, fw::loadString(str::kNotAccessDriver), 0, MessageStyle::kQuestionOk);
       return;
     case DescriptorProblem::kNameTooLong:
       showMessage(str::kErrorHeader,
                   fillText(fw::loadString(str::kNameTooLong), {problem.name, zString(std::to_string(problem.limit))}), 0,
-                  kStyleExclamation);
+                  MessageStyle::kWarningOk);
       return;
     case DescriptorProblem::kTableExists:
       showMessage(str::kErrorHeader, fillText(fw::loadString(str::kTableExists), {problem.name}), 0,
-                  kStyleExclamation);
+                  MessageStyle::kWarningOk);
       return;
   }
 }
@@ -59,14 +56,14 @@ dbData::OpenQuestions openQuestionBoxes() {
   ask.moveCentury = [](uint32_t stored, uint32_t current) {
     const zString c = std::to_string(current);
     const zString question = fillText(fw::loadString(ids::str::kDatabaseCenturyQuestion), {std::to_string(stored), c, c});
-    return showMessage(ids::str::kWarningHeader, question, 0, kStyleQuestion) == IDYES;
+    return showMessage(ids::str::kWarningHeader, question, 0, MessageStyle::kQuestionYesNo) == IDYES;
   };
   ask.openMovedSource = [](const zString& source, const zString& target, const zString& known) {
     const zString question = fillText(fw::loadString(ids::str::kSourceTargetMoved), {source, target, known});
-    return showMessage(ids::str::kWarningHeader, question, 0, kStyleQuestion) == IDYES;
+    return showMessage(ids::str::kWarningHeader, question, 0, MessageStyle::kQuestionYesNo) == IDYES;
   };
   ask.pictureMissing = [](const zString& name) {
-    showMessage(ids::str::kBitmapNotFound, name, kPictureNotFoundHelp, kStyleMessage);
+    showMessage(ids::str::kBitmapNotFound, name, kPictureNotFoundHelp, MessageStyle::kQuestionOk);
   };
   return ask;
 }

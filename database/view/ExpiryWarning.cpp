@@ -14,7 +14,6 @@
 namespace {
 
 using ids::str::kWarningHeader, ids::str::kTimestampPassed, ids::str::kTimePassed, ids::str::kDatePassed;
-constexpr int kQuestionStyle = 32;
 
 // The moment a field's text names, as local time; false when the field's
 // kind has no moment or the text does not hold one.
@@ -75,6 +74,6 @@ void warnExpiredDates(const BadgeDescriptor& descriptor, const dbRecord& record)
     int messageId = 0;
     if (!fieldMoment(field.kind, text, moment, messageId)) continue;
     if (moment == static_cast<std::time_t>(-1) || moment >= now) continue;
-    showMessage(kWarningHeader, fillText(ResourceStringCache::text(messageId), {field.name}), 0, kQuestionStyle);
+    showMessage(kWarningHeader, fillText(ResourceStringCache::text(messageId), {field.name}), 0, MessageStyle::kQuestionOk);
   }
 }

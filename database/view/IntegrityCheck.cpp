@@ -15,10 +15,6 @@ namespace {
 using ids::str::kNoticeHeader, ids::str::kWarningHeader, ids::str::kCheckingNames, ids::str::kFoundDuplicates,
     ids::str::kFilesMoved, ids::str::kNoErrors, ids::str::kAskCheck, ids::str::kSearching,
     ids::str::kSomeNotMoved;
-constexpr int32_t kStyleMessage = 32;
-constexpr int32_t kStyleQuestion = 36;
-constexpr int32_t kStyleNotice = 64;
-constexpr int32_t kStyleWaitBox = 79;
 
 }  // namespace
 
@@ -29,7 +25,7 @@ void runIntegrityCheck(PhotoStore& photos) {
   const bool wanted = photos.integrityCheckWanted(&why);
   tellDescriptorProblem(why);
   if (!wanted) return;
-  if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, kStyleQuestion) != IDYES) return;
+  if (showMessage(kWarningHeader, fw::loadString(kAskCheck), 0, MessageStyle::kQuestionYesNo) != IDYES) return;
 
   // One box at a time: a percentage bar, or the wait box of the search.
   std::unique_ptr<ProgressBox> bar;
@@ -39,7 +35,7 @@ void runIntegrityCheck(PhotoStore& photos) {
     if (stage == Stage::kSearching) {
       const zString header = fw::loadString(kWarningHeader);
       const zString searching = fw::loadString(kSearching);
-      wait = std::make_unique<MessageDialog>(nullptr, header.c_str(), searching.c_str(), 0, kStyleWaitBox);
+      wait = std::make_unique<MessageDialog>(nullptr, header.c_str(), searching.c_str(), 0, MessageStyle::kInformationWait);
       return;
     }
     const zString first = stage == Stage::kCheckingNames
@@ -58,13 +54,13 @@ void runIntegrityCheck(PhotoStore& photos) {
   tellDescriptorProblem(why);
   switch (result.outcome) {
     case Outcome::kNotRun: return;
-    case Outcome::kNoErrors: showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, kStyleNotice); return;
+    case Outcome::kNoErrors: showMessage(kNoticeHeader, fw::loadString(kNoErrors), 0, MessageStyle::kInformationOk); return;
     case Outcome::kFilesMoved:
     case Outcome::kSomeNotMoved:
       showMessage(kWarningHeader,
                   fillText(fw::loadString(result.outcome == Outcome::kFilesMoved ? kFilesMoved : kSomeNotMoved),
                            {result.reportFile}),
-                  0, kStyleMessage);
+                  0, MessageStyle::kQuestionOk);
       return;
   }
 }

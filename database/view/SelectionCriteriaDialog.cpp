@@ -177,7 +177,7 @@ void SelectionCriteriaDialog::add() {
     value = fw::controlText(this, kValueEdit);
   }
   if (field.fieldClass != kDefined && value.empty()) {
-    showMessage(kErrorHeader, fw::loadString(kNoMatchCondition), ids::help::kAddingCriterion, 48);
+    showMessage(kErrorHeader, fw::loadString(kNoMatchCondition), ids::help::kAddingCriterion, MessageStyle::kWarningOk);
     if (QWidget* edit = control(kValueEdit)) edit->setFocus();
     return;
   }
@@ -281,7 +281,7 @@ void SelectionCriteriaDialog::onButton(int id) {
       storeToggles();
       const CriteriaTable rows = table();
       if (!parenthesesMatch(rows)) {
-        showMessage(kErrorHeader, fw::loadString(kMismatchedParentheses), ids::help::kCriteriaParentheses, 32);
+        showMessage(kErrorHeader, fw::loadString(kMismatchedParentheses), ids::help::kCriteriaParentheses, MessageStyle::kQuestionOk);
         return;
       }
       // A value that cannot be a literal of its field is told now, while

@@ -31,7 +31,6 @@ constexpr DisplayColor kButtonFace{192, 192, 192, 0};
 constexpr int kButtonHeight = 25;
 constexpr int kBarThickness = kButtonHeight * 3 / 2;
 constexpr int kMinimumButtonWidth = 60;
-constexpr int kYesNoExclamation = 52;
 
 }  // namespace
 
@@ -326,7 +325,7 @@ bool GuideAssignWindow::closeQuery() {
   ResourceStringCache::Scope scope;
   MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
                     ResourceStringCache::text(ids::str::kDiscardNewDatabase), ids::help::kDiscardingNewDatabase,
-                    kYesNoExclamation);
+                    MessageStyle::kWarningYesNo);
   return box.result() == IDYES;
 }
 

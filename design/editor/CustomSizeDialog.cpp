@@ -18,8 +18,6 @@ using namespace ids::ctl::CustomBadgeSize;
 
 namespace {
 
-constexpr int kStyleOk = 32;
-constexpr int kStyleYesNoWarning = 52;
 
 constexpr const char* kInchPicture = "##.##";
 constexpr const char* kMetricPicture = "###.#";
@@ -35,7 +33,7 @@ void showMinimum(int messageId) {
   char number[32];
   std::snprintf(number, sizeof number, "%.2f", shownLength(CustomSizeDialog::kMinimumInches));
   showMessage(ids::str::kErrorHeader, fillText(fw::loadString(messageId), {zString(number)}),
-              ids::help::kCustomSizeLimits, kStyleOk);
+              ids::help::kCustomSizeLimits, MessageStyle::kQuestionOk);
 }
 
 }  // namespace
@@ -125,17 +123,17 @@ void CustomSizeDialog::saveSizeFile() {
   if (fs::exists(fs::path(chosen), ec)) {
     if (!supervisor_) {
       showMessage(ids::str::kCustomSizeExists, fw::loadString(ids::str::kMustUseNewName),
-                  ids::help::kCustomSizeNameInUse, kStyleOk);
+                  ids::help::kCustomSizeNameInUse, MessageStyle::kQuestionOk);
       return;
     }
     if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kOverwriteCustomSize),
-                    ids::help::kOverwritingCustomSize, kStyleYesNoWarning) != IDYES)
+                    ids::help::kOverwritingCustomSize, MessageStyle::kWarningYesNo) != IDYES)
       return;
   }
   // What the edits show is saved, even below the minimum: OK refuses it later.
   if (!readEdits()) return;
   if (!sizefile::toFile(chosen, values_))
-    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kCannotSave), 0, kStyleOk);
+    showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kCannotSave), 0, MessageStyle::kQuestionOk);
 }
 
 void CustomSizeDialog::loadSizeFile() {
@@ -156,11 +154,11 @@ void CustomSizeDialog::loadSizeFile() {
   switch (result) {
     case sizefile::Read::kCannotOpen:
       showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kCannotOpenCustomSize),
-                  ids::help::kOpeningCustomSize, kStyleOk);
+                  ids::help::kOpeningCustomSize, MessageStyle::kQuestionOk);
       break;
     case sizefile::Read::kInvalid:
       showMessage(ids::str::kErrorHeader, fw::loadString(ids::str::kInvalidCustomSize),
-                  ids::help::kInvalidCustomSizeFile, kStyleOk);
+                  ids::help::kInvalidCustomSizeFile, MessageStyle::kQuestionOk);
       break;
     case sizefile::Read::kOtherVersion:  // ignored without a word
       break;

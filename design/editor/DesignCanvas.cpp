@@ -29,7 +29,6 @@ constexpr int32_t kTolerance = 2;
 constexpr int32_t kMinimumExtent = 2;
 constexpr int32_t kClickExtent = 20;
 constexpr std::size_t kAreaBitmaps = 4;
-constexpr int kStyleMessage = 32;
 const DisplayColor kButtonFace{192, 192, 192, 0};
 
 bool inside(const cRect& r, StreamPoint p) {
@@ -255,7 +254,7 @@ BadgeView DesignCanvas::badgeView() {
 void DesignCanvas::loadRecordData() {
   BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
   recordData_ = loadBadge(*card_, card_->showBack, record, *display_);
-  for (const LoadMessage& m : recordData_.messages) showMessage(m.headerId, m.text, m.helpId, kStyleMessage);
+  for (const LoadMessage& m : recordData_.messages) showMessage(m.headerId, m.text, m.helpId, MessageStyle::kQuestionOk);
 }
 
 DisplayRect DesignCanvas::deviceRect(const cRect& r) const {

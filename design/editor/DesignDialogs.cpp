@@ -81,7 +81,6 @@ bool chooseTemplateFile(QWidget* parent, const zString& folder, zString& path) {
 }
 
 namespace {
-constexpr int kStyleDesignFileMessage = 32;
 constexpr int kPictureNotFoundHelp = 10000;
 }  // namespace
 
@@ -91,9 +90,9 @@ std::unique_ptr<Card> openDesignFile(const zString& path) {
   if (problems.unreadable) {
     zString upper = path;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    showMessage(ids::str::kErrorReadingFile, upper, 0, kStyleDesignFileMessage);
+    showMessage(ids::str::kErrorReadingFile, upper, 0, MessageStyle::kQuestionOk);
   }
   for (const zString& name : problems.missingPictures)
-    showMessage(ids::str::kBitmapNotFound, name, kPictureNotFoundHelp, kStyleDesignFileMessage);
+    showMessage(ids::str::kBitmapNotFound, name, kPictureNotFoundHelp, MessageStyle::kQuestionOk);
   return card;
 }

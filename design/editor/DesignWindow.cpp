@@ -351,7 +351,7 @@ int DesignWindow::exportDesign() {
     // The design stays marked as changed, so closing still asks.
     card.modified = before;
     ResourceStringCache::Scope scope;
-    MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorWritingFile), upperCase(path).c_str(), 0, 0x30);
+    MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorWritingFile), upperCase(path).c_str(), 0, MessageStyle::kWarningOk);
     return 1;
   }
   fw::enableMenuItem(ownMenu(), ids::cmd::kExportDesign, true);
@@ -379,11 +379,11 @@ int DesignWindow::exportDesignAs() {
   if (std::filesystem::exists(path, ec)) {
     if (host_.userLevel() >= kSupervisoryLevel) {
       MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
-                        ResourceStringCache::text(ids::str::kOverwriteTemplate), ids::help::kOverwritingTemplate, 52);
+                        ResourceStringCache::text(ids::str::kOverwriteTemplate), ids::help::kOverwritingTemplate, MessageStyle::kWarningYesNo);
       if (box.result() != IDYES) return 1;
     } else {
       MessageDialog box(this, ResourceStringCache::text(ids::str::kTemplateExists),
-                        ResourceStringCache::text(ids::str::kMustUseNewName), ids::help::kTemplateNameInUse, 32);
+                        ResourceStringCache::text(ids::str::kMustUseNewName), ids::help::kTemplateNameInUse, MessageStyle::kQuestionOk);
       return 1;
     }
   }
@@ -400,7 +400,7 @@ bool DesignWindow::notReady() {
                            : templateFile_.nameExt();
   MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader),
                     fillText(ResourceStringCache::text(ids::str::kSaveChangedDesign), {name}).c_str(),
-                    ids::help::kSavingChangedDesign, 35);
+                    ids::help::kSavingChangedDesign, MessageStyle::kQuestionYesNoCancel);
   switch (box.result()) {
     case IDNO:
       return false;
@@ -465,7 +465,7 @@ int DesignWindow::saveNewDatabaseDesign() {
     MessageDialog box(
         this, ResourceStringCache::text(ids::str::kNoticeHeader),
         fillText(ResourceStringCache::text(ids::str::kDesignAdded), {std::to_string(design), name}).c_str(),
-        ids::help::kSavingChangedDesign, 36);
+        ids::help::kSavingChangedDesign, MessageStyle::kQuestionYesNo);
     if (box.result() == IDYES) assignDesignToCurrentBadge(*database, design);
   }
   host_.redefineFieldAssignments(design);

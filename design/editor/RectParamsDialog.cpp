@@ -33,9 +33,6 @@ using namespace ids::ctl::PhotoOptions;
 
 namespace {
 
-constexpr int kNotice = 32;
-constexpr int kYesNoQuestion = 36;
-constexpr int kExclamation = 48;
 constexpr int kDensityNames[] = {ids::str::kLowDensity, ids::str::kMediumDensity, ids::str::kHighDensity};
 const char* const kModulusOptions[] = {"1 Modulus 10", "2 Modulus 10", "1 Mod. 11/1 Mod. 10"};
 constexpr const char* kSampleText = "1234ABCD";
@@ -413,7 +410,7 @@ void RectParamsDialog::browse() {
   if (!attributes || attributes->folder) {
     MessageDialog box(this, ResourceStringCache::text(ids::str::kNoSuchBitmap),
                       ResourceStringCache::text(ids::str::kSelectExistingBitmap), ids::help::kChoosingBitmapFile,
-                      kNotice);
+                      MessageStyle::kQuestionOk);
     return;
   }
   lastBitmapBrowseFolder() = Filename(chosen).folder(false);
@@ -433,12 +430,12 @@ void RectParamsDialog::acquire() {
     if (extension == ".DIB" || extension == ".BMP" || extension == ".PCX" || extension == ".JPG") break;
     MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorHeader),
                       ResourceStringCache::text(ids::str::kAcquireExtension), ids::help::kPictureFileTypes,
-                      kExclamation);
+                      MessageStyle::kWarningOk);
   }
   if (win::fileAttributes(chosen)) {
     const zString question = fillText(ResourceStringCache::text(ids::str::kReplaceFile), {chosen});
     MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader), question.c_str(),
-                      ids::help::kPictureFileTypes, kYesNoQuestion);
+                      ids::help::kPictureFileTypes, MessageStyle::kQuestionYesNo);
     if (ask.result() != IDYES) return;
   }
   if (!services_.capture) return;
@@ -499,7 +496,7 @@ void RectParamsDialog::purgeHolders() {
   ResourceStringCache::Scope scope;
   MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader),
                     ResourceStringCache::text(ids::str::kPurgeHoldersQuestion), ids::help::kRemovingPhotoHolders,
-                    kYesNoQuestion);
+                    MessageStyle::kQuestionYesNo);
   if (ask.result() != IDYES) return;
   DescriptorProblem why;
   services_.database->photos().purgePhotoKeys(&why);
@@ -532,7 +529,7 @@ void RectParamsDialog::storeOnOk() {
       const zString question = fillText(ResourceStringCache::text(ids::str::kBadgeTooSmall),
                                         {shownTwoDecimals(wide), shownTwoDecimals(high)});
       MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader), question.c_str(),
-                        ids::help::kResizingPicture, kYesNoQuestion);
+                        ids::help::kResizingPicture, MessageStyle::kQuestionYesNo);
       if (ask.result() != IDYES) return;
       values_.coverReference(*reference_);
       controlAs<MeasureEdit>(kWidth)->showValue();
@@ -544,7 +541,7 @@ void RectParamsDialog::storeOnOk() {
     const zString notice =
         fillText(ResourceStringCache::text(ids::str::kSizeLimited), {shownTwoDecimals(values_.minimumSide() * 0.01)});
     MessageDialog box(this, ResourceStringCache::text(ids::str::kWarningHeader), notice.c_str(),
-                      ids::help::kSmallestRectangle, kNotice);
+                      ids::help::kSmallestRectangle, MessageStyle::kQuestionOk);
   }
   const RectangleParameters::Refusal refusal = values_.refusal(placed, reference_);
   switch (refusal) {
@@ -554,20 +551,20 @@ void RectParamsDialog::storeOnOk() {
           fillText(ResourceStringCache::text(ids::str::kOutsideBadge),
                    {shownTwoDecimals(reference_->width() * 0.01), shownTwoDecimals(reference_->height() * 0.01)});
       MessageDialog box(this, text.c_str(), ResourceStringCache::text(ids::str::kAdjustBoundary),
-                        ids::help::kRectangleOutsideBadge, kNotice);
+                        ids::help::kRectangleOutsideBadge, MessageStyle::kQuestionOk);
       control(refusal == RectangleParameters::Refusal::kOutsideRight ? kLeft : kTop)->setFocus();
       return;
     }
     case RectangleParameters::Refusal::kMissingBitmap: {
       MessageDialog box(this, ResourceStringCache::text(ids::str::kNoSuchBitmap),
                         ResourceStringCache::text(ids::str::kSelectExistingBitmap), ids::help::kChoosingBitmapFile,
-                        kNotice);
+                        MessageStyle::kQuestionOk);
       if (page_ && pageKind_ == ids::dlg::kBitmapOptions) page_->control(kPath)->setFocus();
       return;
     }
     case RectangleParameters::Refusal::kQuietZone: {
       MessageDialog box(this, ResourceStringCache::text(ids::str::kErrorHeader),
-                        ResourceStringCache::text(ids::str::kQuietZoneTooWide), ids::help::kQuietZone, kNotice);
+                        ResourceStringCache::text(ids::str::kQuietZoneTooWide), ids::help::kQuietZone, MessageStyle::kQuestionOk);
       if (page_ && pageKind_ == ids::dlg::kBarcodeOptions) page_->control(kQuietZone)->setFocus();
       return;
     }

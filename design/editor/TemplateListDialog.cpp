@@ -18,10 +18,8 @@
 namespace {
 
 constexpr int kTemplateColumn = 2;
-constexpr int kWarningOk = 0x30;
-constexpr int kYesNoQuestion = 0x24;
 
-int ask(QWidget* parent, int header, int message, int style) {
+int ask(QWidget* parent, int header, int message, MessageStyle style) {
   ResourceStringCache::Scope scope;
   MessageDialog box(parent, ResourceStringCache::text(header), ResourceStringCache::text(message), 0, style);
   return box.result();
@@ -109,21 +107,21 @@ void TemplateListDialog::deleteDesign() {
   const int32_t n = selectedDesign();
   if (n < 0) return;
   if (n == database_.descriptor().options().dossierDesign) {
-    ask(this, ids::str::kWarningHeader, ids::str::kDossierDesignKept, kWarningOk);
+    ask(this, ids::str::kWarningHeader, ids::str::kDossierDesignKept, MessageStyle::kWarningOk);
     return;
   }
   const zString* name = database_.descriptor().designName(n);
   if (!name || name->empty()) return;
   // A count that fails cannot show the design unused.
   if (recordsUsingDesign(database_, n) != 0) {
-    ask(this, ids::str::kErrorHeader, ids::str::kDesignInUse, kWarningOk);
+    ask(this, ids::str::kErrorHeader, ids::str::kDesignInUse, MessageStyle::kWarningOk);
     return;
   }
   if (n == 0) {
-    ask(this, ids::str::kErrorHeader, ids::str::kDefaultDesignKept, kWarningOk);
+    ask(this, ids::str::kErrorHeader, ids::str::kDefaultDesignKept, MessageStyle::kWarningOk);
     return;
   }
-  if (ask(this, ids::str::kNoticeHeader, ids::str::kDeleteUnusedDesign, kYesNoQuestion) != IDYES) return;
+  if (ask(this, ids::str::kNoticeHeader, ids::str::kDeleteUnusedDesign, MessageStyle::kQuestionYesNo) != IDYES) return;
   removeDesigns({n});
 }
 
@@ -142,7 +140,7 @@ void TemplateListDialog::removeDesigns(const std::vector<int32_t>& designs) {
 
 void TemplateListDialog::purge() {
   // Only a Yes removes designs: a box closed without an answer keeps them.
-  if (ask(this, ids::str::kWarningHeader, ids::str::kPurgeQuestion, kYesNoQuestion) != IDYES) return;
+  if (ask(this, ids::str::kWarningHeader, ids::str::kPurgeQuestion, MessageStyle::kQuestionYesNo) != IDYES) return;
   // The box shows the wait cursor on the main window while it lives.
   std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kPurgeProgress);
   const auto count = static_cast<int32_t>(database_.descriptor().designNames().count());

@@ -14,7 +14,6 @@
 namespace {
 using ids::str::kBitmapCaptureCaption, ids::str::kBitmapButton, ids::str::kSelectBitmapTitle, ids::str::kNoSuchBitmap,
     ids::str::kSelectExistingBitmap, ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kSaveCaption;
-constexpr int kExclamation = 32;
 
 zString upper(zString text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -76,7 +75,7 @@ bool BitmapFilePhotoPane::chooseFile() {
     return false;
   if (!win::fileAttributes(chosen)) {
     MessageDialog box(window(), ResourceStringCache::text(kNoSuchBitmap), ResourceStringCache::text(kSelectExistingBitmap),
-                      ids::help::kChoosingBitmapFile, kExclamation);
+                      ids::help::kChoosingBitmapFile, MessageStyle::kQuestionOk);
     return false;
   }
   rememberedFolder() = Filename(chosen).folder(false);

@@ -21,7 +21,6 @@
 namespace {
 using ids::str::kErrorHeader, ids::str::kNoPictureArea, ids::str::kCannotMakeFolder, ids::str::kCannotSave,
     ids::str::kCancelCaption, ids::str::kSaveCaption, ids::str::kHelpCaption;
-constexpr int kExclamation = 32;
 constexpr int kMinimumColumn = 60;
 constexpr int kFitMargin = 30;
 constexpr int kPanelMargin = 12;
@@ -35,7 +34,7 @@ void tellError(QWidget* parent, int messageId, const zString& filling = {}) {
   ResourceStringCache::Scope scope;
   zString message = ResourceStringCache::text(messageId);
   if (!filling.empty()) message = fillText(message, {filling});
-  MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), message.c_str(), 0, kExclamation);
+  MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), message.c_str(), 0, MessageStyle::kQuestionOk);
 }
 }  // namespace
 

@@ -16,7 +16,6 @@ namespace {
 constexpr int kTypeNames = ids::str::kUncompressed;
 constexpr int kMethodNames[] = {ids::str::kUncompressed, ids::str::kRleCompression, ids::str::kJpegCompression,
                                 ids::str::kPngCompression};
-constexpr int kYesNoQuestionStyle = 36;
 
 }  // namespace
 
@@ -57,7 +56,7 @@ int changePhotoCompression(PhotoCodec& codec, const std::string& photoFolder, in
   if (files.empty()) return 0;
   if (newType == currentType) return 1;
   if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kBackUpFirst), ids::help::kChangingCompression,
-                  kYesNoQuestionStyle) != IDYES)
+                  MessageStyle::kQuestionYesNo) != IDYES)
     return 1;
   return codec.convertPhotos(files, currentType, newType, statusText);
 }

@@ -48,8 +48,7 @@ WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void tellCaptureFailed(QWidget* parent) {
   using ids::str::kErrorHeader, ids::str::kCaptureFailed;
-  constexpr int kExclamationOk = 48;
   ResourceStringCache::Scope scope;
   MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), ResourceStringCache::text(kCaptureFailed), 0,
-                    kExclamationOk);
+                    MessageStyle::kWarningOk);
 }

@@ -18,7 +18,6 @@
 namespace {
 constexpr int kHitTolerance = 2;
 using ids::str::kWarningHeader, ids::str::kOverwriteImage;
-constexpr int kYesNoQuestion = 36;
 
 int toInt(double value) { return static_cast<int>(value); }
 
@@ -321,7 +320,7 @@ int PhotoPane::savePhoto(DibImage& picture, Filename& target, const cRect& crop,
   if (fileExists(path)) {
     ResourceStringCache::Scope scope;
     MessageDialog ask(this, ResourceStringCache::text(kWarningHeader), ResourceStringCache::text(kOverwriteImage),
-                      ids::help::kReplacingPhoto, kYesNoQuestion);
+                      ids::help::kReplacingPhoto, MessageStyle::kQuestionYesNo);
     if (ask.result() != IDYES) {
       cancelled = true;
       return 1;

@@ -11,7 +11,6 @@ namespace {
 using ids::str::kErrorHeader, ids::str::kTwainCaptureCaption, ids::str::kAcquireButton, ids::str::kCancelCaption,
     ids::str::kHelpCaption, ids::str::kSaveCaption;
 constexpr int kFirstTwainMessage = Twain::kFirstMessage;
-constexpr int kExclamation = 32;
 }  // namespace
 
 TwainPhotoPane::TwainPhotoPane(QWidget* parent, QSize displaySize, int compressionType, float aspect, Twain& twain,
@@ -32,7 +31,7 @@ bool TwainPhotoPane::scan() {
     if (code != Twain::kNoDetail) {
       ResourceStringCache::Scope scope;
       MessageDialog box(window(), ResourceStringCache::text(kErrorHeader),
-                        ResourceStringCache::text(kFirstTwainMessage + code), 0, kExclamation);
+                        ResourceStringCache::text(kFirstTwainMessage + code), 0, MessageStyle::kQuestionOk);
       return false;
     }
   }

@@ -18,7 +18,6 @@
 namespace {
 using ids::str::kErrorHeader, ids::str::kVfwCaptureCaption, ids::str::kCaptureButton, ids::str::kLiveButton,
     ids::str::kFormatButton, ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kSaveCaption;
-constexpr int kExclamationOk = 48;
 constexpr int kStripHeight = 30;
 constexpr int kPreviewRate = 66;  // milliseconds between pictures shown
 // The keys of section [Status]: the source's description, and its device
@@ -150,7 +149,7 @@ void VfwCaptureDialog::chooseFormat() {
   vfw::CaptureWindow& window = videoPane_->captureWindow();
   if (!window.formatDialog() && !window.errorText().empty()) {
     ResourceStringCache::Scope scope;
-    MessageDialog box(this, ResourceStringCache::text(kErrorHeader), window.errorText().c_str(), 0, kExclamationOk);
+    MessageDialog box(this, ResourceStringCache::text(kErrorHeader), window.errorText().c_str(), 0, MessageStyle::kWarningOk);
   }
   adaptToPicture(videoPane_->currentPictureSize());
   window.resize(videoPane_->size());

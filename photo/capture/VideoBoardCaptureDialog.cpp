@@ -21,7 +21,6 @@ namespace {
 using ids::str::kErrorHeader, ids::str::kVideoCaptureCaption, ids::str::kFreezeButton, ids::str::kThawButton,
     ids::str::kCancelCaption, ids::str::kHelpCaption, ids::str::kSaveCaption;
 using ids::help::kVideoBoardError;
-constexpr int kExclamationOk = 48;
 constexpr int kPresetStrip = 80;
 constexpr int kIrisBoard = 2;
 constexpr int kStretchedBoard = 1;
@@ -29,7 +28,7 @@ const QColor kOverlayColour(255, 0, 255);
 
 void tell(QWidget* parent, const char* message, int help) {
   ResourceStringCache::Scope scope;
-  MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), message, help, kExclamationOk);
+  MessageDialog box(parent, ResourceStringCache::text(kErrorHeader), message, help, MessageStyle::kWarningOk);
 }
 
 mci::Rect clientRect(const QWidget& w) { return {0, 0, w.width(), w.height()}; }

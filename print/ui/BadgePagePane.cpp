@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kDesignToDraw = -2;
-constexpr int kStyleMessage = 32;
 
 }  // namespace
 
@@ -89,7 +88,7 @@ void BadgePagePane::reloadBadge() {
       const QScopedValueRollback loading(loading_, true);
       shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
     }
-    for (const LoadMessage& m : shown_.messages) showMessage(m.headerId, m.text, m.helpId, kStyleMessage);
+    for (const LoadMessage& m : shown_.messages) showMessage(m.headerId, m.text, m.helpId, MessageStyle::kQuestionOk);
   }
   showRecordStatus();
   update();

@@ -14,8 +14,6 @@ using ids::str::kSaveLayoutTitle, ids::str::kLoadLayoutTitle, ids::str::kLayoutF
     ids::str::kMustUseNewName, ids::str::kWarningHeader, ids::str::kOverwriteLayout, ids::str::kErrorHeader,
     ids::str::kCannotOpenLayout, ids::str::kInvalidLayoutHeader, ids::str::kInvalidLayoutText;
 using layoutfile::Read, layoutfile::Save;
-constexpr int kStyleOk = 32;
-constexpr int kStyleYesNoWarning = 52;
 
 zString startFolder() {
   if (!rememberedFolder().empty()) return rememberedFolder();
@@ -36,11 +34,11 @@ zString& rememberedFolder() {
 void tellWhyNotLoaded(Read result) {
   switch (result) {
     case Read::kCannotOpen:
-      showMessage(kErrorHeader, fw::loadString(kCannotOpenLayout), ids::help::kOpeningLayout, kStyleOk);
+      showMessage(kErrorHeader, fw::loadString(kCannotOpenLayout), ids::help::kOpeningLayout, MessageStyle::kQuestionOk);
       break;
     case Read::kInvalid:
     case Read::kDamaged:
-      showMessage(kInvalidLayoutHeader, fw::loadString(kInvalidLayoutText), ids::help::kInvalidLayoutFile, kStyleOk);
+      showMessage(kInvalidLayoutHeader, fw::loadString(kInvalidLayoutText), ids::help::kInvalidLayoutFile, MessageStyle::kQuestionOk);
       break;
     case Read::kLoaded:
     case Read::kNoFile:
@@ -74,11 +72,11 @@ bool save(QWidget* parent, const std::optional<std::string>& path, const PrintLa
   Save saved = layoutfile::save(chosen, layout, false);
   if (saved == Save::kExists) {
     if (!supervisor) {
-      showMessage(kLayoutExists, fw::loadString(kMustUseNewName), ids::help::kLayoutNameInUse, kStyleOk);
+      showMessage(kLayoutExists, fw::loadString(kMustUseNewName), ids::help::kLayoutNameInUse, MessageStyle::kQuestionOk);
       return false;
     }
     if (showMessage(kWarningHeader, fw::loadString(kOverwriteLayout), ids::help::kOverwritingLayout,
-                    kStyleYesNoWarning) != IDYES)
+                    MessageStyle::kWarningYesNo) != IDYES)
       return false;
     saved = layoutfile::save(chosen, layout, true);
   }

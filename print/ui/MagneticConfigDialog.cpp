@@ -15,7 +15,6 @@
 namespace {
 // Each track's controls follow those of the track before it.
 using namespace ids::ctl::MagneticConfiguration;
-constexpr int kStyleMessage = 32;
 }  // namespace
 
 MagneticConfigDialog::MagneticConfigDialog(QWidget* parent, const MagneticData& settings,
@@ -79,7 +78,7 @@ void MagneticConfigDialog::onButton(int id) {
     if (const auto track = config_.accept()) {
       const uint32_t maximum = config_.settings().tracks[static_cast<std::size_t>(*track)].maximumLength;
       showMessage(ids::str::kErrorHeader, fillText(fw::loadString(ids::str::kTrackLengthExceeded), {std::to_string(maximum)}),
-                  0, kStyleMessage);
+                  0, MessageStyle::kQuestionOk);
       control(kTotalTrack1 + *track)->setFocus();
       return;
     }

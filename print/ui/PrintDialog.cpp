@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kQuestionStyle = 36, kErrorStyle = 32;
 using ids::str::kContinueAnyway, ids::str::kSizesVary, ids::str::kCountingDesigns;
 // The controls of the General and Layout pages have names of their own; the
 // sheet's commands come from both.
@@ -376,10 +375,10 @@ void PrintDialog::fitToNewPage(const PrinterPage& before) {
 
 bool PrintDialog::validate() {
   auto question = [](int textId) {
-    return showMessage(textId, fw::loadString(kContinueAnyway), ids::help::kCheckingPrintSettings, kQuestionStyle) ==
+    return showMessage(textId, fw::loadString(kContinueAnyway), ids::help::kCheckingPrintSettings, MessageStyle::kQuestionYesNo) ==
            IDYES;
   };
-  auto error = [](int textId) { showMessage(textId, {}, ids::help::kCheckingPrintSettings, kErrorStyle); };
+  auto error = [](int textId) { showMessage(textId, {}, ids::help::kCheckingPrintSettings, MessageStyle::kQuestionOk); };
   return geometry_.validate(question, error);
 }
 

@@ -110,11 +110,11 @@ void BadgePrintJob::spoolerError() {
 
 void BadgePrintJob::showFailure() {
   if (printer_->outputError().empty())
-    showMessage(kSpoolerErrorHeader, fw::loadString(kSpoolerOutOfDisk), 0, 0x10);
+    showMessage(kSpoolerErrorHeader, fw::loadString(kSpoolerOutOfDisk), 0, MessageStyle::kErrorOk);
   else
     showMessage(kErrorHeader,
                 fillText(fw::loadString(kFileNotWritten), {printer_->settings().outputFile, printer_->outputError()}),
-                0, 0x10);
+                0, MessageStyle::kErrorOk);
 }
 
 void BadgePrintJob::finish(End end) {

@@ -21,7 +21,6 @@ constexpr int kPrintBadge = 44, kPrintSelected = 45;
 using ids::str::kPrintToFileTitle, ids::str::kPdfFilter, ids::str::kPdfWrittenTo, ids::str::kClearingChanged;
 // More records than this show a progress box while their flags are cleared.
 constexpr int64_t kQuietClearLimit = 6;
-constexpr int kStyleMagneticRefusal = 32;
 
 // Only records still stored as they were printed lose their flag: one
 // another workstation changed meanwhile is printed again by the next run.
@@ -110,7 +109,7 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   run.printPage = [renderer](zDisplay& printer, const DisplayRect& band) {
     renderer->printPage(printer, band);
     if (const std::optional<MagneticRefusal> refusal = renderer->takeMagneticRefusal())
-      showMessage(ids::str::kWarningHeader, refusal->text(), ids::help::kMagneticStripeData, kStyleMagneticRefusal);
+      showMessage(ids::str::kWarningHeader, refusal->text(), ids::help::kMagneticStripeData, MessageStyle::kQuestionOk);
   };
   run.morePages = [renderer] { return renderer->morePages(); };
   run.stoppedByError = [renderer] { return renderer->stoppedByError(); };

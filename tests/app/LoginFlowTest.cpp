@@ -72,7 +72,7 @@ TEST_F(LoginFlowTest, LogInWrongPasswordAndLogOut) {
   EXPECT_EQ(prompts.asked[0].textId, 25124);
   EXPECT_EQ(prompts.asked[0].headerId, 25045);
   EXPECT_EQ(prompts.asked[0].helpId, 10043);
-  EXPECT_EQ(prompts.asked[0].style, 0x20);
+  EXPECT_EQ(prompts.asked[0].style.word(), 0x20);
 
   login({false, false, false, "MASTER", "PLOVEX"});  // Cancel
   EXPECT_EQ(users->currentLevel(), kBrowse);
@@ -140,7 +140,7 @@ TEST_F(LoginFlowTest, MaintenanceRefusals) {
   EXPECT_EQ(prompts.asked[1].helpId, 10046);
   EXPECT_EQ(prompts.asked[2].helpId, 10047);
   EXPECT_EQ(prompts.asked[3].headerId, 25123);
-  EXPECT_EQ(prompts.asked[4].style, 0x30);
+  EXPECT_EQ(prompts.asked[4].style.word(), 0x30);
 }
 
 TEST_F(LoginFlowTest, PasswordChangeAndDeleteQueueTheirEvents) {
@@ -154,7 +154,7 @@ TEST_F(LoginFlowTest, PasswordChangeAndDeleteQueueTheirEvents) {
     EXPECT_TRUE(m.deleteUser("ANN"));
     EXPECT_EQ(prompts.asked.back().headerId, 25158);
     EXPECT_EQ(prompts.asked.back().fill, "ANN");
-    EXPECT_EQ(prompts.asked.back().style, 0x24);
+    EXPECT_EQ(prompts.asked.back().style.word(), 0x24);
     m.changePassword("MASTER", "SAFE1");
     return true;
   });

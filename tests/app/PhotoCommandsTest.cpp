@@ -156,7 +156,7 @@ TEST_P(PhotoCommandsTest, NothingIsWrittenForABadNameOrAnUncountableTable) {
     for (std::size_t i = asked; i < responder.asked().size(); ++i)
       EXPECT_EQ(responder.asked()[i].kind, "message") << c.stored;  // no capture window, no file dialog
     while (!responder.allUsed()) {  // drop an answer left over
-      MessageDialog spare(nullptr, "", "", 0, 0);
+      MessageDialog spare(nullptr, "", "", 0, MessageStyle::kPlainOk);
     }
   }
   EXPECT_TRUE(photoFiles().empty());

@@ -71,7 +71,7 @@ TEST(DialogKeys, EscapeInMessageBoxes) {
   for (const Case& c : cases) {
     fw::ScriptedResponder responder;
     responder.drive([](fw::Dialog& d) { pressEscape(&d); });
-    MessageDialog box(nullptr, "WARNING:", "Text", c.helpId, c.style);
+    MessageDialog box(nullptr, "WARNING:", "Text", c.helpId, MessageStyle::fromWord(c.style));
     EXPECT_EQ(box.result(), c.result) << std::hex << c.style;
     EXPECT_EQ(responder.unanswered(), c.answered ? 0 : 1) << std::hex << c.style;
   }

@@ -429,7 +429,7 @@ class CriteriaSql : public ::testing::TestWithParam<TestDriver> {
   std::vector<int> selectedKeys(const std::string& where) {
     dbConnection connection;
     std::vector<std::string> failures;
-    connection.notifications.message = [&](const std::string& text, int, int, int) {
+    connection.notifications.message = [&](const std::string& text, int, int, MessageStyle) {
       failures.push_back(text);
     };
     double key = 0;

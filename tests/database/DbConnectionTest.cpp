@@ -34,7 +34,7 @@ class ConnectionTest : public ::testing::TestWithParam<TestDriver> {
  protected:
   void SetUp() override {
     source_ = DatabaseTestEnvironment::instance().source(GetParam());
-    db_.notifications.message = [this](const std::string& text, int id, int, int) {
+    db_.notifications.message = [this](const std::string& text, int id, int, MessageStyle) {
       messages_.push_back({text, id});
     };
     db_.dropTable(table_, source_);
@@ -414,11 +414,11 @@ TEST(OdbcErrorReport, MemoryFailureAsksTheOwnerToEndAfterTheCurrentWork) {
     int quits = 0;
     std::vector<std::string> shown;
     db.notifications.quit = [&] { ++quits; };
-    db.notifications.message = [&](const std::string& text, int id, int help, int style) {
+    db.notifications.message = [&](const std::string& text, int id, int help, MessageStyle style) {
       shown.push_back(text);
       EXPECT_EQ(id, 25161);
       EXPECT_EQ(help, 10072);
-      EXPECT_EQ(style, 32);
+      EXPECT_EQ(style.word(), 32);
     };
     db.reportError({c.state, 0, "driver says no"});
     EXPECT_EQ(shown, std::vector<std::string>{"driver says no"});

@@ -226,7 +226,7 @@ TEST_F(DescriptorOperations, EditUserInformationWithoutFileOrDialog) {
 TEST(OdbcFailureBox, ShowsTheDriversTextFirst) {
   ScriptedUi ui;
   ui.answer({IDOK});
-  showOdbcFailure("driver says no", 25161, 10072, 32);
+  showOdbcFailure("driver says no", 25161, 10072, MessageStyle::kQuestionOk);
   const auto asked = ui.asked();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].header, "driver says no");

@@ -47,7 +47,7 @@ std::set<std::string> filesIn(const fs::path& folder) {
 // the load noted are shown.
 LoadedBadge loadShown(const Card& card, zDisplay& display, BadgeRecord* record) {
   LoadedBadge loaded = loadBadge(card, 0, record, display);
-  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, 32);
+  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, MessageStyle::kQuestionOk);
   return loaded;
 }
 

@@ -36,7 +36,7 @@ TEST(MessageDialog, StyleWordChoosesButtonsDefaultAndIcon) {
   for (const StyleCase& c : cases) {
     fw::ScriptedResponder responder;
     responder.press(c.buttons.front());
-    MessageDialog box(nullptr, "NOTICE:", "Text", c.helpId, c.style);
+    MessageDialog box(nullptr, "NOTICE:", "Text", c.helpId, MessageStyle::fromWord(c.style));
     EXPECT_EQ(box.buttonIds(), c.buttons) << "style " << c.style;
     EXPECT_EQ(box.defaultButtonId(), c.defaultId) << "style " << c.style;
     EXPECT_EQ(box.iconKind(), c.icon) << "style " << c.style;
@@ -58,7 +58,7 @@ TEST(MessageDialog, HelpNeverEndsTheBox) {
     openAfterHelp = !d.hasEnded();
     fw::pressButton(&d, IDNO);
   });
-  MessageDialog box(nullptr, "WARNING:", "Overwrite?", 10012, 0x24);
+  MessageDialog box(nullptr, "WARNING:", "Overwrite?", 10012, MessageStyle::kQuestionYesNo);
   fw::setHelpHandler(nullptr);
   EXPECT_TRUE(openAfterHelp);
   EXPECT_EQ(helpShown, std::vector<int>{10012});
@@ -71,7 +71,7 @@ TEST(MessageDialog, RecordsStringIdsOfFilledMessages) {
   MessageDialog box(nullptr, "WARNING:",
                     "Your program default century for years entered as 2 digits is 1900, but the current century is "
                     "2000.  Do you wish to change the default to 2000?",
-                    0, 0x24);
+                    0, MessageStyle::kQuestionYesNo);
   ASSERT_EQ(responder.messages().size(), 1u);
   EXPECT_EQ(responder.messages()[0].headerId, 25123);
   EXPECT_EQ(responder.messages()[0].messageId, 25369);
@@ -83,8 +83,8 @@ TEST(MessageDialog, RecordsStringIdsOfFilledMessages) {
 TEST(MessageDialog, ShowMessageAnswersTheButtonPressed) {
   fw::ScriptedResponder responder;
   responder.press(IDNO).press(IDOK);
-  EXPECT_EQ(showMessage(25123, "Overwrite the file?", 10041, 0x24), IDNO);
-  EXPECT_EQ(showMessageText("Can't open file", "/photos/ANNA.PCX", 0, 0), IDOK);
+  EXPECT_EQ(showMessage(25123, "Overwrite the file?", 10041, MessageStyle::kQuestionYesNo), IDNO);
+  EXPECT_EQ(showMessageText("Can't open file", "/photos/ANNA.PCX", 0, MessageStyle::kPlainOk), IDOK);
   const auto messages = responder.messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].header, "WARNING:");
@@ -104,7 +104,7 @@ TEST(MessageDialog, ModelessBoxKeepsTheWaitCursorUntilDeleted) {
   fw::setMainWindow(&main);
   main.setCursor(Qt::CrossCursor);
   {
-    MessageDialog box(&main, nullptr, nullptr, 10006, 63);
+    MessageDialog box(&main, nullptr, nullptr, 10006, MessageStyle::kWarningWait);
     EXPECT_TRUE(box.buttonIds().empty()) << "no Help button alone";
     EXPECT_EQ(box.iconKind(), 0x30);
     EXPECT_TRUE(box.isVisible());
