@@ -14,7 +14,7 @@
 #include "app/UserInformation.h"
 #include "database/dbConnection.h"
 #include "database/dbData.h"
-#include "design/editor/AssignWindow.h"
+#include "windows/editor/AssignWindow.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
 #include "platform/framework/Resources.h"

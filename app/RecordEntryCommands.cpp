@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/UserList.h"
 #include "database/dbData.h"
-#include "database/view/BadgeRecordDialog.h"
+#include "windows/view/BadgeRecordDialog.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/Resources.h"
 #include "resources/Ids.h"

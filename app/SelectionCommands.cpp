@@ -2,10 +2,10 @@
 
 #include "app/MainFrame.h"
 #include "database/dbData.h"
-#include "database/view/DescriptorMessages.h"
-#include "database/view/FastFindDialog.h"
-#include "database/view/SelectionCriteriaDialog.h"
-#include "database/view/SortOrderDialog.h"
+#include "windows/view/DescriptorMessages.h"
+#include "windows/view/FastFindDialog.h"
+#include "windows/view/SelectionCriteriaDialog.h"
+#include "windows/view/SortOrderDialog.h"
 #include "resources/Ids.h"
 
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 #include "app/UserList.h"
 #include "platform/mci/VideoBoard.h"
 #include "database/dbData.h"
-#include "database/view/DescriptorMessages.h"
+#include "windows/view/DescriptorMessages.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Menu.h"
 #include "resources/Ids.h"

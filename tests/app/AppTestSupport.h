@@ -11,7 +11,7 @@
 #include "app/UserInfo.h"
 #include "app/UserInformation.h"
 #include "app/UserList.h"
-#include "design/editor/DesignWindow.h"
+#include "windows/editor/DesignWindow.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"

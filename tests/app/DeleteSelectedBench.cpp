@@ -12,7 +12,7 @@
 #include "app/UserInfo.h"
 #include "app/UserList.h"
 #include "database/dbData.h"
-#include "database/view/dbView.h"
+#include "windows/view/dbView.h"
 #include "platform/framework/Responder.h"
 #include "resources/Ids.h"
 #include "tests/database/OdbcTestSources.h"

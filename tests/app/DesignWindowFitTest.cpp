@@ -9,9 +9,9 @@
 #include "app/UserInfo.h"
 #include "app/UserList.h"
 #include "design/Card.h"
-#include "design/editor/DesignCanvas.h"
-#include "design/editor/DesignToolBars.h"
-#include "design/editor/DesignWindow.h"
+#include "windows/editor/DesignCanvas.h"
+#include "windows/editor/DesignToolBars.h"
+#include "windows/editor/DesignWindow.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/QtApp.h"
 

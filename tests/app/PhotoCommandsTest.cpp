@@ -3,7 +3,7 @@
 // log line and the view's redraw.
 #include "app/PhotoCommands.h"
 #include "app/ProgramWiring.h"
-#include "photo/capture/CaptureDialog.h"
+#include "windows/capture/CaptureDialog.h"
 #include "database/dbData.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/DbTestSupport.h"

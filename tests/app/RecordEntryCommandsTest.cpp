@@ -6,7 +6,7 @@
 #include "app/PhotoCommands.h"
 #include "app/ProgramWiring.h"
 #include "app/RecordEntryCommands.h"
-#include "database/view/BadgeRecordDialog.h"
+#include "windows/view/BadgeRecordDialog.h"
 #include "platform/framework/MdiFrame.h"
 #include "resources/Ids.h"
 #include "tests/app/AppTestSupport.h"

@@ -5,8 +5,8 @@
 #include "app/ProgramWiring.h"
 #include "app/SelectionCommands.h"
 #include "database/CritState.h"
-#include "database/view/FastFindDialog.h"
-#include "database/view/SortOrderDialog.h"
+#include "windows/view/FastFindDialog.h"
+#include "windows/view/SortOrderDialog.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/RecordFixture.h"
 

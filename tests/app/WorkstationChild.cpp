@@ -4,11 +4,11 @@
 // data entry dialog and print run, and journals what it believes it did.
 //   workstation_child IDC SOURCE JOURNAL FOLDER NUMBER SECONDS
 #include "database/dbData.h"
-#include "database/view/BadgeRecordDialog.h"
+#include "windows/view/BadgeRecordDialog.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/Responder.h"
-#include "print/ui/PrintDialog.h"
-#include "print/ui/PrintRun.h"
+#include "windows/print/PrintDialog.h"
+#include "windows/print/PrintRun.h"
 #include "tests/app/SharedDatabase.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Making a badge table refuses, with a message, a field name longer than
 // the driver keeps: the server would cut it and then not find its table.
 #include "database/dbData.h"
-#include "database/view/DescriptorMessages.h"
+#include "windows/view/DescriptorMessages.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"

@@ -1,5 +1,5 @@
 #include "database/dbData.h"
-#include "database/view/DescriptorMessages.h"
+#include "windows/view/DescriptorMessages.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"

@@ -2,8 +2,8 @@
 // private socket and configuration folder, with a queue whose backend writes
 // each job to a file, prints two badges from the Badge Printing dialog and
 // checks the job and its pages.
-#include "print/ui/PrintDialog.h"
-#include "print/ui/PrintRun.h"
+#include "windows/print/PrintDialog.h"
+#include "windows/print/PrintRun.h"
 
 #include "platform/framework/Printers.h"
 #include "platform/framework/Responder.h"

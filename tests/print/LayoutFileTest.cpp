@@ -1,5 +1,5 @@
 #include "print/LayoutFile.h"
-#include "print/ui/LayoutFileDialogs.h"
+#include "windows/print/LayoutFileDialogs.h"
 
 #include "database/dbData.h"
 #include "foundation/Filename.h"

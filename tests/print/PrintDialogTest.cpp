@@ -2,8 +2,8 @@
 // printer with known unprintable edges: the default layout, the checks of
 // Print and Close, the first-position list, copies, the default layout file,
 // the page information and the preview.
-#include "print/ui/PagePreview.h"
-#include "print/ui/PrintDialog.h"
+#include "windows/print/PagePreview.h"
+#include "windows/print/PrintDialog.h"
 
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"

@@ -1,8 +1,8 @@
 // Print runs from the Badge Printing dialog to the PDF file printer: pages
 // counted in the PDF, Cancel during a run, and a run stopped by a magnetic
 // stripe that cannot be encoded.
-#include "print/ui/PrintDialog.h"
-#include "print/ui/PrintRun.h"
+#include "windows/print/PrintDialog.h"
+#include "windows/print/PrintRun.h"
 
 #include "photo/PhotoCodec.h"
 #include "platform/framework/Responder.h"

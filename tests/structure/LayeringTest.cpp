@@ -123,6 +123,17 @@ class Layering {
 
   const std::vector<std::string>& rooms() const { return rooms_; }
 
+  // Every room whose folder lies inside the folder of a room below it: read as
+  // folders, such a tree shows a higher room beneath a lower one.
+  std::vector<std::string> foldersUnderLowerRooms() const {
+    std::vector<std::string> found;
+    for (size_t high = 0; high < rooms_.size(); ++high)
+      for (size_t low = 0; low < high; ++low)
+        if (rooms_[high].starts_with(rooms_[low] + "/"))
+          found.push_back("room " + rooms_[high] + " lies in the folder of room " + rooms_[low] + ", which is below it");
+    return found;
+  }
+
   // Every include of a higher room's header, and every include of another
   // room that the including room does not reach through PUBLIC_LIBS.
   std::vector<std::string> violations() const {
@@ -239,6 +250,34 @@ TEST(Layering, SourceTreeKeepsItsRoomOrderAndLinks) {
   ASSERT_GT(layering.rooms().size(), 5u) << "MARQ_ROOMS not found in the top CMakeLists.txt";
   std::vector<std::string> found = layering.violations();
   EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+TEST(Layering, NoRoomLiesInTheFolderOfARoomBelowIt) {
+  const char* root = std::getenv("MARQ_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> found = Layering{fs::path(root)}.foldersUnderLowerRooms();
+  EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+TEST(Layering, FoldersFollowTheRoomOrder) {
+  struct Case {
+    const char* rooms;     // MARQ_ROOMS, bottom-up
+    const char* expected;  // the one finding, or "" for none
+  };
+  for (const Case& c : {Case{"low\n    low/inner\n    high", "room low/inner lies in the folder of room low"},
+                        Case{"base/inner\n    base\n    high", ""},
+                        Case{"low\n    lower\n    high", ""},
+                        Case{"models\n    windows/view\n    windows/editor", ""}}) {
+    TempDir dir;
+    std::ofstream(dir.path() / "CMakeLists.txt") << "set(MARQ_ROOMS\n    " << c.rooms << ")\n";
+    std::vector<std::string> found = Layering(dir.path()).foldersUnderLowerRooms();
+    if (*c.expected == '\0') {
+      EXPECT_TRUE(found.empty()) << c.rooms << "\n" << listed(found);
+    } else {
+      ASSERT_EQ(found.size(), 1u) << c.rooms << "\n" << listed(found);
+      EXPECT_NE(found[0].find(c.expected), std::string::npos) << found[0];
+    }
+  }
 }
 
 // A small tree: rooms low, mid, mid/sub and high, each linking the one below

@@ -11,8 +11,8 @@
 #include "database/dbData.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Responder.h"
-#include "print/ui/PrintDialog.h"
-#include "print/ui/PrintRun.h"
+#include "windows/print/PrintDialog.h"
+#include "windows/print/PrintRun.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,0 @@
-#include "photo/capture/CaptureSettings.h"
-
-CaptureSettings& CaptureSettings::current() {
-  static CaptureSettings settings;
-  return settings;
-}

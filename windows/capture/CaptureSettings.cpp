@@ -1,0 +1,6 @@
+#include "windows/capture/CaptureSettings.h"
+
+CaptureSettings& CaptureSettings::current() {
+  static CaptureSettings settings;
+  return settings;
+}
