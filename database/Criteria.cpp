@@ -2,7 +2,6 @@
 
 #include "database/dbData.h"
 #include "foundation/DateEdit.h"
-#include "foundation/MessageDialog.h"
 #include "platform/odbc/OdbcDialect.h"
 #include "platform/framework/PictureFormat.h"
 #include "platform/framework/Resources.h"
@@ -15,7 +14,7 @@
 
 namespace {
 
-using ids::str::kErrorHeader, ids::str::kNotANumber, ids::str::kNotADate, ids::str::kSearchNotANumber,
+using ids::str::kNotANumber, ids::str::kNotADate, ids::str::kSearchNotANumber,
     ids::str::kSearchNotADate;
 
 using ids::str::kEqualTo, ids::str::kLessThan, ids::str::kGreaterThan, ids::str::kLessOrEqual,
@@ -231,11 +230,6 @@ bool parenthesesMatch(const CriteriaTable& table) {
     }
   }
   return open == close;
-}
-
-void reportConditionFault(const ConditionResult& result) {
-  if (result.ok()) return;
-  showMessage(kErrorHeader, fw::loadString(result.messageId), ids::help::kAddingCriterion, MessageStyle::kWarningOk);
 }
 
 StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {

@@ -48,9 +48,6 @@ ConditionResult buildCondition(const dbData& db, const CriteriaTable& table);
 // and the two counts agree.
 bool parenthesesMatch(const CriteriaTable& table);
 
-// Shows a refused condition ("ERROR:" and the fault's text).
-void reportConditionFault(const ConditionResult& result);
-
 // The date editors' conversion of a typed search text, with the
 // database's year base and seconds setting.
 StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds);

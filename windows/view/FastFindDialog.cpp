@@ -1,4 +1,5 @@
 #include "windows/view/FastFindDialog.h"
+#include "windows/view/ConditionFault.h"
 
 #include "database/dbData.h"
 #include "platform/framework/QtText.h"

@@ -1,4 +1,5 @@
 #include "windows/view/SelectionCriteriaDialog.h"
+#include "windows/view/ConditionFault.h"
 
 #include "database/dbData.h"
 #include "foundation/MessageDialog.h"
