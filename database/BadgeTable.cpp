@@ -246,12 +246,16 @@ int64_t BadgeTable::recordKey(const dbRecord* buffer) const {
   return std::isfinite(key) ? static_cast<int64_t>(key) : 0;
 }
 
-void BadgeTable::setKeyToTime() {
+bool BadgeTable::setKeyToTime() {
   static int64_t lastMade = 0;
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   const bool open = connection_.isConnected() && !descriptor_.location().table.empty();
   const std::string keyName = descriptor_.specialColumns()[kKey].name;
   int64_t key = open ? connection_.takeNextKey(descriptor_.location().table, keyName, now) : -1;
+  if (key == dbConnection::kKeyNotTaken) {
+    madeKey_ = -1;
+    return false;
+  }
   if (key < 0) {
     // A driver where the last key cannot be kept: the time, past the keys
     // made here and those stored now.
@@ -265,6 +269,7 @@ void BadgeTable::setKeyToTime() {
   lastMade = std::max(lastMade, key);
   madeKey_ = key;
   setRecordKey(key);
+  return true;
 }
 
 void BadgeTable::setRecord(const dbRecord& values) {
@@ -746,8 +751,7 @@ int BadgeTable::insertRecord(bool selectNew) {
       return 0;
     if (!keyMadeHere || connection_.rowsChanged() != 0) break;
     // Another workstation took the key in the same moment: the next one.
-    if (attempt == kInsertAttempts) return 0;
-    setKeyToTime();
+    if (attempt == kInsertAttempts || !setKeyToTime()) return 0;
   }
   if (descriptor_.location().separateSpecialColumns) {
     StatementColumns special;

@@ -52,8 +52,11 @@ class BadgeTable {
   // The key of `buffer` (the current record when null) as a 64-bit integer.
   int64_t recordKey(const dbRecord* buffer = nullptr) const;
   // A key for a new record: not below the current time in seconds, and
-  // never one the table gave before, from any workstation.
-  void setKeyToTime();
+  // never one the table gave before, from any workstation. False, with no
+  // key made, when the database keeps the last key given but it cannot be
+  // taken now: a key from the clock alone could be one given before to a
+  // badge another workstation has since deleted.
+  bool setKeyToTime();
   // Takes the other table's current record, field by field by name.
   void copyRecordFrom(const BadgeTable& other);
   // Bytes a row of the table needs (cached until the table is connected

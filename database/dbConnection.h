@@ -186,7 +186,9 @@ class dbConnection {
   // The next key of `table`: above every key the table ever gave, from any
   // workstation and after any delete, and not below `floor`. The last key
   // given is kept in the database itself (one row per table, made on first
-  // use from the keys the table holds). -1 when it cannot be kept.
+  // use from the keys the table holds). -1 when it cannot be kept here;
+  // kKeyNotTaken when it is kept but could not be taken now.
+  static constexpr int64_t kKeyNotTaken = -2;
   int64_t takeNextKey(const std::string& table, const std::string& keyColumn, int64_t floor);
 
   // Set by an owner that reads every row it fetches again by its key

@@ -254,6 +254,8 @@ std::optional<int64_t> dbConnection::readKeyNumber(const std::string& sql, Param
 int64_t dbConnection::takeNextKey(const std::string& table, const std::string& keyColumn, int64_t floor) {
   if (!connection_ || connection_->dialect().kind() == OdbcDialect::kOther) return -1;
   if (protectedWrite_ || inBatch_ || rowWrite_) return -1;
+  // The transaction below cannot open a lost connection again itself.
+  if (!restoreLostConnection()) return kKeyNotTaken;
   const std::string store = quoteIdentifier(kKeyStore);
   const std::string named = " WHERE " + quoteIdentifier(kKeyStoreTable) + " = ?";
   const std::string last = quoteIdentifier(kKeyStoreLast);
@@ -274,7 +276,7 @@ int64_t dbConnection::takeNextKey(const std::string& table, const std::string& k
   tableName.sqlType = SQL_VARCHAR;
   tableName.columnSize = 255;
   for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
-    if (!beginOwnTransaction()) return -1;
+    if (!beginOwnTransaction()) return kKeyNotTaken;
     // Holds the table's row (SQLite: the database) until the commit, so
     // that workstations take their keys one after another.
     sql_ = "UPDATE " + store + " SET " + last + " = " + last + named;
@@ -304,7 +306,7 @@ int64_t dbConnection::takeNextKey(const std::string& table, const std::string& k
     bool committed = false;
     endOwnTransaction(ran && !madeElsewhere, committed);
     if (madeElsewhere) continue;
-    return ran && committed ? next : -1;
+    return ran && committed ? next : kKeyNotTaken;
   }
-  return -1;
+  return kKeyNotTaken;
 }

@@ -899,7 +899,10 @@ bool BadgeRecordDialog::insertRecord() {
     showMessage(kErrorHeader, fw::loadString(kDatabaseInUse), 0, MessageStyle::kQuestionOk);
     return false;
   }
-  db_.table().setKeyToTime();
+  if (!db_.table().setKeyToTime()) {
+    db_.table().setRecord(before);
+    return false;
+  }
   db_.table().setRecordPhoto({});
   fillRecordBuffer(true);
   if (recordReady) recordReady();

@@ -317,6 +317,28 @@ TEST_P(DataEntry, ANewRecordTakesTheStoredCounterNotItsOwnCopy) {
   EXPECT_EQ(db.descriptor().fields().fields[kBadge].counterValue, 45u);
 }
 
+// Where the database keeps the last key given, a new badge takes its key
+// from there or is not stored: a key from the clock could be one given
+// before, to a badge another workstation has deleted since.
+TEST_P(DataEntry, ANewRecordIsNotStoredWhenTheLastKeyCannotBeTaken) {
+  createEntryTable();
+  ASSERT_TRUE(db.descriptor().save());
+  const std::string store = quoted("QM_lastKeys");
+  sql("DROP TABLE IF EXISTS " + store);
+  // A store that answers every update with an error.
+  sql("CREATE VIEW " + store + " AS SELECT 'x' AS " + quoted("QM_table") + ", 0 AS " + quoted("QM_lastKey"));
+  addEntryRow(7, "Ann", "", "");
+  ASSERT_EQ(db.table().selectAll(), 1);
+  BadgeRecordDialog d(nullptr, db, true, normal);
+  d.typeIntoCell(kRowOf[kFirst], "Bo");
+  fw::pressButton(&d, kOk);
+  ASSERT_TRUE(d.hasEnded());
+  EXPECT_FALSE(d.insertRecord());
+  EXPECT_EQ(entryRows(""), 1);
+  EXPECT_EQ(db.table().recordKey(), 7) << "the record buffer is as before";
+  sql("DROP VIEW " + store);
+}
+
 INSTANTIATE_FOR_BOTH_DRIVERS(DataEntry);
 
 // ----------------------------------------------------- without a table
