@@ -471,10 +471,12 @@ namespace {
 
 // A printer fills the pixels an edge touches; a quarter pixel inside each
 // edge gives a printed fill the same pixels as on a memory display.
+QRectF printedRect(const QRect& r) { return QRectF(r).adjusted(0.25, 0.25, -0.25, -0.25); }
+
 void fillExact(QPainter& p, bool printer, const QRect& r, const QBrush& brush) {
   if (r.isEmpty()) return;
   if (printer)
-    p.fillRect(QRectF(r).adjusted(0.25, 0.25, -0.25, -0.25), brush);
+    p.fillRect(printedRect(r), brush);
   else
     p.fillRect(r, brush);
 }
@@ -741,6 +743,11 @@ void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
   QPainter& p = painter();
   if (!rightAngle) p.rotate(-font.logFont_.escapement / 10.0);
   const QColor color = toQColor(textColor_);
+  // A printer gets the bars' colour once for the text, then each bar as a
+  // fill of its own (a rasteriser snaps a lone rectangle to its pixels, as
+  // it would not a path of many).
+  const bool printer = kind() == kPrinter;
+  QList<QRectF> printedBars;
   int pos = font.bearingPixels_;
   for (unsigned char c : text) {
     const std::string& glyph = face.glyphs[c];
@@ -752,15 +759,26 @@ void zDisplay::drawBarText(int32_t x, int32_t y, std::string_view text) {
         const int top = glyph[i] == 'h' ? h - half : 0;
         const int x0 = pos + static_cast<int>(i) * m, x1 = pos + static_cast<int>(j) * m;
         const int y0 = top + baselineShift, y1 = h + baselineShift;
-        if (rightAngle)
-          fillExact(p, kind() == kPrinter, rotated(x0, y0, x1, y1, quarter, QPoint(x, y)), color);
-        else
+        if (rightAngle) {
+          const QRect bar = rotated(x0, y0, x1, y1, quarter, QPoint(x, y));
+          if (!printer)
+            fillExact(p, false, bar, color);
+          else if (!bar.isEmpty())
+            printedBars.push_back(printedRect(bar));
+        } else {
           p.fillRect(QRect(x + x0, y + y0, x1 - x0, y1 - y0), color);
+        }
       }
       i = j;
     }
     pos += static_cast<int>(glyph.size()) * m;
   }
+  if (printedBars.isEmpty()) return;
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  for (const QRectF& bar : printedBars) p.drawRect(bar);
+  p.restore();
 }
 
 void zDisplay::textOut(int32_t x, int32_t y, std::string_view text) {
