@@ -371,7 +371,8 @@ int printFromView(MainFrame& frame, dbView& view) {
   hooks.keepPdfFolder = [](const std::string& folder) { writeIniString("Print", "PdfFolder", folder.c_str()); };
   hooks.showStatus = [&frame](const zString& text) { frame.showStatusText(text); };
   hooks.documentName = frame.programName();
-  return startBadgePrinting(&frame, pane->designSize(), frame.database(), hooks) ? 1 : 0;
+  dbData& db = frame.database();
+  return startBadgePrinting(&frame, pane->designSize(), db.descriptor(), db.table(), db.merge(), hooks) ? 1 : 0;
 }
 
 void magneticSettings(MainFrame& frame) {

@@ -142,7 +142,7 @@ class Workstation {
     };
     hooks.pdfPrinter.dpi = 100;
     const StreamSize size = db_.descriptor().designByIndex(db_.descriptor().currentDesignIndex())->size();
-    if (startBadgePrinting(nullptr, size, db_, hooks)) {
+    if (startBadgePrinting(nullptr, size, db_.descriptor(), db_.table(), db_.merge(), hooks)) {
       QElapsedTimer clock;
       clock.start();
       while (running && clock.elapsed() < 60000) QCoreApplication::processEvents();
