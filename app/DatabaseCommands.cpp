@@ -405,7 +405,7 @@ void changeCompression(MainFrame& frame, const std::function<void(const zString&
 // settings back, so that the open database and its file still agree.
 void dataEntrySettings(MainFrame& frame) {
   dbData& db = frame.database();
-  DataEntryControlsDialog dialog(&frame, db);
+  DataEntryControlsDialog dialog(&frame, db.descriptor());
   if (!dialog.runModal()) return;
   const dbStruct before = db.descriptor().fields();
   dialog.apply();
@@ -457,7 +457,8 @@ void fieldSettings(MainFrame& frame) {
 }
 
 void databaseInformation(MainFrame& frame) {
-  DatabaseInfoDialog dialog(&frame, frame.database());
+  dbData& db = frame.database();
+  DatabaseInfoDialog dialog(&frame, db.descriptor(), db.table());
   dialog.run();
 }
 
