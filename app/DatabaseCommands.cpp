@@ -224,7 +224,9 @@ void newDatabase(MainFrame& frame, FrameViewHost& host) {
     if (!expert) {
       WizardCreationSteps steps;
       steps.assignFields = [&host](dbData& database) {
-        return GuideAssignWindow(host.needs().assignSurroundings(), database, 0).saved() == 1;
+        return GuideAssignWindow(host.needs().assignSurroundings(), database.descriptor(), database.table(),
+                                 database.merge(), 0)
+                   .saved() == 1;
       };
       steps.showPleaseWait = [&frame](const zString& text) { frame.showPleaseWait(text.c_str(), &frame); };
       created = createFromWizard(db, wizard, steps);
@@ -380,7 +382,7 @@ void magneticSettings(MainFrame& frame) {
   // Assign Fields edits a track's merge text; typing takes only the
   // characters the track can encode.
   auto assignFields = [&frame, &db](const zString& text, const zString& mask) -> std::optional<zString> {
-    FieldAssignDialog assign(&frame, db, text, mask);
+    FieldAssignDialog assign(&frame, db.descriptor(), db.merge(), text, mask);
     if (assign.run() != 1) return std::nullopt;
     return assign.assignmentText();
   };
