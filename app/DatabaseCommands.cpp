@@ -224,7 +224,9 @@ void newDatabase(MainFrame& frame, FrameViewHost& host) {
     if (!expert) {
       WizardCreationSteps steps;
       steps.assignFields = [&host](dbData& database) {
-        return GuideAssignWindow(host.needs().assignSurroundings(), database, 0).saved() == 1;
+        return GuideAssignWindow(host.needs().assignSurroundings(), database.descriptor(), database.table(),
+                                 database.merge(), 0)
+                   .saved() == 1;
       };
       steps.showPleaseWait = [&frame](const zString& text) { frame.showPleaseWait(text.c_str(), &frame); };
       created = createFromWizard(db, wizard, steps);
@@ -371,7 +373,8 @@ int printFromView(MainFrame& frame, dbView& view) {
   hooks.keepPdfFolder = [](const std::string& folder) { writeIniString("Print", "PdfFolder", folder.c_str()); };
   hooks.showStatus = [&frame](const zString& text) { frame.showStatusText(text); };
   hooks.documentName = frame.programName();
-  return startBadgePrinting(&frame, pane->designSize(), frame.database(), hooks) ? 1 : 0;
+  dbData& db = frame.database();
+  return startBadgePrinting(&frame, pane->designSize(), db.descriptor(), db.table(), db.merge(), hooks) ? 1 : 0;
 }
 
 void magneticSettings(MainFrame& frame) {
@@ -379,7 +382,7 @@ void magneticSettings(MainFrame& frame) {
   // Assign Fields edits a track's merge text; typing takes only the
   // characters the track can encode.
   auto assignFields = [&frame, &db](const zString& text, const zString& mask) -> std::optional<zString> {
-    FieldAssignDialog assign(&frame, db, text, mask);
+    FieldAssignDialog assign(&frame, db.descriptor(), db.merge(), text, mask);
     if (assign.run() != 1) return std::nullopt;
     return assign.assignmentText();
   };
@@ -404,7 +407,7 @@ void changeCompression(MainFrame& frame, const std::function<void(const zString&
 // settings back, so that the open database and its file still agree.
 void dataEntrySettings(MainFrame& frame) {
   dbData& db = frame.database();
-  DataEntryControlsDialog dialog(&frame, db);
+  DataEntryControlsDialog dialog(&frame, db.descriptor());
   if (!dialog.runModal()) return;
   const dbStruct before = db.descriptor().fields();
   dialog.apply();
@@ -456,7 +459,8 @@ void fieldSettings(MainFrame& frame) {
 }
 
 void databaseInformation(MainFrame& frame) {
-  DatabaseInfoDialog dialog(&frame, frame.database());
+  dbData& db = frame.database();
+  DatabaseInfoDialog dialog(&frame, db.descriptor(), db.table());
   dialog.run();
 }
 

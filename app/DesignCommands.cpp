@@ -107,7 +107,7 @@ class FrameDesignHost : public DesignWindowHost {
     };
     services.editFieldAssignment = [this](DataRectangle& rect) {
       dbData* database = openDatabase();
-      return database && editRectangleAssignment(&frame_, *database, rect);
+      return database && editRectangleAssignment(&frame_, database->descriptor(), database->merge(), rect);
     };
   }
 
@@ -183,7 +183,9 @@ class FrameDesignHost : public DesignWindowHost {
 void FrameDesignHost::redefineFieldAssignments(int32_t design) {
   dbData* database = openDatabase();
   if (!database) return;
-  const bool saved = TemplateAssignWindow(assignSurroundings(), *database, false, design).saved() != 0;
+  const bool saved = TemplateAssignWindow(assignSurroundings(), database->descriptor(), database->table(),
+                                          database->merge(), false, design)
+                         .saved() != 0;
   if (saved) {
     if (dbView* view = databaseView()) view->layoutPages();
     frame_.refreshDatabaseView();
@@ -280,12 +282,14 @@ void manageDesigns(MainFrame& frame, FrameDesignHost* host) {
   dbData* database = host->openDatabase();
   if (!database) return;
   if (database->descriptor().specialColumnCount() == 4) {
-    TemplateListDialog dialog(&frame, *database,
+    TemplateListDialog dialog(&frame, database->descriptor(), database->table(), database->merge(),
                               {host->assignSurroundings(), [host](int32_t design, bool imported) {
                                  host->templateStored(design, imported);
                                }});
     dialog.run();
-  } else if (TemplateAssignWindow(host->assignSurroundings(), *database, true, database->descriptor().firstFreeDesign()).saved()) {
+  } else if (TemplateAssignWindow(host->assignSurroundings(), database->descriptor(), database->table(),
+                                  database->merge(), true, database->descriptor().firstFreeDesign())
+                 .saved()) {
     host->templateStored(-1, true);
   }
   if (fw::MdiChild* view = frame.databaseView()) view->activate();
@@ -295,7 +299,7 @@ void manageDesigns(MainFrame& frame, FrameDesignHost* host) {
 void dossierDesign(MainFrame& frame, FrameDesignHost* host) {
   dbData* database = host->openDatabase();
   if (!database) return;
-  DossierTemplateDialog dialog(&frame, *database);
+  DossierTemplateDialog dialog(&frame, database->descriptor());
   if (!dialog.choose()) return;
   BadgeDescriptor& descriptor = database->descriptor();
   const int32_t dossierBefore = descriptor.options().dossierDesign, shownBefore = descriptor.selectedDesign();

@@ -90,7 +90,7 @@ void capturePhoto(MainFrame& frame, Source source) {
   zString twainSource;
   int32_t key = 0;
   {
-    PhotoHolderDialog holders(&frame, database);
+    PhotoHolderDialog holders(&frame, database.descriptor());
     if (!holders.accepted()) return;
     key = std::max(0, holders.selectedKey());
     twainSource = holders.selectedSource().value_or(zString());

@@ -53,7 +53,7 @@ bool runEntryDialog(MainFrame& frame, bool isNew) {
   BadgeRecordDialog::Options options;
   options.supervisor = frame.users().isSupervisor();
   options.autoFillIn = frame.autoFillIn();
-  BadgeRecordDialog dialog(&frame, database, isNew, options);
+  BadgeRecordDialog dialog(&frame, database.descriptor(), database.table(), database.photos(), isNew, options);
 
   ActivityLog* log = frame.activityLog();
   LogRecord stored;

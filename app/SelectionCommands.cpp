@@ -30,7 +30,7 @@ void selectAndShow(MainFrame& frame, const zString& where) {
 }  // namespace
 
 void runFastFind(MainFrame& frame) {
-  FastFindDialog dialog(&frame, frame.database());
+  FastFindDialog dialog(&frame, frame.database().descriptor());
   if (!dialog.runModal()) return;
   zString where;
   if (!dialog.buildWhere(where)) return;  // refused on OK already
@@ -38,7 +38,7 @@ void runFastFind(MainFrame& frame) {
 }
 
 void runSelectionCriteria(MainFrame& frame) {
-  SelectionCriteriaDialog dialog(&frame, frame.database());
+  SelectionCriteriaDialog dialog(&frame, frame.database().descriptor());
   if (!dialog.runModal()) return;
   zString where;
   if (!dialog.buildWhere(where, true)) return;  // refused on OK already
@@ -48,7 +48,7 @@ void runSelectionCriteria(MainFrame& frame) {
 void runSortOrder(MainFrame& frame) {
   dbData& database = frame.database();
   {
-    SortOrderDialog dialog(&frame, database);
+    SortOrderDialog dialog(&frame, database.descriptor(), database.table());
     if (!dialog.runModal()) return;
     dialog.applySortKeys();
   }

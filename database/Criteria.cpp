@@ -1,6 +1,7 @@
 #include "database/Criteria.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/dbConnection.h"
 #include "foundation/DateEdit.h"
 #include "platform/odbc/OdbcDialect.h"
 #include "platform/framework/PictureFormat.h"
@@ -112,18 +113,18 @@ std::unique_ptr<DateTimeFormatter> dateFormatter(int32_t kind, int baseYear, boo
   }
 }
 
-const FieldDefinition* userField(const dbData& db, uint32_t item) {
-  return item < db.descriptor().fields().fields.size() ? &db.descriptor().fields().fields[item] : nullptr;
+const FieldDefinition* userField(const BadgeDescriptor& descriptor, uint32_t item) {
+  return item < descriptor.fields().fields.size() ? &descriptor.fields().fields[item] : nullptr;
 }
 
 // One row's condition, or the id of the fault in its value.
-int32_t appendComparison(const dbData& db, const CriteriaTable& table, const CritRow& row,
+int32_t appendComparison(const BadgeDescriptor& descriptor, const CriteriaTable& table, const CritRow& row,
                          int32_t fieldClass, zString& out) {
   const bool ignoreCase = table.caseSensitive == 0;
-  const int32_t special = db.descriptor().specialColumnIndex(row.fieldName, true);
+  const int32_t special = descriptor.specialColumnIndex(row.fieldName, true);
   zString column = dbConnection::quoteIdentifier(
-      special >= 0 ? db.descriptor().specialColumns()[static_cast<std::size_t>(special)].name
-                   : db.descriptor().fields().nameFromDisplay(row.fieldName));
+      special >= 0 ? descriptor.specialColumns()[static_cast<std::size_t>(special)].name
+                   : descriptor.fields().nameFromDisplay(row.fieldName));
   if (row.numeric == 0 &&
       ((ignoreCase && row.kind == FieldDefinition::kPlain) || fieldClass == kDefined ||
        fieldClass == kLogical))
@@ -134,7 +135,7 @@ int32_t appendComparison(const dbData& db, const CriteriaTable& table, const Cri
     out += fillPattern(operators[0].sql, column);
     return 0;
   }
-  const FieldDefinition* field = userField(db, row.fieldItem);
+  const FieldDefinition* field = userField(descriptor, row.fieldItem);
   out += column;
   if (fieldClass == kLogical)
     out += field && row.value == field->falseLabel ? " <> " : " = ";
@@ -183,31 +184,31 @@ std::span<const CriteriaOperator> criteriaOperators(int32_t fieldClass) {
   }
 }
 
-int32_t criteriaFieldClass(const dbData& db, uint32_t item) {
-  if (const FieldDefinition* field = userField(db, item)) {
+int32_t criteriaFieldClass(const BadgeDescriptor& descriptor, uint32_t item) {
+  if (const FieldDefinition* field = userField(descriptor, item)) {
     if (field->type != FieldDefinition::kText) return kCompared;
     if (field->kind == FieldDefinition::kLogical) return kLogical;
     return field->kind == FieldDefinition::kPlain ? kText : kCompared;
   }
-  const uint32_t special = item - static_cast<uint32_t>(db.descriptor().fields().fields.size());
-  const auto specials = static_cast<uint32_t>(std::clamp<int16_t>(db.descriptor().specialColumnCount(), 0, 4));
+  const uint32_t special = item - static_cast<uint32_t>(descriptor.fields().fields.size());
+  const auto specials = static_cast<uint32_t>(std::clamp<int16_t>(descriptor.specialColumnCount(), 0, 4));
   if (special >= specials) return -1;
   return special == kPhotoColumn || special == kChangedColumn ? kDefined : kCompared;
 }
 
-ConditionResult buildCondition(const dbData& db, const CriteriaTable& table) {
+ConditionResult buildCondition(const BadgeDescriptor& descriptor, const CriteriaTable& table) {
   ConditionResult result;
   const uint32_t count = std::min(table.count, CriteriaTable::kRows);
   const char* joiner = "";
   for (uint32_t n = 0; n < count; ++n) {
     const CritRow& row = table.rows[n];
-    const int32_t fieldClass = criteriaFieldClass(db, row.fieldItem);
+    const int32_t fieldClass = criteriaFieldClass(descriptor, row.fieldItem);
     if (fieldClass < 0) continue;  // a field the database no longer has
     zString& out = result.text;
     out += joiner;
     if (row.openParenthesis) out += "( ";
     if (row.negated) out += "NOT ( ";
-    if (const int32_t fault = appendComparison(db, table, row, fieldClass, out)) {
+    if (const int32_t fault = appendComparison(descriptor, table, row, fieldClass, out)) {
       return {{}, fault, static_cast<int32_t>(n)};
     }
     if (row.negated) out += ") ";
@@ -238,11 +239,11 @@ StoredFormConversion entryToStoredForm(int baseYear, bool showSeconds) {
   };
 }
 
-ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice,
+ConditionResult fastFindCondition(const BadgeDescriptor& descriptor, const FastFindChoice& choice,
                                   const StoredFormConversion& toStoredForm) {
-  const bool fourColumns = db.descriptor().specialColumnCount() >= 4;
-  const auto special = [&db](int index) {
-    return dbConnection::quoteIdentifier(db.descriptor().specialColumns()[static_cast<std::size_t>(index)].name);
+  const bool fourColumns = descriptor.specialColumnCount() >= 4;
+  const auto special = [&descriptor](int index) {
+    return dbConnection::quoteIdentifier(descriptor.specialColumns()[static_cast<std::size_t>(index)].name);
   };
   switch (choice.option) {
     case FastFindChoice::kSelectAll: return {};
@@ -258,9 +259,9 @@ ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice
       return {special(kTemplateColumn) + " = " + std::to_string(static_cast<int16_t>(choice.design))};
     case FastFindChoice::kSearch: break;
   }
-  const FieldDefinition* field = choice.field >= 0 ? userField(db, static_cast<uint32_t>(choice.field)) : nullptr;
+  const FieldDefinition* field = choice.field >= 0 ? userField(descriptor, static_cast<uint32_t>(choice.field)) : nullptr;
   if (!field) return {};
-  const zString column = dbConnection::quoteIdentifier(db.descriptor().fields().nameFromDisplay(db.descriptor().fields().displayName(choice.field)));
+  const zString column = dbConnection::quoteIdentifier(descriptor.fields().nameFromDisplay(descriptor.fields().displayName(choice.field)));
   if (field->type != FieldDefinition::kText) {
     if (!isNumber(choice.searchText)) return {{}, kSearchNotANumber, 0};
     return {column + " = " + choice.searchText};

@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-class dbData;
+class BadgeDescriptor;
 
 // What may be asked of a field: numbers, dates and the numeric special
 // columns compare; plain text also matches patterns; the photo-file and
@@ -26,7 +26,7 @@ struct CriteriaOperator {
 std::span<const CriteriaOperator> criteriaOperators(int32_t fieldClass);
 // The class of field item `item` (user fields, then the special columns);
 // -1 for an item the database does not have.
-int32_t criteriaFieldClass(const dbData& db, uint32_t item);
+int32_t criteriaFieldClass(const BadgeDescriptor& descriptor, uint32_t item);
 
 // Turns a typed date, time or timestamp (the field's kind) into its stored
 // form; the date editors supply it. Unset, texts are taken as stored forms.
@@ -42,7 +42,7 @@ struct ConditionResult {
 // The condition of the table's rows in use. A value reaches the text only
 // as a literal: apostrophes doubled, a numeric value only when it is a
 // number, a date or time only in its stored form (which rows keep).
-ConditionResult buildCondition(const dbData& db, const CriteriaTable& table);
+ConditionResult buildCondition(const BadgeDescriptor& descriptor, const CriteriaTable& table);
 
 // Every close parenthesis follows an open one on its row or an earlier row,
 // and the two counts agree.
@@ -65,5 +65,5 @@ struct FastFindChoice {
 // The condition of a Fast Find choice. The search text reaches the text
 // only as a literal: apostrophes doubled, a number for a numeric field, a
 // stored form for a date or time field.
-ConditionResult fastFindCondition(const dbData& db, const FastFindChoice& choice,
+ConditionResult fastFindCondition(const BadgeDescriptor& descriptor, const FastFindChoice& choice,
                                   const StoredFormConversion& toStoredForm = {});

@@ -6,19 +6,24 @@
 
 class dbBadgeRecord : public BadgeRecord {
  public:
-  explicit dbBadgeRecord(dbData& database) : database_(database) {}
+  dbBadgeRecord(const BadgeDescriptor& descriptor, const BadgeTable& table, const MergeTexts& merge)
+      : descriptor_(descriptor), table_(table), merge_(merge) {}
+  explicit dbBadgeRecord(const dbData& database)
+      : dbBadgeRecord(database.descriptor(), database.table(), database.merge()) {}
 
-  bool hasCurrentRecord() const override { return database_.table().currentRecord() > 0; }
-  zString expandMergeText(const zString& text) override { return database_.merge().expandMergeText(text); }
+  bool hasCurrentRecord() const override { return table_.currentRecord() > 0; }
+  zString expandMergeText(const zString& text) override { return merge_.expandMergeText(text); }
   zString fieldAliasText(const zString& text) override {
     zString shown = text;
-    database_.merge().renameFieldMarkers(shown, false);
+    merge_.renameFieldMarkers(shown, false);
     return shown;
   }
-  zString photoBaseName() const override { return database_.table().record().photo(); }
-  zString photoKeyFolder(int key) const override { return ::photoKeyFolder(database_.descriptor().photoFolder(), key); }
-  int compressionType() const override { return database_.descriptor().options().compressionType; }
+  zString photoBaseName() const override { return table_.record().photo(); }
+  zString photoKeyFolder(int key) const override { return ::photoKeyFolder(descriptor_.photoFolder(), key); }
+  int compressionType() const override { return descriptor_.options().compressionType; }
 
  private:
-  dbData& database_;
+  const BadgeDescriptor& descriptor_;
+  const BadgeTable& table_;
+  const MergeTexts& merge_;
 };

@@ -1,6 +1,6 @@
 #include "print/LayoutFile.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
 #include "foundation/Filename.h"
 #include "platform/win/FileSystem.h"
 
@@ -161,21 +161,21 @@ bool toFile(const std::string& path, const PrintLayout& layout) {
   return win::replaceFile(path, bytesOf(layout), kFileMode);
 }
 
-std::string defaultLayoutFolder(const dbData& db) {
+std::string defaultLayoutFolder(const BadgeDescriptor& descriptor) {
   Filename data;
   if (data.toDataFolder(nullptr, Filename::kProgramData)) return data.folder(false);
-  if (db.descriptor().layoutsRoot().empty()) return {};
-  return (fs::path(db.descriptor().layoutsRoot()) / "BadgeLayouts").string();
+  if (descriptor.layoutsRoot().empty()) return {};
+  return (fs::path(descriptor.layoutsRoot()) / "BadgeLayouts").string();
 }
 
-std::string defaultLayoutPath(const dbData& db, bool fixedDesign) {
+std::string defaultLayoutPath(const BadgeDescriptor& descriptor, bool fixedDesign) {
   const std::string name =
-      fs::path(db.descriptor().ownFile()).stem().string() + std::to_string(db.descriptor().options().randomId) + (fixedDesign ? ".dly" : ".nly");
-  return (fs::path(defaultLayoutFolder(db)) / name).string();
+      fs::path(descriptor.ownFile()).stem().string() + std::to_string(descriptor.options().randomId) + (fixedDesign ? ".dly" : ".nly");
+  return (fs::path(defaultLayoutFolder(descriptor)) / name).string();
 }
 
-std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign) {
-  return fs::path(db.descriptor().ownFile()).replace_extension(fixedDesign ? ".dly" : ".nly").string();
+std::string oldDefaultLayoutPath(const BadgeDescriptor& descriptor, bool fixedDesign) {
+  return fs::path(descriptor.ownFile()).replace_extension(fixedDesign ? ".dly" : ".nly").string();
 }
 
 Save save(const std::string& path, const PrintLayout& layout, bool replaceExisting) {
@@ -184,18 +184,18 @@ Save save(const std::string& path, const PrintLayout& layout, bool replaceExisti
   return toFile(path, layout) ? Save::kWritten : Save::kNotWritten;
 }
 
-Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation) {
+Read loadDefault(const BadgeDescriptor& descriptor, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation) {
   std::error_code ec;
-  std::string path = defaultLayoutPath(db, fixedDesign);
-  if (!fs::exists(path, ec)) path = oldDefaultLayoutPath(db, fixedDesign);
+  std::string path = defaultLayoutPath(descriptor, fixedDesign);
+  if (!fs::exists(path, ec)) path = oldDefaultLayoutPath(descriptor, fixedDesign);
   if (!fs::exists(path, ec)) return Read::kNoFile;
   return fromFile(path, layout, printerOrientation);
 }
 
-bool saveDefault(const dbData& db, bool fixedDesign, const PrintLayout& layout) {
-  const std::string folder = defaultLayoutFolder(db);
+bool saveDefault(const BadgeDescriptor& descriptor, bool fixedDesign, const PrintLayout& layout) {
+  const std::string folder = defaultLayoutFolder(descriptor);
   if (!folder.empty()) win::createFolders(folder);
-  return toFile(defaultLayoutPath(db, fixedDesign), layout);
+  return toFile(defaultLayoutPath(descriptor, fixedDesign), layout);
 }
 
 }  // namespace layoutfile

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-class dbData;
+class BadgeDescriptor;
 
 namespace layoutfile {
 
@@ -39,17 +39,17 @@ enum class Save { kWritten, kNotWritten, kExists };
 // `replaceExisting` says so, and is otherwise answered with kExists.
 Save save(const std::string& path, const PrintLayout& layout, bool replaceExisting);
 
-// Where the default layout of `db` lives: its name and random id in the
+// Where the default layout of the database of `descriptor` lives: its name and random id in the
 // program's data folder, or in BadgeLayouts under the layouts root when the
 // common folders are not in use.
-std::string defaultLayoutFolder(const dbData& db);
-std::string defaultLayoutPath(const dbData& db, bool fixedDesign);
+std::string defaultLayoutFolder(const BadgeDescriptor& descriptor);
+std::string defaultLayoutPath(const BadgeDescriptor& descriptor, bool fixedDesign);
 // Where older installations kept it: beside the database file.
-std::string oldDefaultLayoutPath(const dbData& db, bool fixedDesign);
+std::string oldDefaultLayoutPath(const BadgeDescriptor& descriptor, bool fixedDesign);
 
 // The default layout of the open database; kNoFile when neither the
 // current nor the old default file exists, else why it was not read.
-Read loadDefault(const dbData& db, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation);
-bool saveDefault(const dbData& db, bool fixedDesign, const PrintLayout& layout);
+Read loadDefault(const BadgeDescriptor& descriptor, bool fixedDesign, PrintLayout& layout, int32_t printerOrientation);
+bool saveDefault(const BadgeDescriptor& descriptor, bool fixedDesign, const PrintLayout& layout);
 
 }  // namespace layoutfile

@@ -49,10 +49,12 @@ void PrintRecordSource::makeCurrent(const Record& record) {
   descriptor_.setCurrentTemplateNumber(record.templateNumber);
 }
 
-PageRenderer::PageRenderer(dbData& database)
-    : database_(database),
-      record_(std::make_unique<dbBadgeRecord>(database)),
-      records_(database.table(), database.descriptor()) {}
+PageRenderer::PageRenderer(BadgeDescriptor& descriptor, BadgeTable& table, const MergeTexts& merge)
+    : descriptor_(descriptor),
+      table_(table),
+      merge_(merge),
+      record_(std::make_unique<dbBadgeRecord>(descriptor, table, merge)),
+      records_(table, descriptor) {}
 
 PageRenderer::~PageRenderer() = default;
 
@@ -100,7 +102,7 @@ bool PageRenderer::takeNextRecord() {
 }
 
 void PageRenderer::drawRecordBadge(zDisplay& display, DisplayPoint topLeft) {
-  Card* card = database_.descriptor().designByIndex(database_.descriptor().currentDesignIndex());
+  Card* card = descriptor_.designByIndex(descriptor_.currentDesignIndex());
   if (!card) return;
   const LoadedBadge printed = loadBadge(*card, state_.printSide, record_.get(), display);
   BadgeView view;
@@ -115,7 +117,7 @@ bool PageRenderer::printCell(zDisplay& display) {
   const DisplayPoint cellOrigin = display.origin();
   bool pageGoesOn = true;
   if (layout_.magneticEncoding && (state_.printSide == 0 || !layout_.printFronts)) {
-    magneticRefusal_ = MagneticOutput(database_.descriptor().magnetic(), database_.merge())
+    magneticRefusal_ = MagneticOutput(descriptor_.magnetic(), merge_)
                            .encode(display, layout_.encodeOnly != 0);
     state_.magneticResult = magneticRefusal_ ? 1 : 0;
     pageGoesOn = !magneticRefusal_;
@@ -132,7 +134,7 @@ void PageRenderer::readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect&
           page::cellMeetsBand(page::cellRect(layout_, i, j, state_.printSide), band))
         ++badges;
   for (int32_t n = 0; n < badges && takeNextRecord(); ++n) {
-    if (Card* card = database_.descriptor().designByIndex(database_.descriptor().currentDesignIndex())) {
+    if (Card* card = descriptor_.designByIndex(descriptor_.currentDesignIndex())) {
       card->readAheadPhotos(readAhead, state_.printSide, record_.get());
     }
   }
@@ -170,7 +172,7 @@ void PageRenderer::printPage(zDisplay& display, const DisplayRect& band) {
         const PrintRecordSource::Record& record = *records_.at(pageRecord_ - 1);
         printed_[record.key] = record.version;
       } else {
-        printed_[database_.table().recordKey()] = database_.table().readVersion();
+        printed_[table_.recordKey()] = table_.readVersion();
       }
       if (!printCell(display)) done = true;
       if (state_.fetchMode == 0) done = true;
@@ -182,7 +184,7 @@ void PageRenderer::printPage(zDisplay& display, const DisplayRect& band) {
 bool PageRenderer::morePages() { return page::morePages(layout_, state_); }
 
 void PageRenderer::endRun() {
-  if (state_.fetchMode == 1 && !database_.table().gotoRecord(state_.savedRecordNumber)) database_.table().selectAll();
+  if (state_.fetchMode == 1 && !table_.gotoRecord(state_.savedRecordNumber)) table_.selectAll();
   state_.pageNumber = 1;
   state_.outOfRecords = state_.fetchFailed = false;
 }

@@ -21,7 +21,7 @@
 class BadgeDescriptor;
 class BadgeTable;
 class dbBadgeRecord;
-class dbData;
+class MergeTexts;
 class PhotoReadAhead;
 
 // The records of a run over the selection, each fetched once: a page asks
@@ -68,7 +68,9 @@ class PrintRecordSource {
 
 class PageRenderer {
  public:
-  explicit PageRenderer(dbData& database);
+  // The run reads the selection of `table` and makes each record current
+  // (with its design number in `descriptor`) while it draws its badge.
+  PageRenderer(BadgeDescriptor& descriptor, BadgeTable& table, const MergeTexts& merge);
   ~PageRenderer();
   PageRenderer(const PageRenderer&) = delete;
   PageRenderer& operator=(const PageRenderer&) = delete;
@@ -77,7 +79,8 @@ class PageRenderer {
   const PageLayout& layout() const { return layout_; }
   PrintState& state() { return state_; }
   const PrintState& state() const { return state_; }
-  dbData& database() const { return database_; }
+  const BadgeDescriptor& descriptor() const { return descriptor_; }
+  BadgeTable& table() const { return table_; }
 
   // One page of the run on `display`; `band` the part being printed (all
   // zero: the whole page).
@@ -114,7 +117,9 @@ class PageRenderer {
   // Starts reading the photos of the badges the page is about to print.
   void readAheadPhotos(PhotoReadAhead& readAhead, const DisplayRect& band);
 
-  dbData& database_;
+  BadgeDescriptor& descriptor_;
+  BadgeTable& table_;
+  const MergeTexts& merge_;
   std::unique_ptr<dbBadgeRecord> record_;
   PrintRecordSource records_;
   std::size_t pageRecord_ = 0;  // the page's next record

@@ -348,7 +348,7 @@ TEST_F(DatabaseCommandsTest, ViewShowsTheBadgeAndItsSideInTheCaption) {
 // The badge a pane made now draws for the current record.
 QImage freshBadge(dbData& db) {
   QWidget parent;
-  BadgePagePane pane(&parent, db);
+  BadgePagePane pane(&parent, db.descriptor(), db.table(), db.merge());
   pane.reloadBadge();
   pane.paintBadge();
   return pane.windowDisplay().image().copy();

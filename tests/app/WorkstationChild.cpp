@@ -109,7 +109,7 @@ class Workstation {
 
   void makeNew() {
     const std::string written = "N" + std::to_string(number_) + "-" + std::to_string(++made_);
-    BadgeRecordDialog entry(nullptr, db_, true, {true, false});
+    BadgeRecordDialog entry(nullptr, db_.descriptor(), db_.table(), db_.photos(), true, {true, false});
     entry.typeIntoCell(kFirst, "New");
     entry.typeIntoCell(kLast, written);
     fw::pressButton(&entry, 1);
@@ -142,7 +142,7 @@ class Workstation {
     };
     hooks.pdfPrinter.dpi = 100;
     const StreamSize size = db_.descriptor().designByIndex(db_.descriptor().currentDesignIndex())->size();
-    if (startBadgePrinting(nullptr, size, db_, hooks)) {
+    if (startBadgePrinting(nullptr, size, db_.descriptor(), db_.table(), db_.merge(), hooks)) {
       QElapsedTimer clock;
       clock.start();
       while (running && clock.elapsed() < 60000) QCoreApplication::processEvents();

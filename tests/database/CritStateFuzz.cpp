@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CriteriaTable table;
     state->copyInto(table);
     if (table.count > CriteriaTable::kRows) __builtin_trap();
-    buildCondition(*db, table);
+    buildCondition(db->descriptor(), table);
     parenthesesMatch(table);
   }
   delete state;

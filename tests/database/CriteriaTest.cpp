@@ -213,7 +213,7 @@ TEST_F(CriteriaDates, FastFindConditionTexts) {
   makeFastFindDatabase(db);
   for (const FastFindCase& c : fastFindCases()) {
     SCOPED_TRACE(c.what);
-    const ConditionResult result = fastFindCondition(db, c.choice, entryToStoredForm(2000, false));
+    const ConditionResult result = fastFindCondition(db.descriptor(), c.choice, entryToStoredForm(2000, false));
     ASSERT_TRUE(result.ok()) << result.messageId;
     EXPECT_EQ(result.text, c.condition);
   }
@@ -235,7 +235,7 @@ TEST_F(CriteriaDates, FastFindSearchTextsThatAreNotLiteralsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.choice.searchText);
-    const ConditionResult result = fastFindCondition(db, c.choice, entryToStoredForm(2000, false));
+    const ConditionResult result = fastFindCondition(db.descriptor(), c.choice, entryToStoredForm(2000, false));
     EXPECT_EQ(result.messageId, c.messageId);
     EXPECT_EQ(result.text, "");
   }
@@ -246,7 +246,7 @@ TEST_F(CriteriaDates, FastFindWithoutTheFourSpecialColumnsSelectsAllForTheirOpti
   makeFastFindDatabase(db);
   db.descriptor().setSpecialColumnCount(2);
   for (auto chosen : {FastFindChoice::kSelectChanged, FastFindChoice::kSelectUnchanged, FastFindChoice::kByTemplate})
-    EXPECT_EQ(fastFindCondition(db, option(chosen, 3)).text, "");
+    EXPECT_EQ(fastFindCondition(db.descriptor(), option(chosen, 3)).text, "");
 }
 
 // A row keeps a date, time or timestamp in its stored form, so its literal
@@ -270,12 +270,12 @@ TEST(Criteria, DateRowsGiveTheirStoredFormAsTheLiteral) {
     CritRow r = row(kBorn, kLess, c.stored);
     r.kind = c.kind;
     r.sqlType = c.sqlType;
-    const ConditionResult result = buildCondition(db, tableOf({r}));
+    const ConditionResult result = buildCondition(db.descriptor(), tableOf({r}));
     ASSERT_TRUE(result.ok()) << result.messageId;
     EXPECT_EQ(result.text, std::string(R"("Born" < )") + c.literal);
   }
   // A shown text is no stored form.
-  EXPECT_EQ(buildCondition(db, tableOf({row(kBorn, kLess, "1 May 2024")})).messageId, 25961);
+  EXPECT_EQ(buildCondition(db.descriptor(), tableOf({row(kBorn, kLess, "1 May 2024")})).messageId, 25961);
 }
 
 TEST(Criteria, ConditionTexts) {
@@ -283,7 +283,7 @@ TEST(Criteria, ConditionTexts) {
   makeDatabase(db);
   for (const ConditionCase& c : conditionCases()) {
     SCOPED_TRACE(c.what);
-    const ConditionResult result = buildCondition(db, c.table);
+    const ConditionResult result = buildCondition(db.descriptor(), c.table);
     ASSERT_TRUE(result.ok()) << result.messageId;
     EXPECT_EQ(result.text, c.condition);
   }
@@ -305,7 +305,7 @@ TEST(Criteria, ValuesThatAreNotLiteralsOfTheirFieldAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row.value);
-    const ConditionResult result = buildCondition(db, tableOf({row(kName, kLike, "a"), c.row}));
+    const ConditionResult result = buildCondition(db.descriptor(), tableOf({row(kName, kLike, "a"), c.row}));
     EXPECT_EQ(result.messageId, c.messageId);
     EXPECT_EQ(result.row, 1);
     EXPECT_EQ(result.text, "");
@@ -350,7 +350,7 @@ TEST(Criteria, SixRowsAtMost) {
   dbData db;
   makeDatabase(db);
   restored.count = 9;
-  EXPECT_EQ(buildCondition(db, restored).text,
+  EXPECT_EQ(buildCondition(db.descriptor(), restored).text,
             R"(UCASE("Name") LIKE '0' ESCAPE '\' AND UCASE("Name") LIKE '1' ESCAPE '\' AND UCASE("Name") LIKE '2' ESCAPE '\' AND )"
             R"(UCASE("Name") LIKE '3' ESCAPE '\' AND UCASE("Name") LIKE '4' ESCAPE '\' AND UCASE("Name") LIKE '5' ESCAPE '\')");
 }
@@ -452,7 +452,7 @@ TEST_P(CriteriaSql, ConditionsSelectTheExpectedRecords) {
   makeDatabase(db);
   for (const ConditionCase& c : conditionCases()) {
     SCOPED_TRACE(c.what);
-    const ConditionResult result = buildCondition(db, c.table);
+    const ConditionResult result = buildCondition(db.descriptor(), c.table);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(selectedKeys(result.text), c.keys) << result.text;
   }
@@ -464,7 +464,7 @@ TEST_P(CriteriaSql, FastFindConditionsSelectTheExpectedRecords) {
   makeFastFindDatabase(db);
   for (const FastFindCase& c : fastFindCases()) {
     SCOPED_TRACE(c.what);
-    const ConditionResult result = fastFindCondition(db, c.choice, entryToStoredForm(2000, false));
+    const ConditionResult result = fastFindCondition(db.descriptor(), c.choice, entryToStoredForm(2000, false));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(selectedKeys(result.text), c.keys) << result.text;
   }

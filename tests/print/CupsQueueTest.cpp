@@ -123,7 +123,7 @@ std::vector<int> printFromTheDialog(PrintTestDatabase& data, fw::ScriptedRespond
   PrintCommandHooks hooks;
   hooks.log = [&](int event) { logged.push_back(event); };
   hooks.jobRunning = [&](bool on) { running = on; };
-  const bool started = startBadgePrinting(nullptr, data.designSize(), data.db, hooks);
+  const bool started = startBadgePrinting(nullptr, data.designSize(), data.db.descriptor(), data.db.table(), data.db.merge(), hooks);
   for (const auto& a : responder.asked())
     if (!started) ADD_FAILURE() << a.kind << " " << a.header << " / " << a.message;
   EXPECT_TRUE(started);
@@ -213,7 +213,7 @@ TEST_F(CupsQueue, AnotherPrinterFitsTheLayoutToItsPage) {
   PrintDialogOptions options;
   options.pdfPrinter.pageWidthInches = 11;
   options.pdfPrinter.pageHeightInches = 17;
-  PrintDialog dialog(nullptr, data.db, data.designSize(), options);
+  PrintDialog dialog(nullptr, data.db.descriptor(), data.db.table(), data.designSize(), options);
   dialog.showControls();
   ASSERT_EQ(dialog.printer().deviceName(), kPdfPrinterName);
   const int32_t tabloidBadges = dialog.layout().rows * dialog.layout().columns;

@@ -354,26 +354,26 @@ TEST_F(LayoutFiles, DefaultLayoutIsNamedAfterTheDatabaseAndItsId) {
   db.descriptor().setLayoutsRoot(dir.file("windows"));
   fs::create_directories(dir.path() / "dbs");
   const std::string common = dir.file("data") + "/Badging/Staff4711.dly";
-  EXPECT_EQ(layoutfile::defaultLayoutPath(db, true), common);
-  EXPECT_EQ(layoutfile::defaultLayoutPath(db, false), dir.file("data") + "/Badging/Staff4711.nly");
+  EXPECT_EQ(layoutfile::defaultLayoutPath(db.descriptor(), true), common);
+  EXPECT_EQ(layoutfile::defaultLayoutPath(db.descriptor(), false), dir.file("data") + "/Badging/Staff4711.nly");
 
   // Neither file: the caller's default applies.
   PrintLayout l = startingLayout();
-  EXPECT_EQ(layoutfile::loadDefault(db, true, l, 1), layoutfile::Read::kNoFile);
+  EXPECT_EQ(layoutfile::loadDefault(db.descriptor(), true, l, 1), layoutfile::Read::kNoFile);
 
   // An older installation's file beside the database is still read.
   newestFile().writeTo(dir.file("dbs/Staff.dly"));
-  ASSERT_EQ(layoutfile::loadDefault(db, true, l, 1), layoutfile::Read::kLoaded);
+  ASSERT_EQ(layoutfile::loadDefault(db.descriptor(), true, l, 1), layoutfile::Read::kLoaded);
   EXPECT_EQ(l.copies, 3u);
-  EXPECT_EQ(layoutfile::loadDefault(db, false, l, 1), layoutfile::Read::kNoFile);
+  EXPECT_EQ(layoutfile::loadDefault(db.descriptor(), false, l, 1), layoutfile::Read::kNoFile);
 
   // The current file wins over the old one.
   l.copies = 5;
   fs::remove_all(dir.path() / "data");
-  ASSERT_TRUE(layoutfile::saveDefault(db, true, l));
+  ASSERT_TRUE(layoutfile::saveDefault(db.descriptor(), true, l));
   EXPECT_EQ(readFileBytes(common), layoutfile::bytesOf(l));
   PrintLayout again;
-  ASSERT_EQ(layoutfile::loadDefault(db, true, again, 1), layoutfile::Read::kLoaded);
+  ASSERT_EQ(layoutfile::loadDefault(db.descriptor(), true, again, 1), layoutfile::Read::kLoaded);
   EXPECT_EQ(again.copies, 5u);
   EXPECT_TRUE(messages().empty());
 }
@@ -383,11 +383,11 @@ TEST_F(LayoutFiles, DefaultLayoutIsNamedAfterTheDatabaseAndItsId) {
 TEST_F(LayoutFiles, ReadsAndWritesAnswerWithoutAsking) {
   dbData db;
   db.descriptor().setOwnFile(dir.file("Staff.idc"));
-  const std::string path = layoutfile::defaultLayoutPath(db, true);
+  const std::string path = layoutfile::defaultLayoutPath(db.descriptor(), true);
   fs::create_directories(fs::path(path).parent_path());
   ByteBuilder().str("Some Other File").writeTo(path);
   PrintLayout l = startingLayout();
-  EXPECT_EQ(layoutfile::loadDefault(db, true, l, 1), layoutfile::Read::kInvalid);
+  EXPECT_EQ(layoutfile::loadDefault(db.descriptor(), true, l, 1), layoutfile::Read::kInvalid);
   expectSameLayout(l, startingLayout());
 
   EXPECT_EQ(layoutfile::save(path, l, false), layoutfile::Save::kExists);
@@ -411,7 +411,7 @@ TEST_F(LayoutFiles, WithoutCommonFoldersTheDefaultLayoutLivesUnderTheLayoutsRoot
     db.descriptor().setOptions(options);
   }
   db.descriptor().setLayoutsRoot(dir.file("windows"));
-  ASSERT_TRUE(layoutfile::saveDefault(db, false, PrintLayout{}));
+  ASSERT_TRUE(layoutfile::saveDefault(db.descriptor(), false, PrintLayout{}));
   EXPECT_TRUE(fs::exists(dir.file("windows/BadgeLayouts/Staff12.nly")));
 }
 

@@ -44,7 +44,7 @@ class PrintDialogTest : public ::testing::Test {
   ~PrintDialogTest() override { setMetricFlag(0); }
 
   std::unique_ptr<PrintDialog> open() {
-    auto d = std::make_unique<PrintDialog>(nullptr, data.db, StreamSize{350, 200}, options);
+    auto d = std::make_unique<PrintDialog>(nullptr, data.db.descriptor(), data.db.table(), StreamSize{350, 200}, options);
     d->showControls();
     return d;
   }
@@ -111,7 +111,7 @@ TEST_F(PrintDialogTest, NoRowsNeverPassEvenAfterAYesToAMarginQuestion) {
   fw::pressButton(d.get(), PrintDialog::kPrint);
   EXPECT_EQ(askedIds().back(), 25092);
   EXPECT_TRUE(d->accepted());
-  EXPECT_TRUE(fs::exists(layoutfile::defaultLayoutPath(data.db, true)));
+  EXPECT_TRUE(fs::exists(layoutfile::defaultLayoutPath(data.db.descriptor(), true)));
 }
 
 // Header and footer lines print at the printable area's top and bottom: a
@@ -200,7 +200,7 @@ TEST_F(PrintDialogTest, CloseKeepsTheLayoutForTheNextDialogAndCancelDoesNot) {
     fw::setControlText(d->page(1), kRows, "3");
     fw::pressButton(d.get(), PrintDialog::kCancel);
   }
-  EXPECT_FALSE(fs::exists(layoutfile::defaultLayoutPath(data.db, true)));
+  EXPECT_FALSE(fs::exists(layoutfile::defaultLayoutPath(data.db.descriptor(), true)));
   {
     auto d = open();
     fw::setControlText(d->page(1), kRows, "3");
@@ -221,7 +221,7 @@ TEST_F(PrintDialogTest, CloseKeepsTheLayoutForTheNextDialogAndCancelDoesNot) {
 // A default layout file that cannot be read is reported once, and the
 // dialog opens with the largest centred grid instead.
 TEST_F(PrintDialogTest, AnUnreadableDefaultLayoutIsReportedAndReplaced) {
-  const std::string path = layoutfile::defaultLayoutPath(data.db, true);
+  const std::string path = layoutfile::defaultLayoutPath(data.db.descriptor(), true);
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path) << "not a layout";
   responder.press(IDOK);

@@ -92,7 +92,7 @@ class PrintRun : public ::testing::Test {
     hooks.pdfPrinter.dpi = 150;
     hooks.keepPdfFolder = [this](const std::string& folder) { keptFolder = folder; };
     hooks.showStatus = [this](const zString& text) { statusTexts.push_back(text); };
-    if (!startBadgePrinting(nullptr, data.designSize(), data.db, hooks)) {
+    if (!startBadgePrinting(nullptr, data.designSize(), data.db.descriptor(), data.db.table(), data.db.merge(), hooks)) {
       if (mayFailToStart) return false;
       for (const auto& a : responder.asked())
         ADD_FAILURE() << a.kind << " " << a.templateId << " " << a.header << " / " << a.message << " " << a.result;

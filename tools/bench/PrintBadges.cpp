@@ -66,7 +66,7 @@ int print(const fs::path& folder, const std::string& pdf, int dpi, fw::ScriptedR
   PrintCommandHooks hooks;
   hooks.jobRunning = [&running](bool on) { running = on; };
   hooks.pdfPrinter.dpi = dpi;
-  if (!startBadgePrinting(nullptr, db.descriptor().designByIndex(db.descriptor().currentDesignIndex())->size(), db, hooks)) return fail("the print run did not start", responder);
+  if (!startBadgePrinting(nullptr, db.descriptor().designByIndex(db.descriptor().currentDesignIndex())->size(), db.descriptor(), db.table(), db.merge(), hooks)) return fail("the print run did not start", responder);
   while (running) QCoreApplication::processEvents();
   db.table().closeTable();
   std::cout << columns << " " << rows << "\n";

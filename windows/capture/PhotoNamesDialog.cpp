@@ -11,15 +11,15 @@
 namespace {
 using ids::ctl::SelectPhotoHolder::kHolders;
 
-std::function<bool(int32_t)> keysOfCurrentDesign(const dbData& database) {
-  const Card* design = database.descriptor().designByIndex(-1);
+std::function<bool(int32_t)> keysOfCurrentDesign(const BadgeDescriptor& descriptor) {
+  const Card* design = descriptor.designByIndex(-1);
   if (!design) return nullptr;
   return [design](int32_t key) { return key >= 0 && design->usesPhotoKey(static_cast<uint32_t>(key)) != 0; };
 }
 }  // namespace
 
-PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const dbData& database)
-    : PhotoHolderDialog(parent, database.descriptor().photoNames(), keysOfCurrentDesign(database)) {}
+PhotoHolderDialog::PhotoHolderDialog(QWidget* parent, const BadgeDescriptor& descriptor)
+    : PhotoHolderDialog(parent, descriptor.photoNames(), keysOfCurrentDesign(descriptor)) {}
 
 void PhotoHolderDialog::onButton(int id) {
   if (id == 9) {

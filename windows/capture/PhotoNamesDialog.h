@@ -4,7 +4,7 @@
 #pragma once
 
 #include "database/PhotoName.h"
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
 #include "platform/framework/Dialog.h"
 
 #include <functional>
@@ -16,8 +16,8 @@ class PhotoHolderDialog : public fw::Dialog {
   // a holder key; null when there is no current design.
   PhotoHolderDialog(QWidget* parent, const PhotoNamesList& holders,
                     const std::function<bool(int32_t key)>& keyUsed);
-  // The holders of the open database that its current design shows.
-  PhotoHolderDialog(QWidget* parent, const dbData& database);
+  // The holders of the descriptor that its current design shows.
+  PhotoHolderDialog(QWidget* parent, const BadgeDescriptor& descriptor);
 
   bool accepted() const { return accepted_; }
   // -1 when the list is empty.

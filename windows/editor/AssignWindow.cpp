@@ -1,6 +1,6 @@
 #include "windows/editor/AssignWindow.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
 #include "windows/view/DescriptorMessages.h"
 #include "design/BadgeDrawing.h"
 #include "design/Card.h"
@@ -109,12 +109,14 @@ void AssignPane::mousePressEvent(QMouseEvent* event) {
 
 // ---- the window ------------------------------------------------------------------
 
-AssignWindow::AssignWindow(const AssignSurroundings& surroundings, dbData& database, int32_t designIndex)
+AssignWindow::AssignWindow(const AssignSurroundings& surroundings, BadgeDescriptor& descriptor,
+                           const BadgeTable& table, const MergeTexts& merge, int32_t designIndex)
     : fw::Dialog(surroundings.mainWindow, 0),
       surroundings_(surroundings),
-      database_(database),
+      descriptor_(descriptor),
       index_(designIndex),
-      aliases_(database) {
+      merge_(merge),
+      aliases_(descriptor, table, merge) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setAutoFillBackground(true);
   setObjectName(QStringLiteral("assignWindow"));
@@ -206,7 +208,7 @@ void AssignWindow::updateCaption() {
 void AssignWindow::assign(DataRectangle& rect) {
   // Photos, signatures and bitmaps print no field.
   if (rect.kind != kKindText && rect.kind != kKindBarcode && rect.kind != kKindMultiBitmap) return;
-  if (editRectangleAssignment(this, database_, rect)) pane_->redraw();
+  if (editRectangleAssignment(this, descriptor_, merge_, rect)) pane_->redraw();
 }
 
 void AssignWindow::flip() {
@@ -247,10 +249,11 @@ zString& TemplateAssignWindow::lastImportFolder() {
   return folder;
 }
 
-TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surroundings, dbData& database, bool import,
+TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surroundings, BadgeDescriptor& descriptor,
+                                           const BadgeTable& table, const MergeTexts& merge, bool import,
                                            int32_t designIndex)
-    : AssignWindow(surroundings, database, designIndex) {
-  if (index_ == -1) index_ = database_.descriptor().currentDesignIndex();
+    : AssignWindow(surroundings, descriptor, table, merge, designIndex) {
+  if (index_ == -1) index_ = descriptor_.currentDesignIndex();
   zString name;
   if (import) {
     zString path;
@@ -263,10 +266,10 @@ TemplateAssignWindow::TemplateAssignWindow(const AssignSurroundings& surrounding
     nameAsked_ = true;
     name = askedName_;
   } else {
-    const Card* design = database_.descriptor().designByIndex(index_);
+    const Card* design = descriptor_.designByIndex(index_);
     if (!design) return;
     working_ = std::make_unique<Card>(*design);
-    if (const zString* designName = database_.descriptor().designName(index_)) name = *designName;
+    if (const zString* designName = descriptor_.designName(index_)) name = *designName;
   }
   runOn(*working_, name);
 }
@@ -276,25 +279,25 @@ TemplateAssignWindow::~TemplateAssignWindow() = default;
 void TemplateAssignWindow::save() {
   // The design is copied into the Card the database already holds, so a
   // design window open on it keeps a valid design.
-  Card* existing = database_.descriptor().designByIndex(index_);
+  Card* existing = descriptor_.designByIndex(index_);
   const std::unique_ptr<Card> before = existing ? std::make_unique<Card>(*existing) : nullptr;
-  const std::size_t designsBefore = database_.descriptor().designs().size();
-  const zString* oldName = database_.descriptor().designName(index_);
+  const std::size_t designsBefore = descriptor_.designs().size();
+  const zString* oldName = descriptor_.designName(index_);
   const zString nameBefore = oldName ? *oldName : zString();
   if (existing)
     existing->assign(*working_);
   else
-    database_.descriptor().setDesign(index_, *working_);
-  if (nameAsked_) database_.descriptor().setDesignName(askedName_, index_);
-  if (!saveDescriptor(database_.descriptor(), false)) {
+    descriptor_.setDesign(index_, *working_);
+  if (nameAsked_) descriptor_.setDesignName(askedName_, index_);
+  if (!saveDescriptor(descriptor_, false)) {
     // The error was shown; the database holds what it held, the window keeps
     // its work to try again.
     if (existing) {
       existing->assign(*before);
     } else {
-      database_.descriptor().takeBackDesign(index_, designsBefore);
+      descriptor_.takeBackDesign(index_, designsBefore);
     }
-    if (nameAsked_) database_.descriptor().setDesignName(nameBefore, index_);
+    if (nameAsked_) descriptor_.setDesignName(nameBefore, index_);
     return;
   }
   finish(1);
@@ -302,22 +305,23 @@ void TemplateAssignWindow::save() {
 
 // ---- a design of a database being created ----------------------------------------------
 
-GuideAssignWindow::GuideAssignWindow(const AssignSurroundings& surroundings, dbData& database, int32_t designIndex)
-    : AssignWindow(surroundings, database, designIndex) {
-  if (index_ == -1) index_ = database_.descriptor().recordDesignIndex();
-  if (!database_.descriptor().designByIndex(index_)) {
+GuideAssignWindow::GuideAssignWindow(const AssignSurroundings& surroundings, BadgeDescriptor& descriptor,
+                                     const BadgeTable& table, const MergeTexts& merge, int32_t designIndex)
+    : AssignWindow(surroundings, descriptor, table, merge, designIndex) {
+  if (index_ == -1) index_ = descriptor_.recordDesignIndex();
+  if (!descriptor_.designByIndex(index_)) {
     // A design it does not have yet: its name names a template file.
-    const zString* name = database_.descriptor().designName(index_);
+    const zString* name = descriptor_.designName(index_);
     Filename file(name ? *name : zString());
     file.setExtension(".ctm");
     const std::unique_ptr<Card> read = openDesignFile(file.fullPath());
     if (!read) return;
     read->clearMergeTexts();
-    database_.descriptor().setDesign(index_, *read);
+    descriptor_.setDesign(index_, *read);
   }
-  Card* design = database_.descriptor().designByIndex(index_);
+  Card* design = descriptor_.designByIndex(index_);
   if (!design) return;
-  const zString* name = database_.descriptor().designName(index_);
+  const zString* name = descriptor_.designName(index_);
   runOn(*design, name ? *name : zString());
 }
 
@@ -332,6 +336,6 @@ bool GuideAssignWindow::closeQuery() {
 void GuideAssignWindow::save() {
   const zString name = TemplateNameDialog(this).ask();
   if (name.empty()) return;
-  database_.descriptor().setDesignName(name, index_);
+  descriptor_.setDesignName(name, index_);
   finish(1);
 }

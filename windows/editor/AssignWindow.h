@@ -19,7 +19,9 @@
 class Card;
 class DataRectangle;
 class QPushButton;
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
+class MergeTexts;
 
 // What a Field Assignments window asks of the main window.
 struct AssignSurroundings {
@@ -82,7 +84,10 @@ class AssignWindow : public fw::Dialog {
   void onButton(int id) override;
 
  protected:
-  AssignWindow(const AssignSurroundings& surroundings, dbData& database, int32_t designIndex);
+  // The window changes the designs of `descriptor`; it draws them and
+  // names their fields through the record of `table` and `merge`.
+  AssignWindow(const AssignSurroundings& surroundings, BadgeDescriptor& descriptor, const BadgeTable& table,
+               const MergeTexts& merge, int32_t designIndex);
 
   // Lays the window out around the card and runs it modally.
   void runOn(Card& card, const zString& designName);
@@ -94,7 +99,7 @@ class AssignWindow : public fw::Dialog {
   void finish(int saved);
 
   AssignSurroundings surroundings_;
-  dbData& database_;
+  BadgeDescriptor& descriptor_;
   int32_t index_;
   int saved_ = 0;
 
@@ -103,6 +108,7 @@ class AssignWindow : public fw::Dialog {
   void updateCaption();
   void assign(DataRectangle& rect);
 
+  const MergeTexts& merge_;
   dbBadgeRecord aliases_;
   AssignPane* pane_ = nullptr;
   zString title_;
@@ -116,7 +122,8 @@ class AssignWindow : public fw::Dialog {
 // with its work when the database cannot be saved.
 class TemplateAssignWindow : public AssignWindow {
  public:
-  TemplateAssignWindow(const AssignSurroundings& surroundings, dbData& database, bool import, int32_t designIndex);
+  TemplateAssignWindow(const AssignSurroundings& surroundings, BadgeDescriptor& descriptor, const BadgeTable& table,
+                       const MergeTexts& merge, bool import, int32_t designIndex);
   ~TemplateAssignWindow() override;
 
   // The folder of the last imported template file.
@@ -138,7 +145,8 @@ class TemplateAssignWindow : public AssignWindow {
 // name gives. Save names the design; Cancel offers to discard the database.
 class GuideAssignWindow : public AssignWindow {
  public:
-  GuideAssignWindow(const AssignSurroundings& surroundings, dbData& database, int32_t designIndex);
+  GuideAssignWindow(const AssignSurroundings& surroundings, BadgeDescriptor& descriptor, const BadgeTable& table,
+                    const MergeTexts& merge, int32_t designIndex);
 
  protected:
   bool closeQuery() override;

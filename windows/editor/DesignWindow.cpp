@@ -436,14 +436,14 @@ int DesignWindow::saveToDatabase() {
     const int32_t design = database->descriptor().firstFreeDesign();
     database->descriptor().setDesign(design, card);
     database->descriptor().setDesignName(name, design);
-    if (hasRecords && dialog.setCurrentBadge()) assignDesignToCurrentBadge(*database, design);
+    if (hasRecords && dialog.setCurrentBadge()) assignDesignToCurrentBadge(database->descriptor(), database->table(), design);
   }
   if (!saveDescriptor(database->descriptor())) {
     // The failure was reported; the window keeps the changes to try again.
     card.modified = before;
     return 1;
   }
-  finishDatabaseSave(*database, current);
+  finishDatabaseSave(current);
   host_.logReviseTemplate(designIndex_);
   return 0;
 }
@@ -466,26 +466,26 @@ int DesignWindow::saveNewDatabaseDesign() {
         this, ResourceStringCache::text(ids::str::kNoticeHeader),
         fillText(ResourceStringCache::text(ids::str::kDesignAdded), {std::to_string(design), name}).c_str(),
         ids::help::kSavingChangedDesign, MessageStyle::kQuestionYesNo);
-    if (box.result() == IDYES) assignDesignToCurrentBadge(*database, design);
+    if (box.result() == IDYES) assignDesignToCurrentBadge(database->descriptor(), database->table(), design);
   }
   host_.redefineFieldAssignments(design);
   if (!saveDescriptor(database->descriptor())) {
     card.modified = before;
     return 1;
   }
-  finishDatabaseSave(*database, true);
+  finishDatabaseSave(true);
   return 0;
 }
 
-void DesignWindow::assignDesignToCurrentBadge(dbData& database, int32_t design) {
+void DesignWindow::assignDesignToCurrentBadge(BadgeDescriptor& descriptor, BadgeTable& table, int32_t design) {
   host_.snapshotBadge();
-  database.table().setRecordTemplate(design);
-  database.descriptor().setCurrentTemplateNumber(design);
-  database.table().updateRecord();
+  table.setRecordTemplate(design);
+  descriptor.setCurrentTemplateNumber(design);
+  table.updateRecord();
   host_.logChangeBadge();
 }
 
-void DesignWindow::finishDatabaseSave(dbData&, bool current) {
+void DesignWindow::finishDatabaseSave(bool current) {
   if (current && host_.databaseViewOpen()) host_.refreshView();
 }
 

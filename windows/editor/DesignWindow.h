@@ -15,6 +15,8 @@ class Card;
 class DesignCanvas;
 class EditToolBar;
 class ToolPalette;
+class BadgeDescriptor;
+class BadgeTable;
 class dbData;
 struct CanvasServices;
 
@@ -122,8 +124,8 @@ class DesignWindow : public fw::MdiChild {
   void setMenuStates();
   int saveToDatabase();
   int saveNewDatabaseDesign();
-  void assignDesignToCurrentBadge(dbData& database, int32_t design);
-  void finishDatabaseSave(dbData& database, bool current);
+  void assignDesignToCurrentBadge(BadgeDescriptor& descriptor, BadgeTable& table, int32_t design);
+  void finishDatabaseSave(bool current);
   void activated(bool active);
   void createSharedBars();
   bool isActiveChild() const;

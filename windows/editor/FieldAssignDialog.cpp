@@ -1,6 +1,7 @@
 #include "windows/editor/FieldAssignDialog.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/MergeTexts.h"
 #include "design/DataRectangle.h"
 #include "foundation/Filename.h"
 #include "platform/framework/Application.h"
@@ -269,9 +270,9 @@ void AssignmentEdit::insertFromMimeData(const QMimeData* source) {
 
 // ---- Database Field Assignment ---------------------------------------------------
 
-FieldAssignDialog::FieldAssignDialog(QWidget* parent, const dbData& database, const zString& mergeText,
-                                     const zString& mask)
-    : fw::Dialog(parent, ids::dlg::kFieldAssignment), database_(database) {
+FieldAssignDialog::FieldAssignDialog(QWidget* parent, const BadgeDescriptor& descriptor, const MergeTexts& merge,
+                                     const zString& mergeText, const zString& mask)
+    : fw::Dialog(parent, ids::dlg::kFieldAssignment), descriptor_(descriptor), merge_(merge) {
   QRect place;
   if (QWidget* old = control(kMergeText)) {
     place = old->geometry();
@@ -283,18 +284,18 @@ FieldAssignDialog::FieldAssignDialog(QWidget* parent, const dbData& database, co
   edit_->fits = [this](const zString& shown) {
     // The limit holds for the text as it is stored: by field names.
     zString stored = shown;
-    database_.merge().renameFieldMarkers(stored, true);
+    merge_.renameFieldMarkers(stored, true);
     return stored.size() <= static_cast<std::size_t>(kLimit);
   };
   zString shown = mergeText;
-  database_.merge().renameFieldMarkers(shown, false);
+  merge_.renameFieldMarkers(shown, false);
   edit_->setText(shown);
 
   if (auto* button = controlAs<QPushButton>(kLineBreak)) button->setIcon(QIcon(fw::bitmap(kLineBreakBitmap)));
   if (auto* fields = controlAs<QComboBox>(kFieldList)) {
-    for (int32_t i = 0; i < database_.descriptor().fields().count(); ++i)
-      if (const zString name = database_.descriptor().fields().displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
-    if (const zString& key = database_.descriptor().specialColumns()[0].name; !key.empty()) fields->addItem(fw::toQt(key));
+    for (int32_t i = 0; i < descriptor_.fields().count(); ++i)
+      if (const zString name = descriptor_.fields().displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
+    if (const zString& key = descriptor_.specialColumns()[0].name; !key.empty()) fields->addItem(fw::toQt(key));
     fields->setCurrentIndex(0);
     connect(fields, &QComboBox::currentIndexChanged, this, [this] {
       if (!filling_) insertChosen(kFieldList, kFieldOpen, kFieldClose);
@@ -340,7 +341,7 @@ void FieldAssignDialog::onButton(int id) {
       return;
     case 1:
       result_ = edit_->text();
-      database_.merge().renameFieldMarkers(result_, true);
+      merge_.renameFieldMarkers(result_, true);
       break;
     default:
       break;
@@ -350,21 +351,21 @@ void FieldAssignDialog::onButton(int id) {
 
 // ---- multi-bitmap ------------------------------------------------------------------
 
-MultiBitmapDialog::MultiBitmapDialog(QWidget* parent, const dbData& database, const zString& mergeText,
+MultiBitmapDialog::MultiBitmapDialog(QWidget* parent, const BadgeDescriptor& descriptor, const zString& mergeText,
                                      const StringArray& files, const StringArray& values)
-    : fw::Dialog(parent, ids::dlg::kMultiBitmapAssignment), database_(database) {
+    : fw::Dialog(parent, ids::dlg::kMultiBitmapAssignment), descriptor_(descriptor) {
   for (uint32_t i = 0; i < values.count(); ++i) values_.push_back(values.at(i));
   // Every file has a value to edit.
   values_.resize(std::max<std::size_t>({values_.size(), files.count(), 1}));
 
   if (auto* fields = controlAs<QComboBox>(kFieldCombo)) {
-    for (int32_t i = 0; i < database_.descriptor().fields().count(); ++i)
-      if (const zString name = database_.descriptor().fields().displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
+    for (int32_t i = 0; i < descriptor_.fields().count(); ++i)
+      if (const zString name = descriptor_.fields().displayName(i); !name.empty()) fields->addItem(fw::toQt(name));
     zString field;
     if (!mergeText.empty() && mergeText[0] == kFieldOpen) {
       field = mergeText.substr(1);
       if (const auto close = field.find(kFieldClose); close != zString::npos) field.resize(close);
-      field = database_.descriptor().fields().displayFromName(field);
+      field = descriptor_.fields().displayFromName(field);
     }
     const int row = fields->findText(fw::toQt(field));
     if (row >= 0 && !field.empty()) {
@@ -410,21 +411,22 @@ void MultiBitmapDialog::onButton(int id) {
       fields->setFocus();
       return;
     } else {
-      mergeText_ = kFieldOpen + database_.descriptor().fields().nameFromDisplay(field) + kFieldClose;
+      mergeText_ = kFieldOpen + descriptor_.fields().nameFromDisplay(field) + kFieldClose;
     }
   }
   fw::Dialog::onButton(id);
 }
 
-bool editRectangleAssignment(QWidget* parent, const dbData& database, DataRectangle& rect) {
+bool editRectangleAssignment(QWidget* parent, const BadgeDescriptor& descriptor, const MergeTexts& merge,
+                             DataRectangle& rect) {
   if (rect.kind == kKindText || rect.kind == kKindBarcode) {
-    FieldAssignDialog dialog(parent, database, rect.mergeText, "X");
+    FieldAssignDialog dialog(parent, descriptor, merge, rect.mergeText, "X");
     if (dialog.run() != 1) return false;
     rect.mergeText = dialog.assignmentText();
     return true;
   }
   if (rect.kind == kKindMultiBitmap) {
-    MultiBitmapDialog dialog(parent, database, rect.mergeText, rect.multiFiles, rect.multiValues);
+    MultiBitmapDialog dialog(parent, descriptor, rect.mergeText, rect.multiFiles, rect.multiValues);
     if (dialog.run() != 1) return false;
     rect.mergeText = dialog.mergeText();
     const std::vector<zString>& values = dialog.values();

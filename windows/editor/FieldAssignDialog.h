@@ -14,7 +14,8 @@
 #include <vector>
 
 class DataRectangle;
-class dbData;
+class BadgeDescriptor;
+class MergeTexts;
 
 // A run of text positions [start, end).
 struct TextSpan {
@@ -75,8 +76,10 @@ class FieldAssignDialog : public fw::Dialog {
  public:
   static constexpr int kLimit = 256;
 
-  // `mask` is the picture of the characters that may be typed ("X": any).
-  FieldAssignDialog(QWidget* parent, const dbData& database, const zString& mergeText, const zString& mask);
+  // `mask` is the picture of the characters that may be typed ("X": any);
+  // `merge` shows the field tokens by their display names.
+  FieldAssignDialog(QWidget* parent, const BadgeDescriptor& descriptor, const MergeTexts& merge,
+                    const zString& mergeText, const zString& mask);
   // After OK: the edited text with field names in its field tokens.
   zString assignmentText() const;
   AssignmentEdit* edit() const { return edit_; }
@@ -86,7 +89,8 @@ class FieldAssignDialog : public fw::Dialog {
  private:
   void insertChosen(int list, char open, char close);
 
-  const dbData& database_;
+  const BadgeDescriptor& descriptor_;
+  const MergeTexts& merge_;
   AssignmentEdit* edit_ = nullptr;
   zString result_;
   bool filling_ = true;
@@ -96,8 +100,8 @@ class FieldAssignDialog : public fw::Dialog {
 // value that selects each of its files (dialog 3767).
 class MultiBitmapDialog : public fw::Dialog {
  public:
-  MultiBitmapDialog(QWidget* parent, const dbData& database, const zString& mergeText, const StringArray& files,
-                    const StringArray& values);
+  MultiBitmapDialog(QWidget* parent, const BadgeDescriptor& descriptor, const zString& mergeText,
+                    const StringArray& files, const StringArray& values);
   // After OK: the chosen field as a field token by its name, or empty.
   const zString& mergeText() const { return mergeText_; }
   // One value per file at least; values beyond the files are kept.
@@ -109,7 +113,7 @@ class MultiBitmapDialog : public fw::Dialog {
   void fileChosen(int row);
   void keepShownValue();
 
-  const dbData& database_;
+  const BadgeDescriptor& descriptor_;
   std::vector<zString> values_;
   zString mergeText_;
   int bound_ = 0;
@@ -118,4 +122,5 @@ class MultiBitmapDialog : public fw::Dialog {
 // Runs the dialog of the rectangle's kind (text and bar code: the field
 // assignment; multi-bitmap: its own) and stores the result on OK. False
 // for Cancel and for other kinds.
-bool editRectangleAssignment(QWidget* parent, const dbData& database, DataRectangle& rect);
+bool editRectangleAssignment(QWidget* parent, const BadgeDescriptor& descriptor, const MergeTexts& merge,
+                             DataRectangle& rect);

@@ -1,6 +1,7 @@
 #include "windows/editor/TemplateListDialog.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
 #include "windows/view/DescriptorMessages.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
@@ -26,20 +27,20 @@ int ask(QWidget* parent, int header, int message, MessageStyle style) {
 }
 
 // How many records use design n: -1 when the count failed.
-int64_t recordsUsingDesign(dbData& database, int32_t design) {
-  if (database.descriptor().specialColumnCount() <= kTemplateColumn) return -1;
-  const std::string column = dbConnection::quoteIdentifier(database.descriptor().specialColumns()[kTemplateColumn].name);
+int64_t recordsUsingDesign(const BadgeDescriptor& descriptor, BadgeTable& table, int32_t design) {
+  if (descriptor.specialColumnCount() <= kTemplateColumn) return -1;
+  const std::string column = dbConnection::quoteIdentifier(descriptor.specialColumns()[kTemplateColumn].name);
   const std::string condition =
-      database.table().joinCondition(database.table().rewriteSpecialNames(column + " = " + std::to_string(design)));
-  return database.table().connection().countRecords(database.descriptor().location().table, database.descriptor().specialColumns()[0].name, &condition);
+      table.joinCondition(table.rewriteSpecialNames(column + " = " + std::to_string(design)));
+  return table.connection().countRecords(descriptor.location().table, descriptor.specialColumns()[0].name, &condition);
 }
 
 }  // namespace
 
-std::vector<std::pair<int32_t, zString>> designLines(const dbData& database) {
+std::vector<std::pair<int32_t, zString>> designLines(const BadgeDescriptor& descriptor) {
   std::vector<std::pair<int32_t, zString>> lines;
-  for (uint32_t n = 0; n < database.descriptor().designNames().count(); ++n) {
-    const zString& name = database.descriptor().designNames().at(n);
+  for (uint32_t n = 0; n < descriptor.designNames().count(); ++n) {
+    const zString& name = descriptor.designNames().at(n);
     if (name.empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%2d - ", static_cast<int>(n));
@@ -52,8 +53,13 @@ int32_t designNumberOfLine(const zString& line) { return std::atoi(line.c_str())
 
 // ---- Revise Template List ------------------------------------------------------------------
 
-TemplateListDialog::TemplateListDialog(QWidget* parent, dbData& database, TemplateListServices services)
-    : fw::Dialog(parent, ids::dlg::kTemplateList), database_(database), services_(std::move(services)) {
+TemplateListDialog::TemplateListDialog(QWidget* parent, BadgeDescriptor& descriptor, BadgeTable& table,
+                                       const MergeTexts& merge, TemplateListServices services)
+    : fw::Dialog(parent, ids::dlg::kTemplateList),
+      descriptor_(descriptor),
+      table_(table),
+      merge_(merge),
+      services_(std::move(services)) {
   list_ = controlAs<QListWidget>(ids::ctl::TemplateList::kDesigns);
   fill();
 }
@@ -61,7 +67,7 @@ TemplateListDialog::TemplateListDialog(QWidget* parent, dbData& database, Templa
 void TemplateListDialog::fill() {
   if (!list_) return;
   list_->clear();
-  for (const auto& [number, line] : designLines(database_)) list_->addItem(fw::toQt(line));
+  for (const auto& [number, line] : designLines(descriptor_)) list_->addItem(fw::toQt(line));
   if (list_->count() > 0) list_->setCurrentRow(0);
 }
 
@@ -79,7 +85,7 @@ void TemplateListDialog::onButton(int id) {
       if (const int32_t n = selectedDesign(); n >= 0) editDesign(false, n);
       return;
     case ids::ctl::TemplateList::kImport:
-      editDesign(true, database_.descriptor().firstFreeDesign());
+      editDesign(true, descriptor_.firstFreeDesign());
       return;
     case ids::ctl::TemplateList::kDelete:
       deleteDesign();
@@ -96,7 +102,7 @@ void TemplateListDialog::editDesign(bool import, int32_t design) {
   const int row = list_ ? list_->currentRow() : -1;
   // The window asks for the file and the name, and stores the design and
   // the database itself when the user saves.
-  const bool saved = TemplateAssignWindow(services_.surroundings, database_, true, design).saved() != 0;
+  const bool saved = TemplateAssignWindow(services_.surroundings, descriptor_, table_, merge_, true, design).saved() != 0;
   if (!saved) return;
   if (services_.designStored) services_.designStored(design, import);
   fill();
@@ -106,14 +112,14 @@ void TemplateListDialog::editDesign(bool import, int32_t design) {
 void TemplateListDialog::deleteDesign() {
   const int32_t n = selectedDesign();
   if (n < 0) return;
-  if (n == database_.descriptor().options().dossierDesign) {
+  if (n == descriptor_.options().dossierDesign) {
     ask(this, ids::str::kWarningHeader, ids::str::kDossierDesignKept, MessageStyle::kWarningOk);
     return;
   }
-  const zString* name = database_.descriptor().designName(n);
+  const zString* name = descriptor_.designName(n);
   if (!name || name->empty()) return;
   // A count that fails cannot show the design unused.
-  if (recordsUsingDesign(database_, n) != 0) {
+  if (recordsUsingDesign(descriptor_, table_, n) != 0) {
     ask(this, ids::str::kErrorHeader, ids::str::kDesignInUse, MessageStyle::kWarningOk);
     return;
   }
@@ -128,13 +134,13 @@ void TemplateListDialog::deleteDesign() {
 void TemplateListDialog::removeDesigns(const std::vector<int32_t>& designs) {
   std::vector<std::pair<int32_t, zString>> removed;
   for (int32_t n : designs) {
-    removed.emplace_back(n, *database_.descriptor().designName(n));
-    database_.descriptor().setDesignName({}, n);
+    removed.emplace_back(n, *descriptor_.designName(n));
+    descriptor_.setDesignName({}, n);
   }
   // A descriptor that could not be written (the save said why) still holds
   // the designs, and so does the list.
-  if (!removed.empty() && !saveDescriptor(database_.descriptor()))
-    for (const auto& [n, name] : removed) database_.descriptor().setDesignName(name, n);
+  if (!removed.empty() && !saveDescriptor(descriptor_))
+    for (const auto& [n, name] : removed) descriptor_.setDesignName(name, n);
   fill();
 }
 
@@ -143,13 +149,13 @@ void TemplateListDialog::purge() {
   if (ask(this, ids::str::kWarningHeader, ids::str::kPurgeQuestion, MessageStyle::kQuestionYesNo) != IDYES) return;
   // The box shows the wait cursor on the main window while it lives.
   std::unique_ptr<ProgressBox> progress = openProgressBox(ids::str::kPurgeProgress);
-  const auto count = static_cast<int32_t>(database_.descriptor().designNames().count());
+  const auto count = static_cast<int32_t>(descriptor_.designNames().count());
   std::vector<int32_t> unused;
   // Design 0 is every badge's default and is never purged.
   for (int32_t n = 1; n < count; ++n) {
-    if (n != database_.descriptor().options().dossierDesign) {
-      const zString* name = database_.descriptor().designName(n);
-      if (name && !name->empty() && recordsUsingDesign(database_, n) == 0) unused.push_back(n);
+    if (n != descriptor_.options().dossierDesign) {
+      const zString* name = descriptor_.designName(n);
+      if (name && !name->empty() && recordsUsingDesign(descriptor_, table_, n) == 0) unused.push_back(n);
     }
     progress->setPercent(n * 100 / count);
   }
@@ -158,13 +164,13 @@ void TemplateListDialog::purge() {
 
 // ---- Select Dossier Template ----------------------------------------------------------------
 
-DossierTemplateDialog::DossierTemplateDialog(QWidget* parent, const dbData& database)
-    : fw::Dialog(parent, ids::dlg::kDossierTemplate), chosen_(database.descriptor().options().dossierDesign) {
+DossierTemplateDialog::DossierTemplateDialog(QWidget* parent, const BadgeDescriptor& descriptor)
+    : fw::Dialog(parent, ids::dlg::kDossierTemplate), chosen_(descriptor.options().dossierDesign) {
   list_ = controlAs<QComboBox>(ids::ctl::DossierTemplate::kDesigns);
   if (!list_) return;
   int selected = -1;
-  for (const auto& [number, line] : designLines(database)) {
-    if (number == database.descriptor().options().dossierDesign) selected = list_->count();
+  for (const auto& [number, line] : designLines(descriptor)) {
+    if (number == descriptor.options().dossierDesign) selected = list_->count();
     list_->addItem(fw::toQt(line));
   }
   list_->setCurrentIndex(selected);

@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
+class MergeTexts;
 class QComboBox;
 class QListWidget;
 
 // The named designs, lowest number first, each with its line "%2d - name".
-std::vector<std::pair<int32_t, zString>> designLines(const dbData& database);
+std::vector<std::pair<int32_t, zString>> designLines(const BadgeDescriptor& descriptor);
 // The design number a line starts with (0 when it starts with none).
 int32_t designNumberOfLine(const zString& line);
 
@@ -32,7 +34,10 @@ struct TemplateListServices {
 // Built with its list filled; run() keeps it until Done.
 class TemplateListDialog : public fw::Dialog {
  public:
-  TemplateListDialog(QWidget* parent, dbData& database, TemplateListServices services);
+  // The designs of `descriptor`; `table` counts the records that use one,
+  // and with `merge` the assignment window draws a design's fields.
+  TemplateListDialog(QWidget* parent, BadgeDescriptor& descriptor, BadgeTable& table, const MergeTexts& merge,
+                     TemplateListServices services);
 
   void fill();
   void onButton(int id) override;
@@ -48,14 +53,16 @@ class TemplateListDialog : public fw::Dialog {
   // The design number of the selected line, or -1 for none.
   int32_t selectedDesign() const;
 
-  dbData& database_;
+  BadgeDescriptor& descriptor_;
+  BadgeTable& table_;
+  const MergeTexts& merge_;
   TemplateListServices services_;
   QListWidget* list_ = nullptr;
 };
 
 class DossierTemplateDialog : public fw::Dialog {
  public:
-  DossierTemplateDialog(QWidget* parent, const dbData& database);
+  DossierTemplateDialog(QWidget* parent, const BadgeDescriptor& descriptor);
 
   // True for OK. Without a chosen line the chosen design is the current
   // dossier design, so OK changes nothing.

@@ -1,7 +1,6 @@
 #include "windows/print/BadgePagePane.h"
 
 #include "database/dbBadgeRecord.h"
-#include "database/dbData.h"
 #include "design/BadgeDrawing.h"
 #include "design/DisplayZoom.h"
 #include "foundation/MessageDialog.h"
@@ -17,11 +16,12 @@ constexpr int32_t kDesignToDraw = -2;
 
 }  // namespace
 
-BadgePagePane::BadgePagePane(QWidget* view, dbData& database, int32_t zoom)
+BadgePagePane::BadgePagePane(QWidget* view, const BadgeDescriptor& descriptor, const BadgeTable& table,
+                             const MergeTexts& merge, int32_t zoom)
     : QWidget(view),
-      database_(database),
-      record_(std::make_unique<dbBadgeRecord>(database)),
-      designToDraw_(database.descriptor().currentDesignIndex()) {
+      descriptor_(descriptor),
+      record_(std::make_unique<dbBadgeRecord>(descriptor, table, merge)),
+      designToDraw_(descriptor.currentDesignIndex()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   makeWindowDisplay(zoom);
   resize(windowSize());
@@ -55,7 +55,7 @@ StreamSize BadgePagePane::designSize() const {
 int32_t BadgePagePane::zoom() const { return zoom_->zoom(); }
 
 bool BadgePagePane::laidOutForCurrentDesign() const {
-  return designToDraw_ == database_.descriptor().currentDesignIndex() && designSize() == laidOutSize_;
+  return designToDraw_ == descriptor_.currentDesignIndex() && designSize() == laidOutSize_;
 }
 
 void BadgePagePane::setZoom(int32_t perMille) {
@@ -139,7 +139,7 @@ void BadgePagePane::paintEvent(QPaintEvent*) {
 void BadgePagePane::resizeEvent(QResizeEvent*) { update(); }
 
 Card* BadgePagePane::designAt(int32_t n) const {
-  return database_.descriptor().designByIndex(n == kDesignToDraw ? designToDraw_ : n);
+  return descriptor_.designByIndex(n == kDesignToDraw ? designToDraw_ : n);
 }
 
-int32_t BadgePagePane::currentDesignNumber() const { return database_.descriptor().currentDesignIndex(); }
+int32_t BadgePagePane::currentDesignNumber() const { return descriptor_.currentDesignIndex(); }

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
+class MergeTexts;
 class dbBadgeRecord;
 class MemoryDisplay;
 class WindowDisplay;
@@ -25,9 +27,10 @@ class BadgePagePane : public QWidget {
   // Shows the current record's status in the status bar.
   using ShowStatus = std::function<void()>;
 
-  // A child of `view` showing the current design of `database`; `zoom` is
-  // the view's zoom in per mille.
-  BadgePagePane(QWidget* view, dbData& database, int32_t zoom = 1000);
+  // A child of `view` showing the current record of `table` in the current
+  // design of `descriptor`; `zoom` is the view's zoom in per mille.
+  BadgePagePane(QWidget* view, const BadgeDescriptor& descriptor, const BadgeTable& table, const MergeTexts& merge,
+                int32_t zoom = 1000);
   ~BadgePagePane() override;
   BadgePagePane(const BadgePagePane&) = delete;
   BadgePagePane& operator=(const BadgePagePane&) = delete;
@@ -65,7 +68,6 @@ class BadgePagePane : public QWidget {
 
   // The pane's window display (what paint draws on).
   WindowDisplay& windowDisplay() const { return *window_; }
-  dbData& database() const { return database_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -74,7 +76,7 @@ class BadgePagePane : public QWidget {
  private:
   void makeWindowDisplay(int32_t zoom);
 
-  dbData& database_;
+  const BadgeDescriptor& descriptor_;
   std::unique_ptr<dbBadgeRecord> record_;
   // The current record's data as the screen shows it: its own copy, so a
   // print run moving the cursor leaves it as it was.

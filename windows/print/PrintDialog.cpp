@@ -1,6 +1,7 @@
 #include "windows/print/PrintDialog.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
 #include "design/Card.h"
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
@@ -103,12 +104,16 @@ void showText(fw::Dialog* page, int id, const zString& text) {
 
 }  // namespace
 
-PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSize, PrintDialogOptions options)
-    : fw::Dialog(parent, (sheetTemplate(), kSheetTemplate)), database_(database), options_(std::move(options)) {
+PrintDialog::PrintDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table, StreamSize designSize,
+                         PrintDialogOptions options)
+    : fw::Dialog(parent, (sheetTemplate(), kSheetTemplate)),
+      descriptor_(descriptor),
+      table_(table),
+      options_(std::move(options)) {
   busy_ = true;
   geometry_.currentWidth = designSize.width;
   geometry_.currentHeight = designSize.height;
-  fixedDesign_ = database_.descriptor().selectedDesign() != -1;
+  fixedDesign_ = descriptor_.selectedDesign() != -1;
 
   if (auto* tabs = controlAs<QTabWidget>(kTabs)) {
     general_ = new PrintPage(tabs, ids::dlg::kPrintGeneralPage, *this);
@@ -152,7 +157,7 @@ PrintDialog::PrintDialog(QWidget* parent, dbData& database, StreamSize designSiz
 
   computeGeometry(true);
   const layoutfile::Read defaultRead =
-      layoutfile::loadDefault(database_, fixedDesign_, geometry_.layout, geometry_.layout.orientation);
+      layoutfile::loadDefault(descriptor_, fixedDesign_, geometry_.layout, geometry_.layout.orientation);
   if (defaultRead == layoutfile::Read::kLoaded) {
     afterLayoutLoaded();
   } else {
@@ -392,7 +397,7 @@ void PrintDialog::command(int id) {
     case kPrint:
       storeControls();
       if (!validate()) return;
-      layoutfile::saveDefault(database_, fixedDesign_, l);
+      layoutfile::saveDefault(descriptor_, fixedDesign_, l);
       accepted_ = id == kPrint;
       endDialog(id);
       return;
@@ -525,27 +530,27 @@ bool PrintDialog::checkBadgeSizes() {
   designsExamined_ = 0;
   sizesVary_ = false;
   std::vector<int32_t> named;
-  for (uint32_t i = 0; i < database_.descriptor().designNames().count(); ++i)
-    if (!database_.descriptor().designNames().at(i).empty()) named.push_back(static_cast<int32_t>(i));
+  for (uint32_t i = 0; i < descriptor_.designNames().count(); ++i)
+    if (!descriptor_.designNames().at(i).empty()) named.push_back(static_cast<int32_t>(i));
   if (fixedDesign_ || named.size() <= 1) return false;
 
-  const std::string where = database_.table().lastWhere();
+  const std::string where = table_.lastWhere();
   const std::string templateColumn =
-      database_.descriptor().location().separateSpecialColumns
+      descriptor_.location().separateSpecialColumns
           ? dbConnection::quoteIdentifier("sub") + "." + dbConnection::quoteIdentifier("QM_template")
-          : dbConnection::quoteIdentifier(database_.descriptor().specialColumns()[2].name);
+          : dbConnection::quoteIdentifier(descriptor_.specialColumns()[2].name);
   std::size_t next = 0;
   ProgressBox::StepFunction step = [&](QWidget*) {
     if (next >= named.size()) return 0;
     const int32_t design = named[next++];
     std::string condition = where.empty() ? std::string() : "( " + where + ") AND ";
     condition += templateColumn + " = " + std::to_string(design);
-    const std::string joined = database_.table().joinCondition(condition);
+    const std::string joined = table_.joinCondition(condition);
     const int64_t count =
-        database_.table().connection().countRecords(database_.descriptor().location().table, database_.descriptor().specialColumns()[0].name, &joined);
+        table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &joined);
     ++designsExamined_;
     if (count > 0)
-      if (const Card* card = database_.descriptor().designByIndex(design)) {
+      if (const Card* card = descriptor_.designByIndex(design)) {
         const StreamSize size = card->size();
         if (size.width != geometry_.largestWidth || size.height != geometry_.largestHeight) sizesVary_ = true;
         geometry_.largestWidth = std::max(geometry_.largestWidth, size.width);

@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
 class PagePreviewPane;
 class MeasureEdit;
 
@@ -26,8 +27,10 @@ class PrintDialog : public fw::Dialog {
  public:
   enum : int { kSheetTemplate = 2400, kTabs = 100, kClose = 1, kCancel = 2, kPrint = 6, kHelp = 9 };
 
-  // `designSize` is the current design's size in 1/100 inch.
-  PrintDialog(QWidget* parent, dbData& database, StreamSize designSize, PrintDialogOptions options = {});
+  // `designSize` is the current design's size in 1/100 inch; `table` counts
+  // the selected records of each design.
+  PrintDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table, StreamSize designSize,
+              PrintDialogOptions options = {});
   ~PrintDialog() override;
 
   // False when no printer could be set up (the dialog must not run).
@@ -77,7 +80,8 @@ class PrintDialog : public fw::Dialog {
   void setBackArrangement(int id);
   void setSidesMode(int id);
 
-  dbData& database_;
+  const BadgeDescriptor& descriptor_;
+  BadgeTable& table_;
   PrintDialogOptions options_;
   PrintGeometry geometry_;
   std::unique_ptr<PrinterDisplay> printer_;

@@ -13,7 +13,9 @@
 #include <memory>
 #include <string>
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
+class MergeTexts;
 class PageRenderer;
 class PrintDialog;
 struct PageLayout;
@@ -115,4 +117,5 @@ struct PrintCommandHooks {
 // The print command: runs the "Badge Printing" dialog with the current
 // design's size and, when the user presses Print, starts the run on a page
 // renderer of its own. True when a run started (it goes on in idle steps).
-bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database, const PrintCommandHooks& hooks);
+bool startBadgePrinting(QWidget* parent, StreamSize designSize, BadgeDescriptor& descriptor, BadgeTable& table,
+                        const MergeTexts& merge, const PrintCommandHooks& hooks);

@@ -1,4 +1,5 @@
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "foundation/TextFill.h"
@@ -25,9 +26,9 @@ constexpr int64_t kQuietClearLimit = 6;
 // Only records still stored as they were printed lose their flag: one
 // another workstation changed meanwhile is printed again by the next run.
 // The printed records are found by key, not by walking the selection again.
-void clearChangedFlags(dbData& database, int32_t fetchMode, const std::unordered_map<int64_t, uint64_t>& printed) {
-  if (database.descriptor().specialColumnCount() != 4) return;
-  BadgeTable& table = database.table();
+void clearChangedFlags(const BadgeDescriptor& descriptor, BadgeTable& table, int32_t fetchMode,
+                       const std::unordered_map<int64_t, uint64_t>& printed) {
+  if (descriptor.specialColumnCount() != 4) return;
   if (fetchMode == 0) {
     const auto found = printed.find(table.recordKey());
     if (found != printed.end()) table.clearChangedFlagAsRead(found->second);
@@ -59,13 +60,14 @@ void toPageLayout(const PrintDialog& dialog, PageLayout& out) {
 }
 
 void endBadgePrinting(PageRenderer& renderer, bool completed, const std::function<void()>& refreshView) {
-  if (completed) clearChangedFlags(renderer.database(), renderer.state().fetchMode, renderer.printedVersions());
+  if (completed) clearChangedFlags(renderer.descriptor(), renderer.table(), renderer.state().fetchMode, renderer.printedVersions());
   renderer.endRun();
   if (refreshView) refreshView();
 }
 
-bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database, const PrintCommandHooks& hooks) {
-  PrintDialog dialog(parent, database, designSize, {hooks.pdfPrinter, hooks.supervisor});
+bool startBadgePrinting(QWidget* parent, StreamSize designSize, BadgeDescriptor& descriptor, BadgeTable& table,
+                        const MergeTexts& merge, const PrintCommandHooks& hooks) {
+  PrintDialog dialog(parent, descriptor, table, designSize, {hooks.pdfPrinter, hooks.supervisor});
   if (!dialog.constructed()) return false;
   dialog.run();
   if (!dialog.accepted()) return false;
@@ -73,7 +75,7 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
 
   const PrintLayout& layout = dialog.layout();
   const bool current = layout.selection == PrintLayout::kCurrentBadge;
-  const auto plan = planRun(layout, current ? -1 : database.table().selectionCount());
+  const auto plan = planRun(layout, current ? -1 : table.selectionCount());
   if (!plan) return false;  // the checks keep such a layout from Print
   zString pdfFile;
   if (dialog.printer().deviceName() == kPdfPrinterName) {
@@ -89,9 +91,9 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
     dialog.printer().setOutputFile(pdfFile);
   }
 
-  auto renderer = std::make_shared<PageRenderer>(database);
+  auto renderer = std::make_shared<PageRenderer>(descriptor, table, merge);
   PrintState& state = renderer->state();
-  state.savedRecordNumber = database.table().currentRecord();
+  state.savedRecordNumber = table.currentRecord();
   state.positionCounter = 1;
   state.pageStartPosition = 1;
   PageLayout& pageLayout = renderer->layout();
@@ -101,7 +103,7 @@ bool startBadgePrinting(QWidget* parent, StreamSize designSize, dbData& database
   state.laterPageCapacity = plan->laterCapacity;
   state.printSide = pageLayout.printFronts ? 0 : 1;
   state.fetchMode = current ? 0 : 1;
-  state.remainingCount = current ? -1 : static_cast<int32_t>(database.table().selectionCount());
+  state.remainingCount = current ? -1 : static_cast<int32_t>(table.selectionCount());
   state.pageCount = plan->pageCount;
   if (hooks.log) hooks.log(current ? kPrintBadge : kPrintSelected);
 

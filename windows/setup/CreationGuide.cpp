@@ -233,7 +233,7 @@ bool CreationGuide::assignFieldsToDesigns() {
   for (int32_t i = 0; i < static_cast<int32_t>(db_.descriptor().designNames().count()); ++i) {
     const zString* name = db_.descriptor().designName(i);
     if (!name || name->empty()) continue;
-    GuideAssignWindow window(assign_, db_, i);
+    GuideAssignWindow window(assign_, db_.descriptor(), db_.table(), db_.merge(), i);
     if (!window.saved()) return false;
   }
   return true;

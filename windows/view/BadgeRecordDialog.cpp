@@ -1,7 +1,9 @@
 #include "windows/view/BadgeRecordDialog.h"
 
 #include "database/DescriptorCounters.h"
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
+#include "database/PhotoStore.h"
 #include "windows/view/CounterRollOverDialog.h"
 #include "windows/view/DescriptorMessages.h"
 #include "windows/view/ValueListPopup.h"
@@ -273,21 +275,27 @@ int32_t& BadgeRecordDialog::rememberedDesign() {
   return design;
 }
 
-BadgeRecordDialog::BadgeRecordDialog(QWidget* parent, dbData& db, bool newRecord, const Options& options)
-    : fw::Dialog(parent, kTemplateId), db_(db), newRecord_(newRecord), options_(options) {
+BadgeRecordDialog::BadgeRecordDialog(QWidget* parent, BadgeDescriptor& descriptor, BadgeTable& table,
+                                     const PhotoStore& photos, bool newRecord, const Options& options)
+    : fw::Dialog(parent, kTemplateId),
+      descriptor_(descriptor),
+      table_(table),
+      photos_(photos),
+      newRecord_(newRecord),
+      options_(options) {
   setWindowTitle(fw::toQt(fw::loadString(newRecord ? kNewRecordCaption : kCurrentRecordCaption)));
 
   // Photo file of the record: none for a new one, nor for a signature.
   zString photo;
   if (!newRecord_) {
-    const zString stored = db_.table().record().photo();
-    if (!stored.empty() && stored.find(".SIG") == zString::npos) photo = fileNamePart(db_.photos().photoFilePath());
+    const zString stored = table_.record().photo();
+    if (!stored.empty() && stored.find(".SIG") == zString::npos) photo = fileNamePart(photos_.photoFilePath());
   }
   fw::setControlText(this, kPhotoName, photo);
 
   fillDesigns();
-  fw::setChecked(this, kChangedBox, equalsIgnoringCase(db_.table().record().changed(), "X"));
-  if (db_.descriptor().specialColumnCount() != 4) {
+  fw::setChecked(this, kChangedBox, equalsIgnoringCase(table_.record().changed(), "X"));
+  if (descriptor_.specialColumnCount() != 4) {
     if (QWidget* w = control(kDesignList)) w->setEnabled(false);
     if (QWidget* w = control(kChangedBox)) w->setEnabled(false);
   }
@@ -334,7 +342,7 @@ BadgeRecordDialog::~BadgeRecordDialog() {
 }
 
 const FieldDefinition& BadgeRecordDialog::fieldOf(const Row& row) const {
-  return db_.descriptor().fields().fields[static_cast<std::size_t>(row.field)];
+  return descriptor_.fields().fields[static_cast<std::size_t>(row.field)];
 }
 
 void BadgeRecordDialog::fillDesigns() {
@@ -343,12 +351,12 @@ void BadgeRecordDialog::fillDesigns() {
   int32_t wanted = 0;
   if (newRecord_)
     wanted = rememberedDesign();
-  else if (db_.descriptor().specialColumnCount() == 4)
-    wanted = static_cast<int32_t>(db_.table().record().templateNumber());
+  else if (descriptor_.specialColumnCount() == 4)
+    wanted = static_cast<int32_t>(table_.record().templateNumber());
   int select = 0;
   // Every numbered slot: the named designs need not be the first ones.
-  for (int32_t j = 0; j < static_cast<int32_t>(db_.descriptor().designNames().count()); ++j) {
-    const zString* name = db_.descriptor().designName(j);
+  for (int32_t j = 0; j < static_cast<int32_t>(descriptor_.designNames().count()); ++j) {
+    const zString* name = descriptor_.designName(j);
     if (!name || name->empty()) continue;
     char number[16];
     std::snprintf(number, sizeof number, "%2d", j);
@@ -359,14 +367,14 @@ void BadgeRecordDialog::fillDesigns() {
 }
 
 void BadgeRecordDialog::buildRows() {
-  const int32_t n = db_.descriptor().fields().count();
+  const int32_t n = descriptor_.fields().count();
   // The display order gives the field of each row; anything but a
   // permutation of the fields falls back to the field order.
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<bool> seen(static_cast<std::size_t>(n), false);
   bool permutation = true;
   for (int32_t i = 0; i < n && permutation; ++i) {
-    const uint32_t f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)].displayOrder;
+    const uint32_t f = descriptor_.fields().fields[static_cast<std::size_t>(i)].displayOrder;
     permutation = f < static_cast<uint32_t>(n) && !seen[f];
     if (permutation) {
       seen[f] = true;
@@ -391,8 +399,8 @@ void BadgeRecordDialog::buildRows() {
     } else if (isCounter(f)) {
       row.picture = "X(99)";
     } else if (isDateKind(f)) {
-      const int base = static_cast<int>(db_.descriptor().options().century);
-      const bool seconds = db_.descriptor().options().showSeconds != 0;
+      const int base = static_cast<int>(descriptor_.options().century);
+      const bool seconds = descriptor_.options().showSeconds != 0;
       const int flags = DateTimeFormatter::kEmptyAllowed;
       if (f.kind == FieldDefinition::kDate)
         row.formatter = std::make_unique<DateEdit>(base, flags);
@@ -430,7 +438,7 @@ void BadgeRecordDialog::buildGrid() {
   for (int r = 0; r < rowCount(); ++r) {
     Row& row = rows_[static_cast<std::size_t>(r)];
     const FieldDefinition& f = fieldOf(row);
-    const zString name = db_.descriptor().fields().displayName(row.field);
+    const zString name = descriptor_.fields().displayName(row.field);
     widest = std::max(widest, metrics.horizontalAdvance(fw::toQt(name)));
     auto* label = new QTableWidgetItem(fw::toQt(f.nullable == 0 ? "*" + name : name));
     label->setFlags(Qt::ItemIsEnabled);
@@ -462,8 +470,8 @@ void BadgeRecordDialog::buildGrid() {
 }
 
 zString BadgeRecordDialog::counterText(FieldDefinition& f) {
-  const dbRecord& record = db_.table().record();
-  const int32_t index = static_cast<int32_t>(&f - db_.descriptor().fields().fields.data());
+  const dbRecord& record = table_.record();
+  const int32_t index = static_cast<int32_t>(&f - descriptor_.fields().fields.data());
   double value = f.counterValue;
   if (!newRecord_) value = record.fieldIsNoData(index) ? 0 : record.fieldNumber(index);
   char text[64];
@@ -472,22 +480,22 @@ zString BadgeRecordDialog::counterText(FieldDefinition& f) {
   const uint32_t width = f.fixedLength;
   if (width > 0 && shown.size() > width) {
     const zString message =
-        fillText(fw::loadString(kCounterTooWide), {db_.descriptor().fields().displayName(index)});
+        fillText(fw::loadString(kCounterTooWide), {descriptor_.fields().displayName(index)});
     CounterRollOverDialog ask(parentWidget(), message);
     switch (ask.ask()) {
       case CounterRollOverDialog::kResetToOne:
         f.counterValue = 1;
         shown = "1";
-        saveDescriptor(db_.descriptor());
+        saveDescriptor(descriptor_);
         break;
       case CounterRollOverDialog::kWiden:
         f.fixedLength = static_cast<uint32_t>(shown.size());
-        saveDescriptor(db_.descriptor());
+        saveDescriptor(descriptor_);
         break;
       case CounterRollOverDialog::kFloating:
         f.fixedLength = 0;
         f.fillCharacter = 0;
-        saveDescriptor(db_.descriptor());
+        saveDescriptor(descriptor_);
         break;
       case CounterRollOverDialog::kIgnore: break;
     }
@@ -507,8 +515,8 @@ zString BadgeRecordDialog::blankText(const Row& row) const {
 }
 
 zString BadgeRecordDialog::initialText(Row& row) {
-  FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(row.field)];
-  const dbRecord& record = db_.table().record();
+  FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(row.field)];
+  const dbRecord& record = table_.record();
   if (isCounter(f)) return row.hidden ? fw::loadString(kHiddenText) : counterText(f);
   if (row.hidden) return fw::loadString(kHiddenText);
   const bool blank = newRecord_ && !(options_.autoFillIn && f.autoFillIn != 0);
@@ -799,7 +807,7 @@ int BadgeRecordDialog::failingRow(zString& message) const {
     // Rows that are not stored are not examined: counters, hidden rows, and
     // on a current record the rows the user may not change.
     if (isCounter(f) || r.hidden || (!newRecord_ && protectedRow(r))) continue;
-    const zString name = db_.descriptor().fields().displayName(r.field);
+    const zString name = descriptor_.fields().displayName(r.field);
     const QTableWidgetItem* item = grid_->item(row, 1);
     const QString typed = item ? item->text() : QString();
     if (!fitsCodePage(typed)) {
@@ -850,7 +858,7 @@ int32_t BadgeRecordDialog::chosenDesign() const {
 }
 
 void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
-  dbRecord record = db_.table().record();
+  dbRecord record = table_.record();
   for (const Row& r : rows_) {
     const FieldDefinition& f = fieldOf(r);
     const int32_t i = r.field;
@@ -885,29 +893,29 @@ void BadgeRecordDialog::fillRecordBuffer(bool forInsert) {
   }
   record.setTemplateNumber(chosenDesign());
   record.setChanged(fw::isChecked(this, kChangedBox) ? "X" : "");
-  db_.table().setRecord(record);
+  table_.setRecord(record);
 }
 
 bool BadgeRecordDialog::insertRecord() {
   tickChangedWhenNeeded();
-  const dbRecord before = db_.table().record();
+  const dbRecord before = table_.record();
   // Counter values as stored, held until they have moved on, so that no
   // other workstation gives the same ones.
-  DescriptorCounters counters(db_.descriptor());
+  DescriptorCounters counters(descriptor_);
   if (!counters.taken()) {
     tellDescriptorProblem(counters.problem());
     showMessage(kErrorHeader, fw::loadString(kDatabaseInUse), 0, MessageStyle::kQuestionOk);
     return false;
   }
-  if (!db_.table().setKeyToTime()) {
-    db_.table().setRecord(before);
+  if (!table_.setKeyToTime()) {
+    table_.setRecord(before);
     return false;
   }
-  db_.table().setRecordPhoto({});
+  table_.setRecordPhoto({});
   fillRecordBuffer(true);
   if (recordReady) recordReady();
-  if (!db_.table().insertRecord(true)) {
-    db_.table().setRecord(before);
+  if (!table_.insertRecord(true)) {
+    table_.setRecord(before);
     return false;
   }
   // Counters move on only for a record that was stored.
@@ -919,11 +927,11 @@ bool BadgeRecordDialog::insertRecord() {
 
 bool BadgeRecordDialog::updateRecord() {
   tickChangedWhenNeeded();
-  const dbRecord before = db_.table().record();
+  const dbRecord before = table_.record();
   fillRecordBuffer(false);
   if (recordReady) recordReady();
-  if (!db_.table().updateRecord()) {
-    db_.table().setRecord(before);
+  if (!table_.updateRecord()) {
+    table_.setRecord(before);
     return false;
   }
   if (recordStored) recordStored();

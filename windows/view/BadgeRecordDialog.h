@@ -19,7 +19,9 @@
 class BadgeRecordDialog;
 class QKeyEvent;
 class ValueListPopup;
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
+class PhotoStore;
 struct FieldDefinition;
 
 // The grid of field rows: labels in column 0, values in column 1.
@@ -64,10 +66,12 @@ class BadgeRecordDialog : public fw::Dialog {
     bool autoFillIn = false;  // the AUTOFILLIN setting
   };
 
-  // Builds the dialog on the open database's fields and the record buffer
-  // (for a new record, the record that was current). A counter that no
-  // longer fits its fixed width asks what to do first.
-  BadgeRecordDialog(QWidget* parent, dbData& db, bool newRecord, const Options& options);
+  // Builds the dialog on the descriptor's fields and the table's record
+  // buffer (for a new record, the record that was current); `photos` names
+  // the record's photo file. A counter that no longer fits its fixed width
+  // asks what to do first.
+  BadgeRecordDialog(QWidget* parent, BadgeDescriptor& descriptor, BadgeTable& table, const PhotoStore& photos,
+                    bool newRecord, const Options& options);
   ~BadgeRecordDialog() override;
 
   // Runs modally; true when it ended with OK (every row valid).
@@ -158,7 +162,9 @@ class BadgeRecordDialog : public fw::Dialog {
   void fillRecordBuffer(bool forInsert);
   int32_t chosenDesign() const;
 
-  dbData& db_;
+  BadgeDescriptor& descriptor_;
+  BadgeTable& table_;
+  const PhotoStore& photos_;
   bool newRecord_;
   Options options_;
   std::vector<Row> rows_;

@@ -1,6 +1,6 @@
 #include "windows/view/DataEntryControlsDialog.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
@@ -31,9 +31,10 @@ int32_t& definitionFlag(FieldDefinition& field, DataEntryControlsDialog::Column 
 
 }  // namespace
 
-DataEntryControlsDialog::DataEntryControlsDialog(QWidget* parent, dbData& db) : fw::Dialog(parent, kDialogId), db_(db) {
+DataEntryControlsDialog::DataEntryControlsDialog(QWidget* parent, BadgeDescriptor& descriptor)
+    : fw::Dialog(parent, kDialogId), descriptor_(descriptor) {
   setWindowTitle(fw::toQt(fw::loadString(kDataEntryControlsCaption)));
-  const auto count = static_cast<std::size_t>(db_.descriptor().fields().count());
+  const auto count = static_cast<std::size_t>(descriptor_.fields().count());
   for (auto& column : flags_) column.assign(count, 0);
   load(kAutoFillIn);
   load(kFieldLock);
@@ -44,13 +45,13 @@ DataEntryControlsDialog::DataEntryControlsDialog(QWidget* parent, dbData& db) : 
 }
 
 bool DataEntryControlsDialog::isCounter(std::size_t field) const {
-  return db_.descriptor().fields().fields[field].type == FieldDefinition::kCounter;
+  return descriptor_.fields().fields[field].type == FieldDefinition::kCounter;
 }
 
 // A counter field always fills itself in and is never typed into.
 void DataEntryControlsDialog::load(Column column) {
   for (std::size_t i = 0; i < flags_[column].size(); ++i)
-    flags_[column][i] = isCounter(i) ? 1 : definitionFlag(db_.descriptor().fields().fields[i], column);
+    flags_[column][i] = isCounter(i) ? 1 : definitionFlag(descriptor_.fields().fields[i], column);
 }
 
 void DataEntryControlsDialog::layOut() {
@@ -59,8 +60,8 @@ void DataEntryControlsDialog::layOut() {
   auto stringWidth = [&width](int id) { return width(fw::loadString(id)); };
 
   int labelColumn = 160;
-  for (int32_t i = 0; i < db_.descriptor().fields().count(); ++i)
-    labelColumn = std::max(labelColumn, width(db_.descriptor().fields().displayName(i) + ": ") + 12);
+  for (int32_t i = 0; i < descriptor_.fields().count(); ++i)
+    labelColumn = std::max(labelColumn, width(descriptor_.fields().displayName(i) + ": ") + 12);
   int boxColumn = 60;
   for (int id : {kAutoFillInHeading, kFieldLockHeading, kStepTexts[0], kStepTexts[1], kStepTexts[2]})
     boxColumn = std::max(boxColumn, stringWidth(id) + 12);
@@ -131,7 +132,7 @@ void DataEntryControlsDialog::showRows() {
   for (std::size_t row = 0; row < rows_; ++row) {
     const std::size_t field = offset_ + row;
     if (auto* label = findChild<QLabel*>(QStringLiteral("label%1").arg(row)))
-      label->setText(fw::toQt(db_.descriptor().fields().displayName(static_cast<int32_t>(field)) + ": "));
+      label->setText(fw::toQt(descriptor_.fields().displayName(static_cast<int32_t>(field)) + ": "));
     for (int column = 0; column < 2; ++column) {
       if (auto* box = controlAs<QCheckBox>(kBoxIds[column] + static_cast<int>(row))) {
         box->setChecked(flags_[column][field] != 0);
@@ -192,5 +193,5 @@ void DataEntryControlsDialog::onButton(int id) {
 
 void DataEntryControlsDialog::apply() {
   for (std::size_t i = 0; i < flags_[kAutoFillIn].size(); ++i)
-    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(db_.descriptor().fields().fields[i], column) = flags_[column][i];
+    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(descriptor_.fields().fields[i], column) = flags_[column][i];
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 class QScrollBar;
-class dbData;
+class BadgeDescriptor;
 
 class DataEntryControlsDialog : public fw::Dialog {
  public:
@@ -23,7 +23,7 @@ class DataEntryControlsDialog : public fw::Dialog {
   static constexpr int kAutoFillInBox = 500, kFieldLockBox = 600;
   enum Column : int { kAutoFillIn = 0, kFieldLock = 1 };
 
-  DataEntryControlsDialog(QWidget* parent, dbData& db);
+  DataEntryControlsDialog(QWidget* parent, BadgeDescriptor& descriptor);
 
   // Runs modally; true when it ended with OK.
   bool runModal() { return run() == 1; }
@@ -47,7 +47,7 @@ class DataEntryControlsDialog : public fw::Dialog {
   void scrollTo(int offset);
   void stepColumn(Column column);
 
-  dbData& db_;
+  BadgeDescriptor& descriptor_;
   std::array<std::vector<int32_t>, 2> flags_;
   std::array<Step, 2> steps_{kClearAll, kClearAll};
   std::size_t rows_ = 0;

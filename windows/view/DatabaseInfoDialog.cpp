@@ -1,7 +1,8 @@
 #include "windows/view/DatabaseInfoDialog.h"
 
 #include "database/dbConnection.h"
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
 #include "platform/help/HelpLink.h"
 
 #include <QLabel>
@@ -14,38 +15,39 @@ constexpr int kHelp = 9;
 // The driver as the driver manager names it for the data source, so that
 // every driver is shown by the same rule; the stored name when the source
 // does not say.
-zString driverName(dbData& db) {
+zString driverName(const BadgeDescriptor& descriptor, BadgeTable& table) {
   std::string driver;
-  if (db.table().connection().driverOfSource(db.descriptor().location().dataSource, driver) && !driver.empty()) return driver;
-  return db.descriptor().location().driver;
+  if (table.connection().driverOfSource(descriptor.location().dataSource, driver) && !driver.empty()) return driver;
+  return descriptor.location().driver;
 }
 
 // SQLite names no database of its own: the file its source keeps the
 // tables in tells where the database is.
-zString databaseNameText(dbData& db) {
-  const zString name = db.table().databaseName();
-  return name.empty() ? zString(dbConnection::dataSourceTarget(db.descriptor().location().dataSource)) : name;
+zString databaseNameText(const BadgeDescriptor& descriptor, const BadgeTable& table) {
+  const zString name = table.databaseName();
+  return name.empty() ? zString(dbConnection::dataSourceTarget(descriptor.location().dataSource)) : name;
 }
 
-zString photoFolderText(const dbData& db) {
-  const zString folder = db.descriptor().photoFolder().folder(false);
+zString photoFolderText(const BadgeDescriptor& descriptor) {
+  const zString folder = descriptor.photoFolder().folder(false);
   return folder.empty() ? folder : folder + "/";
 }
 
 }  // namespace
 
-DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, dbData& db) : fw::Dialog(parent, kTemplateId) {
+DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table)
+    : fw::Dialog(parent, kTemplateId) {
   const struct {
     int id;
     zString text;
   } values[] = {
-      {kDescriptorFile, db.descriptor().ownFile()},
-      {kTable, db.descriptor().location().table},
-      {kDatabaseName, databaseNameText(db)},
-      {kPhotoFolder, photoFolderText(db)},
-      {kDriver, driverName(db)},
-      {kSourceType, db.descriptor().location().dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},
-      {kDataSource, db.descriptor().location().dataSource.name},
+      {kDescriptorFile, descriptor.ownFile()},
+      {kTable, descriptor.location().table},
+      {kDatabaseName, databaseNameText(descriptor, table)},
+      {kPhotoFolder, photoFolderText(descriptor)},
+      {kDriver, driverName(descriptor, table)},
+      {kSourceType, descriptor.location().dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},
+      {kDataSource, descriptor.location().dataSource.name},
   };
   for (const auto& value : values) {
     // Paths and names are shown as they are, never as markup.

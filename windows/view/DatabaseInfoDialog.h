@@ -6,13 +6,14 @@
 #include "platform/framework/Dialog.h"
 #include "resources/Ids.h"
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
 
 class DatabaseInfoDialog : public fw::Dialog {
  public:
   static constexpr int kTemplateId = ids::dlg::kDatabaseInformation;
 
-  DatabaseInfoDialog(QWidget* parent, dbData& db);
+  DatabaseInfoDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table);
 
   void onButton(int id) override;
 };

@@ -1,7 +1,7 @@
 #include "windows/view/FastFindDialog.h"
 #include "windows/view/ConditionFault.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
 #include "platform/framework/QtText.h"
 #include "platform/help/HelpLink.h"
 #include "resources/Ids.h"
@@ -26,11 +26,12 @@ FastFindMemory& fastFindMemory() {
   return memory;
 }
 
-FastFindDialog::FastFindDialog(QWidget* parent, dbData& db) : fw::Dialog(parent, kTemplateId), db_(db) {
-  fourColumns_ = db_.descriptor().specialColumnCount() >= 4;
+FastFindDialog::FastFindDialog(QWidget* parent, const BadgeDescriptor& descriptor)
+    : fw::Dialog(parent, kTemplateId), descriptor_(descriptor) {
+  fourColumns_ = descriptor_.specialColumnCount() >= 4;
   if (auto* designs = controlAs<QComboBox>(kTemplateList)) {
-    for (uint32_t j = 0; j < db_.descriptor().designNames().count(); ++j) {
-      const zString& name = db_.descriptor().designNames().at(j);
+    for (uint32_t j = 0; j < descriptor_.designNames().count(); ++j) {
+      const zString& name = descriptor_.designNames().at(j);
       if (name.empty()) continue;
       char number[16];
       std::snprintf(number, sizeof number, "%2d - ", static_cast<int>(j));
@@ -40,17 +41,17 @@ FastFindDialog::FastFindDialog(QWidget* parent, dbData& db) : fw::Dialog(parent,
   }
 
   FastFindMemory& memory = fastFindMemory();
-  const int32_t fields = db_.descriptor().fields().count();
+  const int32_t fields = descriptor_.fields().count();
   auto* fieldList = controlAs<QComboBox>(kFieldList);
   for (int32_t i = 0; i < fields; ++i) {
-    const FieldDefinition& field = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
-    if (fieldList) fieldList->addItem(fw::toQt(db_.descriptor().fields().displayName(i)));
+    const FieldDefinition& field = descriptor_.fields().fields[static_cast<std::size_t>(i)];
+    if (fieldList) fieldList->addItem(fw::toQt(descriptor_.fields().displayName(i)));
     const bool dated = field.type == FieldDefinition::kText && field.kind >= FieldDefinition::kDate &&
                        field.kind <= FieldDefinition::kTimestamp;
     std::unique_ptr<DateTimeFormatter> formatter;
     if (dated) {
-      const int baseYear = static_cast<int>(db_.descriptor().options().century);
-      const bool seconds = db_.descriptor().options().showSeconds != 0;
+      const int baseYear = static_cast<int>(descriptor_.options().century);
+      const bool seconds = descriptor_.options().showSeconds != 0;
       if (field.kind == FieldDefinition::kDate)
         formatter = std::make_unique<DateEdit>(baseYear, DateTimeFormatter::kEmptyAllowed);
       else if (field.kind == FieldDefinition::kTime)
@@ -92,10 +93,10 @@ FastFindDialog::FastFindDialog(QWidget* parent, dbData& db) : fw::Dialog(parent,
 }
 
 void FastFindDialog::selectField(int field) {
-  if (field < 0 || field >= db_.descriptor().fields().count()) return;
+  if (field < 0 || field >= descriptor_.fields().count()) return;
   FastFindMemory& memory = fastFindMemory();
   memory.field = field;  // kept at once, also when the dialog is cancelled
-  const FieldDefinition& definition = db_.descriptor().fields().fields[static_cast<std::size_t>(field)];
+  const FieldDefinition& definition = descriptor_.fields().fields[static_cast<std::size_t>(field)];
   auto* edit = controlAs<fw::FormattedEdit>(kSearchEdit);
   auto* logical = controlAs<QComboBox>(kLogicalValue);
   if (!edit || !logical) return;
@@ -168,7 +169,7 @@ FastFindChoice FastFindDialog::choice() const {
 }
 
 ConditionResult FastFindDialog::condition() const {
-  return fastFindCondition(db_, choice(), entryToStoredForm(static_cast<int>(db_.descriptor().options().century), db_.descriptor().options().showSeconds != 0));
+  return fastFindCondition(descriptor_, choice(), entryToStoredForm(static_cast<int>(descriptor_.options().century), descriptor_.options().showSeconds != 0));
 }
 
 bool FastFindDialog::buildWhere(zString& out) const {

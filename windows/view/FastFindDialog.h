@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class dbData;
+class BadgeDescriptor;
 
 // The field and search text of the last search; they last for the run.
 struct FastFindMemory {
@@ -23,7 +23,7 @@ class FastFindDialog : public fw::Dialog {
  public:
   static constexpr int kTemplateId = ids::dlg::kFastFind;
 
-  FastFindDialog(QWidget* parent, dbData& db);
+  FastFindDialog(QWidget* parent, const BadgeDescriptor& descriptor);
 
   // Runs modally; true when it ended with OK.
   bool runModal() { return run() == 1; }
@@ -41,7 +41,7 @@ class FastFindDialog : public fw::Dialog {
   FastFindChoice::Option option() const;
   ConditionResult condition() const;
 
-  dbData& db_;
+  const BadgeDescriptor& descriptor_;
   // Per user field: the editor of a date, time or timestamp field.
   std::vector<std::unique_ptr<DateTimeFormatter>> formatters_;
   bool fourColumns_ = false;

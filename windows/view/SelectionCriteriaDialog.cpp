@@ -1,7 +1,7 @@
 #include "windows/view/SelectionCriteriaDialog.h"
 #include "windows/view/ConditionFault.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
 #include "foundation/MessageDialog.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
@@ -28,8 +28,8 @@ constexpr uint32_t kRows = CriteriaTable::kRows;
 
 }  // namespace
 
-SelectionCriteriaDialog::SelectionCriteriaDialog(QWidget* parent, dbData& db)
-    : fw::Dialog(parent, kTemplateId), db_(db) {
+SelectionCriteriaDialog::SelectionCriteriaDialog(QWidget* parent, const BadgeDescriptor& descriptor)
+    : fw::Dialog(parent, kTemplateId), descriptor_(descriptor) {
   state_.copyFrom(runCriteria());
   fillFieldList();
   if (auto* fields = controlAs<QComboBox>(kFieldList))
@@ -60,18 +60,18 @@ SelectionCriteriaDialog::SelectionCriteriaDialog(QWidget* parent, dbData& db)
 
 void SelectionCriteriaDialog::fillFieldList() {
   auto* list = controlAs<QComboBox>(kFieldList);
-  const int32_t userFields = db_.descriptor().fields().count();
+  const int32_t userFields = descriptor_.fields().count();
   for (int32_t i = 0; i < userFields; ++i) {
-    const FieldDefinition& field = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
+    const FieldDefinition& field = descriptor_.fields().fields[static_cast<std::size_t>(i)];
     FieldItem item;
-    item.text = db_.descriptor().fields().displayName(i);
+    item.text = descriptor_.fields().displayName(i);
     item.numeric = field.type != FieldDefinition::kText ? field.type : 0;
     item.kind = field.kind;
     item.sqlType = field.sqlType;
     item.field = &field;
     if (field.type == FieldDefinition::kText) {
-      const int baseYear = static_cast<int>(db_.descriptor().options().century);
-      const bool seconds = db_.descriptor().options().showSeconds != 0;
+      const int baseYear = static_cast<int>(descriptor_.options().century);
+      const bool seconds = descriptor_.options().showSeconds != 0;
       if (field.kind == FieldDefinition::kDate)
         item.formatter = std::make_shared<DateEdit>(baseYear, 0);
       else if (field.kind == FieldDefinition::kTime)
@@ -81,9 +81,9 @@ void SelectionCriteriaDialog::fillFieldList() {
     }
     items_.push_back(item);
   }
-  const int32_t specials = std::clamp<int32_t>(db_.descriptor().specialColumnCount(), 0, 4);
+  const int32_t specials = std::clamp<int32_t>(descriptor_.specialColumnCount(), 0, 4);
   for (int32_t i = 0; i < specials; ++i) {
-    const SpecialColumn& column = db_.descriptor().specialColumns()[static_cast<std::size_t>(i)];
+    const SpecialColumn& column = descriptor_.specialColumns()[static_cast<std::size_t>(i)];
     FieldItem item;
     // The key is listed under its label, the others under their names.
     item.text = i == 0 ? column.label : column.name;
@@ -92,7 +92,7 @@ void SelectionCriteriaDialog::fillFieldList() {
     items_.push_back(item);
   }
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    items_[i].fieldClass = criteriaFieldClass(db_, static_cast<uint32_t>(i));
+    items_[i].fieldClass = criteriaFieldClass(descriptor_, static_cast<uint32_t>(i));
     if (list) list->addItem(fw::toQt(items_[i].text));
   }
 }
@@ -143,7 +143,7 @@ void SelectionCriteriaDialog::setToggle(int id, bool down) {
 }
 
 zString SelectionCriteriaDialog::describe(const CritRow& row) const {
-  const int32_t fieldClass = criteriaFieldClass(db_, row.fieldItem);
+  const int32_t fieldClass = criteriaFieldClass(descriptor_, row.fieldItem);
   const auto operators = criteriaOperators(fieldClass);
   zString text = row.fieldName;
   if (row.operatorIndex < operators.size()) text += " " + fw::loadString(operators[row.operatorIndex].nameId);
@@ -207,7 +207,7 @@ void SelectionCriteriaDialog::takeBackLastRow() {
   const CritRow& row = state_.rows[n];
   fw::selectRows(this, kFieldList, {static_cast<int>(row.fieldItem)});
   selectField(static_cast<int>(row.fieldItem));
-  if (criteriaFieldClass(db_, row.fieldItem) == kLogical) {
+  if (criteriaFieldClass(descriptor_, row.fieldItem) == kLogical) {
     if (auto* logical = controlAs<QComboBox>(kLogicalValue)) {
       for (int i = 0; i < logical->count(); ++i) {
         if (logical->itemText(i).startsWith(fw::toQt(row.value))) {
@@ -257,7 +257,7 @@ CriteriaTable SelectionCriteriaDialog::table() const {
 }
 
 ConditionResult SelectionCriteriaDialog::condition() const {
-  return buildCondition(db_, table());
+  return buildCondition(descriptor_, table());
 }
 
 void SelectionCriteriaDialog::showControls() {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class dbData;
+class BadgeDescriptor;
 struct FieldDefinition;
 
 class SelectionCriteriaDialog : public fw::Dialog {
@@ -18,7 +18,7 @@ class SelectionCriteriaDialog : public fw::Dialog {
   static constexpr int kTemplateId = ids::dlg::kSelectionCriteria;
 
   // Works on a copy of the run's criteria.
-  SelectionCriteriaDialog(QWidget* parent, dbData& db);
+  SelectionCriteriaDialog(QWidget* parent, const BadgeDescriptor& descriptor);
 
   // Runs modally; true when it ended with OK or Ignore.
   bool runModal() { return run() == 1; }
@@ -56,7 +56,7 @@ class SelectionCriteriaDialog : public fw::Dialog {
   CriteriaTable table() const;
   ConditionResult condition() const;
 
-  dbData& db_;
+  const BadgeDescriptor& descriptor_;
   CritState state_;
   std::vector<FieldItem> items_;
   bool ignored_ = false;

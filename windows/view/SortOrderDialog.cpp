@@ -1,6 +1,7 @@
 #include "windows/view/SortOrderDialog.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "platform/help/HelpLink.h"
@@ -25,12 +26,12 @@ constexpr int kDriverDefaultLimit = 16;  // when the driver does not say
 
 // The field shown at each row of the data entry; field order when the
 // stored order is not a permutation of the fields.
-std::vector<int32_t> displayOrder(const dbData& db) {
-  const int32_t n = db.descriptor().fields().count();
+std::vector<int32_t> displayOrder(const BadgeDescriptor& descriptor) {
+  const int32_t n = descriptor.fields().count();
   std::vector<int32_t> order(static_cast<std::size_t>(n));
   std::vector<bool> seen(static_cast<std::size_t>(n), false);
   for (int32_t i = 0; i < n; ++i) {
-    const uint32_t shown = db.descriptor().fields().fields[static_cast<std::size_t>(i)].displayOrder;
+    const uint32_t shown = descriptor.fields().fields[static_cast<std::size_t>(i)].displayOrder;
     if (shown >= static_cast<uint32_t>(n) || seen[shown]) {
       std::iota(order.begin(), order.end(), 0);
       return order;
@@ -127,29 +128,29 @@ void SortOrderModel::apply(std::vector<int32_t>& entries) const {
 
 namespace {
 
-SortOrderModel makeModel(const dbData& db, std::vector<zString>& labels) {
+SortOrderModel makeModel(const BadgeDescriptor& descriptor, const BadgeTable& table, std::vector<zString>& labels) {
   std::vector<int32_t> items;
-  for (const int32_t field : displayOrder(db)) {
+  for (const int32_t field : displayOrder(descriptor)) {
     items.push_back(field);
-    labels.push_back(db.descriptor().fields().displayName(field) + ": ");
+    labels.push_back(descriptor.fields().displayName(field) + ": ");
   }
-  const int32_t userFields = db.descriptor().fields().count();
-  const int32_t specials = std::clamp<int32_t>(db.descriptor().specialColumnCount(), 0, 4);
+  const int32_t userFields = descriptor.fields().count();
+  const int32_t specials = std::clamp<int32_t>(descriptor.specialColumnCount(), 0, 4);
   for (int32_t s = 0; s < specials; ++s) {
     items.push_back(userFields + s);
-    labels.push_back(db.descriptor().specialColumns()[static_cast<std::size_t>(s)].name + ": ");
+    labels.push_back(descriptor.specialColumns()[static_cast<std::size_t>(s)].name + ": ");
   }
-  const int32_t limit = db.table().limits().maxOrderByColumns > 0 ? db.table().limits().maxOrderByColumns : kDriverDefaultLimit;
+  const int32_t limit = table.limits().maxOrderByColumns > 0 ? table.limits().maxOrderByColumns : kDriverDefaultLimit;
   const auto offered = std::min<int32_t>(static_cast<int32_t>(items.size()), limit);
   return SortOrderModel(std::move(items), offered);
 }
 
 }  // namespace
 
-SortOrderDialog::SortOrderDialog(QWidget* parent, dbData& db)
-    : fw::Dialog(parent, kDialogId), db_(db), model_(makeModel(db, labels_)) {
+SortOrderDialog::SortOrderDialog(QWidget* parent, BadgeDescriptor& descriptor, const BadgeTable& table)
+    : fw::Dialog(parent, kDialogId), descriptor_(descriptor), model_(makeModel(descriptor, table, labels_)) {
   setWindowTitle(fw::toQt(fw::loadString(kSortOrderCaption)));
-  model_.load(db_.descriptor().fields().sortEntries);
+  model_.load(descriptor_.fields().sortEntries);
   rows_ = std::min<std::size_t>(model_.size(), kVisibleRows);
   layOut(labels_);
   showRows();
@@ -277,4 +278,4 @@ void SortOrderDialog::onButton(int id) {
   }
 }
 
-void SortOrderDialog::applySortKeys() { model_.apply(db_.descriptor().fields().sortEntries); }
+void SortOrderDialog::applySortKeys() { model_.apply(descriptor_.fields().sortEntries); }

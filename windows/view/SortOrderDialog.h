@@ -9,7 +9,8 @@
 #include <vector>
 
 class QScrollBar;
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
 
 // The order numbers of the dialog's items. Choosing an order number moves
 // the others so that the numbers in use stay 1, 2, 3, ... without gaps.
@@ -49,7 +50,7 @@ class SortOrderDialog : public fw::Dialog {
   static constexpr int kVisibleRows = 10;
   static constexpr int kOrderList = 300, kReverse = 400, kReset = 500, kClear = 501;
 
-  SortOrderDialog(QWidget* parent, dbData& db);
+  SortOrderDialog(QWidget* parent, BadgeDescriptor& descriptor, const BadgeTable& table);
 
   // Runs modally; true when it ended with OK.
   bool runModal() { return run() == 1; }
@@ -68,7 +69,7 @@ class SortOrderDialog : public fw::Dialog {
   void storeRows();
   void scrollTo(int offset);
 
-  dbData& db_;
+  BadgeDescriptor& descriptor_;
   std::vector<zString> labels_;  // made with the model
   SortOrderModel model_;
   std::size_t rows_ = 0;

@@ -88,7 +88,7 @@ void dbView::layoutPages() {
   // The pane a print job works with stays; it is only drawn anew.
   if (!pane_ || !printJobRunning()) {
     pane_.reset();
-    pane_ = std::make_unique<BadgePagePane>(this, database_, kNoZoom);
+    pane_ = std::make_unique<BadgePagePane>(this, database_.descriptor(), database_.table(), database_.merge(), kNoZoom);
     pane_->setShowStatus([this] { host_.showRecordCounter(); });
   }
   fitToPane();

@@ -1,4 +1,5 @@
 #include "windows/capture/PhotoNamesDialog.h"
+#include "database/dbData.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/QtApp.h"
 
@@ -92,11 +93,11 @@ TEST_F(PhotoHolderDialogTest, TakesTheCurrentDesignOfTheDatabase) {
     fw::selectRows(&d, 101, {1});
     fw::pressButton(&d, 1);
   });
-  PhotoHolderDialog dialog(nullptr, db);
+  PhotoHolderDialog dialog(nullptr, db.descriptor());
   EXPECT_EQ(dialog.selectedKey(), 2);
 
   db.descriptor().designs().clear();  // no current design: nothing to ask
-  PhotoHolderDialog none(nullptr, db);
+  PhotoHolderDialog none(nullptr, db.descriptor());
   EXPECT_TRUE(none.accepted());
   EXPECT_EQ(none.selectedKey(), -1);
   EXPECT_EQ(responder.asked().size(), 1u);

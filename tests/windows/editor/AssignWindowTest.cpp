@@ -106,7 +106,7 @@ TEST_F(AssignWindows, SaveStoresTheTopmostRectanglesFieldInTheDescriptor) {
     fw::pressButton(&window, AssignWindow::kSave);
   });
   assignField();
-  TemplateAssignWindow window(surroundings, database, false, 0);
+  TemplateAssignWindow window(surroundings, database.descriptor(), database.table(), database.merge(), false, 0);
   EXPECT_EQ(window.saved(), 1);
   ASSERT_EQ(responder.asked().size(), 2u);
   EXPECT_EQ(responder.unanswered(), 0);
@@ -136,7 +136,7 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
     fw::pressButton(&window, AssignWindow::kCancel);
   });
   clearText();
-  EXPECT_EQ(TemplateAssignWindow(surroundings, database, false, 0).saved(), 0);
+  EXPECT_EQ(TemplateAssignWindow(surroundings, database.descriptor(), database.table(), database.merge(), false, 0).saved(), 0);
   EXPECT_EQ(designBytes(*database.descriptor().designByIndex(0)), design);
   EXPECT_EQ(readFileBytes(database.descriptor().ownFile()), file);
 
@@ -155,7 +155,7 @@ TEST_F(AssignWindows, CancelAndAFailedSaveChangeNothingStored) {
   });
   clearText();
   responder.press(IDOK);
-  EXPECT_EQ(TemplateAssignWindow(surroundings, database, false, 0).saved(), 0);
+  EXPECT_EQ(TemplateAssignWindow(surroundings, database.descriptor(), database.table(), database.merge(), false, 0).saved(), 0);
   ASSERT_EQ(responder.messages().size(), 1u);
   EXPECT_EQ(responder.messages()[0].headerId, 25041) << "the write error";
   EXPECT_EQ(responder.unanswered(), 0);
@@ -176,7 +176,7 @@ TEST_F(AssignWindows, AnImportedTemplateIsAddedUnderItsNameOnlyWhenSaved) {
   const std::string broken = dir.file("broken.ctm");
   std::ofstream(broken, std::ios::binary) << whole.substr(0, whole.size() / 2);
   responder.choose(zString(broken)).press(IDOK);
-  EXPECT_EQ(TemplateAssignWindow(surroundings, database, true, 2).saved(), 0);
+  EXPECT_EQ(TemplateAssignWindow(surroundings, database.descriptor(), database.table(), database.merge(), true, 2).saved(), 0);
   ASSERT_EQ(responder.asked().size(), 2u);
   EXPECT_EQ(responder.asked()[0].kind, "file-open");
   EXPECT_EQ(responder.asked()[0].header, "Select a Badge Template");
@@ -195,7 +195,7 @@ TEST_F(AssignWindows, AnImportedTemplateIsAddedUnderItsNameOnlyWhenSaved) {
         fw::pressButton(&window, AssignWindow::kSave);
       });
   assignField();
-  EXPECT_EQ(TemplateAssignWindow(surroundings, database, true, 2).saved(), 1);
+  EXPECT_EQ(TemplateAssignWindow(surroundings, database.descriptor(), database.table(), database.merge(), true, 2).saved(), 1);
   EXPECT_EQ(TemplateAssignWindow::lastImportFolder(), dir.file("templates"));
   const std::unique_ptr<dbData> read = stored();
   ASSERT_NE(read->descriptor().designByIndex(2), nullptr);
@@ -224,7 +224,7 @@ TEST_F(AssignWindows, ButtonsStandBesideATallCardAndBelowAWideOne) {
       EXPECT_TRUE(fw::fromQt(window.windowTitle()).ends_with(" (Back)"));
       EXPECT_EQ(pane->card().showBack, 1);
     });
-    TemplateAssignWindow window(surroundings, database, false, n);
+    TemplateAssignWindow window(surroundings, database.descriptor(), database.table(), database.merge(), false, n);
     EXPECT_EQ(database.descriptor().designByIndex(n)->showBack, 0) << "the working copy flipped";
   }
 }
@@ -248,7 +248,7 @@ TEST_F(AssignWindows, TheGuideReadsATemplateNamesTheDesignAndAsksBeforeGivingUp)
   });
   assignField();
   responder.press(IDNO).press(IDYES);
-  EXPECT_EQ(GuideAssignWindow(surroundings, database, 2).saved(), 0);
+  EXPECT_EQ(GuideAssignWindow(surroundings, database.descriptor(), database.table(), database.merge(), 2).saved(), 0);
   ASSERT_GE(responder.messages().size(), 2u);
   EXPECT_EQ(responder.messages()[0].message, "Are you sure you want to discard the new database?");
   EXPECT_EQ(responder.messages()[0].style, 52);
@@ -261,7 +261,7 @@ TEST_F(AssignWindows, TheGuideReadsATemplateNamesTheDesignAndAsksBeforeGivingUp)
     fw::setControlText(&d, 107, "Guests");
     fw::pressButton(&d, 1);
   });
-  EXPECT_EQ(GuideAssignWindow(surroundings, database, 2).saved(), 1);
+  EXPECT_EQ(GuideAssignWindow(surroundings, database.descriptor(), database.table(), database.merge(), 2).saved(), 1);
   EXPECT_EQ(*database.descriptor().designName(2), "Guests");
 }
 

@@ -80,7 +80,7 @@ TEST_F(FieldAssignment, KeysTakeWholeTokensAndLineEndsAsTheyAre) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FieldAssignDialog dialog(nullptr, database, {}, "X");
+    FieldAssignDialog dialog(nullptr, database.descriptor(), database.merge(), {}, "X");
     AssignmentEdit* edit = dialog.edit();
     edit->setText(c.text);
     edit->setSelection(c.selection);
@@ -92,7 +92,7 @@ TEST_F(FieldAssignment, KeysTakeWholeTokensAndLineEndsAsTheyAre) {
 }
 
 TEST_F(FieldAssignment, TabEnterAndCharactersOutsideTheMaskOnlyBeep) {
-  FieldAssignDialog dialog(nullptr, database, "12", "[0-9]");
+  FieldAssignDialog dialog(nullptr, database.descriptor(), database.merge(), "12", "[0-9]");
   AssignmentEdit* edit = dialog.edit();
   press(edit, Qt::Key_Tab, "\t");
   press(edit, Qt::Key_Return, "\r");
@@ -105,7 +105,7 @@ TEST_F(FieldAssignment, TabEnterAndCharactersOutsideTheMaskOnlyBeep) {
 }
 
 TEST_F(FieldAssignment, FieldsShowByAliasInsertWholeAndReturnByName) {
-  FieldAssignDialog dialog(nullptr, database, field("LASTNAME") + ", " + field("DEPT"), "X");
+  FieldAssignDialog dialog(nullptr, database.descriptor(), database.merge(), field("LASTNAME") + ", " + field("DEPT"), "X");
   AssignmentEdit* edit = dialog.edit();
   EXPECT_EQ(edit->text(), field("Surname") + ", " + field("DEPT"));
 
@@ -132,7 +132,7 @@ TEST_F(FieldAssignment, FieldsShowByAliasInsertWholeAndReturnByName) {
 
 TEST_F(FieldAssignment, TheLimitHoldsForTheStoredTextAndNeverCutsAToken) {
   // 230 characters shown; the field "No" is stored by its 25-character name.
-  FieldAssignDialog dialog(nullptr, database, zString(230, 'x'), "X");
+  FieldAssignDialog dialog(nullptr, database.descriptor(), database.merge(), zString(230, 'x'), "X");
   AssignmentEdit* edit = dialog.edit();
   fw::setControlText(&dialog, 102, "No");
   EXPECT_EQ(edit->text(), zString(230, 'x')) << "230 + 27 stored would be 257";
@@ -160,14 +160,14 @@ TEST_F(FieldAssignment, CancelLeavesTheRectangleAndOkStoresByName) {
     fw::pressButton(&d, 105);
     fw::pressButton(&d, 2);
   });
-  EXPECT_FALSE(editRectangleAssignment(nullptr, database, rect));
+  EXPECT_FALSE(editRectangleAssignment(nullptr, database.descriptor(), database.merge(), rect));
   EXPECT_EQ(rect.mergeText, field("DEPT"));
   responder.drive([](fw::Dialog& d) {
     fw::pressButton(&d, 105);
     fw::pressButton(&d, 103);
     fw::pressButton(&d, 1);
   });
-  EXPECT_TRUE(editRectangleAssignment(nullptr, database, rect));
+  EXPECT_TRUE(editRectangleAssignment(nullptr, database.descriptor(), database.merge(), rect));
   EXPECT_EQ(rect.mergeText, field("LASTNAME"));
   ASSERT_EQ(responder.asked().size(), 2u);
   EXPECT_EQ(responder.asked()[0].templateId, 3062);
@@ -197,7 +197,7 @@ TEST_F(FieldAssignment, MultiBitmapValuesFollowTheFilesAndOnlyListedFieldsAreTak
     fw::setControlText(&d, 1013, "No");
     fw::pressButton(&d, 1);
   });
-  ASSERT_TRUE(editRectangleAssignment(nullptr, database, rect));
+  ASSERT_TRUE(editRectangleAssignment(nullptr, database.descriptor(), database.merge(), rect));
   EXPECT_EQ(rect.mergeText, field("EMPLOYEE_NUMBER_OF_RECORD"));
   EXPECT_EQ(rect.multiValues.count(), 3u);
   EXPECT_EQ(rect.multiValues.at(0), "R");
@@ -210,7 +210,7 @@ TEST_F(FieldAssignment, MultiBitmapValuesFollowTheFilesAndOnlyListedFieldsAreTak
     fw::setControlText(&d, 1013, "");
     fw::pressButton(&d, 1);
   });
-  ASSERT_TRUE(editRectangleAssignment(nullptr, database, rect));
+  ASSERT_TRUE(editRectangleAssignment(nullptr, database.descriptor(), database.merge(), rect));
   EXPECT_EQ(rect.mergeText, "");
   EXPECT_EQ(rect.multiValues.at(5), "spare");
 }

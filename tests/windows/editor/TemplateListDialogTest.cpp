@@ -45,7 +45,7 @@ class TemplateList : public RecordFixture {
       work(dialog);
       fw::pressButton(&dialog, kDone);
     });
-    TemplateListDialog(nullptr, db, services()).run();
+    TemplateListDialog(nullptr, db.descriptor(), db.table(), db.merge(), services()).run();
     EXPECT_TRUE(ui.responder.allUsed());
   }
   TemplateListServices services() {
@@ -243,7 +243,7 @@ TEST(DossierTemplate, StartsOnTheDossierDesignAndFollowsTheList) {
     SCOPED_TRACE(dossier);
     db.descriptor().setDossierDesign(dossier);
     responder.press(1);
-    DossierTemplateDialog dialog(nullptr, db);
+    DossierTemplateDialog dialog(nullptr, db.descriptor());
     EXPECT_EQ(fw::controlText(&dialog, 5002), line);
     EXPECT_TRUE(dialog.choose());
     EXPECT_EQ(dialog.chosenDesign(), dossier);
@@ -253,7 +253,7 @@ TEST(DossierTemplate, StartsOnTheDossierDesignAndFollowsTheList) {
     fw::selectRows(&d, 5002, {1});
     fw::pressButton(&d, 1);
   });
-  DossierTemplateDialog chosen(nullptr, db);
+  DossierTemplateDialog chosen(nullptr, db.descriptor());
   EXPECT_TRUE(chosen.choose());
   EXPECT_EQ(chosen.chosenDesign(), 3);
 
@@ -261,7 +261,7 @@ TEST(DossierTemplate, StartsOnTheDossierDesignAndFollowsTheList) {
     fw::selectRows(&d, 5002, {0});
     fw::pressButton(&d, 2);
   });
-  DossierTemplateDialog cancelled(nullptr, db);
+  DossierTemplateDialog cancelled(nullptr, db.descriptor());
   EXPECT_FALSE(cancelled.choose());
 }
 

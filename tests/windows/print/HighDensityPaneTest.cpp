@@ -27,7 +27,7 @@ TEST(HighDensityPane, TheBadgeIsShownAtTheScreensPixels) {
   card.addRectangle(shape);
 
   QWidget view;
-  BadgePagePane pane(&view, db, 1000);
+  BadgePagePane pane(&view, db.descriptor(), db.table(), db.merge(), 1000);
   view.resize(pane.windowSize());
   view.show();
   QApplication::processEvents();

@@ -25,7 +25,7 @@ TEST(HighDensityPreview, ThePageIsDrawnAtTheScreensPixels) {
   PrintDialogOptions options;
   options.pdfPrinter.margins[0] = options.pdfPrinter.margins[1] = options.pdfPrinter.margins[2] = 0.25;
   options.pdfPrinter.margins[3] = 0.5;
-  PrintDialog dialog(nullptr, data.db, StreamSize{350, 200}, options);
+  PrintDialog dialog(nullptr, data.db.descriptor(), data.db.table(), StreamSize{350, 200}, options);
   dialog.showControls();
   ASSERT_TRUE(dialog.constructed());
   PagePreviewPane* preview = dialog.preview();

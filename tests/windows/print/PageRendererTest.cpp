@@ -174,7 +174,7 @@ class PagePane : public RecordFixture {
 
 TEST_P(PagePane, ShowsTheCurrentBadgeAtTheViewsZoom) {
   addRecords(2);
-  BadgePagePane pane(&view, db, 500);
+  BadgePagePane pane(&view, db.descriptor(), db.table(), db.merge(), 500);
   EXPECT_EQ(pane.designSize(), (StreamSize{338, 213}));
   const int dpi = pane.windowDisplay().pixelsPerInchX();
   // Scaled to half first (338 x 213 -> 169 x 106), then to pixels.
@@ -219,10 +219,10 @@ TEST_P(PagePane, TheViewsBadgeKeepsItsRecordWhileARunPrintsOthers) {
   multi.multiFiles[1] = dir.file("r02.png");
 
   ASSERT_EQ(db.table().gotoRecord(2), 1);
-  BadgePagePane pane(&view, db, 1000);
+  BadgePagePane pane(&view, db.descriptor(), db.table(), db.merge(), 1000);
   pane.reloadBadge();
   const QImage before = pane.grab().toImage();
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(1, 1);
   startRun(pages, 4);
   MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
@@ -239,7 +239,7 @@ TEST_P(PagePane, TheViewsBadgeKeepsItsRecordWhileARunPrintsOthers) {
 TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
   addRecords(3);
   ASSERT_EQ(db.table().gotoRecord(2), 1);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 3);
   pages.layout().firstPosition = 5;
   PrintState& s = pages.state();
@@ -272,7 +272,7 @@ TEST_P(PagePane, TheCurrentRecordPrintsAloneInItsCell) {
 
 TEST_P(PagePane, ARunFillsItsCellsWithCropMarksOnlyAtTheOuterEdges) {
   addRecords(3);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 4);
   startRun(pages, 3);
 
@@ -313,7 +313,7 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
   settings.tracks[0].assignedText = field("First Name");
   settings.tracks[0].fillCharacter.clear();
   db.descriptor().setMagnetic(settings);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 2);
   pages.layout().printBacks = 1;
   pages.layout().mirrorBacks = 1;
@@ -374,7 +374,7 @@ TEST_P(PagePane, FrontsAndMirroredBacksAlternateAndEncodeOnFronts) {
 
 TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
   addRecords(7);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(1, 1);
   pages.layout().headerText = "Page # of ^|\\#@";
   pages.layout().footerText = "Footer";
@@ -392,7 +392,7 @@ TEST_P(PagePane, HeaderAndFooterLinesCarryPageNumbersAndTheDate) {
 
 TEST_P(PagePane, ARunThatRunsOutOfRecordsStopsInsteadOfPrintingBlankSheets) {
   addRecords(5);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 2);
   startRun(pages, 12);  // the selection holds 5: another program deleted rows
 
@@ -448,7 +448,7 @@ TEST_P(PagePane, ThePreviewsCellsAreThePrintedPagesCells) {
     ASSERT_TRUE(plan);
     ASSERT_EQ(db.table().gotoRecord(1), 1);
 
-    PageRenderer pages(db);
+    PageRenderer pages(db.descriptor(), db.table(), db.merge());
     pages.layout() = page::layoutOf(g, paper, dpi100);
     PrintState& s = pages.state();
     s.fetchMode = current ? 0 : 1;
@@ -502,7 +502,7 @@ TEST_P(PagePane, ARunGoesOnAfterItsConnectionWasLost) {
       quoted("Template") + "," + quoted("Changed") + "," + quoted("First Name") +
       ") SELECT g, '', 0, '', 'R' || g FROM generate_series(1, 150) AS g");
   ASSERT_EQ(db.table().selectAll(), 1);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 2);
   startRun(pages, 150);
   MemoryDisplay sheet(8 * kDpi, 11 * kDpi, kDpi);
@@ -534,7 +534,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   addRecords(7, true);
   ASSERT_EQ(db.table().gotoRecord(3), 1);
   {
-    PageRenderer pages(db);
+    PageRenderer pages(db.descriptor(), db.table(), db.merge());
     pages.layout() = layout(1, 1);
     pages.state().fetchMode = 0;
     pages.state().remainingCount = -1;
@@ -554,7 +554,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
     addRecords(count, true);
     ASSERT_EQ(db.table().gotoRecord(count), 1);
     int refreshed = 0;
-    PageRenderer pages(db);
+    PageRenderer pages(db.descriptor(), db.table(), db.merge());
     pages.layout() = layout(2, 2);
     startRun(pages, count);
     printPages(pages);
@@ -578,7 +578,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
 TEST_P(PagePane, ALostServerWhileFlagsAreClearedLeavesThemWhole) {
   if (!postgres()) GTEST_SKIP() << "a connection to end";
   addRecords(7, true);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 2);
   startRun(pages, 7);
   printPages(pages);
@@ -598,7 +598,7 @@ TEST_P(PagePane, ALostServerWhileFlagsAreClearedLeavesThemWhole) {
 // once, so that the flags are cleared while its cursor has rows to fetch.
 TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
   addRecords(130, true);
-  PageRenderer pages(db);
+  PageRenderer pages(db.descriptor(), db.table(), db.merge());
   pages.layout() = layout(2, 2);
   startRun(pages, 130);
   printPages(pages, true, 1);
@@ -612,7 +612,7 @@ TEST_P(PagePane, ARecordChangedDuringTheRunKeepsItsChangedFlag) {
   EXPECT_EQ(rows(quoted("Changed") + " = 'X' AND " + quoted("Datakey") + " = 2"), 1);
 
   ASSERT_EQ(db.table().gotoRecord(5), 1);
-  PageRenderer current(db);
+  PageRenderer current(db.descriptor(), db.table(), db.merge());
   current.layout() = layout(1, 1);
   current.state().fetchMode = 0;
   current.state().remainingCount = -1;

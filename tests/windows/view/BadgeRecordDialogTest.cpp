@@ -148,7 +148,7 @@ class DataEntry : public RecordFixture {
 
 TEST_P(DataEntry, TwoNewRecordsStoreEveryKindOfField) {
   createEntryTable();
-  BadgeRecordDialog first(nullptr, db, true, normal);
+  BadgeRecordDialog first(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   EXPECT_EQ(first.rowLabel(kRowOf[kFirst]), "*First Name");
   EXPECT_EQ(first.rowLabel(kRowOf[kDept]), "Department");
   EXPECT_EQ(first.fieldOfRow(0), kSalary);
@@ -179,7 +179,7 @@ TEST_P(DataEntry, TwoNewRecordsStoreEveryKindOfField) {
   EXPECT_EQ(db.table().selectionCount(), 1) << "the selection holds the new record";
 
   // Auto fill-in is off: the second record starts blank.
-  BadgeRecordDialog second(nullptr, db, true, normal);
+  BadgeRecordDialog second(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   EXPECT_EQ(second.cellText(kRowOf[kBadge]), "0015");
   EXPECT_EQ(second.cellText(kRowOf[kFirst]), "");
   second.typeIntoCell(kRowOf[kFirst], "Bo");
@@ -220,7 +220,7 @@ TEST_P(DataEntry, OkRefusesMissingBadAndUnstorableInputWithItsMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui.clear();
-    BadgeRecordDialog d(nullptr, db, true, normal);
+    BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
     d.typeIntoCell(kRowOf[kFirst], "Ann");
     if (c.field == kFirst && std::string(c.typed).find('\xC5') != std::string::npos) {
       // Typed in Qt: characters without a Windows-1252 form.
@@ -249,11 +249,11 @@ TEST_P(DataEntry, NormalUserCannotChangeLockedOrHiddenColumns) {
   addEntryRow(7, "Ann", "secret", "G7");
   ASSERT_EQ(db.table().selectAll(), 1);
 
-  BadgeRecordDialog supervisor(nullptr, db, false, {true, false});
+  BadgeRecordDialog supervisor(nullptr, db.descriptor(), db.table(), db.photos(), false, {true, false});
   EXPECT_EQ(supervisor.cellText(kRowOf[kNotes]), "secret");
   EXPECT_FALSE(supervisor.cellReadOnly(kRowOf[kGrade]));
 
-  BadgeRecordDialog d(nullptr, db, false, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), false, normal);
   EXPECT_EQ(d.cellText(kRowOf[kNotes]), "(hidden)");
   EXPECT_EQ(d.cellText(kRowOf[kGrade]), "G7");
   EXPECT_EQ(d.cellText(kRowOf[kActive]), "Yes");
@@ -277,7 +277,7 @@ TEST_P(DataEntry, RefusedRecordKeepsTheDialogTheBufferAndTheCounter) {
   createEntryTable();
   addEntryRow(7, "Ann", "", "");
   ASSERT_EQ(db.table().selectAll(), 1);
-  BadgeRecordDialog d(nullptr, db, true, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   d.typeIntoCell(kRowOf[kFirst], "Refused");
   fw::pressButton(&d, kOk);
   ASSERT_TRUE(d.hasEnded());
@@ -307,7 +307,7 @@ TEST_P(DataEntry, ANewRecordTakesTheStoredCounterNotItsOwnCopy) {
     other.fields().fields[kBadge].counterValue = 40;
     ASSERT_TRUE(other.save());
   }
-  BadgeRecordDialog d(nullptr, db, true, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   d.typeIntoCell(kRowOf[kFirst], "Ann");
   fw::pressButton(&d, kOk);
   ASSERT_TRUE(d.hasEnded());
@@ -329,7 +329,7 @@ TEST_P(DataEntry, ANewRecordIsNotStoredWhenTheLastKeyCannotBeTaken) {
   sql("CREATE VIEW " + store + " AS SELECT 'x' AS " + quoted("QM_table") + ", 0 AS " + quoted("QM_lastKey"));
   addEntryRow(7, "Ann", "", "");
   ASSERT_EQ(db.table().selectAll(), 1);
-  BadgeRecordDialog d(nullptr, db, true, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   d.typeIntoCell(kRowOf[kFirst], "Bo");
   fw::pressButton(&d, kOk);
   ASSERT_TRUE(d.hasEnded());
@@ -396,7 +396,7 @@ TEST_F(DataEntryDialog, CounterRollOverChoices) {
       fw::setChecked(&ask, c.radio, true);
       fw::pressButton(&ask, 1);
     });
-    BadgeRecordDialog d(nullptr, db, true, normal);
+    BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
     EXPECT_TRUE(ui.responder.allUsed());
     EXPECT_EQ(d.cellText(kRowOf[kBadge]), c.shown);
     EXPECT_EQ(badge.counterValue, c.counter);
@@ -415,19 +415,19 @@ TEST_F(DataEntryDialog, AutoFillInCopiesOnlyMarkedFieldsWhenTheSettingIsOn) {
   holdRecord();
   db.descriptor().fields().fields[kFirst].autoFillIn = 1;
   db.descriptor().fields().fields[kSalary].autoFillIn = 1;
-  BadgeRecordDialog on(nullptr, db, true, {false, true});
+  BadgeRecordDialog on(nullptr, db.descriptor(), db.table(), db.photos(), true, {false, true});
   EXPECT_EQ(on.cellText(kRowOf[kFirst]), "Ann");
   EXPECT_EQ(on.cellText(kRowOf[kSalary]), "12.50");
   EXPECT_EQ(on.cellText(kRowOf[kHired]), "") << "not marked";
   EXPECT_EQ(fw::controlText(&on, kDesignList), " 0 - Front") << "the design of the last New Record";
-  BadgeRecordDialog off(nullptr, db, true, normal);
+  BadgeRecordDialog off(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   EXPECT_EQ(off.cellText(kRowOf[kFirst]), "");
   EXPECT_EQ(off.cellText(kRowOf[kSalary]), "0.00");
 }
 
 TEST_F(DataEntryDialog, ChangedBoxResetClearAndNow) {
   holdRecord();
-  BadgeRecordDialog d(nullptr, db, false, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), false, normal);
   EXPECT_EQ(fw::controlText(&d, kDesignList), " 2 - Visitor");
   EXPECT_EQ(d.cellText(kRowOf[kHired]).substr(0, 8), "07/04/07");
   EXPECT_FALSE(fw::isControlEnabled(&d, kNow));
@@ -483,7 +483,7 @@ TEST_F(DataEntryDialog, TheFirstKeyTypedGoesIntoTheFirstChangeableRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.salaryLocked ? "first row locked" : "first row open");
     db.descriptor().fields().fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0;
-    BadgeRecordDialog d(nullptr, db, true, normal);
+    BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
     EXPECT_EQ(d.currentRow(), -1) << "no cell is selected before a key";
     QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
     QApplication::sendEvent(d.grid(), &seven);
@@ -496,7 +496,7 @@ TEST_F(DataEntryDialog, TheFirstKeyTypedGoesIntoTheFirstChangeableRow) {
 // Escape cancels an open cell edit first; with none open it cancels the
 // dialog.
 TEST_F(DataEntryDialog, EscapeCancelsTheEditThenTheDialog) {
-  BadgeRecordDialog d(nullptr, db, true, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   d.selectCell(kRowOf[kFirst]);
   d.cellEditor()->insert("Zed");
   pressKey(d.cellEditor(), Qt::Key_Escape);
@@ -508,7 +508,7 @@ TEST_F(DataEntryDialog, EscapeCancelsTheEditThenTheDialog) {
 }
 
 TEST_F(DataEntryDialog, KeysMoveAroundTheGridAndPasteLeavesLineBreaksOut) {
-  BadgeRecordDialog d(nullptr, db, true, normal);
+  BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
   const int last = d.rowCount() - 1;
 
   // Tab and Enter move on, Shift+Tab back; the ends wrap.

@@ -72,7 +72,7 @@ TEST_F(DataEntryControlsDialogTest, ColumnButtonsClearSetAndResetTheirColumnOnly
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    Dialog d(nullptr, db_);
+    Dialog d(nullptr, db_.descriptor());
     EXPECT_EQ(d.windowTitle(), "Data Entry Control Settings");
     EXPECT_EQ(rowLabel(d, 2), "F2: ");
     EXPECT_EQ(d.scrollBar(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(DataEntryControlsDialogTest, ColumnButtonsClearSetAndResetTheirColumnOnly
 // Reset goes back to the definitions, not to what was ticked before.
 TEST_F(DataEntryControlsDialogTest, ColumnStepsKeepTheOtherColumnsTicksAndResetReadsTheDefinitions) {
   makeFields(3);
-  Dialog d(nullptr, db_);
+  Dialog d(nullptr, db_.descriptor());
   fw::setChecked(&d, Dialog::kFieldLockBox + 2, true);
   fw::setChecked(&d, Dialog::kAutoFillInBox + 0, true);
   for (int press = 0; press < 3; ++press) fw::pressButton(&d, Dialog::kAutoFillInButton);
@@ -132,7 +132,7 @@ TEST_F(DataEntryControlsDialogTest, MoreThanTenFieldsScrollAndKeepTicksOutOfView
     SCOPED_TRACE(c.fields);
     const int32_t counter = c.pageDown + 9;  // on the last row after a page down
     makeFields(c.fields, counter);
-    Dialog d(nullptr, db_);
+    Dialog d(nullptr, db_.descriptor());
     ASSERT_NE(d.scrollBar(), nullptr);
     EXPECT_EQ(d.scrollBar()->maximum(), c.maximum);
     EXPECT_EQ(d.scrollBar()->pageStep(), Dialog::kVisibleRows);
@@ -173,7 +173,7 @@ TEST_F(DataEntryControlsDialogTest, MoreThanTenFieldsScrollAndKeepTicksOutOfView
 TEST_F(DataEntryControlsDialogTest, CancelAfterSetAllLeavesTheDefinitions) {
   makeFields(12);
   setDefinitions(Flags(12, 0), Flags{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
-  Dialog d(nullptr, db_);
+  Dialog d(nullptr, db_.descriptor());
   responder_.drive([](fw::Dialog& shown) {
     fw::pressButton(&shown, Dialog::kAutoFillInButton);
     fw::pressButton(&shown, Dialog::kAutoFillInButton);

@@ -16,7 +16,7 @@ using DatabaseInfo = RecordFixture;
 // the dialog shows the file the data source keeps the tables in.
 TEST_P(DatabaseInfo, ShowsWhereTheBadgeDatabaseLives) {
   createAndBind();
-  DatabaseInfoDialog dialog(nullptr, db);
+  DatabaseInfoDialog dialog(nullptr, db.descriptor(), db.table());
   EXPECT_EQ(fw::controlText(&dialog, info::kDescriptorFile), dir.file("Staff.idc"));
   EXPECT_EQ(fw::controlText(&dialog, info::kTable), kTable);
   const zString shown = fw::controlText(&dialog, info::kDatabaseName);

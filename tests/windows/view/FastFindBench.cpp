@@ -48,7 +48,7 @@ void layerFastFind(benchmark::State& state, TestDriver driver) {
   open(db, driver);
   const int64_t expected = expectedCount();
   for (auto _ : state) {
-    const ConditionResult condition = fastFindCondition(db, lastNameSearch());
+    const ConditionResult condition = fastFindCondition(db.descriptor(), lastNameSearch());
     const std::string where = condition.text;
     if (!db.table().select(&where)) benchFail("select failed");
     int64_t walked = db.table().currentRecord() == 1 ? 1 : 0;
@@ -65,7 +65,7 @@ void layerFastFind(benchmark::State& state, TestDriver driver) {
 void plainFastFind(benchmark::State& state, TestDriver driver, bool reread) {
   dbData db;
   open(db, driver);
-  const std::string where = fastFindCondition(db, lastNameSearch()).text;
+  const std::string where = fastFindCondition(db.descriptor(), lastNameSearch()).text;
   const std::string keyName = db.descriptor().specialColumns()[0].name;
   db.table().connection().countRecords(db.descriptor().location().table, keyName, nullptr);
   db.table().connection().countRecords(db.descriptor().location().table, keyName, &where);

@@ -60,7 +60,7 @@ class FastFindDialogTest : public ::testing::Test {
 };
 
 TEST_F(FastFindDialogTest, SearchesAndOptionsBecomeTheirConditions) {
-  FastFindDialog d(nullptr, db_);
+  FastFindDialog d(nullptr, db_.descriptor());
   EXPECT_TRUE(fw::isChecked(&d, kSearch));
   EXPECT_FALSE(fw::isControlEnabled(&d, kTemplateList));
   EXPECT_FALSE(fw::isControlEnabled(&d, kAnyInAlarm));
@@ -100,7 +100,7 @@ TEST_F(FastFindDialogTest, SearchesAndOptionsBecomeTheirConditions) {
 // A numeric search with nothing or no number typed would reach SQL as a
 // broken or changed condition: OK refuses it with a message.
 TEST_F(FastFindDialogTest, ANumericSearchNeedsANumber) {
-  FastFindDialog d(nullptr, db_);
+  FastFindDialog d(nullptr, db_.descriptor());
   fw::selectRows(&d, kFieldList, {kSalary});
   for (const char* typed : {"", "1 OR 1=1"}) {
     fw::setControlText(&d, kSearchEdit, typed);
@@ -122,7 +122,7 @@ TEST_F(FastFindDialogTest, ANumericSearchNeedsANumber) {
 
 TEST_F(FastFindDialogTest, OpeningAgainShowsTheLastFieldAndTextWithSearchChosen) {
   {
-    FastFindDialog d(nullptr, db_);
+    FastFindDialog d(nullptr, db_.descriptor());
     responder_.drive([](fw::Dialog& shown) {
       fw::selectRows(&shown, kFieldList, {kLastName});
       fw::setControlText(&shown, kSearchEdit, "smi");
@@ -135,7 +135,7 @@ TEST_F(FastFindDialogTest, OpeningAgainShowsTheLastFieldAndTextWithSearchChosen)
     EXPECT_EQ(where, R"(NOT(UCASE("Changed") IS NOT NULL AND UCASE("Changed") LIKE 'X'))");
   }
   {
-    FastFindDialog again(nullptr, db_);
+    FastFindDialog again(nullptr, db_.descriptor());
     responder_.drive([](fw::Dialog& shown) {
       EXPECT_TRUE(fw::isChecked(&shown, kSearch));
       EXPECT_EQ(fw::controlText(&shown, kFieldList), "Last Name");
@@ -150,13 +150,13 @@ TEST_F(FastFindDialogTest, OpeningAgainShowsTheLastFieldAndTextWithSearchChosen)
 
   // A database with fewer fields starts on the first.
   fastFindMemory().field = 9;
-  FastFindDialog fewer(nullptr, db_);
+  FastFindDialog fewer(nullptr, db_.descriptor());
   EXPECT_EQ(fw::controlText(&fewer, kFieldList), "Last Name");
 }
 
 TEST_F(FastFindDialogTest, WithoutTheFourSpecialColumnsOnlySelectAllAndSearch) {
   db_.descriptor().setSpecialColumnCount(2);
-  FastFindDialog d(nullptr, db_);
+  FastFindDialog d(nullptr, db_.descriptor());
   for (int id : {kSelectChanged, kSelectUnchanged, kByTemplate, kAnyInAlarm, kNoneInAlarm})
     EXPECT_FALSE(fw::isControlEnabled(&d, id)) << id;
   EXPECT_TRUE(fw::isControlEnabled(&d, kSelectAll));

@@ -53,7 +53,7 @@ class SelectionCriteriaDialogTest : public ::testing::Test {
 };
 
 TEST_F(SelectionCriteriaDialogTest, RowsBecomeTheConditionAndTheRunsCriteria) {
-  SelectionCriteriaDialog d(nullptr, db_);
+  SelectionCriteriaDialog d(nullptr, db_.descriptor());
   EXPECT_FALSE(fw::isControlEnabled(&d, 1));  // no rows yet
   EXPECT_EQ(fw::controlText(&d, kOperatorList), "like");
 
@@ -86,7 +86,7 @@ TEST_F(SelectionCriteriaDialogTest, RowsBecomeTheConditionAndTheRunsCriteria) {
 }
 
 TEST_F(SelectionCriteriaDialogTest, AddNeedsAValueAndStopsAtSixRows) {
-  SelectionCriteriaDialog d(nullptr, db_);
+  SelectionCriteriaDialog d(nullptr, db_.descriptor());
   addRow(d, kName, 0, "");
   ASSERT_EQ(responder_.messages().size(), 1u);
   EXPECT_EQ(responder_.messages()[0].messageId, 25078);
@@ -117,7 +117,7 @@ TEST_F(SelectionCriteriaDialogTest, AddNeedsAValueAndStopsAtSixRows) {
 }
 
 TEST_F(SelectionCriteriaDialogTest, OkRefusesMismatchedParenthesesAndValuesThatAreNotNumbers) {
-  SelectionCriteriaDialog d(nullptr, db_);
+  SelectionCriteriaDialog d(nullptr, db_.descriptor());
   addRow(d, kName, 0, "a");
   addRow(d, kAmount, 0, "1 OR 1=1");
   fw::setChecked(&d, kClose, true);
@@ -138,7 +138,7 @@ TEST_F(SelectionCriteriaDialogTest, OkRefusesMismatchedParenthesesAndValuesThatA
 
 TEST_F(SelectionCriteriaDialogTest, IgnoreSelectsAllAndKeepsTheRows) {
   {
-    SelectionCriteriaDialog d(nullptr, db_);
+    SelectionCriteriaDialog d(nullptr, db_.descriptor());
     responder_.drive([](fw::Dialog& shown) {
       auto& criteria = static_cast<SelectionCriteriaDialog&>(shown);
       for (const char* name : {"a", "b", "c"}) addRow(criteria, kName, 0, name);
@@ -149,14 +149,14 @@ TEST_F(SelectionCriteriaDialogTest, IgnoreSelectsAllAndKeepsTheRows) {
     d.buildWhere(where, true);
     EXPECT_EQ(where, "");
   }
-  SelectionCriteriaDialog again(nullptr, db_);
+  SelectionCriteriaDialog again(nullptr, db_.descriptor());
   EXPECT_EQ(again.state().count, 3u);
   EXPECT_EQ(fw::controlText(&again, kDescription + 2), "Name like c");
   EXPECT_TRUE(fw::isControlEnabled(&again, 1));
 }
 
 TEST_F(SelectionCriteriaDialogTest, CancelChangesNothingButTheCaseFlag) {
-  SelectionCriteriaDialog d(nullptr, db_);
+  SelectionCriteriaDialog d(nullptr, db_.descriptor());
   addRow(d, kName, 0, "a");
   fw::setChecked(&d, kCaseSensitive, true);
   fw::pressButton(&d, 2);
@@ -167,7 +167,7 @@ TEST_F(SelectionCriteriaDialogTest, CancelChangesNothingButTheCaseFlag) {
 }
 
 TEST_F(SelectionCriteriaDialogTest, LogicalFieldsChooseBetweenTheirLabels) {
-  SelectionCriteriaDialog d(nullptr, db_);
+  SelectionCriteriaDialog d(nullptr, db_.descriptor());
   fw::selectRows(&d, kFieldList, {kMember});
   auto* labels = d.controlAs<QComboBox>(kLogicalValue);
   ASSERT_NE(labels, nullptr);
@@ -199,7 +199,7 @@ TEST_F(SelectionCriteriaDialogTest, DatesGoThroughTheDateEditor) {
   db_.descriptor().setDateAndTime(2000, db_.descriptor().options().showSeconds != 0);
   constexpr int kBorn = 3;
   {
-    SelectionCriteriaDialog d(nullptr, db_);
+    SelectionCriteriaDialog d(nullptr, db_.descriptor());
     fw::selectRows(&d, kFieldList, {kBorn});
     fw::setControlText(&d, kValueEdit, "0231");  // half a date: refused without a row
     fw::pressButton(&d, kAdd);

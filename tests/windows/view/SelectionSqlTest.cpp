@@ -88,7 +88,7 @@ TEST_P(SelectionSql, FastFindSelectsTheRecordsItNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FastFindDialog d(nullptr, db);
+    FastFindDialog d(nullptr, db.descriptor());
     ASSERT_TRUE(fw::isChecked(&d, kSearch));
     c.choose(d);
     fw::pressButton(&d, 1);
@@ -143,7 +143,7 @@ TEST_P(SelectionSql, CriteriaDatesSelectTheSameRecordsUnderEveryRegionalForm) {
     win::setRegionalOverride(settings);
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(f.form) + " field " + std::to_string(c.field) + " operator " + std::to_string(c.op));
-      SelectionCriteriaDialog d(nullptr, db);
+      SelectionCriteriaDialog d(nullptr, db.descriptor());
       fw::selectRows(&d, kCriteriaFields, {c.field});
       fw::selectRows(&d, kCriteriaOperators, {c.op});
       fw::setControlText(&d, kCriteriaValue, std::string(f.date) + (c.withTime ? "1305" : ""));
@@ -167,7 +167,7 @@ TEST_P(SelectionSql, CriteriaDatesSelectTheSameRecordsUnderEveryRegionalForm) {
 TEST_P(SelectionSql, TheSortOrderIsSavedAndApplied) {
   ASSERT_TRUE(db.descriptor().save());
   {
-    SortOrderDialog d(nullptr, db);
+    SortOrderDialog d(nullptr, db.descriptor(), db.table());
     fw::selectRows(&d, SortOrderDialog::kOrderList + 1, {1});
     fw::selectRows(&d, SortOrderDialog::kOrderList + 2, {2});
     fw::setChecked(&d, SortOrderDialog::kReverse + 2, true);

@@ -95,7 +95,7 @@ TEST_F(SortOrderDialogTest, ARowSortsTheFieldItShowsAndADescendingKeyIsTheComple
   makeFields(6);
   const uint32_t shown[] = {4, 0, 1, 2, 3, 5};
   for (std::size_t i = 0; i < 6; ++i) db_.descriptor().fields().fields[i].displayOrder = shown[i];
-  SortOrderDialog d(nullptr, db_);
+  SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(d.windowTitle(), "Badge Sort Order Selection");
   EXPECT_EQ(rowLabel(d, 0), "E: ");
   EXPECT_EQ(rowLabel(d, 6), "Datakey: ");
@@ -117,7 +117,7 @@ TEST_F(SortOrderDialogTest, ARowSortsTheFieldItShowsAndADescendingKeyIsTheComple
 
 TEST_F(SortOrderDialogTest, TwentyFiveFieldsScrollByTenAndKeepWhatWasChosenOutOfView) {
   makeFields(21);  // and the four special columns
-  SortOrderDialog d(nullptr, db_);
+  SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   ASSERT_NE(d.scrollBar(), nullptr);
   EXPECT_EQ(d.scrollBar()->maximum(), 15);
   EXPECT_EQ(d.scrollBar()->pageStep(), 10);
@@ -149,7 +149,7 @@ TEST_F(SortOrderDialogTest, ResetNumbersTheFirstFieldsUpToTheDriverLimitAndClear
   makeFields(20);
   db_.descriptor().fields().fields[0].displayOrder = 1;  // not a permutation: field order is shown
   db_.descriptor().fields().sortEntries[0] = ~3;
-  SortOrderDialog d(nullptr, db_);
+  SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(rowLabel(d, 0), "A: ");
   EXPECT_EQ(d.model().offered(), 16);
   EXPECT_TRUE(fw::isChecked(&d, SortOrderDialog::kReverse + 3));
@@ -169,7 +169,7 @@ TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
   makeFields(3);
   db_.descriptor().fields().sortEntries = {99, 2, -77, 0, 0, 0, 0};
   EXPECT_EQ(db_.table().orderByText(), R"("B")");
-  SortOrderDialog d(nullptr, db_);
+  SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(ordersOf(d.model()), (Orders{0, 2, 0, 0, 0, 0, 0}));
   fw::pressButton(&d, 1);
   d.applySortKeys();
@@ -177,7 +177,7 @@ TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
 
   // A short entry list is lengthened, never read or written past its end.
   db_.descriptor().fields().sortEntries = {3};
-  SortOrderDialog shortList(nullptr, db_);
+  SortOrderDialog shortList(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(ordersOf(shortList.model()), (Orders{0, 0, 1, 0, 0, 0, 0}));
   shortList.applySortKeys();
   EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{3, 0, 0, 0, 0, 0, 0}));
@@ -191,7 +191,7 @@ TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
   limits.maxOrderByColumns = 2;
   db_.table().setLimits(limits);
   db_.descriptor().fields().sortEntries = {2, 0, ~0, 0, 0, 0, 0};
-  SortOrderDialog d(nullptr, db_);
+  SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(d.model().offered(), 2);
   fw::pressButton(&d, 1);
   d.applySortKeys();
@@ -201,7 +201,7 @@ TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
 TEST_F(SortOrderDialogTest, CancelLeavesTheEntries) {
   makeFields(3);
   db_.descriptor().fields().sortEntries = {2, 0, 0, 0, 0, 0, 0};
-  SortOrderDialog d(nullptr, db_);
+  SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   responder_.drive([](fw::Dialog& shown) {
     fw::pressButton(&shown, SortOrderDialog::kClear);
     fw::pressButton(&shown, 2);
