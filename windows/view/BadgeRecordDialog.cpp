@@ -461,7 +461,7 @@ void BadgeRecordDialog::buildGrid() {
   });
 }
 
-zString BadgeRecordDialog::counterText(FieldDefinition& f) {
+zString BadgeRecordDialog::counterText(const FieldDefinition& f) {
   const dbRecord& record = db_.table().record();
   const int32_t index = static_cast<int32_t>(&f - db_.descriptor().fields().fields.data());
   double value = f.counterValue;
@@ -476,17 +476,16 @@ zString BadgeRecordDialog::counterText(FieldDefinition& f) {
     CounterRollOverDialog ask(parentWidget(), message);
     switch (ask.ask()) {
       case CounterRollOverDialog::kResetToOne:
-        f.counterValue = 1;
+        db_.descriptor().setNextCounterValue(static_cast<std::size_t>(index), 1);
         shown = "1";
         saveDescriptor(db_.descriptor());
         break;
       case CounterRollOverDialog::kWiden:
-        f.fixedLength = static_cast<uint32_t>(shown.size());
+        db_.descriptor().setFixedForm(static_cast<std::size_t>(index), static_cast<uint32_t>(shown.size()), f.fillCharacter);
         saveDescriptor(db_.descriptor());
         break;
       case CounterRollOverDialog::kFloating:
-        f.fixedLength = 0;
-        f.fillCharacter = 0;
+        db_.descriptor().setFixedForm(static_cast<std::size_t>(index), 0, 0);
         saveDescriptor(db_.descriptor());
         break;
       case CounterRollOverDialog::kIgnore: break;
@@ -507,7 +506,7 @@ zString BadgeRecordDialog::blankText(const Row& row) const {
 }
 
 zString BadgeRecordDialog::initialText(Row& row) {
-  FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(row.field)];
+  const FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(row.field)];
   const dbRecord& record = db_.table().record();
   if (isCounter(f)) return row.hidden ? fw::loadString(kHiddenText) : counterText(f);
   if (row.hidden) return fw::loadString(kHiddenText);

@@ -25,7 +25,9 @@ constexpr int kStepTexts[] = {ids::str::kClearAll, ids::str::kSetAll, ids::str::
 constexpr int kBoxIds[] = {DataEntryControlsDialog::kAutoFillInBox, DataEntryControlsDialog::kFieldLockBox};
 constexpr int kButtonIds[] = {DataEntryControlsDialog::kAutoFillInButton, DataEntryControlsDialog::kFieldLockButton};
 
-int32_t& definitionFlag(FieldDefinition& field, DataEntryControlsDialog::Column column) {
+// The flag of `field` that `column` shows, as constant as `field`.
+template <class Definition>
+auto& definitionFlag(Definition& field, DataEntryControlsDialog::Column column) {
   return column == DataEntryControlsDialog::kAutoFillIn ? field.autoFillIn : field.fieldLock;
 }
 
@@ -191,6 +193,8 @@ void DataEntryControlsDialog::onButton(int id) {
 }
 
 void DataEntryControlsDialog::apply() {
+  dbStruct fields = db_.descriptor().fields();
   for (std::size_t i = 0; i < flags_[kAutoFillIn].size(); ++i)
-    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(db_.descriptor().fields().fields[i], column) = flags_[column][i];
+    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(fields.fields[i], column) = flags_[column][i];
+  db_.descriptor().setFields(fields);
 }

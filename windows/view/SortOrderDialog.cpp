@@ -277,4 +277,8 @@ void SortOrderDialog::onButton(int id) {
   }
 }
 
-void SortOrderDialog::applySortKeys() { model_.apply(db_.descriptor().fields().sortEntries); }
+void SortOrderDialog::applySortKeys() {
+  dbStruct fields = db_.descriptor().fields();
+  model_.apply(fields.sortEntries);
+  db_.descriptor().setFields(fields);
+}
