@@ -454,7 +454,9 @@ void fieldSettings(MainFrame& frame) {
   FieldSettingsSheet sheet(&frame, db.descriptor().fields());
   if (!sheet.runModal()) return;
   const dbStruct before = db.descriptor().fields();
-  sheet.apply(db.descriptor().fields());
+  dbStruct revised = before;
+  sheet.apply(revised);
+  db.descriptor().setFields(revised);
   if (!saveDescriptor(db.descriptor())) db.descriptor().setFields(before);
 }
 

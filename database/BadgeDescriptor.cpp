@@ -558,6 +558,21 @@ void BadgeDescriptor::takeBackDesign(int32_t n, std::size_t countBefore) {
   if (countBefore < designs_.size()) designs_.resize(countBefore);
 }
 
+void BadgeDescriptor::adoptRevision(const dbStruct& fields, const BadgeDescriptor& checked) {
+  fields_ = fields;
+  specialColumnCount_ = 4;
+  location_.separateSpecialColumns = 0;
+  oldLayout_ = false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(checked.specialColumnCount_) && i < specialColumns_.size(); ++i)
+    specialColumns_[i].sqlType = checked.specialColumns_[i].sqlType;
+}
+
+void BadgeDescriptor::setFixedForm(std::size_t field, uint32_t fixedLength, uint8_t fillCharacter) {
+  FieldDefinition& shown = fields_.fields.at(field);
+  shown.fixedLength = fixedLength;
+  shown.fillCharacter = fillCharacter;
+}
+
 void BadgeDescriptor::setDateAndTime(uint32_t century, bool showSeconds) {
   options_.century = century;
   options_.showSeconds = showSeconds ? 1 : 0;

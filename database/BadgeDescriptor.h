@@ -159,10 +159,8 @@ class BadgeDescriptor {
   bool currentDesignHasPhoto() const;
   int32_t recordDesignIndex() const;
   int32_t currentDesignIndex() const;
-  std::vector<std::unique_ptr<Card>>& designs() { return designs_; }
   const std::vector<std::unique_ptr<Card>>& designs() const { return designs_; }
   const StringArray& designNames() const { return designNames_; }
-  StringArray& designNames() { return designNames_; }
 
   // Fields, special columns and user information.
   int32_t fieldIndex(const zString& name) const;
@@ -174,20 +172,14 @@ class BadgeDescriptor {
   static int32_t userDataIndex(const zString& caption);
   zString userDataValue(const zString& caption) const;
 
-  dbStruct& fields() { return fields_; }
   const dbStruct& fields() const { return fields_; }
-  std::array<SpecialColumn, 4>& specialColumns() { return specialColumns_; }
   const std::array<SpecialColumn, 4>& specialColumns() const { return specialColumns_; }
   int16_t specialColumnCount() const { return specialColumnCount_; }
   void setSpecialColumnCount(int16_t count) { specialColumnCount_ = count; }
-  UserData& userData() { return userData_; }
   const UserData& userData() const { return userData_; }
-  Filename& photoFolder() { return photoFolder_; }
   const Filename& photoFolder() const { return photoFolder_; }
   const MagneticData& magnetic() const { return magnetic_; }
-  PhotoNamesList& photoNames() { return photoNames_; }
   const PhotoNamesList& photoNames() const { return photoNames_; }
-  TableLocation& location() { return location_; }
   const TableLocation& location() const { return location_; }
   const DescriptorOptions& options() const { return options_; }
 
@@ -207,6 +199,27 @@ class BadgeDescriptor {
   // Takes back design `n`, added where the designs numbered `countBefore`
   // (it was not stored).
   void takeBackDesign(int32_t n, std::size_t countBefore);
+  // The design names at once, with the growth step they are stored with.
+  void setDesignNames(const StringArray& names) { designNames_ = names; }
+  // The records move to another table or data source.
+  void setLocation(const TableLocation& location) { location_ = location; }
+  void setPhotoFolder(const Filename& folder) { photoFolder_ = folder; }
+  // The photo holders at once (a holder named or removed).
+  void setPhotoNames(const PhotoNamesList& holders) { photoNames_ = holders; }
+  // Company, street, city, state, post code and country.
+  void setUserInformation(const std::array<zString, UserData::kItems>& items) { userData_.items = items; }
+  // Special column `i` (0 to 3): its name, label, and what the column
+  // check found.
+  void setSpecialColumn(std::size_t i, const SpecialColumn& column) { specialColumns_.at(i) = column; }
+  // The number the counter field `field` gives next.
+  void setNextCounterValue(std::size_t field, uint32_t value) { fields_.fields.at(field).counterValue = value; }
+  // How the number of field `field` (numeric or counter) is shown: the
+  // fixed width (0: as wide as the number) and the character that fills it.
+  void setFixedForm(std::size_t field, uint32_t fixedLength, uint8_t fillCharacter);
+  // A revision of the fields: the new definitions, the four special
+  // columns in the records' own table, and the column types the check of
+  // `checked` found for them.
+  void adoptRevision(const dbStruct& fields, const BadgeDescriptor& checked);
   // Every stored setting at once, as copied from another descriptor.
   void setOptions(const DescriptorOptions& options) { options_ = options; }
   int32_t marker() const { return marker_; }
@@ -240,6 +253,12 @@ class BadgeDescriptor {
   void setLayoutsRoot(const std::string& root) { layoutsRoot_ = root; }
 
  private:
+  // The parts of the open database fill in what the column check and the
+  // photo store find, and the open's repairs, without public mutators.
+  friend class BadgeTable;
+  friend class PhotoStore;
+  friend class dbData;
+
   void readBody(ObjectStream& s);
   void readLocation(ObjectStream& s);
   void readOldLocation(ObjectStream& s);

@@ -97,7 +97,7 @@ int BadgeTable::connectTable() {
     checks.push_back(c);
   };
   special(kKey, SQL_DOUBLE, 0);
-  descriptor_.specialColumns()[kPhoto].length = static_cast<int16_t>(photoColumnWidth_);
+  descriptor_.specialColumns_[kPhoto].length = static_cast<int16_t>(photoColumnWidth_);
   special(kPhoto, SQL_VARCHAR, 12);
   if (s == 4) {
     special(kTemplate, SQL_DOUBLE, 0);
@@ -147,7 +147,7 @@ int BadgeTable::connectTable() {
   record_.reserveFields(n);
   bindings_.assign(static_cast<std::size_t>(n + s), ColumnBinding{});
   for (int i = 0; i < s; ++i) {
-    SpecialColumn& sc = descriptor_.specialColumns()[static_cast<std::size_t>(i)];
+    SpecialColumn& sc = descriptor_.specialColumns_[static_cast<std::size_t>(i)];
     const ColumnCheck& c = checks[static_cast<std::size_t>(i)];
     ColumnBinding& b = bindings_[static_cast<std::size_t>(i)];
     b.column = static_cast<int16_t>(i + 1);
@@ -165,7 +165,7 @@ int BadgeTable::connectTable() {
     std::snprintf(b.name, sizeof b.name, "%s", c.name.c_str());
   }
   for (int32_t i = 0; i < n; ++i) {
-    FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(i)];
+    FieldDefinition& f = descriptor_.fields_.fields[static_cast<std::size_t>(i)];
     const ColumnCheck& c = checks[static_cast<std::size_t>(s + i)];
     ColumnBinding& b = bindings_[static_cast<std::size_t>(s + i)];
     b.column = static_cast<int16_t>(s + i + 1);

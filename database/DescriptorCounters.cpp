@@ -59,19 +59,21 @@ bool DescriptorCounters::readStored() {
   if (fd_ < 0) return true;
   BadgeDescriptor stored;
   if (!stored.readFile(descriptor_.ownFile(), &problem_)) return false;
-  for (FieldDefinition& f : descriptor_.fields().fields) {
-    if (f.type != FieldDefinition::kCounter) continue;
+  const std::vector<FieldDefinition>& fields = descriptor_.fields().fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].type != FieldDefinition::kCounter) continue;
     for (const FieldDefinition& s : stored.fields().fields)
-      if (s.type == FieldDefinition::kCounter && s.name == f.name) f.counterValue = s.counterValue;
+      if (s.type == FieldDefinition::kCounter && s.name == fields[i].name) descriptor_.setNextCounterValue(i, s.counterValue);
   }
   return true;
 }
 
 bool DescriptorCounters::advance() {
   bool any = false;
-  for (FieldDefinition& f : descriptor_.fields().fields) {
-    if (f.type != FieldDefinition::kCounter) continue;
-    f.counterValue += f.counterIncrement;
+  const std::vector<FieldDefinition>& fields = descriptor_.fields().fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].type != FieldDefinition::kCounter) continue;
+    descriptor_.setNextCounterValue(i, fields[i].counterValue + fields[i].counterIncrement);
     any = true;
   }
   return !any || descriptor_.save({}, true, &problem_);

@@ -155,7 +155,7 @@ void PhotoStore::emptyFolders() {
 }
 
 bool PhotoStore::makePhotoFolder() {
-  Filename& photoFolder = descriptor_.photoFolder();
+  Filename& photoFolder = descriptor_.photoFolder_;
   const std::string current = photoFolder.fullPath();
   if (isFolder(current)) return false;
   const fs::path descriptor(descriptor_.ownFile());
@@ -315,7 +315,7 @@ PhotoStore::IntegrityResult PhotoStore::checkIntegrity(const IntegrityProgress& 
 }
 
 int32_t PhotoStore::purgePhotoKeys(DescriptorProblem* why) {
-  PhotoNamesList& photoNames = descriptor_.photoNames();
+  PhotoNamesList& photoNames = descriptor_.photoNames_;
   const auto& designs = descriptor_.designs();
   std::vector<int32_t> unused;
   for (int32_t key = photoNames.firstKey(); key != -1; key = photoNames.nextKey()) {

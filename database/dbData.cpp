@@ -58,7 +58,7 @@ bool dbData::readDescriptor(const std::string& path, const OpenQuestions& ask, D
     return d.fail();
   };
   dbConnection& connection = table_.connection();
-  TableLocation& location = d.location();
+  TableLocation& location = d.location_;
   connection.setQuoteAll(d.options().alwaysQuote != 0);
   if (d.options().compressionType == kFractalCompression) return refuse({DescriptorProblem::kFractalCompression});
   d.checkCentury(ask.moveCentury);
@@ -112,7 +112,7 @@ void dbData::editUserInformation(DescriptorProblem* why) {
   if (!descriptor_.ownFile().empty() && fs::is_regular_file(descriptor_.ownFile(), ec))
     headerUnknown = descriptor_.readUserData(descriptor_.ownFile(), why);
   if (!notifications_.editUserInformation) return;
-  const int32_t answer = notifications_.editUserInformation(descriptor_.userData().items);
+  const int32_t answer = notifications_.editUserInformation(descriptor_.userData_.items);
   if (answer < 0) return;
   if (answer == 1 || headerUnknown == 1) descriptor_.save({}, true, why);
   if (notifications_.refreshView) notifications_.refreshView();

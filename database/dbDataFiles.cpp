@@ -18,7 +18,7 @@ void dbData::startNewFile(const std::string& path) {
   Filename photos;
   photos.setFolder(chosen.folder());
   photos.appendFolder(chosen.name() + descriptor_.photoPathSuffix(), true);
-  descriptor_.photoFolder() = photos;
+  descriptor_.setPhotoFolder(photos);
   descriptor_.setOwnFile(chosen.fullPath());
   std::error_code ec;
   fs::current_path(std::string(chosen.folder()), ec);

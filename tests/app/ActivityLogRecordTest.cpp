@@ -11,7 +11,8 @@ namespace {
 TEST(ActivityLogRecord, BadgeDetailsFromTheRecordBuffer) {
   dbData db;
   db.reset(3);
-  auto& f = db.descriptor().fields().fields;
+  dbStruct definitions = db.descriptor().fields();
+  auto& f = definitions.fields;
   f[0].name = "Salary";
   f[0].type = FieldDefinition::kNumeric;
   f[0].length = 2;
@@ -21,6 +22,7 @@ TEST(ActivityLogRecord, BadgeDetailsFromTheRecordBuffer) {
   f[2].name = "Badge";
   f[2].type = FieldDefinition::kCounter;
   f[2].displayOrder = 2;
+  db.descriptor().setFields(definitions);
   db.descriptor().setDesign(1, Card());
   db.descriptor().setDesignName("Staff", 1);
   db.table().clearRecord();

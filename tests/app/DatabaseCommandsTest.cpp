@@ -36,6 +36,7 @@
 #include "tests/support/PdfPages.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/database/DescriptorSetup.h"
 #include "tools/demo/DemoDatabase.h"
 
 #include <QElapsedTimer>
@@ -899,7 +900,7 @@ TEST_P(DatabaseSetupCommandsTest, DatabaseInformationShowsWhereTheDatabaseLives)
   frame->openDatabase(&path);
   ASSERT_NE(view(), nullptr);
   const SQLDataSourceName s = source(GetParam());
-  frame->database().descriptor().location().dataSource.password = "Pw-Never-Shown";  // as a stored login holds it
+  changeLocation(frame->database().descriptor(), [&](TableLocation& location) { location.dataSource.password = "Pw-Never-Shown"; });  // as a stored login holds it
   std::map<int, zString> shown;
   std::vector<zString> everyText;
   responder.drive([&](fw::Dialog& d) {

@@ -9,6 +9,7 @@
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/RecordFixture.h"
 #include "tests/platform/mci/RecordingController.h"
+#include "tests/database/DescriptorSetup.h"
 #include "app/Settings.h"
 #include "platform/vfw/CaptureWindow.h"
 
@@ -30,10 +31,9 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
     frame = buildProgramFrame(options);
     dbData& db = frame->database();
     addStaffFields(db);
-    db.descriptor().location().table = kTable;
-    db.descriptor().location().dataSource = source();
+    placeRecords(db.descriptor(), kTable, source());
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
-    db.descriptor().photoFolder().setPath(photos + "/");
+    setPhotoPath(db.descriptor(), photos + "/");
     db.descriptor().setCompressionType(4);
     std::filesystem::create_directories(photos);
     db.table().connection().dropTable(kTable, source());
@@ -49,7 +49,7 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
   }
   void TearDown() override {
     frame->setDatabaseView(nullptr);
-    frame->database().descriptor().location().table = kTable;
+    changeLocation(frame->database().descriptor(), [&](TableLocation& location) { location.table = kTable; });
     frame->database().table().closeTable();
     dbConnection cleanup;
     cleanup.dropTable(kTable, source());
@@ -147,7 +147,8 @@ TEST_P(PhotoCommandsTest, NothingIsWrittenForABadNameOrAnUncountableTable) {
   for (const Case& c : cases) {
     makeCurrent(++key);
     // A count that fails: its table is missing.
-    if (c.message == 25991) frame->database().descriptor().location().table = "No Such Table";
+    if (c.message == 25991)
+      changeLocation(frame->database().descriptor(), [](TableLocation& location) { location.table = "No Such Table"; });
     const std::size_t asked = responder.asked().size();
     responder.press(1).press(1);  // the driver may tell of the missing table first
     frame->onCommand(172);
@@ -177,14 +178,16 @@ TEST_P(PhotoCommandsTest, CancelChangesNothing) {
 
 TEST_P(PhotoCommandsTest, AHolderOfTheDesignKeepsItsPhotoInItsSubFolder) {
   dbData& db = frame->database();
-  db.descriptor().photoNames().setName(2, "Back");
+  PhotoNamesList holders = db.descriptor().photoNames();
+  holders.setName(2, "Back");
+  db.descriptor().setPhotoNames(holders);
   auto design = std::make_unique<Card>();
   auto* main = new DataRectangle(3, StreamPoint{0, 0}, StreamPoint{300, 375}, 0, 10);
   auto* back = new DataRectangle(3, StreamPoint{400, 0}, StreamPoint{560, 200}, 0, 10);
   back->photoKey = 2;
   design->addRectangle(main);
   design->addRectangle(back);
-  db.descriptor().designs().push_back(std::move(design));
+  db.descriptor().setDesign(static_cast<int32_t>(db.descriptor().designs().size()), *design);
   addRow(1, "");
   makeCurrent(1);
   responder.drive([](fw::Dialog& d) {
@@ -255,10 +258,10 @@ TEST(PhotoAreaTest, TheRectangleLessItsBorderOrTheDefault) {
   framed->hasBorder = 1;
   framed->borderWidth = 60;
   design->addRectangle(framed);
-  db.descriptor().designs().push_back(std::move(design));
+  db.descriptor().setDesign(static_cast<int32_t>(db.descriptor().designs().size()), *design);
   EXPECT_EQ(photoArea(db, 0), QSize(0, 280));  // 100 - 120 is held at 0
   EXPECT_EQ(photoArea(db, 1), QSize(300, 375));  // no rectangle of that holder
-  framed->hasBorder = 0;
+  db.descriptor().designByIndex(0)->findPhotoRectangle(0)->hasBorder = 0;
   EXPECT_EQ(photoArea(db, 0), QSize(100, 400));
 }
 

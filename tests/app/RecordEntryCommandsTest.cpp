@@ -11,6 +11,7 @@
 #include "resources/Ids.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 namespace {
 
@@ -28,10 +29,11 @@ class RecordEntryCommandsTest : public FrameTestBase {
 
     dbData& db = frame->database();
     addStaffFields(db);
-    db.descriptor().fields().fields[3].counterValue = 100;
-    db.descriptor().fields().fields[3].counterIncrement = 1;
-    db.descriptor().location().table = kTable;
-    db.descriptor().location().dataSource = source();
+    changeFields(db.descriptor(), [&](dbStruct& fields) {
+      fields.fields[3].counterValue = 100;
+      fields.fields[3].counterIncrement = 1;
+    });
+    placeRecords(db.descriptor(), kTable, source());
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
     db.table().connection().dropTable(kTable, source());
     const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };

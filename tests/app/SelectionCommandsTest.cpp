@@ -9,6 +9,7 @@
 #include "windows/view/SortOrderDialog.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <filesystem>
 
@@ -25,10 +26,9 @@ class SelectionCommands : public FrameTestBase {
     frame = buildProgramFrame(options);
     dbData& db = frame->database();
     addStaffFields(db);
-    db.descriptor().location().table = kTable;
-    db.descriptor().location().dataSource = DatabaseTestEnvironment::instance().source(TestDriver::kSqlite);
+    placeRecords(db.descriptor(), kTable, DatabaseTestEnvironment::instance().source(TestDriver::kSqlite));
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
-    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
+    setPhotoPath(db.descriptor(), dir.file("Staff.~~~") + "/");
     db.table().connection().dropTable(kTable, db.descriptor().location().dataSource);
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);

@@ -20,7 +20,8 @@ constexpr int kFirst = 0, kLast = 1, kBadge = 2;
 inline void describe(dbData& db, const SQLDataSourceName& source, const std::string& idc,
                      const std::string& layoutsRoot) {
   db.reset(3);
-  auto& f = db.descriptor().fields().fields;
+  dbStruct fields = db.descriptor().fields();
+  auto& f = fields.fields;
   f[kFirst] = {};
   f[kFirst].name = "First Name";
   f[kFirst].length = 20;
@@ -34,9 +35,12 @@ inline void describe(dbData& db, const SQLDataSourceName& source, const std::str
   f[kBadge].counterIncrement = 1;
   f[kBadge].displayOrder = 2;
   f[kLast].displayOrder = 1;
-  db.descriptor().fields().sortEntries.assign(7, 0);
-  db.descriptor().location().table = kTable;
-  db.descriptor().location().dataSource = source;
+  fields.sortEntries.assign(7, 0);
+  db.descriptor().setFields(fields);
+  TableLocation location = db.descriptor().location();
+  location.table = kTable;
+  location.dataSource = source;
+  db.descriptor().setLocation(location);
   db.descriptor().setOwnFile(idc);
   {
     DescriptorOptions options = db.descriptor().options();
@@ -44,10 +48,12 @@ inline void describe(dbData& db, const SQLDataSourceName& source, const std::str
     db.descriptor().setOptions(options);
   }
   db.descriptor().setLayoutsRoot(layoutsRoot);
-  db.descriptor().photoFolder().setPath(idc + ".photos/");
-  db.descriptor().designs().clear();
-  db.descriptor().designs().push_back(std::make_unique<Card>(1));
-  db.descriptor().designNames()[0] = "Badge";
+  Filename photoFolder = db.descriptor().photoFolder();
+  photoFolder.setPath(idc + ".photos/");
+  db.descriptor().setPhotoFolder(photoFolder);
+  db.descriptor().clearDesigns();
+  db.descriptor().setDesign(0, Card(1));
+  db.descriptor().setDesignName("Badge", 0);
   db.descriptor().setSelectedDesign(0);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ class SharedDatabase : public ::testing::TestWithParam<TestDriver> {
   void createDatabase() {
     dbData db;
     describe(db, source(), idc(), dir.file("layouts"));
-    db.descriptor().fields().fields[kBadge].counterValue = 1000;
+    changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields[kBadge].counterValue = 1000; });
     db.table().connection().dropTable(kTable, source());
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);

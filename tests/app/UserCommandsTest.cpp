@@ -94,7 +94,7 @@ TEST_F(UserCommandsTest, UserInformationSavesTheOpenDatabase) {
   const std::string descriptor = data + "BADGES.idc";
   std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
   dbData& db = frame->database();
-  db.descriptor().userData().items = {"Acme", "1 Main St", "Springfield", "IL", "62701", "USA"};
+  db.descriptor().setUserInformation({"Acme", "1 Main St", "Springfield", "IL", "62701", "USA"});
   db.descriptor().setOwnFile(descriptor);
   ASSERT_TRUE(db.descriptor().save());
   const auto savedAt = std::filesystem::last_write_time(descriptor);

@@ -30,13 +30,17 @@ inline int64_t plainCount(PlainOdbc& plain, std::string& sql) {
 // The descriptor of the table of `records` rows, unsorted.
 inline void describeBenchTable(dbData& db, TestDriver driver, const OdbcTestSources& sources, int records) {
   db.reset(2);
-  db.descriptor().fields().fields[0].name = "First Name";
-  db.descriptor().fields().fields[0].length = 40;
-  db.descriptor().fields().fields[1].name = "Last Name";
-  db.descriptor().fields().fields[1].length = 40;
-  db.descriptor().fields().sortEntries.assign(6, 0);
-  db.descriptor().location().table = "Badges " + std::to_string(records);
-  db.descriptor().location().dataSource = sources.source(driver);
+  dbStruct fields = db.descriptor().fields();
+  fields.fields[0].name = "First Name";
+  fields.fields[0].length = 40;
+  fields.fields[1].name = "Last Name";
+  fields.fields[1].length = 40;
+  fields.sortEntries.assign(6, 0);
+  db.descriptor().setFields(fields);
+  TableLocation location = db.descriptor().location();
+  location.table = "Badges " + std::to_string(records);
+  location.dataSource = sources.source(driver);
+  db.descriptor().setLocation(location);
 }
 
 class BenchBadgeTables {

@@ -3,6 +3,7 @@
 #include "database/Criteria.h"
 #include "database/dbData.h"
 #include "foundation/ObjectStream.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static dbData* db = [] {
     auto* made = new dbData;
     made->reset(2);
-    made->descriptor().fields().fields[1].type = FieldDefinition::kNumeric;
+    changeFields(made->descriptor(), [](dbStruct& fields) { fields.fields[1].type = FieldDefinition::kNumeric; });
     return made;
   }();
   ObjectStream in = ObjectStream::fromBytes(std::string(reinterpret_cast<const char*>(data), size));

@@ -4,6 +4,7 @@
 #include "platform/win/Regional.h"
 #include "tests/database/DbTestSupport.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ void makeDatabase(dbData& db) {
   FieldDefinition amount;
   amount.name = "Amount";
   amount.type = FieldDefinition::kNumeric;
-  db.descriptor().fields().fields = {name, born, member, amount};
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields = {name, born, member, amount}; });
 }
 
 // A row as the dialog's Add fills it.
@@ -148,9 +149,11 @@ void makeFastFindDatabase(dbData& db) {
   FieldDefinition hired;
   hired.name = "Hired";
   hired.kind = FieldDefinition::kDate;
-  db.descriptor().fields().fields.push_back(hired);
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields.push_back(hired); });
   const int16_t types[] = {SQL_VARCHAR, SQL_TIMESTAMP, SQL_VARCHAR, SQL_DOUBLE, SQL_DATE};
-  for (std::size_t i = 0; i < db.descriptor().fields().fields.size(); ++i) db.descriptor().fields().fields[i].sqlType = types[i];
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    for (std::size_t i = 0; i < fields.fields.size(); ++i) fields.fields[i].sqlType = types[i];
+  });
 }
 
 enum FastFindField : int32_t { kFindName, kFindBorn, kFindMember, kFindAmount, kFindHired };

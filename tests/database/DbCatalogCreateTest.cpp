@@ -5,6 +5,7 @@
 #include "tests/database/DbTestSupport.h"
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,15 @@ TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   ScriptedUi ui;
   dbData db;
   db.reset(1);
-  db.descriptor().location().table = "NameCheck";
-  db.descriptor().location().dataSource = DatabaseTestEnvironment::instance().source(GetParam());
+  placeRecords(db.descriptor(), "NameCheck", DatabaseTestEnvironment::instance().source(GetParam()));
   const int64_t limit = db.table().connection().identifierLimit(db.descriptor().location().dataSource);
   if (limit <= 0) GTEST_SKIP() << "the driver names no limit";
   db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
-  db.descriptor().fields().fields[0] = {};
-  db.descriptor().fields().fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
-  db.descriptor().fields().fields[0].length = 10;
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.fields[0] = {};
+    fields.fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
+    fields.fields[0].length = 10;
+  });
   ui.answer({1});
   DescriptorProblem why;
   EXPECT_FALSE(db.createTable(&why));
@@ -37,7 +39,7 @@ TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   EXPECT_EQ(db.table().connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 0);
 
   // One byte shorter, the table is made.
-  db.descriptor().fields().fields[0].name.pop_back();
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields[0].name.pop_back(); });
   EXPECT_TRUE(db.table().createTable());
   EXPECT_EQ(db.table().connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 1);
   db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);

@@ -18,13 +18,15 @@ constexpr uint32_t kStart = 100, kStep = 3;
 
 void makeDescriptor(const std::string& path) {
   BadgeDescriptor d;
-  d.fields().resize(2);
-  d.fields().fields[0].name = "Name";
-  FieldDefinition& badge = d.fields().fields[1];
+  dbStruct fields = d.fields();
+  fields.resize(2);
+  fields.fields[0].name = "Name";
+  FieldDefinition& badge = fields.fields[1];
   badge.name = "Badge";
   badge.type = FieldDefinition::kCounter;
   badge.counterValue = kStart;
   badge.counterIncrement = kStep;
+  d.setFields(fields);
   ASSERT_TRUE(d.save(path));
 }
 

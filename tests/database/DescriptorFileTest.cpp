@@ -5,6 +5,7 @@
 #include "tests/support/QtApp.h"
 #include "tests/database/StreamHelpers.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -140,18 +141,22 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
 
   dbData db;
   db.reset();
-  db.descriptor().userData().items = {"Acme", "1 Road", "Town", "ST", "12345", "Land"};
-  db.descriptor().photoFolder().setPath(photos);
-  db.descriptor().location().table = "Staff";
-  db.descriptor().location().driver = "SQLite3";
-  db.descriptor().location().dataSource.name = sqliteSource();
+  db.descriptor().setUserInformation({"Acme", "1 Road", "Town", "ST", "12345", "Land"});
+  setPhotoPath(db.descriptor(), photos);
+  changeLocation(db.descriptor(), [&](TableLocation& location) {
+    location.table = "Staff";
+    location.driver = "SQLite3";
+    location.dataSource.name = sqliteSource();
+  });
   db.descriptor().setPhotoExtension(".JPG");
   db.descriptor().setCompressionType(2);
-  db.descriptor().fields().resize(1);
-  db.descriptor().fields().fields[0].name = "Name";
-  db.descriptor().fields().fields[0].length = 30;
-  db.descriptor().fields().sortEntries[0] = 1;
-  db.descriptor().designNames() = StringArray(1);
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.resize(1); });
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.fields[0].name = "Name";
+    fields.fields[0].length = 30;
+    fields.sortEntries[0] = 1;
+  });
+  db.descriptor().setDesignNames(StringArray(1));
   db.descriptor().setDesignName("Front", 0);
   db.descriptor().setDesignName("Visitor", 1);
   for (int32_t cardType : {0, 1}) {
@@ -165,8 +170,10 @@ TEST_F(DescriptorFile, Version5010IsWrittenAndReadBackExactly) {
   magnetic.tracks[1].fillCharacter = "";
   magnetic.tracks[2].totalLength = 0;
   db.descriptor().setMagnetic(magnetic);
-  db.descriptor().photoNames().setName(1, "Back");
-  db.descriptor().photoNames().holders()[1]->source = "Cam";
+  PhotoNamesList holders = db.descriptor().photoNames();
+  holders.setName(1, "Back");
+  holders.holders()[1]->source = "Cam";
+  db.descriptor().setPhotoNames(holders);
   db.descriptor().setCurrentDoubleSided(1);
   DescriptorOptions options = db.descriptor().options();
   options.barcodeFactor = 1.5f;
@@ -309,12 +316,12 @@ TEST_F(DescriptorFile, EmptyDataSourceNameTakesTheDefault) {
 TEST_F(DescriptorFile, FailedWriteKeepsThePreviousDescriptor) {
   const std::string file = write("Staff.idc", version5010({photos}));
   auto db = open(file);
-  db->descriptor().fields().resize(200);  // a body larger than the file-size limit below
+  changeFields(db->descriptor(), [](dbStruct& fields) { fields.resize(200); });  // a body larger than the file-size limit below
   for (bool backup : {false, true}) {
     SCOPED_TRACE(backup);
     ui.clear();
     // A real short write: the process may not grow files beyond 64 KiB.
-    db->descriptor().fields().fields[0].alias.assign(70000, 'x');
+    changeFields(db->descriptor(), [](dbStruct& fields) { fields.fields[0].alias.assign(70000, 'x'); });
     bool saved = true;
     DescriptorProblem why;
     {
@@ -598,20 +605,24 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   dbData db;
   db.reset(3);
   db.descriptor().setOwnFile(dir.file("New.idc"));
-  db.descriptor().location().table = "NewBadges";
-  db.descriptor().location().driver = layout().driver;
-  db.descriptor().location().dataSource = source;
-  db.descriptor().fields().fields[0] = {};
-  db.descriptor().fields().fields[0].name = "LastName";
-  db.descriptor().fields().fields[0].length = 30;
-  db.descriptor().fields().fields[1].name = "Visits";
-  db.descriptor().fields().fields[1].type = FieldDefinition::kCounter;
-  db.descriptor().fields().fields[2].name = "Born";
-  db.descriptor().fields().fields[2].kind = FieldDefinition::kDate;
-  db.descriptor().fields().fields[2].length = 10;
+  changeLocation(db.descriptor(), [&](TableLocation& location) {
+    location.table = "NewBadges";
+    location.driver = layout().driver;
+    location.dataSource = source;
+  });
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.fields[0] = {};
+    fields.fields[0].name = "LastName";
+    fields.fields[0].length = 30;
+    fields.fields[1].name = "Visits";
+    fields.fields[1].type = FieldDefinition::kCounter;
+    fields.fields[2].name = "Born";
+    fields.fields[2].kind = FieldDefinition::kDate;
+    fields.fields[2].length = 10;
+  });
   fs::create_directories(dir.file("New.~~~"));
   ByteBuilder().raw("old photo").writeTo(dir.file("New.~~~/ABCDEFGH.JPG"));
-  db.descriptor().photoFolder().setPath(dir.file("New.~~~") + "/");
+  setPhotoPath(db.descriptor(), dir.file("New.~~~") + "/");
   std::vector<std::pair<std::string, zString>> kept;
   db.notifications().keepSourceTarget = [&kept](const std::string& path, const zString& target) {
     kept.emplace_back(path, target);
@@ -650,12 +661,16 @@ TEST_P(DescriptorCreation, NewDatabaseStopsAtATableThatExists) {
   dbData db;
   db.reset(1);
   db.descriptor().setOwnFile(dir.file("Taken.idc"));
-  db.descriptor().location().table = "Taken";
-  db.descriptor().location().driver = layout().driver;
-  db.descriptor().location().dataSource = source;
-  db.descriptor().fields().fields[0].name = "LastName";
-  db.descriptor().fields().fields[0].length = 30;
-  db.descriptor().photoFolder().setPath(dir.file("Taken.~~~") + "/");
+  changeLocation(db.descriptor(), [&](TableLocation& location) {
+    location.table = "Taken";
+    location.driver = layout().driver;
+    location.dataSource = source;
+  });
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.fields[0].name = "LastName";
+    fields.fields[0].length = 30;
+  });
+  setPhotoPath(db.descriptor(), dir.file("Taken.~~~") + "/");
   ui.answer({IDOK});
 
   DescriptorProblem why;

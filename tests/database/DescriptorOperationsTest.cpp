@@ -4,6 +4,7 @@
 #include "tests/database/StreamHelpers.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class DescriptorOperations : public ::testing::Test {
   DescriptorOperations() {
     db.reset();
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
-    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
+    setPhotoPath(db.descriptor(), dir.file("Staff.~~~") + "/");
     fs::create_directories(dir.file("Staff.~~~"));
   }
 
@@ -47,7 +48,9 @@ TEST_F(DescriptorOperations, SpecialColumnWalk) {
   for (const int16_t count : {int16_t{4}, int16_t{2}}) {
     SCOPED_TRACE(count);
     db.descriptor().setSpecialColumnCount(count);
-    db.descriptor().specialColumns()[1].sqlType = 12;
+    SpecialColumn photo = db.descriptor().specialColumns()[1];
+    photo.sqlType = 12;
+    db.descriptor().setSpecialColumn(1, photo);
     std::vector<zString> names;
     SpecialColumn column;
     for (bool more = db.descriptor().firstSpecialColumn(column); more; more = db.descriptor().nextSpecialColumn(column))
@@ -64,7 +67,7 @@ TEST_F(DescriptorOperations, SpecialColumnWalk) {
 }
 
 TEST_F(DescriptorOperations, CanReviseOnlyItsOwnTable) {
-  db.descriptor().fields().resize(3);
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.resize(3); });
   struct Case {
     const char* what;
     int32_t found;
@@ -84,7 +87,7 @@ TEST_F(DescriptorOperations, CanReviseOnlyItsOwnTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     db.table().setColumnCheck(c.found, c.mismatch);
-    db.descriptor().location().separateSpecialColumns = c.separate;
+    changeLocation(db.descriptor(), [&](TableLocation& location) { location.separateSpecialColumns = c.separate; });
     db.descriptor().setSpecialColumnCount(c.specials);
     EXPECT_EQ(db.table().canReviseFields(), c.revisable);
   }
@@ -108,7 +111,9 @@ TEST_F(DescriptorOperations, CloseDesignWindowsOfNamedDesigns) {
 }
 
 TEST_F(DescriptorOperations, PurgeRemovesHoldersNoNamedDesignShows) {
-  for (const int32_t key : {1, 2, 3}) db.descriptor().photoNames().setName(key, "Holder " + std::to_string(key));
+  PhotoNamesList holders = db.descriptor().photoNames();
+  for (const int32_t key : {1, 2, 3}) holders.setName(key, "Holder " + std::to_string(key));
+  db.descriptor().setPhotoNames(holders);
   db.descriptor().setDesign(0, designShowing({1}));
   db.descriptor().setDesignName("Front", 0);
   db.descriptor().setDesign(1, designShowing({2}));  // no name: a free slot
@@ -136,7 +141,9 @@ TEST_F(DescriptorOperations, PurgeRemovesHoldersNoNamedDesignShows) {
   // The saved descriptor holds the remaining holders.
   dbData read;
   read.reset();
-  read.descriptor().photoNames().clear();
+  PhotoNamesList none;
+  none.clear();
+  read.descriptor().setPhotoNames(none);
   ObjectStream s(db.descriptor().ownFile(), false);
   zString header;
   uint32_t version = 0;
@@ -153,15 +160,17 @@ TEST_F(DescriptorOperations, PurgeRemovesHoldersNoNamedDesignShows) {
 }
 
 TEST_F(DescriptorOperations, PurgeWithoutDesignsKeepsOnlyTheMainHolder) {
-  db.descriptor().photoNames().setName(5, "Signature");
-  db.descriptor().photoFolder() = Filename();  // no folder: nothing on disk is touched
+  PhotoNamesList holders = db.descriptor().photoNames();
+  holders.setName(5, "Signature");
+  db.descriptor().setPhotoNames(holders);
+  db.descriptor().setPhotoFolder(Filename());  // no folder: nothing on disk is touched
   EXPECT_EQ(db.photos().purgePhotoKeys(), 1);
   ASSERT_EQ(db.descriptor().photoNames().holders().size(), 1u);
   EXPECT_EQ(db.descriptor().photoNames().holders()[0]->key, 0);
 }
 
 TEST_F(DescriptorOperations, EditUserInformation) {
-  db.descriptor().userData().items[0] = "Acme";
+  db.descriptor().setUserInformation({"Acme"});
   ASSERT_TRUE(db.descriptor().save());
   struct Case {
     const char* what;
@@ -177,7 +186,7 @@ TEST_F(DescriptorOperations, EditUserInformation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir.file("Staff.bak"));
-    db.descriptor().userData().items[0] = "Not yet read";
+    db.descriptor().setUserInformation({"Not yet read"});
     zString shown;
     int refreshed = 0;
     db.notifications().editUserInformation = [&](std::array<zString, 6>& texts) {

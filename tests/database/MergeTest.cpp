@@ -1,6 +1,7 @@
 #include "database/dbBadgeRecord.h"
 #include "platform/win/Regional.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class MergeTexts : public ::testing::Test {
     db.table().setRecordKey(4711);
     db.table().setFieldText(0, "Ann");
     db.table().setFieldText(1, "Lee");
-    db.descriptor().userData().items[0] = "Acme";
+    db.descriptor().setUserInformation({"Acme"});
   }
   ~MergeTexts() override { win::setRegionalOverride(std::nullopt); }
   dbData db;
@@ -42,9 +43,7 @@ TEST_F(MergeTexts, ExpandsFieldAndUserMarkers) {
 }
 
 TEST_F(MergeTexts, FormatsValuesByFieldType) {
-  FieldDefinition& salary = db.descriptor().fields().fields[2];
-  salary.fixedLength = 8;
-  salary.fillCharacter = '0';
+  db.descriptor().setFixedForm(2, 8, '0');
   db.table().setFieldNumber(2, -3.5);
   EXPECT_EQ(db.merge().fieldValueText("Salary"), "-0003.50");
   db.table().setFieldNumber(2, 12.345);
@@ -52,9 +51,7 @@ TEST_F(MergeTexts, FormatsValuesByFieldType) {
   db.table().setFieldNoData(2);
   EXPECT_EQ(db.merge().fieldValueText("Salary"), "");
 
-  FieldDefinition& badge = db.descriptor().fields().fields[3];
-  badge.fixedLength = 5;
-  badge.fillCharacter = '0';
+  db.descriptor().setFixedForm(3, 5, '0');
   db.table().setFieldNumber(3, 42.9);
   EXPECT_EQ(db.merge().fieldValueText("Badge"), "00042");
   db.table().setFieldNumber(3, -1);
@@ -81,7 +78,7 @@ TEST_F(MergeTexts, RenamesMarkersBetweenNamesAndDisplayNames) {
 
 TEST_F(MergeTexts, PhotoPaths) {
   db.descriptor().setCompressionType(2);
-  db.descriptor().photoFolder().setPath("/data/Staff.~~~/");
+  setPhotoPath(db.descriptor(), "/data/Staff.~~~/");
   db.table().setRecordPhoto("ABCDEFGH");
   EXPECT_EQ(db.photos().photoFilePath(), "/data/Staff.~~~/ABCDEFGH.JPG");
   EXPECT_EQ(photoKeyFolder(db.descriptor().photoFolder(), 2), "/data/Staff.~~~/2/");
@@ -112,10 +109,12 @@ TEST(RecordCopy, CarriesValuesByFieldNameAndType) {
   from.table().setFieldNumber(2, 7.5);
   from.table().setFieldNoData(3);  // fetched as NULL
   to.reset(3);
-  to.descriptor().fields().fields[0].name = "LastName";
-  to.descriptor().fields().fields[1].name = "Salary";  // now a text field
-  to.descriptor().fields().fields[2].name = "Badge";
-  to.descriptor().fields().fields[2].type = FieldDefinition::kCounter;
+  changeFields(to.descriptor(), [&](dbStruct& fields) {
+    fields.fields[0].name = "LastName";
+    fields.fields[1].name = "Salary";  // now a text field
+    fields.fields[2].name = "Badge";
+    fields.fields[2].type = FieldDefinition::kCounter;
+  });
   to.table().clearRecord();
   to.table().copyRecordFrom(from.table());
   EXPECT_EQ(to.table().record().keyInteger(), int64_t{1} << 40);

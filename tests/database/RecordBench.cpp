@@ -6,6 +6,7 @@
 #include "tests/database/BenchBadgeTable.h"
 #include "tests/database/OdbcTestSources.h"
 #include "tests/database/PlainOdbc.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +32,10 @@ void openSorted(dbData& db, TestDriver driver, int records) {
   data.ensure(driver, records);
   describeBenchTable(db, driver, data.sources(), records);
   // Last name ascending, then the key descending.
-  db.descriptor().fields().sortEntries[0] = 2;
-  db.descriptor().fields().sortEntries[1] = -3;
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.sortEntries[0] = 2;
+    fields.sortEntries[1] = -3;
+  });
   if (db.table().connectTable() != 1) benchFail("cannot bind the table");
 }
 
@@ -87,7 +90,7 @@ void firstRecord(benchmark::State& state, TestDriver driver) {
   BenchBadgeTables::instance().ensure(driver, records);
   dbData db;
   describeBenchTable(db, driver, BenchBadgeTables::instance().sources(), records);
-  db.descriptor().fields().sortEntries[2] = 3;
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[2] = 3; });
   if (db.table().connectTable() != 1) benchFail("cannot bind the table");
   const double before = residentMb();
   for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include "tests/database/ScriptedUi.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@
 // (timestamp), 7 Active (logical).
 inline void addStaffFields(dbData& db) {
   db.reset(8);
-  auto& f = db.descriptor().fields().fields;
+  dbStruct fields = db.descriptor().fields();
+  auto& f = fields.fields;
   f[0] = {};
   f[0].name = "First Name";
   f[0].length = 20;
@@ -54,7 +56,8 @@ inline void addStaffFields(dbData& db) {
   f[7].length = 1;
   f[7].trueLabel = "Yes";
   f[7].falseLabel = "No";
-  db.descriptor().fields().sortEntries.assign(12, 0);
+  fields.sortEntries.assign(12, 0);
+  db.descriptor().setFields(fields);
 }
 
 // Runs one statement as another workstation would: in a process of its own.
@@ -73,10 +76,9 @@ class RecordFixture : public ::testing::TestWithParam<TestDriver> {
 
   RecordFixture() {
     addStaffFields(db);
-    db.descriptor().location().table = kTable;
-    db.descriptor().location().dataSource = source();
+    placeRecords(db.descriptor(), kTable, source());
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
-    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
+    setPhotoPath(db.descriptor(), dir.file("Staff.~~~") + "/");
     std::filesystem::create_directories(dir.file("Staff.~~~"));
     db.table().connection().dropTable(kTable, source());
   }

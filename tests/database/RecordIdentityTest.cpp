@@ -2,6 +2,7 @@
 // saves and deletes that act only on the badge as it was shown, and writes
 // that meet no row say so.
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include "resources/Ids.h"
 
@@ -20,15 +21,14 @@ class RecordIdentity : public RecordFixture {
  protected:
   void SetUp() override {
     createAndBind();
-    db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+    changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
     db.table().connection().notifications.message = showOdbcFailure;
   }
   std::string keyIs(int64_t key) { return quoted("Datakey") + " = " + std::to_string(key); }
   // Another workstation's view of the same table, in a process of its own.
   void openAsOtherWorkstation(dbData& other) {
     addStaffFields(other);
-    other.descriptor().location().table = kTable;
-    other.descriptor().location().dataSource = source();
+    placeRecords(other.descriptor(), kTable, source());
     if (other.table().connectTable() != 1) _exit(3);
   }
   // A new badge as the data entry makes it: a new key, then the insert.

@@ -1,4 +1,5 @@
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include "resources/Ids.h"
 
@@ -135,8 +136,10 @@ TEST_P(Records, SortsAndSelects) {
   addRow(3, "Bea", "1");
   addRow(4, "Al", "9");
   // Salary ascending, then the key descending.
-  db.descriptor().fields().sortEntries[0] = 3;
-  db.descriptor().fields().sortEntries[1] = -(db.descriptor().fields().count() + 1);
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.sortEntries[0] = 3;
+    fields.sortEntries[1] = -(db.descriptor().fields().count() + 1);
+  });
   EXPECT_EQ(db.table().orderByText(), quoted("Salary") + ", " + quoted("Datakey") + " DESC");
   ASSERT_EQ(db.table().selectAll(), 1);
   EXPECT_EQ(walkFirstNames(), (std::vector<std::string>{"Bea", "Al", "Cy", "Al"}));
@@ -240,7 +243,7 @@ TEST_P(Records, DeleteMovesToTheRecordBeforeAndRemovesPhotoFiles) {
   for (const fs::path& f : {photos / "LASTONE.JPG", photos / "2" / "lastone.jpg", photos / "LASTONEX.JPG",
                            photos / "OTHER.JPG"})
     std::ofstream(f) << "x";
-  db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;  // by key
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });  // by key
   ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_EQ(db.table().lastRecord(), 1);
   ASSERT_EQ(db.table().recordKey(), 5);
@@ -310,7 +313,7 @@ TEST_P(Records, SecondWorkstation) {
   createAndBind();
   addRow(1, "Ann");
   addRow(2, "Bo");
-  db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
   ASSERT_EQ(db.table().selectAll(), 1);
   inOtherProcess(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("First Name") +
                                ") VALUES (3,'Cy')");
@@ -352,7 +355,7 @@ TEST_P(Records, FetchedRowsShowWhatIsStoredNow) {
   addRow(1, "Ann");
   addRow(2, "Bo");
   addRow(3, "Cy");
-  db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+  changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
   ASSERT_EQ(db.table().selectAll(), 1);
   ASSERT_EQ(db.table().firstRecord(), 1);
   db.table().setRecordPhoto("NEW.JPG");
@@ -395,8 +398,10 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
       quoted("Active") + " varchar(1))");
   sql("CREATE TABLE " + quoted(sub) + " (" + quoted("QM_datakey") + " float8," + quoted("QM_photoFile") +
       " varchar(12)," + quoted("QM_template") + " float8," + quoted("QM_changed") + " varchar(1))");
-  db.descriptor().location().separateSpecialColumns = 1;
-  db.descriptor().location().separateTable = sub;
+  changeLocation(db.descriptor(), [&](TableLocation& location) {
+    location.separateSpecialColumns = 1;
+    location.separateTable = sub;
+  });
   ASSERT_EQ(db.table().connectTable(), 1);
 
   for (int key : {1, 2}) {

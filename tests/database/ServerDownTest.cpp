@@ -2,6 +2,7 @@
 // cluster of this test's own, since stopping the shared one would fail the
 // tests beside it.
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include "resources/Ids.h"
 
@@ -15,7 +16,7 @@ class ServerDown : public RecordFixture {
     createAndBind();
     addRow(1, "Ann");
     addRow(2, "Bo");
-    db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+    changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
     db.table().connection().notifications.message = showOdbcFailure;
   }
   void TearDown() override { DatabaseTestEnvironment::instance().resumeServer(); }

@@ -2,6 +2,7 @@
 // under the program: locks held by another process, a selection the driver
 // refuses, a connection lost while browsing.
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include "database/SelectedDeletion.h"
 #include "platform/odbc/OdbcDialect.h"
@@ -84,7 +85,7 @@ class Workstations : public RecordFixture {
     addRow(1, "Ann");
     addRow(2, "Bo");
     addRow(3, "Cy");
-    db.descriptor().fields().sortEntries[0] = db.descriptor().fields().count() + 1;
+    changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
     db.table().connection().notifications.message = showOdbcFailure;
   }
   std::string keyIs(int key) { return quoted("Datakey") + " = " + std::to_string(key); }

@@ -7,6 +7,7 @@
 #include "tests/platform/framework/display/GuiTestApp.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QProcess>
 
@@ -38,9 +39,11 @@ class Magnetic : public ::testing::Test {
  protected:
   Magnetic() {
     db.reset(3);
-    db.descriptor().fields().fields[0].name = "Name";
-    db.descriptor().fields().fields[1].name = "BadgeNo";
-    db.descriptor().fields().fields[2].name = "Empty";
+    changeFields(db.descriptor(), [&](dbStruct& fields) {
+      fields.fields[0].name = "Name";
+      fields.fields[1].name = "BadgeNo";
+      fields.fields[2].name = "Empty";
+    });
     db.table().clearRecord();
     db.table().setFieldText(0, "smith");
     db.table().setFieldText(1, "1234");

@@ -55,16 +55,20 @@ class PrintTestDatabase {
     db.table().closeTable();
     db.table().connection().dropTable(kTable, source());
     db.reset(2);
-    auto& f = db.descriptor().fields().fields;
+    dbStruct fields = db.descriptor().fields();
+    auto& f = fields.fields;
     f[0] = {};
     f[0].name = "Name";
     f[0].length = 20;
     f[1] = {};
     f[1].name = "BadgeNo";
     f[1].length = 10;
-    db.descriptor().fields().sortEntries.assign(6, 0);
-    db.descriptor().location().table = kTable;
-    db.descriptor().location().dataSource = source();
+    fields.sortEntries.assign(6, 0);
+    db.descriptor().setFields(fields);
+    TableLocation location = db.descriptor().location();
+    location.table = kTable;
+    location.dataSource = source();
+    db.descriptor().setLocation(location);
     db.descriptor().setOwnFile(dir.file("Badges.idc"));
     {
       DescriptorOptions options = db.descriptor().options();
@@ -72,11 +76,13 @@ class PrintTestDatabase {
       db.descriptor().setOptions(options);
     }
     db.descriptor().setLayoutsRoot(dir.file("windows"));
-    db.descriptor().photoFolder().setPath(dir.file("Badges.~~~") + "/");
+    Filename photoFolder = db.descriptor().photoFolder();
+    photoFolder.setPath(dir.file("Badges.~~~") + "/");
+    db.descriptor().setPhotoFolder(photoFolder);
     std::filesystem::create_directories(dir.file("Badges.~~~"));
-    db.descriptor().designs().clear();
-    db.descriptor().designs().push_back(std::make_unique<Card>(1));
-    db.descriptor().designNames()[0] = "Badge";
+    db.descriptor().clearDesigns();
+    db.descriptor().setDesign(0, Card(1));
+    db.descriptor().setDesignName("Badge", 0);
     db.descriptor().setSelectedDesign(0);
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);

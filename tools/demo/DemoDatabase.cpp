@@ -101,18 +101,22 @@ std::string makeDemoDatabase(const DemoDatabase& demo) {
   db.reset(kFieldCount);
   const std::array<std::pair<const char*, int16_t>, kFieldCount> fields = {
       {{"First Name", 20}, {"Last Name", 24}, {"Badge Number", 10}, {"Department", 20}}};
+  dbStruct definitions = db.descriptor().fields();
   for (int i = 0; i < kFieldCount; ++i) {
-    FieldDefinition& f = db.descriptor().fields().fields[static_cast<std::size_t>(i)];
+    FieldDefinition& f = definitions.fields[static_cast<std::size_t>(i)];
     f = {};
     f.name = fields[static_cast<std::size_t>(i)].first;
     f.length = fields[static_cast<std::size_t>(i)].second;
   }
-  db.descriptor().fields().sortEntries.assign(kFieldCount + 4, 0);
-  db.descriptor().fields().sortEntries[0] = kLastName + 1;
-  db.descriptor().fields().sortEntries[1] = kFirstName + 1;
-  db.descriptor().location().table = demo.table;
-  db.descriptor().location().driver = demo.driver;
-  db.descriptor().location().dataSource = demo.dataSource;
+  definitions.sortEntries.assign(kFieldCount + 4, 0);
+  definitions.sortEntries[0] = kLastName + 1;
+  definitions.sortEntries[1] = kFirstName + 1;
+  db.descriptor().setFields(definitions);
+  TableLocation location = db.descriptor().location();
+  location.table = demo.table;
+  location.driver = demo.driver;
+  location.dataSource = demo.dataSource;
+  db.descriptor().setLocation(location);
   db.descriptor().setCompressionType(PhotoCodec::kPng);
   db.descriptor().setOwnFile(demo.descriptorPath);
   const fs::path descriptor(demo.descriptorPath);
@@ -120,7 +124,9 @@ std::string makeDemoDatabase(const DemoDatabase& demo) {
   std::error_code ec;
   fs::create_directories(photos, ec);
   if (ec) return "cannot make the photo folder " + photos.string() + ": " + ec.message();
-  db.descriptor().photoFolder().setPath(photos.string() + "/");
+  Filename photoFolder = db.descriptor().photoFolder();
+  photoFolder.setPath(photos.string() + "/");
+  db.descriptor().setPhotoFolder(photoFolder);
   db.descriptor().setDesign(0, staffBadge());
   db.descriptor().setDesignName("Staff Badge", 0);
 

@@ -508,12 +508,14 @@ uint32_t RectParamsDialog::holderKeyOnOk() {
   // Without the holders to choose from, the rectangle keeps the holder it
   // shows: a design must not lose its second photo to a move.
   if (!photoHolders_ || !services_.database) return rect_.photoKey;
-  PhotoNamesList& holders = services_.database->descriptor().photoNames();
+  BadgeDescriptor& descriptor = services_.database->descriptor();
   if (holderName_.empty()) return 0;
-  const int32_t key = holders.keyOfName(holderName_);
+  const int32_t key = descriptor.photoNames().keyOfName(holderName_);
   if (key >= 0) return static_cast<uint32_t>(key);
+  PhotoNamesList holders = descriptor.photoNames();
   const int32_t fresh = holders.freeKey();
   holders.setName(fresh, holderName_);
+  descriptor.setPhotoNames(holders);
   return static_cast<uint32_t>(fresh);
 }
 

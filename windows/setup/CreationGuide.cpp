@@ -113,11 +113,12 @@ bool CreationGuide::createFromDataSource() {
     undo();
     return false;
   }
-  TableLocation& location = db_.descriptor().location();
+  TableLocation location = db_.descriptor().location();
   location.dataSource = source_;
   location.table = table_;
   location.separateTable = "qm_" + table_;
   location.driver = driver_;
+  db_.descriptor().setLocation(location);
   db_.table().setDatabaseName(catalog_);
   finishGuideCreation();
   if (!defineFieldsAndDesigns() || !assignFieldsToDesigns() || !createDatabase()) {
@@ -475,10 +476,11 @@ void GuideFieldsDialog::fillDatabase(dbData& db) const {
   for (const zString& line : fieldLines())
     if (!FieldSpecText(line).isLeftOut()) kept.emplace_back(line);
   BadgeDescriptor& descriptor = db.descriptor();
-  dbStruct& fields = descriptor.fields();
+  dbStruct fields = descriptor.fields();
   fields.fields.clear();
   fields.resize(static_cast<int32_t>(kept.size()));
   for (std::size_t i = 0; i < kept.size(); ++i) fields.fields[i] = kept[i].definition(sizes_);
+  descriptor.setFields(fields);
   descriptor.setPhotoExtension({});
   descriptor.setCompressionType(compression_);
   descriptor.setDesignName(folder_ + mainTemplate_, 0);

@@ -723,12 +723,13 @@ void DatabaseCreationWizard::fillDatabase(dbData& database) const {
   const int n = fieldRowCount();
   database.reset(n);
   BadgeDescriptor& descriptor = database.descriptor();
-  descriptor.fields().resize(n);
+  dbStruct fields = descriptor.fields();
+  fields.resize(n);
   descriptor.setPhotoExtension(".JPG");
   descriptor.setCompressionType(2);
   descriptor.setDesignName(templatePath_, 0);
   for (int i = 0; i < n; ++i) {
-    FieldDefinition& field = descriptor.fields().fields[static_cast<std::size_t>(i)];
+    FieldDefinition& field = fields.fields[static_cast<std::size_t>(i)];
     field = FieldDefinition();
     field.name = fieldText(i, 0);
     field.alias = fieldText(i, kColumnAlias);
@@ -743,6 +744,7 @@ void DatabaseCreationWizard::fillDatabase(dbData& database) const {
     field.fixedLength = 0;
     field.fillCharacter = '0';
   }
+  descriptor.setFields(fields);
 }
 
 void DatabaseCreationWizard::disableNext() {

@@ -223,14 +223,14 @@ class LineFiller {
   // when the database has no counter.
   bool advanceCounters() {
     bool any = false;
-    auto& fields = descriptor_.fields().fields;
+    const auto& fields = descriptor_.fields().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      FieldDefinition& f = fields[i];
+      const FieldDefinition& f = fields[i];
       if (f.type != FieldDefinition::kCounter) continue;
       any = true;
       const uint64_t given = i < fileNumbers_.size() && fileNumbers_[i] ? *fileNumbers_[i] : f.counterValue;
       const uint64_t after = std::min<uint64_t>(given + f.counterIncrement, std::numeric_limits<uint32_t>::max());
-      f.counterValue = std::max(f.counterValue, static_cast<uint32_t>(after));
+      descriptor_.setNextCounterValue(i, std::max(f.counterValue, static_cast<uint32_t>(after)));
     }
     return any;
   }

@@ -461,13 +461,7 @@ bool Restructure::Run::readDescriptor() {
     result_.told = ids::str::kChangedElsewhere;
     return fail(Step::kReadDescriptor);
   }
-  const BadgeDescriptor& open = plan_.openDescriptor_;
-  next().fields() = plan_.newFields_;
-  next().setSpecialColumnCount(4);
-  next().location().separateSpecialColumns = 0;
-  next().setOldLayout(false);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(open.specialColumnCount()) && i < 4; ++i)
-    next().specialColumns()[i].sqlType = open.specialColumns()[i].sqlType;
+  next().adoptRevision(plan_.newFields_, plan_.openDescriptor_);
   next().setOwnFile(oldPath_);
   return true;
 }
@@ -497,7 +491,9 @@ bool Restructure::Run::nameNewTable() {
     if (!taken(candidate)) newTable_ = candidate;
   }
   if (newTable_.empty()) return fail(Step::kTableName, {});
-  next().location().table = newTable_;
+  TableLocation moved = next().location();
+  moved.table = newTable_;
+  next().setLocation(moved);
   return true;
 }
 
@@ -594,9 +590,9 @@ bool Restructure::Run::runCopyStatement(const OdbcDialect& dialect) {
 // The counters of new fields go on after the copied records.
 void Restructure::Run::continueNewCounters() {
   for (std::size_t j = 0; j < plan_.carriedFrom_.size(); ++j) {
-    FieldDefinition& f = next().fields().fields[j];
+    const FieldDefinition& f = next().fields().fields[j];
     if (f.type == FieldDefinition::kCounter && plan_.carriedFrom_[j] < 0)
-      f.counterValue += static_cast<uint32_t>(result_.copied) * f.counterIncrement;
+      next().setNextCounterValue(j, f.counterValue + static_cast<uint32_t>(result_.copied) * f.counterIncrement);
   }
 }
 

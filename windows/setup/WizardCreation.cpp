@@ -16,10 +16,11 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   database.startNewFile(wizard.databaseFile().fullPath());
 
   BadgeDescriptor& descriptor = database.descriptor();
-  TableLocation& location = descriptor.location();
+  TableLocation location = descriptor.location();
   location.dataSource = wizard.dataSource();
   location.table = wizard.tableName();
   location.driver = wizard.driverName();
+  descriptor.setLocation(location);
   dbConnection& connection = database.table().connection();
   const zString why = whySourceUnreachable(location.dataSource);
   if (!why.empty() || connection.connect(location.dataSource, kErrorsReported) != 0) {

@@ -469,7 +469,7 @@ void BadgeRecordDialog::buildGrid() {
   });
 }
 
-zString BadgeRecordDialog::counterText(FieldDefinition& f) {
+zString BadgeRecordDialog::counterText(const FieldDefinition& f) {
   const dbRecord& record = table_.record();
   const int32_t index = static_cast<int32_t>(&f - descriptor_.fields().fields.data());
   double value = f.counterValue;
@@ -484,17 +484,16 @@ zString BadgeRecordDialog::counterText(FieldDefinition& f) {
     CounterRollOverDialog ask(parentWidget(), message);
     switch (ask.ask()) {
       case CounterRollOverDialog::kResetToOne:
-        f.counterValue = 1;
+        descriptor_.setNextCounterValue(static_cast<std::size_t>(index), 1);
         shown = "1";
         saveDescriptor(descriptor_);
         break;
       case CounterRollOverDialog::kWiden:
-        f.fixedLength = static_cast<uint32_t>(shown.size());
+        descriptor_.setFixedForm(static_cast<std::size_t>(index), static_cast<uint32_t>(shown.size()), f.fillCharacter);
         saveDescriptor(descriptor_);
         break;
       case CounterRollOverDialog::kFloating:
-        f.fixedLength = 0;
-        f.fillCharacter = 0;
+        descriptor_.setFixedForm(static_cast<std::size_t>(index), 0, 0);
         saveDescriptor(descriptor_);
         break;
       case CounterRollOverDialog::kIgnore: break;
@@ -515,7 +514,7 @@ zString BadgeRecordDialog::blankText(const Row& row) const {
 }
 
 zString BadgeRecordDialog::initialText(Row& row) {
-  FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(row.field)];
+  const FieldDefinition& f = descriptor_.fields().fields[static_cast<std::size_t>(row.field)];
   const dbRecord& record = table_.record();
   if (isCounter(f)) return row.hidden ? fw::loadString(kHiddenText) : counterText(f);
   if (row.hidden) return fw::loadString(kHiddenText);

@@ -147,7 +147,7 @@ class BadgeRecordDialog : public fw::Dialog {
   void buildGrid();
   void fillDesigns();
   zString initialText(Row& row);
-  zString counterText(FieldDefinition& field);
+  zString counterText(const FieldDefinition& field);
   zString blankText(const Row& row) const;
   void setCellText(int row, const zString& text);
   bool protectedRow(const Row& row) const;

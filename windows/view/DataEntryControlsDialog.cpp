@@ -25,7 +25,9 @@ constexpr int kStepTexts[] = {ids::str::kClearAll, ids::str::kSetAll, ids::str::
 constexpr int kBoxIds[] = {DataEntryControlsDialog::kAutoFillInBox, DataEntryControlsDialog::kFieldLockBox};
 constexpr int kButtonIds[] = {DataEntryControlsDialog::kAutoFillInButton, DataEntryControlsDialog::kFieldLockButton};
 
-int32_t& definitionFlag(FieldDefinition& field, DataEntryControlsDialog::Column column) {
+// The flag of `field` that `column` shows, as constant as `field`.
+template <class Definition>
+auto& definitionFlag(Definition& field, DataEntryControlsDialog::Column column) {
   return column == DataEntryControlsDialog::kAutoFillIn ? field.autoFillIn : field.fieldLock;
 }
 
@@ -192,6 +194,8 @@ void DataEntryControlsDialog::onButton(int id) {
 }
 
 void DataEntryControlsDialog::apply() {
+  dbStruct fields = descriptor_.fields();
   for (std::size_t i = 0; i < flags_[kAutoFillIn].size(); ++i)
-    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(descriptor_.fields().fields[i], column) = flags_[column][i];
+    for (Column column : {kAutoFillIn, kFieldLock}) definitionFlag(fields.fields[i], column) = flags_[column][i];
+  descriptor_.setFields(fields);
 }

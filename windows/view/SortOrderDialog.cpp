@@ -278,4 +278,8 @@ void SortOrderDialog::onButton(int id) {
   }
 }
 
-void SortOrderDialog::applySortKeys() { model_.apply(descriptor_.fields().sortEntries); }
+void SortOrderDialog::applySortKeys() {
+  dbStruct fields = descriptor_.fields();
+  model_.apply(fields.sortEntries);
+  descriptor_.setFields(fields);
+}

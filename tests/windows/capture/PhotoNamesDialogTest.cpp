@@ -79,7 +79,9 @@ TEST_F(PhotoHolderDialogTest, NothingToChooseIsAcceptedUnseen) {
 TEST_F(PhotoHolderDialogTest, TakesTheCurrentDesignOfTheDatabase) {
   dbData db;
   db.reset();
-  db.descriptor().photoNames().setName(2, "Back");
+  PhotoNamesList holders = db.descriptor().photoNames();
+  holders.setName(2, "Back");
+  db.descriptor().setPhotoNames(holders);
   Card design;
   for (uint32_t key : {0u, 2u}) {
     auto* photo = new DataRectangle(3, StreamPoint{0, 0}, StreamSize{100, 120}, 0, 0);
@@ -96,7 +98,7 @@ TEST_F(PhotoHolderDialogTest, TakesTheCurrentDesignOfTheDatabase) {
   PhotoHolderDialog dialog(nullptr, db.descriptor());
   EXPECT_EQ(dialog.selectedKey(), 2);
 
-  db.descriptor().designs().clear();  // no current design: nothing to ask
+  db.descriptor().clearDesigns();  // no current design: nothing to ask
   PhotoHolderDialog none(nullptr, db.descriptor());
   EXPECT_TRUE(none.accepted());
   EXPECT_EQ(none.selectedKey(), -1);

@@ -15,6 +15,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -34,9 +35,11 @@ class AssignWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     database.descriptor().setOwnFile(dir.file("Staff.idc"));
-    database.descriptor().fields().resize(1);
-    database.descriptor().fields().fields[0].name = "LASTNAME";
-    database.descriptor().fields().fields[0].alias = "Surname";
+    changeFields(database.descriptor(), [&](dbStruct& fields) { fields.resize(1); });
+    changeFields(database.descriptor(), [&](dbStruct& fields) {
+      fields.fields[0].name = "LASTNAME";
+      fields.fields[0].alias = "Surname";
+    });
     Card badge(kHorizontalCreditCard);
     auto* text = new DataRectangle(kKindText, StreamPoint{20, 20}, StreamPoint{150, 60}, 0, 10);
     text->mergeText = field("LASTNAME");

@@ -7,6 +7,7 @@
 #include "foundation/MessageDialog.h"
 #include "tests/database/RecordFixture.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QPointer>
 
@@ -32,7 +33,7 @@ class DatabaseHost : public DesignWindowHost {
 class DesignIntoDatabase : public RecordFixture {
  protected:
   void SetUp() override {
-    db.descriptor().location().driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
+    changeLocation(db.descriptor(), [&](TableLocation& location) { location.driver = postgres() ? "PostgreSQL Unicode" : "SQLite3"; });
     createAndBind();
     addRow(1, "Ann");
     ASSERT_EQ(db.table().selectAll(), 1);

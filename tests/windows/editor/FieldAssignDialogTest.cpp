@@ -10,6 +10,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/QtApp.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,13 +32,17 @@ void press(QWidget* widget, int key, const QString& text = {}) {
 class FieldAssignment : public ::testing::Test {
  protected:
   void SetUp() override {
-    database.descriptor().fields().resize(3);
-    database.descriptor().fields().fields[0].name = "LASTNAME";
-    database.descriptor().fields().fields[0].alias = "Surname";
-    database.descriptor().fields().fields[1].name = "DEPT";
-    database.descriptor().fields().fields[2].name = "EMPLOYEE_NUMBER_OF_RECORD";
-    database.descriptor().fields().fields[2].alias = "No";
-    database.descriptor().specialColumns()[0].name = "DataKey";
+    changeFields(database.descriptor(), [&](dbStruct& fields) { fields.resize(3); });
+    changeFields(database.descriptor(), [&](dbStruct& fields) {
+      fields.fields[0].name = "LASTNAME";
+      fields.fields[0].alias = "Surname";
+      fields.fields[1].name = "DEPT";
+      fields.fields[2].name = "EMPLOYEE_NUMBER_OF_RECORD";
+      fields.fields[2].alias = "No";
+    });
+    SpecialColumn key = database.descriptor().specialColumns()[0];
+    key.name = "DataKey";
+    database.descriptor().setSpecialColumn(0, key);
   }
 
   dbData database;

@@ -276,8 +276,9 @@ TEST_F(RectParamsDialogTest, ColoursFontAndJustificationAreTakenOnOk) {
 // Photo holders: the dialog's key is its own until OK.
 TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
   dbData database;
-  database.descriptor().photoNames().reset();
-  database.descriptor().photoNames().setName(2, "Back");
+  PhotoNamesList holders;
+  holders.setName(2, "Back");
+  database.descriptor().setPhotoNames(holders);
   services.database = &database;
   struct Case {
     const char* what;
@@ -320,8 +321,9 @@ TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
 
 TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
   dbData database;
-  database.descriptor().photoNames().reset();
-  database.descriptor().photoNames().setName(2, "Back");
+  PhotoNamesList holders;
+  holders.setName(2, "Back");
+  database.descriptor().setPhotoNames(holders);
   services.database = &database;
   DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.photoKey = 2;

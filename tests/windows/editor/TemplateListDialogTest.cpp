@@ -10,6 +10,7 @@
 #include "tests/database/RecordFixture.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QListWidget>
 
@@ -23,7 +24,7 @@ constexpr int kSave = 200;
 class TemplateList : public RecordFixture {
  protected:
   void SetUp() override {
-    db.descriptor().location().driver = postgres() ? "PostgreSQL Unicode" : "SQLite3";
+    changeLocation(db.descriptor(), [&](TableLocation& location) { location.driver = postgres() ? "PostgreSQL Unicode" : "SQLite3"; });
     createAndBind();
     addRow(1, "Ann");
     addRow(2, "Bob");
@@ -108,11 +109,11 @@ TEST_P(TemplateList, ListsNamedDesignsByNumberAndDeleteKeepsWhatIsNeeded) {
     }
     // A count the server cannot answer does not show a design unused.
     const zString table = db.descriptor().location().table;
-    db.descriptor().location().table = "No Such Table";
+    changeLocation(db.descriptor(), [&](TableLocation& location) { location.table = "No Such Table"; });
     ui.responder.press(IDOK);
     selectDesign(dialog, 4);
     fw::pressButton(&dialog, kDelete);
-    db.descriptor().location().table = table;
+    changeLocation(db.descriptor(), [&](TableLocation& location) { location.table = table; });
     EXPECT_EQ(ui.responder.messages().back().messageId, 25354);
     EXPECT_EQ(lines(dialog).size(), 5u);
   });

@@ -18,9 +18,9 @@ namespace {
 TEST(HighDensityPane, TheBadgeIsShownAtTheScreensPixels) {
   ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "runs with QT_SCALE_FACTOR=2";
   dbData db;
-  db.descriptor().designs().push_back(std::make_unique<Card>(kHorizontalCreditCard));
+  db.descriptor().setDesign(0, Card(kHorizontalCreditCard));
   db.descriptor().setSelectedDesign(0);
-  Card& card = *db.descriptor().designs()[0];
+  Card& card = *db.descriptor().designByIndex(0);
   card.front->backgroundColour = {0, 160, 0, 0};
   auto* shape = new DataRectangle(kKindShape, StreamPoint{40, 30}, StreamPoint{151, 97}, 0, 10);
   shape->backgroundColour = {200, 0, 0, 0};

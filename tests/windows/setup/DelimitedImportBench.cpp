@@ -6,6 +6,7 @@
 #include "windows/setup/DelimitedReader.h"
 #include "tests/database/BenchBadgeTable.h"
 #include "tests/support/BenchApp.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,15 +50,15 @@ class ImportBenchData {
 void freshTable(dbData& db, TestDriver driver) {
   db.table().closeTable();
   db.reset(kFields);
-  for (int i = 0; i < kFields; ++i) {
-    db.descriptor().fields().fields[static_cast<std::size_t>(i)].name = "Field " + std::to_string(i + 1);
-    db.descriptor().fields().fields[static_cast<std::size_t>(i)].length = 40;
-  }
-  db.descriptor().fields().sortEntries.assign(kFields + 4, 0);
-  TableLocation& location = db.descriptor().location();
-  location.table = kTable;
-  location.dataSource = BenchBadgeTables::instance().sources().source(driver);
-  db.table().connection().dropTable(kTable, location.dataSource);
+  changeFields(db.descriptor(), [](dbStruct& fields) {
+    for (int i = 0; i < kFields; ++i) {
+      fields.fields[static_cast<std::size_t>(i)].name = "Field " + std::to_string(i + 1);
+      fields.fields[static_cast<std::size_t>(i)].length = 40;
+    }
+    fields.sortEntries.assign(kFields + 4, 0);
+  });
+  placeRecords(db.descriptor(), kTable, BenchBadgeTables::instance().sources().source(driver));
+  db.table().connection().dropTable(kTable, db.descriptor().location().dataSource);
   if (!db.table().createTable() || db.table().connectTable() != 1) benchFail("cannot make the table");
 }
 

@@ -6,6 +6,7 @@
 #include "tests/database/RecordFixture.h"
 #include "platform/win/Regional.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class DelimitedImport : public RecordFixture {
  protected:
   DelimitedImport() {
     // Sorted by the key (the first special column after the eight fields).
-    db.descriptor().fields().sortEntries[0] = 9;
+    changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = 9; });
   }
   // The browse cursor lets go of the table first: SQLite keeps a table
   // that a statement still reads from locked against writers.
@@ -206,8 +207,10 @@ TEST_P(DelimitedImport, ProgressBoxOnlyAboveTenLines) {
 // line holds none; it then goes on after the largest number stored, and
 // the descriptor keeps that.
 TEST_P(DelimitedImport, CountersKeepTheFileNumbers) {
-  db.descriptor().fields().fields[3].counterValue = 100;
-  db.descriptor().fields().fields[3].counterIncrement = 5;
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.fields[3].counterValue = 100;
+    fields.fields[3].counterIncrement = 5;
+  });
   createAndBind();
   const std::string path =
       writeText("Ann,A,,1001\nBob,B,\nCid,C,,abc\nDan,D,,1050\nFay,F,,7\nGus,G,,12.5\nEve,E,, \n");

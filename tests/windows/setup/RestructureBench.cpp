@@ -10,6 +10,7 @@
 #include "tests/database/PlainOdbc.h"
 #include "tests/support/BenchApp.h"
 #include "tests/support/TempDir.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +30,12 @@ struct BenchDatabase {
     data.ensure(driver, records);
     describeBenchTable(db, driver, data.sources(), records);
     const std::string source = db.table().connection().quoteIdentifier(db.descriptor().location().table);
-    db.descriptor().location().table = "Restructured";
-    db.descriptor().location().driver = driver == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL ANSI";
+    changeLocation(db.descriptor(), [&](TableLocation& location) {
+      location.table = "Restructured";
+      location.driver = driver == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL ANSI";
+    });
     db.descriptor().setOwnFile(dir.file("Bench.idc"));
-    db.descriptor().photoFolder().setPath(dir.file("Bench.~~~") + "/");
+    setPhotoPath(db.descriptor(), dir.file("Bench.~~~") + "/");
     std::filesystem::create_directories(dir.file("Bench.~~~"));
     dropAll();
     if (!db.createTableAndSave(false)) benchFail("cannot create the copy");
@@ -87,8 +90,8 @@ void plainInsertSelect(benchmark::State& state, TestDriver driver) {
     auto bench = std::make_unique<BenchDatabase>(driver, records);
     dbData target;
     describeBenchTable(target, driver, BenchBadgeTables::instance().sources(), records);
-    target.descriptor().location().table = "Plain";
-    target.descriptor().fields().fields = bench->newFields();
+    changeLocation(target.descriptor(), [&](TableLocation& location) { location.table = "Plain"; });
+    changeFields(target.descriptor(), [&](dbStruct& fields) { fields.fields = bench->newFields(); });
     if (!target.table().createTable()) benchFail("cannot create the plain table");
     PlainOdbc plain(dbConnection::connectionText(bench->db.descriptor().location().dataSource));
     const auto q = [](const std::string& name) { return dbConnection::quoteIdentifier(name); };

@@ -15,6 +15,7 @@
 #include "tests/database/RecordFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/database/DescriptorSetup.h"
 #include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -58,20 +59,26 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
  protected:
   void SetUp() override {
     addStaffFields(db);
-    db.descriptor().fields().fields[0].length = 12;
-    db.descriptor().fields().fields[3].counterValue = 1;
-    db.descriptor().fields().fields[3].counterIncrement = 1;
-    db.descriptor().fields().fields[6].autoFillIn = 1;
-    db.descriptor().fields().fields[1].hasValueList = 1;
-    db.descriptor().fields().fields[1].valueList = {"Allen", "Baker"};
+    changeFields(db.descriptor(), [&](dbStruct& fields) {
+      fields.fields[0].length = 12;
+      fields.fields[3].counterValue = 1;
+      fields.fields[3].counterIncrement = 1;
+      fields.fields[6].autoFillIn = 1;
+      fields.fields[1].hasValueList = 1;
+      fields.fields[1].valueList = {"Allen", "Baker"};
+    });
     // Descending by last name, then by the key.
-    db.descriptor().fields().sortEntries[0] = -2;
-    db.descriptor().fields().sortEntries[1] = 9;
-    db.descriptor().location().table = kTable;
-    db.descriptor().location().driver = postgres() ? "PostgreSQL ANSI" : "SQLite3";
-    db.descriptor().location().dataSource = source();
+    changeFields(db.descriptor(), [&](dbStruct& fields) {
+      fields.sortEntries[0] = -2;
+      fields.sortEntries[1] = 9;
+    });
+    changeLocation(db.descriptor(), [&](TableLocation& location) {
+      location.table = kTable;
+      location.driver = postgres() ? "PostgreSQL ANSI" : "SQLite3";
+      location.dataSource = source();
+    });
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
-    db.descriptor().photoFolder().setPath(dir.file("Staff.~~~") + "/");
+    setPhotoPath(db.descriptor(), dir.file("Staff.~~~") + "/");
     fs::create_directories(dir.file("Staff.~~~"));
     dropTables();
     ASSERT_TRUE(db.createTableAndSave(false));
@@ -544,8 +551,10 @@ TEST_P(RestructureTest, EveryValueCarriesOverWithAShortenedTextAndANewCounter) {
   ASSERT_EQ(runSql(source(), "UPDATE " + table + " SET " + q("First Name") + " = NULL WHERE " + q("Datakey") + " = 7"),
             "");
   before = rows(kTable);
-  db.descriptor().fields().sortEntries.assign(12, 0);
-  db.descriptor().fields().sortEntries[0] = 4;  // by badge number
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.sortEntries.assign(12, 0);
+    fields.sortEntries[0] = 4;  // by badge number
+  });
   const auto& old = db.descriptor().fields().fields;
   FieldDefinition first = old[0];
   first.length = 9;  // "F777-long" just fits
@@ -668,17 +677,21 @@ TEST(RestructureOnSqlite, ACopyLargerThanThePageCacheCompletes) {
   ScriptedUi ui;
   dbData db;
   db.reset(4);
-  for (int i = 0; i < 4; ++i) {
-    FieldDefinition& f = db.descriptor().fields().fields[static_cast<std::size_t>(i)];
-    f.name = "Text" + std::to_string(i);
-    f.length = 254;
-  }
-  db.descriptor().fields().sortEntries.assign(8, 0);
-  db.descriptor().location().table = "Wide";
-  db.descriptor().location().driver = "SQLite3";
-  db.descriptor().location().dataSource = source;
+  changeFields(db.descriptor(), [](dbStruct& fields) {
+    for (int i = 0; i < 4; ++i) {
+      FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+      f.name = "Text" + std::to_string(i);
+      f.length = 254;
+    }
+    fields.sortEntries.assign(8, 0);
+  });
+  changeLocation(db.descriptor(), [&](TableLocation& location) {
+    location.table = "Wide";
+    location.driver = "SQLite3";
+    location.dataSource = source;
+  });
   db.descriptor().setOwnFile(dir.file("Wide.idc"));
-  db.descriptor().photoFolder().setPath(dir.file("Wide.~~~") + "/");
+  setPhotoPath(db.descriptor(), dir.file("Wide.~~~") + "/");
   fs::create_directories(dir.file("Wide.~~~"));
   const auto dropTables = [&] {
     dbConnection cleanup;

@@ -4,6 +4,7 @@
 #include "windows/view/ValueListPopup.h"
 #include "platform/win/Regional.h"
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +26,8 @@ constexpr int kRowOf[kFieldCount] = {1, 2, 0, 3, 4, 5, 6, 7, 8, 9};
 
 void addEntryFields(dbData& db) {
   db.reset(kFieldCount);
-  auto& f = db.descriptor().fields().fields;
+  dbStruct definitions = db.descriptor().fields();
+  auto& f = definitions.fields;
   auto text = [&](int i, const char* name, uint32_t length) {
     f[static_cast<std::size_t>(i)] = {};
     f[static_cast<std::size_t>(i)].name = name;
@@ -60,7 +62,8 @@ void addEntryFields(dbData& db) {
   f[kGrade].fieldLock = 1;
   // Row i shows field displayOrder of field i.
   for (int i = 0; i < kFieldCount; ++i) f[static_cast<std::size_t>(kRowOf[i])].displayOrder = static_cast<uint32_t>(i);
-  db.descriptor().fields().sortEntries.assign(kFieldCount + 4, 0);
+  definitions.sortEntries.assign(kFieldCount + 4, 0);
+  db.descriptor().setFields(definitions);
 }
 
 // Dates typed and shown as 05/01/24, times on a 24-hour clock.
@@ -102,7 +105,7 @@ class DataEntry : public RecordFixture {
 
   DataEntry() {
     addEntryFields(db);
-    db.descriptor().location().table = kEntryTable;
+    changeLocation(db.descriptor(), [&](TableLocation& location) { location.table = kEntryTable; });
     db.table().connection().dropTable(kEntryTable, source());
     db.table().connection().notifications.message = showOdbcFailure;
     fixRegionalSettings();
@@ -304,7 +307,7 @@ TEST_P(DataEntry, ANewRecordTakesTheStoredCounterNotItsOwnCopy) {
   {
     BadgeDescriptor other;
     ASSERT_TRUE(other.readFile(db.descriptor().ownFile()));
-    other.fields().fields[kBadge].counterValue = 40;
+    other.setNextCounterValue(kBadge, 40);
     ASSERT_TRUE(other.save());
   }
   BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
@@ -384,10 +387,9 @@ TEST_F(DataEntryDialog, CounterRollOverChoices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radio);
     std::filesystem::remove(db.descriptor().ownFile());
-    FieldDefinition& badge = db.descriptor().fields().fields[kBadge];
-    badge.counterValue = 12345;
-    badge.fixedLength = 4;
-    badge.fillCharacter = '0';
+    db.descriptor().setNextCounterValue(kBadge, 12345);
+    db.descriptor().setFixedForm(kBadge, 4, '0');
+    const FieldDefinition& badge = db.descriptor().fields().fields[kBadge];
     ui.responder.drive([&](fw::Dialog& ask) {
       EXPECT_EQ(ask.templateId(), CounterRollOverDialog::kTemplateId);
       EXPECT_EQ(fw::controlText(&ask, 145),
@@ -413,8 +415,10 @@ TEST_F(DataEntryDialog, CounterRollOverChoices) {
 
 TEST_F(DataEntryDialog, AutoFillInCopiesOnlyMarkedFieldsWhenTheSettingIsOn) {
   holdRecord();
-  db.descriptor().fields().fields[kFirst].autoFillIn = 1;
-  db.descriptor().fields().fields[kSalary].autoFillIn = 1;
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.fields[kFirst].autoFillIn = 1;
+    fields.fields[kSalary].autoFillIn = 1;
+  });
   BadgeRecordDialog on(nullptr, db.descriptor(), db.table(), db.photos(), true, {false, true});
   EXPECT_EQ(on.cellText(kRowOf[kFirst]), "Ann");
   EXPECT_EQ(on.cellText(kRowOf[kSalary]), "12.50");
@@ -482,7 +486,7 @@ TEST_F(DataEntryDialog, TheFirstKeyTypedGoesIntoTheFirstChangeableRow) {
   } cases[] = {{false, kRowOf[kSalary], "7"}, {true, kRowOf[kFirst], "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.salaryLocked ? "first row locked" : "first row open");
-    db.descriptor().fields().fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0;
+    changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields[kSalary].fieldLock = c.salaryLocked ? 1 : 0; });
     BadgeRecordDialog d(nullptr, db.descriptor(), db.table(), db.photos(), true, normal);
     EXPECT_EQ(d.currentRow(), -1) << "no cell is selected before a key";
     QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");

@@ -4,6 +4,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/QtApp.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,21 @@ class DataEntryControlsDialogTest : public ::testing::Test {
   // Fields named F0, F1, ...; field `counter` (when given) is a counter.
   void makeFields(int32_t count, int32_t counter = -1) {
     db_.reset(count);
-    for (int32_t i = 0; i < count; ++i) {
-      FieldDefinition& f = db_.descriptor().fields().fields[static_cast<std::size_t>(i)];
-      f.name = "F" + std::to_string(i);
-      if (i == counter) f.type = FieldDefinition::kCounter;
-    }
+    changeFields(db_.descriptor(), [&](dbStruct& fields) {
+      for (int32_t i = 0; i < count; ++i) {
+        FieldDefinition& f = fields.fields[static_cast<std::size_t>(i)];
+        f.name = "F" + std::to_string(i);
+        if (i == counter) f.type = FieldDefinition::kCounter;
+      }
+    });
   }
   void setDefinitions(const Flags& autoFill, const Flags& lock) {
-    for (std::size_t i = 0; i < autoFill.size(); ++i) {
-      db_.descriptor().fields().fields[i].autoFillIn = autoFill[i];
-      db_.descriptor().fields().fields[i].fieldLock = lock[i];
-    }
+    changeFields(db_.descriptor(), [&](dbStruct& fields) {
+      for (std::size_t i = 0; i < autoFill.size(); ++i) {
+        fields.fields[i].autoFillIn = autoFill[i];
+        fields.fields[i].fieldLock = lock[i];
+      }
+    });
   }
   Flags definitions(Dialog::Column column) const {
     Flags out;

@@ -3,6 +3,7 @@
 #include "windows/view/ExpiryWarning.h"
 
 #include "tests/database/RecordFixture.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <QDateTime>
 
@@ -12,7 +13,9 @@ class ExpiryWarning : public RecordFixture {};
 
 TEST_P(ExpiryWarning, ExpiredDatesAndTimesAreWarnedAbout) {
   createAndBind();
-  for (int f : {4, 5, 6}) db.descriptor().fields().fields[static_cast<size_t>(f)].alarm = 1;
+  changeFields(db.descriptor(), [](dbStruct& fields) {
+    for (int f : {4, 5, 6}) fields.fields[static_cast<size_t>(f)].alarm = 1;
+  });
   const QDateTime now = QDateTime::currentDateTime();
   const std::string today = now.date().toString("yyyy-MM-dd").toStdString();
   const std::string yesterday = now.date().addDays(-1).toString("yyyy-MM-dd").toStdString();

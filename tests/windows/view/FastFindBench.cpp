@@ -8,6 +8,7 @@
 #include "tests/database/BenchBadgeTable.h"
 #include "tests/database/OdbcTestSources.h"
 #include "tests/database/PlainOdbc.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,10 @@ void open(dbData& db, TestDriver driver) {
   data.ensure(driver, kRecords);
   describeBenchTable(db, driver, data.sources(), kRecords);
   // Sorted on the last name, then on the key descending.
-  db.descriptor().fields().sortEntries[0] = 2;
-  db.descriptor().fields().sortEntries[1] = ~2;
+  changeFields(db.descriptor(), [&](dbStruct& fields) {
+    fields.sortEntries[0] = 2;
+    fields.sortEntries[1] = ~2;
+  });
   if (db.table().connectTable() != 1) benchFail("cannot bind the table");
 }
 

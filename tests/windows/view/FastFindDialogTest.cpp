@@ -25,7 +25,8 @@ class FastFindDialogTest : public ::testing::Test {
     fastFindMemory() = {};
     db_.reset(4);
     db_.descriptor().setDateAndTime(2000, db_.descriptor().options().showSeconds != 0);
-    auto& f = db_.descriptor().fields().fields;
+    dbStruct definitions = db_.descriptor().fields();
+    auto& f = definitions.fields;
     f[0].name = "Last Name";
     f[0].length = 20;
     f[0].sqlType = SQL_VARCHAR;
@@ -41,6 +42,7 @@ class FastFindDialogTest : public ::testing::Test {
     f[3].name = "Hired";
     f[3].kind = FieldDefinition::kDate;
     f[3].sqlType = SQL_DATE;
+    db_.descriptor().setFields(definitions);
     db_.descriptor().setDesignName("Staff", 1);
     db_.descriptor().setDesignName("Visitor", 3);
   }

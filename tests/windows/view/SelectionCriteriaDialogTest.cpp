@@ -4,6 +4,7 @@
 #include "platform/framework/Responder.h"
 #include "platform/win/Regional.h"
 #include "tests/support/QtApp.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class SelectionCriteriaDialogTest : public ::testing::Test {
     FieldDefinition amount;
     amount.name = "Amount";
     amount.type = FieldDefinition::kNumeric;
-    db_.descriptor().fields().fields = {name, member, amount};
+    changeFields(db_.descriptor(), [&](dbStruct& fields) { fields.fields = {name, member, amount}; });
   }
   void TearDown() override { runCriteria() = {}; }
 
@@ -195,7 +196,7 @@ TEST_F(SelectionCriteriaDialogTest, DatesGoThroughTheDateEditor) {
   born.name = "Born";
   born.kind = FieldDefinition::kDate;
   born.sqlType = SQL_TIMESTAMP;
-  db_.descriptor().fields().fields.push_back(born);
+  changeFields(db_.descriptor(), [&](dbStruct& fields) { fields.fields.push_back(born); });
   db_.descriptor().setDateAndTime(2000, db_.descriptor().options().showSeconds != 0);
   constexpr int kBorn = 3;
   {

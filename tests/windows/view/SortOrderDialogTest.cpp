@@ -4,6 +4,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/QtApp.h"
+#include "tests/database/DescriptorSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,9 @@ class SortOrderDialogTest : public ::testing::Test {
   // Fields named A, B, C, ...; the special columns keep their names.
   void makeFields(int32_t count) {
     db_.reset(count);
-    for (int32_t i = 0; i < count; ++i)
-      db_.descriptor().fields().fields[static_cast<std::size_t>(i)].name = std::string(1, static_cast<char>('A' + i));
+    changeFields(db_.descriptor(), [&](dbStruct& fields) {
+      for (int32_t i = 0; i < count; ++i) fields.fields[static_cast<std::size_t>(i)].name = std::string(1, static_cast<char>('A' + i));
+    });
   }
   zString rowLabel(SortOrderDialog& d, int row) {
     auto* label = d.findChild<QLabel*>(QStringLiteral("label%1").arg(row));
@@ -94,7 +96,9 @@ class SortOrderDialogTest : public ::testing::Test {
 TEST_F(SortOrderDialogTest, ARowSortsTheFieldItShowsAndADescendingKeyIsTheComplement) {
   makeFields(6);
   const uint32_t shown[] = {4, 0, 1, 2, 3, 5};
-  for (std::size_t i = 0; i < 6; ++i) db_.descriptor().fields().fields[i].displayOrder = shown[i];
+  changeFields(db_.descriptor(), [&](dbStruct& fields) {
+    for (std::size_t i = 0; i < 6; ++i) fields.fields[i].displayOrder = shown[i];
+  });
   SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(d.windowTitle(), "Badge Sort Order Selection");
   EXPECT_EQ(rowLabel(d, 0), "E: ");
@@ -147,8 +151,10 @@ TEST_F(SortOrderDialogTest, TwentyFiveFieldsScrollByTenAndKeepWhatWasChosenOutOf
 // More fields than the driver sorts on: the first sixteen in field order.
 TEST_F(SortOrderDialogTest, ResetNumbersTheFirstFieldsUpToTheDriverLimitAndClearEmptiesAll) {
   makeFields(20);
-  db_.descriptor().fields().fields[0].displayOrder = 1;  // not a permutation: field order is shown
-  db_.descriptor().fields().sortEntries[0] = ~3;
+  changeFields(db_.descriptor(), [&](dbStruct& fields) {
+    fields.fields[0].displayOrder = 1;  // not a permutation: field order is shown
+    fields.sortEntries[0] = ~3;
+  });
   SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(rowLabel(d, 0), "A: ");
   EXPECT_EQ(d.model().offered(), 16);
@@ -167,7 +173,7 @@ TEST_F(SortOrderDialogTest, ResetNumbersTheFirstFieldsUpToTheDriverLimitAndClear
 // are left out, by the dialog and by the ORDER BY alike.
 TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
   makeFields(3);
-  db_.descriptor().fields().sortEntries = {99, 2, -77, 0, 0, 0, 0};
+  changeFields(db_.descriptor(), [&](dbStruct& fields) { fields.sortEntries = {99, 2, -77, 0, 0, 0, 0}; });
   EXPECT_EQ(db_.table().orderByText(), R"("B")");
   SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(ordersOf(d.model()), (Orders{0, 2, 0, 0, 0, 0, 0}));
@@ -176,7 +182,7 @@ TEST_F(SortOrderDialogTest, EntriesNamingNoFieldAreIgnored) {
   EXPECT_EQ(db_.descriptor().fields().sortEntries, (std::vector<int32_t>{0, 2, 0, 0, 0, 0, 0}));
 
   // A short entry list is lengthened, never read or written past its end.
-  db_.descriptor().fields().sortEntries = {3};
+  changeFields(db_.descriptor(), [&](dbStruct& fields) { fields.sortEntries = {3}; });
   SortOrderDialog shortList(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(ordersOf(shortList.model()), (Orders{0, 0, 1, 0, 0, 0, 0}));
   shortList.applySortKeys();
@@ -190,7 +196,7 @@ TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
   DriverLimits limits;
   limits.maxOrderByColumns = 2;
   db_.table().setLimits(limits);
-  db_.descriptor().fields().sortEntries = {2, 0, ~0, 0, 0, 0, 0};
+  changeFields(db_.descriptor(), [&](dbStruct& fields) { fields.sortEntries = {2, 0, ~0, 0, 0, 0, 0}; });
   SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   EXPECT_EQ(d.model().offered(), 2);
   fw::pressButton(&d, 1);
@@ -200,7 +206,7 @@ TEST_F(SortOrderDialogTest, KeysPastTheDriverLimitAreKeptOnSave) {
 
 TEST_F(SortOrderDialogTest, CancelLeavesTheEntries) {
   makeFields(3);
-  db_.descriptor().fields().sortEntries = {2, 0, 0, 0, 0, 0, 0};
+  changeFields(db_.descriptor(), [&](dbStruct& fields) { fields.sortEntries = {2, 0, 0, 0, 0, 0, 0}; });
   SortOrderDialog d(nullptr, db_.descriptor(), db_.table());
   responder_.drive([](fw::Dialog& shown) {
     fw::pressButton(&shown, SortOrderDialog::kClear);
