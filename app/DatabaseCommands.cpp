@@ -283,7 +283,7 @@ void deleteBadge(MainFrame& frame) {
   }
   if (log) log->dropQueued();
   // Another workstation may have deleted it first: the selection changed.
-  if (frame.database().table().connection().rowsChanged() == 0) frame.refreshDatabaseView();
+  if (frame.database().connection().rowsChanged() == 0) frame.refreshDatabaseView();
 }
 
 // One record of Delete Selected: 0 ends the run.

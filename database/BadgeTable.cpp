@@ -68,7 +68,8 @@ void trimRight(char* text) {
 
 // ------------------------------------------------------------- binding
 
-BadgeTable::BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos) : descriptor_(descriptor), photos_(photos) {}
+BadgeTable::BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos, dbConnection& connection)
+    : descriptor_(descriptor), photos_(photos), connection_(connection) {}
 
 void BadgeTable::resetState() {
   recordSize_ = -1;

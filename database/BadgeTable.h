@@ -1,5 +1,5 @@
-// The badge table of the open database: its connection, the record buffer
-// and its binding to the browse cursor, the selection with its counts, the
+// The badge table of the open database: the record buffer and its binding
+// to the browse cursor of the database's connection, the selection with its counts, the
 // current record and the record operations. Answers: 1 success, 0 failure;
 // counts -1 on failure.
 #pragma once
@@ -26,9 +26,10 @@ struct DriverLimits {
 
 class BadgeTable {
  public:
-  // The table follows `descriptor`'s fields and location; a deleted record's
-  // photo files go through `photos`.
-  BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos);
+  // The table follows `descriptor`'s fields and location and runs its
+  // statements on `connection`; a deleted record's photo files go through
+  // `photos`.
+  BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos, dbConnection& connection);
   BadgeTable(const BadgeTable&) = delete;
   BadgeTable& operator=(const BadgeTable&) = delete;
 
@@ -86,6 +87,9 @@ class BadgeTable {
   // After a fetch: the row read again by its key (where `readAgain`, or
   // where the cursor holds keys alone); false when that failed.
   bool afterFetch(bool readAgain = true);
+  // Whether the last move failed to read a row, rather than ending at the
+  // selection's end.
+  bool fetchFailed() const { return connection_.fetchFailed(); }
   // Deletes the current record as it was read, with its photo files, and
   // selects again near it. kGone (another workstation deleted it first)
   // selects again too; kChangedElsewhere leaves the record as it was read.
@@ -125,8 +129,6 @@ class BadgeTable {
   void beginImport();
   bool endImport();
 
-  dbConnection& connection() { return connection_; }
-  const dbConnection& connection() const { return connection_; }
   const dbRecord& record() const { return record_; }
   // Changes to the current record, stored by the record statements: the
   // whole record from `values` (what a window filled in, or a copy kept
@@ -187,7 +189,7 @@ class BadgeTable {
 
   BadgeDescriptor& descriptor_;
   PhotoStore& photos_;
-  dbConnection connection_;
+  dbConnection& connection_;
   dbRecord record_;
   std::vector<ColumnBinding> bindings_;
   int64_t tableCount_ = 0;

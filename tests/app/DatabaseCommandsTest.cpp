@@ -304,7 +304,7 @@ TEST_F(DatabaseCommandsTest, AFailedOpenShowsNoView) {
   EXPECT_EQ(boxes[2].helpId, 10007);
   EXPECT_EQ(boxes[2].style, 0x20);
   EXPECT_TRUE(frame->toolBar()->isButtonEnabled(102));
-  EXPECT_FALSE(frame->database().table().connection().isConnected());
+  EXPECT_FALSE(frame->database().connection().isConnected());
 }
 
 // Pixels of the pane's badge in the colour of the photo's shoulders.

@@ -95,7 +95,7 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     db.table().closeTable();
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     std::string columns = quoted("Datakey") + " float8," + quoted("PhotoFile") + " " + c.photoType + "," +
                           quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
                           quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," +
@@ -171,7 +171,7 @@ TEST_P(Records, SortsAndSelects) {
   ASSERT_EQ(db.table().reselect(), 1);
   EXPECT_EQ(db.table().selectionCount(), 0);
   ASSERT_EQ(db.table().selectNone(), 1);
-  EXPECT_EQ(db.table().connection().whereText(), quoted("Datakey") + " = -1");
+  EXPECT_EQ(db.connection().whereText(), quoted("Datakey") + " = -1");
   EXPECT_EQ(db.table().selectionCount(), 0);
   dbRecord wanted;
   wanted.setKeyDouble(3);
@@ -201,7 +201,7 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
 
   // A BIGINT key column binds as a 64-bit integer and stays exact.
   db.table().closeTable();
-  db.table().connection().dropTable(kTable, source());
+  db.connection().dropTable(kTable, source());
   sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " bigint," + quoted("PhotoFile") +
       " varchar(12)," + quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
       quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") +
@@ -217,7 +217,7 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), big);
   ASSERT_EQ(db.table().selectNone(), 1);
-  EXPECT_EQ(db.table().connection().whereText(), quoted("Datakey") + " = -1");
+  EXPECT_EQ(db.connection().whereText(), quoted("Datakey") + " = -1");
 }
 
 TEST_P(Records, TimeMadeKeysNeverCollide) {
@@ -323,7 +323,7 @@ TEST_P(Records, SecondWorkstation) {
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
   db.table().setFieldText(1, "Gone");
   EXPECT_EQ(db.table().updateRecord(), 0) << "an update that meets no row stores nothing";
-  EXPECT_EQ(db.table().connection().rowsChanged(), 0);
+  EXPECT_EQ(db.connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored());
   EXPECT_STREQ(db.table().record().fieldText(1), "Gone") << "what was typed stays";
   EXPECT_EQ(rows("1 = 1"), 2);
@@ -335,7 +335,7 @@ TEST_P(Records, SecondWorkstation) {
   // Deleting it: answered as gone, nothing else deleted, the selection as it now is.
   ASSERT_EQ(db.table().gotoRecord(1), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 1");
-  db.table().connection().notifications.message = showOdbcFailure;
+  db.connection().notifications.message = showOdbcFailure;
   ui.clear();
   EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows("1 = 1"), 1);
@@ -388,7 +388,7 @@ class SeparateSpecialColumns : public RecordFixture {};
 
 TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   const std::string sub = "Staff Extras";
-  db.table().connection().dropTable(sub, source());
+  db.connection().dropTable(sub, source());
   sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " float8," + quoted("First Name") +
       " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") + " float8," + quoted("Badge") +
       " float8," + quoted("Hired") + " date," + quoted("Start") + " time," + quoted("Issued") + " timestamp," +
@@ -428,7 +428,7 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
   EXPECT_EQ(rows("1 = 1"), 1);
   db.table().closeTable();
-  db.table().connection().dropTable(sub, source());
+  db.connection().dropTable(sub, source());
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(SeparateSpecialColumns);

@@ -31,7 +31,7 @@ int64_t recordsUsingDesign(dbData& database, int32_t design) {
   const std::string column = dbConnection::quoteIdentifier(database.descriptor().specialColumns()[kTemplateColumn].name);
   const std::string condition =
       database.table().joinCondition(database.table().rewriteSpecialNames(column + " = " + std::to_string(design)));
-  return database.table().connection().countRecords(database.descriptor().location().table, database.descriptor().specialColumns()[0].name, &condition);
+  return database.connection().countRecords(database.descriptor().location().table, database.descriptor().specialColumns()[0].name, &condition);
 }
 
 }  // namespace

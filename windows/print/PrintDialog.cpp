@@ -542,7 +542,7 @@ bool PrintDialog::checkBadgeSizes() {
     condition += templateColumn + " = " + std::to_string(design);
     const std::string joined = database_.table().joinCondition(condition);
     const int64_t count =
-        database_.table().connection().countRecords(database_.descriptor().location().table, database_.descriptor().specialColumns()[0].name, &joined);
+        database_.connection().countRecords(database_.descriptor().location().table, database_.descriptor().specialColumns()[0].name, &joined);
     ++designsExamined_;
     if (count > 0)
       if (const Card* card = database_.descriptor().designByIndex(design)) {

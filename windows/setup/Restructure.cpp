@@ -187,9 +187,12 @@ int restructureStepText(Restructure::Step step) {
   return 0;
 }
 
-Restructure::Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable,
+Restructure::Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable, dbConnection& openConnection,
                          std::vector<FieldDefinition> fields, bool setChangedFlags)
-    : openDescriptor_(openDescriptor), openTable_(openTable), setChangedFlags_(setChangedFlags) {
+    : openDescriptor_(openDescriptor),
+      openTable_(openTable),
+      openConnection_(openConnection),
+      setChangedFlags_(setChangedFlags) {
   buildNewFields(fields);
 }
 
@@ -351,9 +354,9 @@ class Restructure::Run {
         oldTable_(plan.openDescriptor_.location().table),
         keyName_(plan.openDescriptor_.specialColumns()[kKeyColumn].name),
         source_(plan.openDescriptor_.location().dataSource),
-        oldConnection_(plan.openTable_.connection()),
+        oldConnection_(plan.openConnection_),
         revised_(std::make_unique<dbData>()),
-        connection_(revised_->table().connection()) {}
+        connection_(revised_->connection()) {}
 
   bool claimRevision();
   bool readDescriptor();

@@ -16,7 +16,7 @@ constexpr int kHelp = 9;
 // does not say.
 zString driverName(dbData& db) {
   std::string driver;
-  if (db.table().connection().driverOfSource(db.descriptor().location().dataSource, driver) && !driver.empty()) return driver;
+  if (db.connection().driverOfSource(db.descriptor().location().dataSource, driver) && !driver.empty()) return driver;
   return db.descriptor().location().driver;
 }
 

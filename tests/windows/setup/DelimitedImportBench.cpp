@@ -57,7 +57,7 @@ void freshTable(dbData& db, TestDriver driver) {
   TableLocation& location = db.descriptor().location();
   location.table = kTable;
   location.dataSource = BenchBadgeTables::instance().sources().source(driver);
-  db.table().connection().dropTable(kTable, location.dataSource);
+  db.connection().dropTable(kTable, location.dataSource);
   if (!db.table().createTable() || db.table().connectTable() != 1) benchFail("cannot make the table");
 }
 

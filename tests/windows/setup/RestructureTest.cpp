@@ -117,7 +117,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
               opened.table().selectAll() != 1)
             return 3;
           if (whenOpen) whenOpen();
-          Restructure restructure(opened.descriptor(), opened.table(), revisedFields(), false);
+          Restructure restructure(opened.descriptor(), opened.table(), opened.connection(), revisedFields(), false);
           Restructure::Hooks hooks;
           hooks.injectFailure = hook;
           const Restructure::Result result = restructure.run(hooks);
@@ -235,7 +235,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
 };
 
 TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
-  Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   int logged = 0;
   Restructure::Hooks hooks;
   hooks.logChangeFields = [&logged](const dbData& revised) {
@@ -306,7 +306,7 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
   ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
   ASSERT_EQ(reopened.table().connectTable(), 1);
   ASSERT_EQ(reopened.table().selectAll(), 1);
-  Restructure again(reopened.descriptor(), reopened.table(), reopened.descriptor().fields().fields, true);
+  Restructure again(reopened.descriptor(), reopened.table(), reopened.connection(), reopened.descriptor().fields().fields, true);
   const Restructure::Result second = again.run();
   ASSERT_TRUE(second.rebuilt) << second.reason;
   reopened.table().closeTable();
@@ -337,7 +337,7 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
     // descriptor does.
     if (c.sizeLimit && !postgres()) continue;
     SCOPED_TRACE(c.name);
-    Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+    Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
     Restructure::Hooks hooks;
     std::unique_ptr<FileSizeLimit> limit;
     hooks.injectFailure = [&](Step step) {
@@ -364,7 +364,7 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
 // Another connection takes the chosen table name after the listing: the
 // creation fails, and that table keeps its row.
 TEST_P(RestructureTest, ATableNameTakenAfterTheListingIsNeverDropped) {
-  Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   Restructure::Hooks hooks;
   hooks.injectFailure = [&](Step step) {
     if (step == Step::kLock) {
@@ -388,7 +388,7 @@ TEST_P(RestructureTest, AfterTheCommitTheRevisionStands) {
   for (const Step step : {Step::kCommit, Step::kDrop}) {
     SCOPED_TRACE(static_cast<int>(step));
     restore();
-    Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+    Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
     Restructure::Hooks hooks;
     hooks.injectFailure = [step](Step at) { return at == step; };
     const Restructure::Result result = restructure.run(hooks);
@@ -434,7 +434,7 @@ TEST_P(RestructureTest, AKilledRevisionLeavesADatabaseThatOpensWhole) {
     ASSERT_TRUE(again.readDescriptor(db.descriptor().ownFile()));
     ASSERT_EQ(again.table().connectTable(), 1);
     ASSERT_EQ(again.table().selectAll(), 1);
-    const Restructure::Result result = Restructure(again.descriptor(), again.table(), again.descriptor().fields().fields, false).run();
+    const Restructure::Result result = Restructure(again.descriptor(), again.table(), again.connection(), again.descriptor().fields().fields, false).run();
     again.table().closeTable();
     EXPECT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
     EXPECT_EQ(recordsOpenShows(), kRecords);
@@ -450,7 +450,7 @@ TEST_P(RestructureTest, ASessionEndedByTheServerDuringTheCommitLosesNothing) {
     SCOPED_TRACE(delay);
     restore();
     std::thread server;
-    Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+    Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
     Restructure::Hooks hooks;
     hooks.injectFailure = [&](Step step) {
       if (step == Step::kCommit)
@@ -521,7 +521,7 @@ TEST_P(RestructureTest, TwoRevisionsStartedTogetherOneRunsTheOtherIsTold) {
 TEST_P(RestructureTest, ARefusedRowStopsTheCopyAndChangesNothing) {
   std::vector<FieldDefinition> fields = revisedFields();
   fields[1].length = 5;
-  Restructure restructure(db.descriptor(), db.table(), fields, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), fields, false);
   const Restructure::Result result = restructure.run();
   EXPECT_FALSE(result.rebuilt);
   EXPECT_EQ(result.failedAt, Step::kCopy);
@@ -554,7 +554,7 @@ TEST_P(RestructureTest, EveryValueCarriesOverWithAShortenedTextAndANewCounter) {
   serial.type = FieldDefinition::kCounter;
   serial.counterValue = 10;
   serial.counterIncrement = 2;
-  Restructure restructure(db.descriptor(), db.table(), {first, old[2], old[3], old[5], old[7], serial}, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), {first, old[2], old[3], old[5], old[7], serial}, false);
   const Restructure::Result result = restructure.run();
   ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
   EXPECT_EQ(result.copied, kRecords);
@@ -604,7 +604,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
   if (postgres()) {
     setFirstName(4, "soon");
     before = rows(kTable);
-    Restructure refused(db.descriptor(), db.table(), {born, old[1], old[3]}, false);
+    Restructure refused(db.descriptor(), db.table(), db.connection(), {born, old[1], old[3]}, false);
     const Restructure::Result result = refused.run();
     EXPECT_FALSE(result.rebuilt);
     EXPECT_EQ(result.failedAt, Step::kCopy);
@@ -613,7 +613,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
     setFirstName(4, "2024-03-05");
   }
 
-  Restructure restructure(db.descriptor(), db.table(), {born, old[1], old[3]}, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), {born, old[1], old[3]}, false);
   const Restructure::Result result = restructure.run();
   ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
   const Rows after = rows("Badges1");
@@ -632,7 +632,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
 TEST_P(RestructureTest, ARecordInsertedElsewhereDuringTheCopyIsNeverLost) {
   std::atomic<int> inserted{-1};
   std::thread writer;
-  Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   Restructure::Hooks hooks;
   hooks.injectFailure = [&](Step step) {
     if (step == Step::kCopy)
@@ -697,7 +697,7 @@ TEST(RestructureOnSqlite, ACopyLargerThanThePageCacheCompletes) {
   extra.name = "Extra";
   extra.length = 10;
   fields.push_back(extra);
-  Restructure restructure(db.descriptor(), db.table(), fields, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), fields, false);
   const Restructure::Result result = restructure.run();
   EXPECT_TRUE(result.rebuilt) << "failed at step " << static_cast<int>(result.failedAt) << ": " << result.reason;
   EXPECT_EQ(result.copied, kWideRecords);
