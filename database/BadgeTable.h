@@ -24,6 +24,23 @@ struct DriverLimits {
   int32_t userFieldLimit = 0;
 };
 
+// The first column that kept connectTable from binding the table; the
+// windows tell the user.
+struct ColumnProblem {
+  enum Reason {
+    kNone,
+    kMissing,            // `column` is not in the table
+    kWrongType,          // `column` cannot hold `expectedType` (an SQL type)
+    kTooShort,           // `column` holds fewer than `minLength` characters
+    kCatalogUnreadable,  // the driver's catalog said `catalogError`
+  };
+  Reason reason = kNone;
+  std::string column;
+  int16_t expectedType = 0;
+  int32_t minLength = 0;
+  std::string catalogError;
+};
+
 class BadgeTable {
  public:
   // The table follows `descriptor`'s fields and location and runs its
@@ -34,8 +51,9 @@ class BadgeTable {
   BadgeTable& operator=(const BadgeTable&) = delete;
 
   // Checks the table's columns against the fields and binds the browse
-  // cursor to the record buffer; 0 after a message naming a bad column.
-  int connectTable();
+  // cursor to the record buffer; 0 when it could not, and `why` names the
+  // column that does not fit, where one does not.
+  int connectTable(ColumnProblem* why = nullptr);
   void closeTable();
   // Creates the badge table: the four special columns, then the user fields.
   // A name longer than the driver keeps is refused first, with a message.

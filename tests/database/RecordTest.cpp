@@ -1,6 +1,7 @@
 #include "tests/database/RecordFixture.h"
 
 #include "resources/Ids.h"
+#include "windows/view/DescriptorMessages.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,8 +106,12 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
     if (c.extraColumn) columns += "," + quoted("Extra") + " varchar(5)";
     sql("CREATE TABLE " + quoted(kTable) + " (" + columns + ")");
     ui.clear();
+    ColumnProblem problem;
+    const int bound = db.table().connectTable(&problem);
+    // The table answers why; the window that opened it tells the user.
+    EXPECT_TRUE(ui.asked().empty());
     if (c.expected != 1) ui.answer({1});
-    const int bound = db.table().connectTable();
+    tellColumnProblem(problem);
     if (c.expected == 1) {
       EXPECT_EQ(bound, 1);
       EXPECT_TRUE(db.table().columnMismatch());
@@ -117,6 +122,7 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
       continue;
     }
     EXPECT_EQ(bound, 0);
+    EXPECT_EQ(problem.column, c.named);
     ASSERT_EQ(ui.asked().size(), 1u);
     EXPECT_EQ(ui.asked()[0].header, "ERROR:");
     EXPECT_EQ(ui.asked()[0].style, 32);

@@ -87,10 +87,12 @@ bool CreationGuide::run(QWidget* parent, dbData& db, const AssignSurroundings& a
     settings.file = import->file;
     settings.delimiter = import->delimiter;
     settings.skipFirstLine = import->skipFirstLine;
-    if (db.table().connectTable() == 1) {
+    ColumnProblem columnProblem;
+    if (db.table().connectTable(&columnProblem) == 1) {
       importRecords(db.table(), db.descriptor(), settings, false);
       db.table().closeTable();
     }
+    tellColumnProblem(columnProblem);
   }
   return true;
 }

@@ -434,7 +434,9 @@ bool Restructure::Run::fail(Step step, std::string reason) {
     if (guardCommitted_ && cleanup.connect(source_, kErrorsSilent) == 0)
       runAll(cleanup, writeGuardStatements(OdbcDialect::forDbmsName(cleanup.dbmsName()).kind(), oldTable_, false));
   }
-  if (plan_.openTable_.connectTable() == 1) plan_.openTable_.reselect();
+  ColumnProblem columnProblem;
+  if (plan_.openTable_.connectTable(&columnProblem) == 1) plan_.openTable_.reselect();
+  tellColumnProblem(columnProblem);
   return false;
 }
 
@@ -527,7 +529,12 @@ bool Restructure::Run::createNewTable() {
   tellDescriptorProblem(nameProblem);
   if (!made) return fail(Step::kCreate, connection_.lastCatalogError());
   tableMade_ = true;
-  if (injected(Step::kBind) || revised_->table().connectTable() != 1) return fail(Step::kBind);
+  if (injected(Step::kBind)) return fail(Step::kBind);
+  ColumnProblem columnProblem;
+  if (revised_->table().connectTable(&columnProblem) != 1) {
+    tellColumnProblem(columnProblem);
+    return fail(Step::kBind);
+  }
   return true;
 }
 
