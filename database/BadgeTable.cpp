@@ -119,9 +119,10 @@ int BadgeTable::connectTable(ColumnProblem* why) {
           // The check replaced the expected type by the column's; the
           // problem names the one this field needs.
           const auto i = static_cast<std::size_t>(bad - checks.begin());
+          const auto specials = static_cast<std::size_t>(s);
           why->reason = ColumnProblem::kWrongType;
-          why->expectedType = i < static_cast<std::size_t>(s) ? (i == kPhoto || i == kChanged ? SQL_VARCHAR : SQL_DOUBLE)
-                                                              : expectedType(descriptor_.fields().fields[i - static_cast<std::size_t>(s)]);
+          why->expectedType = i < specials ? (i == kPhoto || i == kChanged ? SQL_VARCHAR : SQL_DOUBLE)
+                                           : expectedType(descriptor_.fields().fields[i - specials]);
         }
       }
     }

@@ -20,7 +20,9 @@ constexpr int32_t kFractalCompression = 3;
 // -------------------------------------------------------------------- dbData
 
 dbData::dbData()
-    : table_(descriptor_, photos_, connection_), photos_(descriptor_, table_, connection_), merge_(descriptor_, table_) {}
+    : table_(descriptor_, photos_, connection_),
+      photos_(descriptor_, table_, connection_),
+      merge_(descriptor_, table_) {}
 
 dbData::~dbData() = default;
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-using ids::str::kNotABitmap, ids::str::kOutputWriteError, ids::str::kChangingCompression, ids::str::kConvertingPhotograph;
+using ids::str::kNotABitmap, ids::str::kOutputWriteError, ids::str::kChangingCompression,
+    ids::str::kConvertingPhotograph;
 
 bool showProgressFlag = true;
 

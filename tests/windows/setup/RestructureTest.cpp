@@ -306,7 +306,8 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
   ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
   ASSERT_EQ(reopened.table().connectTable(), 1);
   ASSERT_EQ(reopened.table().selectAll(), 1);
-  Restructure again(reopened.descriptor(), reopened.table(), reopened.connection(), reopened.descriptor().fields().fields, true);
+  Restructure again(reopened.descriptor(), reopened.table(), reopened.connection(),
+                    reopened.descriptor().fields().fields, true);
   const Restructure::Result second = again.run();
   ASSERT_TRUE(second.rebuilt) << second.reason;
   reopened.table().closeTable();
@@ -434,7 +435,9 @@ TEST_P(RestructureTest, AKilledRevisionLeavesADatabaseThatOpensWhole) {
     ASSERT_TRUE(again.readDescriptor(db.descriptor().ownFile()));
     ASSERT_EQ(again.table().connectTable(), 1);
     ASSERT_EQ(again.table().selectAll(), 1);
-    const Restructure::Result result = Restructure(again.descriptor(), again.table(), again.connection(), again.descriptor().fields().fields, false).run();
+    const Restructure::Result result =
+        Restructure(again.descriptor(), again.table(), again.connection(), again.descriptor().fields().fields, false)
+            .run();
     again.table().closeTable();
     EXPECT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
     EXPECT_EQ(recordsOpenShows(), kRecords);
