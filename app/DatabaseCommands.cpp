@@ -147,8 +147,10 @@ void showView(MainFrame& frame, FrameViewHost& host) {
 bool showOpenedDatabase(MainFrame& frame, FrameViewHost& host, int failureHelpId,
                         const std::function<void()>& beforeView = {}) {
   dbData& db = frame.database();
-  const bool selected =
-      db.table().connectTable() == 1 && (frame.noInitialSelection() ? db.table().selectNone() : db.table().selectAll()) != 0;
+  ColumnProblem columnProblem;
+  const bool selected = db.table().connectTable(&columnProblem) == 1 &&
+                        (frame.noInitialSelection() ? db.table().selectNone() : db.table().selectAll()) != 0;
+  tellColumnProblem(columnProblem);
   if (!selected) {
     db.table().closeTable();
     showOpenFailure(frame, failureHelpId);
@@ -285,7 +287,7 @@ void deleteBadge(MainFrame& frame) {
   }
   if (log) log->dropQueued();
   // Another workstation may have deleted it first: the selection changed.
-  if (frame.database().table().connection().rowsChanged() == 0) frame.refreshDatabaseView();
+  if (frame.database().connection().rowsChanged() == 0) frame.refreshDatabaseView();
 }
 
 // One record of Delete Selected: 0 ends the run.

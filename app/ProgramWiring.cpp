@@ -110,7 +110,7 @@ void connectDatabaseNotifications(MainFrame& frame, dbData& database) {
       writeIniString(kSourceTargets, key.c_str(), ("\"" + target + "\"").c_str());
   };
 
-  OdbcNotifications& odbc = database.table().connection().notifications;
+  OdbcNotifications& odbc = database.connection().notifications;
   odbc.message = [&frame](const std::string& driverText, int textId, int helpId, MessageStyle style) {
     ResourceStringCache::Scope scope;
     MessageDialog box(&frame, driverText.c_str(), ResourceStringCache::text(textId), helpId, style);

@@ -75,7 +75,7 @@ bool runEntryDialog(MainFrame& frame, bool isNew) {
     }
     // A failed revision keeps what was typed in the dialog; one that met no
     // row says why.
-    if (isNew || database.table().connection().rowsChanged() != 0) continue;
+    if (isNew || database.connection().rowsChanged() != 0) continue;
     bool deleted = false;
     if (reportStaleRecord(database, deleted)) {
       database.table().gotoRecord(database.table().currentRecord());

@@ -1,13 +1,9 @@
 // The badge table of the open database: the record buffer's binding,
 // selection, moving through it, and the statements that change a record.
-#include "foundation/MessageDialog.h"
-#include "foundation/TextFill.h"
 #include "database/BadgeTable.h"
 #include "database/PhotoFileIndex.h"
 #include "database/PhotoStore.h"
-#include "platform/framework/Resources.h"
 #include "platform/odbc/OdbcDialect.h"
-#include "resources/Ids.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -18,8 +14,6 @@
 
 namespace {
 
-using ids::str::kErrorHeader, ids::str::kFieldMissing, ids::str::kWrongType, ids::str::kTooShort,
-    ids::str::kColumnsUnreadable;
 // A new record whose key another workstation took in the same moment tries
 // the next key; keys taken so often in a row mean something else is wrong.
 constexpr int kInsertAttempts = 5;
@@ -42,17 +36,6 @@ int16_t expectedType(const FieldDefinition& f) {
   }
 }
 
-int32_t typeWordId(int16_t type) {
-  switch (type) {
-    case SQL_DOUBLE: return 25198;
-    case SQL_DATE: return 25294;
-    case SQL_TIME: return 25295;
-    case SQL_TIMESTAMP: return 25296;
-    case SQL_VARCHAR: return 25199;
-    default: return 25297;
-  }
-}
-
 std::string keyCondition(const std::string& quotedColumn, int64_t key) {
   char text[64];
   std::snprintf(text, sizeof text, " = %" PRId64, key);
@@ -68,7 +51,8 @@ void trimRight(char* text) {
 
 // ------------------------------------------------------------- binding
 
-BadgeTable::BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos) : descriptor_(descriptor), photos_(photos) {}
+BadgeTable::BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos, dbConnection& connection)
+    : descriptor_(descriptor), photos_(photos), connection_(connection) {}
 
 void BadgeTable::resetState() {
   recordSize_ = -1;
@@ -82,7 +66,7 @@ bool BadgeTable::canReviseFields() const {
 
 bool BadgeTable::keyIsBigInteger() const { return descriptor_.specialColumns()[kKey].sqlType == SQL_BIGINT; }
 
-int BadgeTable::connectTable() {
+int BadgeTable::connectTable(ColumnProblem* why) {
   const int32_t n = descriptor_.fields().count();
   const int s = descriptor_.specialColumnCount();
   const bool separate = descriptor_.location().separateSpecialColumns != 0;
@@ -117,29 +101,30 @@ int BadgeTable::connectTable() {
   columnsFound_ = found;
   if (checked != 1) {
     connection_.closeBrowseCursor();
-    for (const ColumnCheck& c : checks) {
-      if (c.status >= 1) continue;
-      zString second;
-      switch (c.status) {
-        case 0: second = fillText(fw::loadString(kFieldMissing), {c.name}); break;
+    const auto bad = std::find_if(checks.begin(), checks.end(), [](const ColumnCheck& c) { return c.status < 1; });
+    if (why && bad != checks.end()) {
+      *why = {};
+      why->column = bad->name;
+      switch (bad->status) {
+        case 0: why->reason = ColumnProblem::kMissing; break;
         case -4:
-          second = fillText(fw::loadString(kColumnsUnreadable), {connection_.lastCatalogError()});
+          why->reason = ColumnProblem::kCatalogUnreadable;
+          why->catalogError = connection_.lastCatalogError();
           break;
         case -3:
-          second = fillText(fw::loadString(kTooShort), {c.name, std::to_string(c.minLength)});
+          why->reason = ColumnProblem::kTooShort;
+          why->minLength = bad->minLength;
           break;
         default: {
-          // The check replaced the expected type by the column's; report
-          // the one this field needs.
-          const std::size_t i = static_cast<std::size_t>(&c - checks.data());
-          const int16_t expected =
-              i < static_cast<std::size_t>(s) ? (i == kPhoto || i == kChanged ? SQL_VARCHAR : SQL_DOUBLE)
-                                              : expectedType(descriptor_.fields().fields[i - static_cast<std::size_t>(s)]);
-          second = fillText(fw::loadString(kWrongType), {c.name, fw::loadString(typeWordId(expected))});
+          // The check replaced the expected type by the column's; the
+          // problem names the one this field needs.
+          const auto i = static_cast<std::size_t>(bad - checks.begin());
+          const auto specials = static_cast<std::size_t>(s);
+          why->reason = ColumnProblem::kWrongType;
+          why->expectedType = i < specials ? (i == kPhoto || i == kChanged ? SQL_VARCHAR : SQL_DOUBLE)
+                                           : expectedType(descriptor_.fields().fields[i - specials]);
         }
       }
-      showMessage(kErrorHeader, second, 0, MessageStyle::kQuestionOk);
-      break;
     }
     return 0;
   }
@@ -394,6 +379,11 @@ std::string BadgeTable::joinCondition(const std::string& text) {
   if (!joined.empty()) joined += " and ";
   return joined + connection_.quoteIdentifier("sub") + "." + connection_.quoteIdentifier(kSeparateNames[kKey]) +
          " = " + connection_.quoteIdentifier("main") + "." + connection_.quoteIdentifier(descriptor_.specialColumns()[kKey].name);
+}
+
+int64_t BadgeTable::countRecordsWhere(const std::string& condition) {
+  const std::string joined = joinCondition(condition);
+  return connection_.countRecords(descriptor_.location().table, descriptor_.specialColumns()[kKey].name, &joined);
 }
 
 std::string BadgeTable::rewriteSpecialNames(const std::string& where) {

@@ -1,5 +1,5 @@
-// The badge table of the open database: its connection, the record buffer
-// and its binding to the browse cursor, the selection with its counts, the
+// The badge table of the open database: the record buffer and its binding
+// to the browse cursor of the database's connection, the selection with its counts, the
 // current record and the record operations. Answers: 1 success, 0 failure;
 // counts -1 on failure.
 #pragma once
@@ -24,17 +24,36 @@ struct DriverLimits {
   int32_t userFieldLimit = 0;
 };
 
+// The first column that kept connectTable from binding the table; the
+// windows tell the user.
+struct ColumnProblem {
+  enum Reason {
+    kNone,
+    kMissing,            // `column` is not in the table
+    kWrongType,          // `column` cannot hold `expectedType` (an SQL type)
+    kTooShort,           // `column` holds fewer than `minLength` characters
+    kCatalogUnreadable,  // the driver's catalog said `catalogError`
+  };
+  Reason reason = kNone;
+  std::string column;
+  int16_t expectedType = 0;
+  int32_t minLength = 0;
+  std::string catalogError;
+};
+
 class BadgeTable {
  public:
-  // The table follows `descriptor`'s fields and location; a deleted record's
-  // photo files go through `photos`.
-  BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos);
+  // The table follows `descriptor`'s fields and location and runs its
+  // statements on `connection`; a deleted record's photo files go through
+  // `photos`.
+  BadgeTable(BadgeDescriptor& descriptor, PhotoStore& photos, dbConnection& connection);
   BadgeTable(const BadgeTable&) = delete;
   BadgeTable& operator=(const BadgeTable&) = delete;
 
   // Checks the table's columns against the fields and binds the browse
-  // cursor to the record buffer; 0 after a message naming a bad column.
-  int connectTable();
+  // cursor to the record buffer; 0 when it could not, and `why` names the
+  // column that does not fit, where one does not.
+  int connectTable(ColumnProblem* why = nullptr);
   void closeTable();
   // Creates the badge table: the four special columns, then the user fields.
   // A name longer than the driver keeps is refused first, with a message.
@@ -72,6 +91,9 @@ class BadgeTable {
   std::string columnList();
   std::string orderByText();
   std::string joinCondition(const std::string& text);
+  // How many records of the table meet `condition` (joined as the selection
+  // joins it); -1 when the count failed.
+  int64_t countRecordsWhere(const std::string& condition);
   std::string rewriteSpecialNames(const std::string& where);
   int32_t sortEntry(int32_t position) const;
   int firstRecord();
@@ -86,6 +108,9 @@ class BadgeTable {
   // After a fetch: the row read again by its key (where `readAgain`, or
   // where the cursor holds keys alone); false when that failed.
   bool afterFetch(bool readAgain = true);
+  // Whether the last move failed to read a row, rather than ending at the
+  // selection's end.
+  bool fetchFailed() const { return connection_.fetchFailed(); }
   // Deletes the current record as it was read, with its photo files, and
   // selects again near it. kGone (another workstation deleted it first)
   // selects again too; kChangedElsewhere leaves the record as it was read.
@@ -125,8 +150,6 @@ class BadgeTable {
   void beginImport();
   bool endImport();
 
-  dbConnection& connection() { return connection_; }
-  const dbConnection& connection() const { return connection_; }
   const dbRecord& record() const { return record_; }
   // Changes to the current record, stored by the record statements: the
   // whole record from `values` (what a window filled in, or a copy kept
@@ -187,7 +210,7 @@ class BadgeTable {
 
   BadgeDescriptor& descriptor_;
   PhotoStore& photos_;
-  dbConnection connection_;
+  dbConnection& connection_;
   dbRecord record_;
   std::vector<ColumnBinding> bindings_;
   int64_t tableCount_ = 0;

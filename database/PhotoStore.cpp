@@ -123,8 +123,8 @@ int64_t PhotoStore::countPhotoName(const zString& name) {
     literal += c;
     if (c == '\'') literal += '\'';
   }
-  const std::string condition = "UCASE(" + table_.connection().quoteIdentifier(descriptor_.specialColumns()[1].name) + ") like '" + literal + ".%'";
-  return table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &condition);
+  const std::string condition = "UCASE(" + connection_.quoteIdentifier(descriptor_.specialColumns()[1].name) + ") like '" + literal + ".%'";
+  return connection_.countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &condition);
 }
 
 void PhotoStore::deletePhotoFiles(const zString& name) {
@@ -163,7 +163,7 @@ bool PhotoStore::makePhotoFolder() {
   std::string base;
   // Server databases (PostgreSQL) name a database, not a file: only an
   // existing folder counts.
-  if (table_.connection().dataSourceFolder(descriptor_.location().dataSource, place) == 1) base = place.folder(false);
+  if (connection_.dataSourceFolder(descriptor_.location().dataSource, place) == 1) base = place.folder(false);
   if (!isFolder(base)) {
     base = descriptor.parent_path().string();
     if (!isFolder(base)) return false;
@@ -183,7 +183,7 @@ bool PhotoStore::makePhotoFolder() {
 bool PhotoStore::integrityCheckWanted(DescriptorProblem* why) {
   if (!descriptor_.options().integrityCheckDue) return false;
   const std::string join = table_.joinCondition({});
-  if (table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &join) != 0)
+  if (connection_.countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &join) != 0)
     return true;
   descriptor_.setIntegrityCheckDue(false);
   descriptor_.save({}, true, why);
@@ -205,7 +205,7 @@ PhotoStore::IntegrityResult PhotoStore::checkIntegrity(const IntegrityProgress& 
   const std::string report = fs::path(descriptor_.ownFile()).replace_extension(".chk").string();
   const std::time_t started = std::time(nullptr);
   const zString keyName = descriptor_.specialColumns()[0].name;
-  dbConnection& connection = table_.connection();
+  dbConnection& connection = connection_;
   const dbRecord& record = table_.record();
   const std::string join = table_.joinCondition({});
   const int64_t count = connection.countRecords(descriptor_.location().table, keyName, &join);

@@ -11,6 +11,7 @@
 #include <string>
 
 class BadgeTable;
+class dbConnection;
 
 // The folder of photo holder `key`: `folder` for 0, its sub-folder named by
 // the key above 0.
@@ -18,7 +19,8 @@ zString photoKeyFolder(const Filename& folder, int key);
 
 class PhotoStore {
  public:
-  PhotoStore(BadgeDescriptor& descriptor, BadgeTable& table) : descriptor_(descriptor), table_(table) {}
+  PhotoStore(BadgeDescriptor& descriptor, BadgeTable& table, dbConnection& connection)
+      : descriptor_(descriptor), table_(table), connection_(connection) {}
   PhotoStore(const PhotoStore&) = delete;
   PhotoStore& operator=(const PhotoStore&) = delete;
 
@@ -68,4 +70,5 @@ class PhotoStore {
  private:
   BadgeDescriptor& descriptor_;
   BadgeTable& table_;
+  dbConnection& connection_;
 };

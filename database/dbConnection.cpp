@@ -19,10 +19,6 @@ using ids::str::kOdbcFailed, ids::str::kDatabaseInUse, ids::str::kErrorHeader, i
 
 }  // namespace
 
-void showOdbcFailure(const std::string& driverText, int textId, int helpId, MessageStyle style) {
-  showMessageText(driverText, fw::loadString(textId), helpId, style);
-}
-
 bool dbConnection::meansLostConnection(const OdbcDiagnostic& diagnostic, odbcCONNECT* connection) {
   // Class 08 is the connection's; a driver that words it otherwise still
   // knows its connection to be dead.

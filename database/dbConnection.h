@@ -23,14 +23,12 @@
 // open database connects these.
 struct OdbcNotifications {
   // Shows a failure: the driver's text first, then string `textId`. Unset,
-  // nothing is shown (showOdbcFailure is the program's box).
+  // nothing is shown; the program's wiring shows its box.
   std::function<void(const std::string& driverText, int textId, int helpId, MessageStyle style)> message;
   // Asks the program to end once the current work is done. Unset, the end is
   // posted to the event loop; either way the work under way goes on.
   std::function<void()> quit;
 };
-// The program's message box for an ODBC failure.
-void showOdbcFailure(const std::string& driverText, int textId, int helpId, MessageStyle style);
 // Whether a data source's database file is in place; a missing one is for
 // the user to name, in a file dialog of this title string, filter name and
 // pattern.
@@ -281,7 +279,7 @@ class dbConnection {
   // Adds an ODBC.INI source of `driver` whose database file is `databasePath`.
   static int addDataSource(const std::string& name, const std::string& driver,
                            const std::string& databasePath);
-  int driverOfSource(const SQLDataSourceName& source, std::string& driver);
+  static int driverOfSource(const SQLDataSourceName& source, std::string& driver);
   // Where the source keeps its data, to tell when it has been pointed
   // elsewhere: the absolute database file of a file driver, "server:port/
   // database" of a database server; empty when the source names none.

@@ -19,7 +19,10 @@ constexpr int32_t kFractalCompression = 3;
 
 // -------------------------------------------------------------------- dbData
 
-dbData::dbData() : table_(descriptor_, photos_), photos_(descriptor_, table_), merge_(descriptor_, table_) {}
+dbData::dbData()
+    : table_(descriptor_, photos_, connection_),
+      photos_(descriptor_, table_, connection_),
+      merge_(descriptor_, table_) {}
 
 dbData::~dbData() = default;
 
@@ -30,7 +33,7 @@ void dbData::persist(ObjectStream& s) {
 
 void dbData::reset(int32_t fieldCount) {
   descriptor_.reset(fieldCount);
-  table_.connection().setQuoteAll(false);
+  connection_.setQuoteAll(false);
   table_.resetState();
 }
 
@@ -57,7 +60,7 @@ bool dbData::readDescriptor(const std::string& path, const OpenQuestions& ask, D
     if (why) *why = std::move(problem);
     return d.fail();
   };
-  dbConnection& connection = table_.connection();
+  dbConnection& connection = connection_;
   TableLocation& location = d.location_;
   connection.setQuoteAll(d.options().alwaysQuote != 0);
   if (d.options().compressionType == kFractalCompression) return refuse({DescriptorProblem::kFractalCompression});

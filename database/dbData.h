@@ -1,6 +1,7 @@
 // The open badge database, made of parts: the descriptor (stored settings
-// and the .idc file), the badge table (connection, record buffer, cursor,
-// selection and record operations), the merge texts and the photo store.
+// and the .idc file), the ODBC connection, the badge table (record buffer,
+// cursor, selection and record operations), the merge texts and the photo
+// store.
 // It opens a descriptor on its table and ties the parts' work together.
 #pragma once
 
@@ -62,6 +63,10 @@ class dbData : public zStorable {
 
   BadgeDescriptor& descriptor() { return descriptor_; }
   const BadgeDescriptor& descriptor() const { return descriptor_; }
+  // The connection the table runs on: for the work on the data source
+  // itself (creating, finding and dropping tables, its catalogs).
+  dbConnection& connection() { return connection_; }
+  const dbConnection& connection() const { return connection_; }
   BadgeTable& table() { return table_; }
   const BadgeTable& table() const { return table_; }
   const MergeTexts& merge() const { return merge_; }
@@ -113,6 +118,7 @@ class dbData : public zStorable {
   void keepSourceTarget(const zString& target);
 
   BadgeDescriptor descriptor_;
+  dbConnection connection_;
   BadgeTable table_;
   PhotoStore photos_;
   MergeTexts merge_;

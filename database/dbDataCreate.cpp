@@ -62,7 +62,7 @@ bool BadgeTable::createTable() {
 // table that exists: a failure leaves no descriptor, table or photo folder
 // of its own behind, and a database it replaces stays whole until then.
 bool dbData::createTable(DescriptorProblem* why) {
-  if (const auto tooLong = nameTooLong(descriptor_, table_.connection())) {
+  if (const auto tooLong = nameTooLong(descriptor_, connection_)) {
     if (why) *why = {DescriptorProblem::kNameTooLong, tooLong->first, {}, tooLong->second};
     return false;
   }
@@ -71,7 +71,7 @@ bool dbData::createTable(DescriptorProblem* why) {
 
 bool dbData::createNewTableAndSave(DescriptorProblem* why) {
   const TableLocation& location = descriptor_.location();
-  dbConnection& connection = table_.connection();
+  dbConnection& connection = connection_;
   if (connection.findTable(location.table, location.dataSource, nullptr) == 1) {
     if (why) *why = {DescriptorProblem::kTableExists, location.table};
     return false;
@@ -107,7 +107,7 @@ bool dbData::createTableAndSave(bool isNew, DescriptorProblem* why) {
   if (isNew) return createNewTableAndSave(why);
   if (!descriptor_.save({}, true, why)) return false;
   const TableLocation& location = descriptor_.location();
-  table_.connection().dropTable(location.table, location.dataSource);
+  connection_.dropTable(location.table, location.dataSource);
   if (!createTable(why)) return false;
   // Open later tells when the data source was pointed elsewhere meanwhile.
   keepSourceTarget(dbConnection::dataSourceTarget(location.dataSource));

@@ -14,6 +14,7 @@
 class BadgeRecord;
 class ClipState;
 class LoadedBadge;
+struct LoadMessage;
 struct LoadedRectangle;
 class PhotoReadAhead;
 
@@ -168,8 +169,10 @@ class DataRectangle : public cRect {
   // Multi-bitmap file i; empty when there is none.
   zString multiFile(int i) const;
   // A bitmap, background or multi-bitmap file as drawn; null when it
-  // cannot be read.
-  std::shared_ptr<const DisplayBitmap> readPictureFile(const zString& file, const zDisplay& display) const;
+  // cannot be read, and then `messages` (when given) gets what the user is
+  // to be told.
+  std::shared_ptr<const DisplayBitmap> readPictureFile(const zString& file, const zDisplay& display,
+                                                       std::vector<LoadMessage>* messages = nullptr) const;
   void loadBarcode(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, bool messages) const;
   void loadPhoto(LoadedBadge& loaded, BadgeRecord* record, zDisplay& display, bool messages) const;
   // The record's photo file without its extension; empty when it has none.

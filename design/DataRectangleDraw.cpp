@@ -208,8 +208,8 @@ zString DataRectangle::multiFile(int i) const {
   return n < multiFiles.count() ? multiFiles.at(n) : zString();
 }
 
-std::shared_ptr<const DisplayBitmap> DataRectangle::readPictureFile(const zString& file,
-                                                                    const zDisplay& display) const {
+std::shared_ptr<const DisplayBitmap> DataRectangle::readPictureFile(const zString& file, const zDisplay& display,
+                                                                    std::vector<LoadMessage>* messages) const {
   Filename located(file);
   if (file.empty() || !located.locateExisting()) return nullptr;
   const zString path = located.fullPath();
@@ -220,15 +220,21 @@ std::shared_ptr<const DisplayBitmap> DataRectangle::readPictureFile(const zStrin
   zString upper = path;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::unique_ptr<DibImage> loaded;
+  PhotoProblem problem;
   if (contains(upper, ".BMP") || contains(upper, ".DIB")) {
-    loaded = std::make_unique<DibImage>(path, DibImage::kBmp);
+    loaded = std::make_unique<DibImage>(path, DibImage::kBmp, &problem.picture);
   } else if (contains(upper, ".PCX")) {
-    loaded = std::make_unique<DibImage>(path, DibImage::kPcx);
+    loaded = std::make_unique<DibImage>(path, DibImage::kPcx, &problem.picture);
   } else if (contains(upper, ".JPG")) {
-    PhotoCodec(false).loadPhoto(path, PhotoCodec::kJpeg, loaded, &display);
+    PhotoCodec codec(false);
+    codec.loadPhoto(path, PhotoCodec::kJpeg, loaded, &display);
+    problem = codec.problem();
   } else if (contains(upper, ".PNG")) {
-    loaded = std::make_unique<DibImage>(path, DibImage::kPng);
+    loaded = std::make_unique<DibImage>(path, DibImage::kPng, &problem.picture);
   }
+  if (problem.picture.reason != PictureRefusal::kNone && problem.reason == PhotoProblem::kNone)
+    problem.reason = PhotoProblem::kPictureRefused;
+  if (messages) noteProblem(*messages, problem);
   if (!loaded || loaded->isNull()) return nullptr;
   if (upsideDown) loaded->flip(false, true);
   auto bitmap = std::make_shared<const DisplayBitmap>(toDisplayBitmap(*loaded));

@@ -8,7 +8,9 @@
 #pragma once
 
 #include "design/Barcode.h"
+#include "foundation/MessageDialog.h"
 #include "photo/DibImage.h"
+#include "photo/PhotoCodec.h"
 #include "platform/framework/display/Display.h"
 #include "platform/framework/zString.h"
 
@@ -39,13 +41,17 @@ struct LoadedRectangle {
 };
 
 // A message loading has for the user: a first text (a string id), the
-// second text and a help id. Loading for a window notes them; the window
-// shows them.
+// second text, a help id and the box's style. Loading for a window notes
+// them; the window shows them.
 struct LoadMessage {
   int headerId = 0;
   zString text;
   int helpId = 0;
+  MessageStyle style = MessageStyle::kQuestionOk;
 };
+
+// Notes the box that tells `problem`, where it has one.
+void noteProblem(std::vector<LoadMessage>& messages, const PhotoProblem& problem);
 
 class LoadedBadge {
  public:

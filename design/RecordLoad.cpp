@@ -57,15 +57,18 @@ bool moveIntoPlace(const zString& written, const zString& target) {
 }
 
 // Writes the photo in the database's type at `photoBase` + its extension,
-// through a private temporary file. Type 3 writes nothing.
-bool writeConvertedPhoto(DibImage& photo, const zString& photoBase, int type) {
+// through a private temporary file. Type 3 writes nothing. `why` says why
+// the coder could not write it.
+bool writeConvertedPhoto(DibImage& photo, const zString& photoBase, int type, PhotoProblem& why) {
   if (type == PhotoCodec::kFractal) return false;
   Filename temp;
   if (!temp.makeTempName()) return false;
   temp.setExtension(PhotoCodec::extension(type));
   temp.makeUniqueName();
   const zString tempBase = temp.folder() + temp.name();
-  if (PhotoCodec(false).savePhoto(photo, tempBase, type) != 0) {
+  PhotoCodec codec(false);
+  if (codec.savePhoto(photo, tempBase, type) != 0) {
+    why = codec.problem();
     win::deleteFile(tempBase + PhotoCodec::extension(type));
     return false;
   }
@@ -91,6 +94,11 @@ class FullZoomScope {
 }  // namespace
 
 // ---- the loaded badge ------------------------------------------------------
+
+void noteProblem(std::vector<LoadMessage>& messages, const PhotoProblem& problem) {
+  PhotoProblem::Message box = problem.message();
+  if (box.headerId != 0) messages.push_back({box.headerId, std::move(box.text), box.helpId, box.style});
+}
 
 void LoadedRectangle::setPicture(std::unique_ptr<DibImage> loaded) {
   picture = std::move(loaded);
@@ -150,13 +158,13 @@ void DataRectangle::loadRecordData(LoadedBadge& loaded, BadgeRecord* record, zDi
       break;
     case kKindBackground:
     case kKindBitmap:
-      loaded.partOf(*this).file = readPictureFile(bitmapPath, reader);
+      loaded.partOf(*this).file = readPictureFile(bitmapPath, reader, messages ? &loaded.messages : nullptr);
       break;
     case kKindMultiBitmap: {
       // The file chosen for this record.
       LoadedRectangle& part = loaded.partOf(*this);
       part.text = expandedMergeText(record);
-      part.file = readPictureFile(multiFile(multiIndex(part.text)), reader);
+      part.file = readPictureFile(multiFile(multiIndex(part.text)), reader, messages ? &loaded.messages : nullptr);
       break;
     }
     case kKindPhoto:
@@ -239,10 +247,13 @@ void DataRectangle::loadPhoto(LoadedBadge& loaded, BadgeRecord* record, zDisplay
   const int type = record->compressionType();
   PhotoCodec codec(PhotoCodec::showProgress());
   std::unique_ptr<DibImage> found;
+  // Each file found but refused is told.
   auto read = [&](const char* extension, int asType) {
-    return codec.loadPhoto(pathFor(extension), asType, found, &display) == 0 && found;
+    const bool loadedOne = codec.loadPhoto(pathFor(extension), asType, found, &display) == 0 && found;
+    if (messages) noteProblem(loaded.messages, codec.problem());
+    return loadedOne;
   };
-  const bool exact = codec.loadPhoto(pathFor(PhotoCodec::extension(type)), type, found, &display) == 0 && found;
+  const bool exact = read(PhotoCodec::extension(type), type);
   bool convert = !exact;
   if (!found) {
     if (type == PhotoCodec::kUncompressed) read(".BMP", 0) || read(".DIB", 0);
@@ -252,8 +263,12 @@ void DataRectangle::loadPhoto(LoadedBadge& loaded, BadgeRecord* record, zDisplay
   }
   if (convert) {
     // The file found in the other format stays where it is.
-    writeConvertedPhoto(*found, base, type);
-    if (messages) loaded.messages.push_back({kWarningHeader, fw::loadString(kClosestPhotoMatch), 0});
+    PhotoProblem notWritten;
+    writeConvertedPhoto(*found, base, type, notWritten);
+    if (messages) {
+      noteProblem(loaded.messages, notWritten);
+      loaded.messages.push_back({kWarningHeader, fw::loadString(kClosestPhotoMatch), 0});
+    }
   }
   part.picturePath = pathFor(PhotoCodec::extension(type));
   if (backdropTolerance != -1)

@@ -2,10 +2,7 @@
 
 #include "foundation/Filename.h"
 #include "photo/PhotoFile.h"
-#include "foundation/MessageDialog.h"
 #include "photo/PictureFileIo.h"
-#include "platform/framework/Resources.h"
-#include "resources/Ids.h"
 
 #include <memory>
 
@@ -13,23 +10,13 @@ namespace {
 
 using picture_io::File;
 
-void cantOpen(const std::string& fileName) {
-  showMessageText(fw::loadString(ids::str::kCantOpenFile), fileName, 0, MessageStyle::kPlainOk);
-}
-
-// A picture that memory cannot hold is refused with the reason, whatever
-// its type.
-void tooLarge(const PictureRefusal& why) {
-  showMessage(kErrorHeader, pictureTooLargeText(why.width, why.height), 0, MessageStyle::kWarningOk);
-}
-
 }  // namespace
 
 DibImage::DibImage(DibBlock block) {
   if (DibView(block).valid()) block_ = std::move(block);
 }
 
-DibImage::DibImage(const std::string& fileName, int type) {
+DibImage::DibImage(const std::string& fileName, int type, PictureRefusal* why) {
   static const char* const kExtensions[] = {".bmp", ".pcx", ".png"};
   if (type < kBmp || type > kPng) {
     *this = DibImage(1, 1, 24);
@@ -38,20 +25,19 @@ DibImage::DibImage(const std::string& fileName, int type) {
   std::string name = fileName;
   Filename parts(name);
   if (parts.name().find('.') == std::string::npos && parts.extension().empty()) name += kExtensions[type];
+  PictureRefusal refusal;
   File file(openProgramFile(name, "rb"));
   if (!file) {
-    if (type != kPng) cantOpen(name);
-    return;
+    if (type != kPng) refusal.reason = PictureRefusal::kUnopenable;
+  } else if (type == kBmp) {
+    block_ = readBmpFile(file.get(), &refusal);
+  } else if (type == kPcx) {
+    block_ = readPcxFile(file.get(), &refusal);
+  } else {
+    block_ = readPngFile(file.get(), &refusal);
   }
-  PictureRefusal why;
-  if (type == kBmp)
-    block_ = readBmpFile(file.get(), &why);
-  else if (type == kPcx)
-    block_ = readPcxFile(file.get(), &why);
-  else
-    block_ = readPngFile(file.get(), &why);
-  if (why.reason == PictureRefusal::kCompression) cantOpen(name);
-  if (why.reason == PictureRefusal::kTooLarge) tooLarge(why);
+  refusal.file = name;
+  if (why) *why = std::move(refusal);
 }
 
 DibImage::DibImage(int width, int height, int bits) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct PictureRefusal;
+
 struct PictureSize {
   int width = 0;
   int height = 0;
@@ -26,7 +28,9 @@ class DibImage {
   explicit DibImage(DibBlock block);
   // Loads a picture file of type 0 BMP/DIB, 1 PCX, 2 PNG; other types give a
   // blank 1 x 1 24-bit picture. A name without '.' gets the type's extension.
-  DibImage(const std::string& fileName, int type);
+  // An empty picture where the file was refused; `why` says why (a PNG file
+  // that cannot be opened is simply no picture).
+  DibImage(const std::string& fileName, int type, PictureRefusal* why = nullptr);
   // A blank picture of 24 bits, or of 8 bits with 256 colours for other bits.
   DibImage(int width, int height, int bits);
 
@@ -76,10 +80,12 @@ struct PictureRefusal {
     kCompression,  // a BMP with run-length or other compressed pixels
     kTooLarge,     // more pixels than maxPicturePixels()
     kDamaged,      // not a picture of the format, or a damaged one
+    kUnopenable,   // the file could not be opened
   };
   Reason reason = kNone;
   int64_t width = 0, height = 0;  // the sides a refused picture declares
   std::string detail;             // the decoding library's own message, when it gave one
+  std::string file;               // the file refused, where a picture file was loaded by name
 };
 
 // Readers over an open file (left open), one file each (Pcx.cpp, Bmp.cpp,

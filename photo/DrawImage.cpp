@@ -33,7 +33,7 @@ void drawImageTransparent(zDisplay& display, const DibImage& picture, int x, int
   display.unlock();
 }
 
-DisplayBitmap bitmapFromBmpFile(const std::string& fileName) {
+DisplayBitmap bitmapFromBmpFile(const std::string& fileName, PictureRefusal* why) {
   // Without palette screens colour reduction keeps 24-bit pictures as they are.
-  return toDisplayBitmap(DibImage(fileName, DibImage::kBmp));
+  return toDisplayBitmap(DibImage(fileName, DibImage::kBmp, why));
 }

@@ -21,4 +21,4 @@ void drawImageTransparent(zDisplay& display, const DibImage& picture, int x, int
 
 // A display bitmap from a BMP file (".bmp" added to a name without '.');
 // "Can't open file" when it cannot be opened.
-DisplayBitmap bitmapFromBmpFile(const std::string& fileName);
+DisplayBitmap bitmapFromBmpFile(const std::string& fileName, PictureRefusal* why = nullptr);

@@ -71,7 +71,7 @@ bool decodeJpeg(std::FILE* file, DibBlock& out, PictureRefusal* why, bool showPr
   if (setjmp(failure.jump)) {
     const std::string message = messageOf(reinterpret_cast<j_common_ptr>(&info));
     jpeg_destroy_decompress(&info);
-    if (why) *why = {PictureRefusal::kDamaged, 0, 0, message};
+    if (why) *why = {PictureRefusal::kDamaged, 0, 0, message, {}};
     return false;
   }
   jpeg_create_decompress(&info);

@@ -1,7 +1,6 @@
 #include "photo/PhotoCodec.h"
 
 #include "foundation/Filename.h"
-#include "foundation/MessageDialog.h"
 #include "foundation/ProgressBox.h"
 #include "foundation/TextFill.h"
 #include "platform/framework/Resources.h"
@@ -17,8 +16,8 @@
 
 namespace {
 
-using ids::str::kUnableToDecompressJpeg, ids::str::kUnableToCompressJpeg, ids::str::kNotABitmap,
-    ids::str::kOutputWriteError, ids::str::kChangingCompression, ids::str::kConvertingPhotograph;
+using ids::str::kNotABitmap, ids::str::kOutputWriteError, ids::str::kChangingCompression,
+    ids::str::kConvertingPhotograph;
 
 bool showProgressFlag = true;
 
@@ -51,16 +50,31 @@ std::string makePhotoTempName(const std::string& extension) {
 
 void removeFile(const std::string& path) { removeProgramFile(path); }
 
-void jpegFailure(int textId, const std::string& libraryMessage, int helpId) {
-  showMessage(kErrorHeader, fw::loadString(textId) + "  " + libraryMessage, helpId, MessageStyle::kWarningOk);
-}
-
-// What the user is told of a refused JPEG file.
-std::string refusalText(const PictureRefusal& why) {
-  return why.reason == PictureRefusal::kTooLarge ? pictureTooLargeText(why.width, why.height) : why.detail;
-}
-
 }  // namespace
+
+PhotoProblem::Message PhotoProblem::message() const {
+  switch (reason) {
+    case kNone: return {};
+    case kPictureRefused:
+      if (picture.reason == PictureRefusal::kUnopenable || picture.reason == PictureRefusal::kCompression)
+        return {ids::str::kCantOpenFile, picture.file, 0, MessageStyle::kPlainOk};
+      // Memory cannot hold it, whatever its type.
+      if (picture.reason == PictureRefusal::kTooLarge)
+        return {kErrorHeader, pictureTooLargeText(picture.width, picture.height), 0, MessageStyle::kWarningOk};
+      return {};
+    case kJpegUnreadable: {
+      const std::string why = picture.reason == PictureRefusal::kTooLarge
+                                  ? pictureTooLargeText(picture.width, picture.height)
+                                  : picture.detail;
+      return {kErrorHeader, fw::loadString(ids::str::kUnableToDecompressJpeg) + "  " + why, ids::help::kReadingJpeg,
+              MessageStyle::kWarningOk};
+    }
+    case kJpegUnwritable:
+      return {kErrorHeader, fw::loadString(ids::str::kUnableToCompressJpeg) + "  " + detail, ids::help::kWritingJpeg,
+              MessageStyle::kWarningOk};
+  }
+  return {};
+}
 
 const char* PhotoCodec::extension(int type) {
   static const char* const kExtensions[] = {".PCX", ".PC_", ".JPG", ".FIF", ".PNG"};
@@ -75,6 +89,7 @@ void PhotoCodec::setShowProgress(bool show) { showProgressFlag = show; }
 int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_ptr<DibImage>& out,
                           const zDisplay* display) {
   out.reset();
+  problem_ = {};
   if (display && display->kind() != zDisplay::kWindow) showProgressFlag = false;
   // Stored names come from Windows: the file is found without regard to case.
   Filename located(photoFile);
@@ -93,8 +108,8 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
   if (std::unique_ptr<DibImage> readAhead = PhotoReadAhead::take(photoFile, type)) return answer(std::move(readAhead));
   switch (type) {
     case kUncompressed:
-      if (ext == ".PCX") return answer(std::make_unique<DibImage>(path, DibImage::kPcx));
-      if (ext == ".BMP" || ext == ".DIB") return answer(std::make_unique<DibImage>(path, DibImage::kBmp));
+      if (ext == ".PCX") return answer(loadPictureFile(path, DibImage::kPcx));
+      if (ext == ".BMP" || ext == ".DIB") return answer(loadPictureFile(path, DibImage::kBmp));
       return 1;
     case kRle: {
       // Decoded into a private file, never beside the photo.
@@ -104,14 +119,14 @@ int PhotoCodec::loadPhoto(const std::string& photoFile, int type, std::unique_pt
       if (decoded.empty()) return 1;
       int result = SplayCoder(showProgressFlag).decode(path, decoded);
       std::unique_ptr<DibImage> picture;
-      if (result == 0) picture = std::make_unique<DibImage>(decoded, pcx ? DibImage::kPcx : DibImage::kBmp);
+      if (result == 0) picture = loadPictureFile(decoded, pcx ? DibImage::kPcx : DibImage::kBmp);
       removeFile(decoded);
       return result == 0 ? answer(std::move(picture)) : 1;
     }
     case kJpeg:
       return ext == ".JPG" ? decompressJpeg(path, out) : 1;
     case kPng:
-      return ext == ".PNG" ? answer(std::make_unique<DibImage>(path, DibImage::kPng)) : 1;
+      return ext == ".PNG" ? answer(loadPictureFile(path, DibImage::kPng)) : 1;
     default:
       return 1;
   }
@@ -143,15 +158,22 @@ DibBlock PhotoCodec::readQuietly(const std::string& photoFile, int type) {
   return block;
 }
 
+std::unique_ptr<DibImage> PhotoCodec::loadPictureFile(const std::string& path, int type) {
+  PictureRefusal why;
+  auto picture = std::make_unique<DibImage>(path, type, &why);
+  if (why.reason != PictureRefusal::kNone) problem_ = {PhotoProblem::kPictureRefused, std::move(why), {}};
+  return picture;
+}
+
 int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out) {
   out.reset();
+  problem_ = {};
   File file(openProgramFile(path, "rb"));
   if (!file) return 1;
   PictureRefusal why;
   DibBlock block = readJpegFile(file.get(), &why, showProgressFlag);
   if (block.empty()) {
-    file.reset();
-    jpegFailure(kUnableToDecompressJpeg, refusalText(why), ids::help::kReadingJpeg);
+    problem_ = {PhotoProblem::kJpegUnreadable, std::move(why), {}};
     return 1;
   }
   out = std::make_unique<DibImage>(std::move(block));
@@ -159,6 +181,7 @@ int PhotoCodec::decompressJpeg(const std::string& path, std::unique_ptr<DibImage
 }
 
 int PhotoCodec::compressFile(const std::string& tempFile, const std::string& target, int method) {
+  problem_ = {};
   std::string ext = method == kJpegMethod ? std::string(".JPG") : Filename(tempFile).extension();
   if (method == kSplayMethod && !ext.empty()) ext.back() = '_';
   return compressInto(tempFile, withExtension(target, ext), method);
@@ -202,13 +225,14 @@ int PhotoCodec::compressPicture(const DibImage& picture, const std::string& targ
     message = fw::loadString(kOutputWriteError);
   }
   if (!ok) {
-    jpegFailure(kUnableToCompressJpeg, message, ids::help::kWritingJpeg);
+    problem_ = {PhotoProblem::kJpegUnwritable, {}, message};
     return 1;
   }
   return 0;
 }
 
 int PhotoCodec::savePhoto(DibImage& picture, const std::string& targetBase, int type) {
+  problem_ = {};
   switch (type) {
     case kUncompressed:
       return picture.savePcx(targetBase + extension(kUncompressed), false) == 1 ? 0 : 1;
@@ -259,6 +283,7 @@ std::vector<std::string> PhotoCodec::photosOfType(const std::string& photoFolder
 }
 
 int PhotoCodec::convertPhotos(const std::vector<std::string>& files, int from, int to, const StatusText& statusText) {
+  problem_ = {};
   std::unique_ptr<ProgressBox> box = openProgressBox(kChangingCompression);
   Filename::LookupScope lookups;  // the photo folders are listed once
   const std::size_t count = files.size();

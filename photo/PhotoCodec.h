@@ -3,6 +3,7 @@
 // converting every photo of a database to another type.
 #pragma once
 
+#include "foundation/MessageDialog.h"
 #include "photo/DibImage.h"
 #include "platform/framework/display/Display.h"
 
@@ -11,6 +12,29 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Why the codec could not load or save a photo; the windows tell the user.
+struct PhotoProblem {
+  enum Reason {
+    kNone,
+    kPictureRefused,  // a picture file's reader refused it: `picture` says why
+    kJpegUnreadable,  // the JPEG decoder refused the file: `picture` says why
+    kJpegUnwritable,  // the JPEG coder or its output failed: `detail` says how
+  };
+  Reason reason = kNone;
+  PictureRefusal picture;
+  std::string detail;
+
+  // The box that tells the user: its first text (a string id), second text,
+  // help id and style; no box (header 0) for none or a damaged picture file.
+  struct Message {
+    int headerId = 0;
+    std::string text;
+    int helpId = 0;
+    MessageStyle style = MessageStyle::kPlainOk;
+  };
+  Message message() const;
+};
 
 class PhotoCodec {
  public:
@@ -24,6 +48,10 @@ class PhotoCodec {
   // The process-wide show-progress flag.
   static bool showProgress();
   static void setShowProgress(bool show);
+
+  // Why the last load, save or conversion failed, where a file was refused
+  // or a JPEG file not made; kNone otherwise.
+  const PhotoProblem& problem() const { return problem_; }
 
   // Loads the photo file into a new picture; answers 0 when a picture was
   // made, 1 otherwise (out stays empty). Progress shows only for a window
@@ -61,14 +89,18 @@ class PhotoCodec {
   // 0 when done (the old file is gone), 1 when not.
   int convertFile(const std::string& photoFile, int from, int to);
 
-  // JPEG decompression into a new picture; answers 0 or 1 (with the error
-  // message shown).
+  // JPEG decompression into a new picture; answers 0 or 1 (problem() says
+  // why).
   int decompressJpeg(const std::string& path, std::unique_ptr<DibImage>& out);
 
  private:
   int compressInto(const std::string& tempFile, const std::string& target, int method);
   int compressJpeg(const std::string& bmpFile, const std::string& target);
   int compressPicture(const DibImage& picture, const std::string& target);
+  // A picture file loaded by name; a refusal becomes the problem.
+  std::unique_ptr<DibImage> loadPictureFile(const std::string& path, int type);
+
+  PhotoProblem problem_;
 };
 
 // The photo files of a type in the folder and its sub-folders, extension

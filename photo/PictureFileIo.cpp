@@ -8,7 +8,7 @@
 namespace picture_io {
 
 DibBlock refuse(PictureRefusal* why, PictureRefusal::Reason reason, int64_t width, int64_t height) {
-  if (why) *why = {reason, width, height, {}};
+  if (why) *why = {reason, width, height, {}, {}};
   return {};
 }
 

@@ -34,7 +34,7 @@ const PrintRecordSource::Record* PrintRecordSource::at(std::size_t index) {
       fetched = table_.gotoRecord(nextPosition_++) != 0;
     } while (fetched && table_.record().rowDeleted());
     if (!fetched) {
-      if (table_.connection().fetchFailed()) fetchFailed_ = true;
+      if (table_.fetchFailed()) fetchFailed_ = true;
       return nullptr;
     }
     page_.push_back({table_.record(), descriptor_.currentTemplateNumber(), table_.recordKey(), table_.readVersion(),

@@ -300,12 +300,15 @@ TEST_F(DatabaseCommandsTest, AFailedOpenShowsNoView) {
   const std::vector<fw::AskedItem> boxes = responder.messages();
   ASSERT_EQ(boxes.size(), 3u);  // please wait, the missing column, the open failure
   EXPECT_TRUE(boxes[0].closed);
+  EXPECT_EQ(boxes[1].header, "ERROR:");
+  EXPECT_NE(boxes[1].message.find("Department"), std::string::npos) << boxes[1].message;
+  EXPECT_EQ(boxes[1].style, MessageStyle::kQuestionOk.word());
   EXPECT_EQ(boxes[2].headerId, 25315);
   EXPECT_EQ(boxes[2].messageId, 25316);
   EXPECT_EQ(boxes[2].helpId, 10007);
   EXPECT_EQ(boxes[2].style, 0x20);
   EXPECT_TRUE(frame->toolBar()->isButtonEnabled(102));
-  EXPECT_FALSE(frame->database().table().connection().isConnected());
+  EXPECT_FALSE(frame->database().connection().isConnected());
 }
 
 // Pixels of the pane's badge in the colour of the photo's shoulders.

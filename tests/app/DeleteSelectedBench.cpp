@@ -114,7 +114,7 @@ void deleteSelectedCommand(benchmark::State& state, TestDriver driver) {
   frame->openDatabase(&path);
   if (!databaseViewOf(*frame)) fail("no view");
   BadgeTable& table = frame->database().table();
-  const std::string key = table.connection().quoteIdentifier(frame->database().descriptor().specialColumns()[0].name);
+  const std::string key = dbConnection::quoteIdentifier(frame->database().descriptor().specialColumns()[0].name);
   const std::string first = std::to_string(firstDeleted(records));
   const std::string selected = key + " >= " + first + " AND " + key + " < " + first + " + " + std::to_string(kDeleted);
   for (auto _ : state) {

@@ -14,6 +14,7 @@
 #include "app/ProgramWiring.h"
 #include "app/UserList.h"
 #include "app/Settings.h"
+#include "database/dbData.h"
 #include "foundation/Measure.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
@@ -185,6 +186,21 @@ TEST_F(MainFrameTest, ExitQuitsWhenNoChildRefuses) {
   int quits = fw::Application::quitRequests();
   frame->dispatchCommand(104);
   EXPECT_EQ(fw::Application::quitRequests(), quits + 1);
+}
+
+// The open database's ODBC failures reach the user through the wiring: the
+// driver's text first, then the program's own text.
+TEST_F(MainFrameTest, OdbcFailureShowsTheDriversTextFirst) {
+  auto frame = build();
+  const std::size_t before = responder.messages().size();
+  responder.press(IDOK);
+  frame->database().connection().notifications.message("driver says no", 25161, 10072, MessageStyle::kQuestionOk);
+  const std::vector<fw::AskedItem> boxes = responder.messages();
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().header, "driver says no");
+  EXPECT_EQ(boxes.back().message, fw::loadString(25161));
+  EXPECT_EQ(boxes.back().helpId, 10072);
+  EXPECT_EQ(boxes.back().style, MessageStyle::kQuestionOk.word());
 }
 
 TEST_F(MainFrameTest, FewColoursWarnOnce) {

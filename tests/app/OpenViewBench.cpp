@@ -183,7 +183,7 @@ void BM_ReferenceNextBadge(benchmark::State& state) {
   // statement may hold the keys alone, and the view reads each row by key.
   const std::string orderBy = db.table().orderByText();
   const std::string select = "SELECT " + db.table().columnList() + " FROM " +
-                             db.table().connection().quoteIdentifier(db.descriptor().location().table) +
+                             db.connection().quoteIdentifier(db.descriptor().location().table) +
                              (orderBy.empty() ? std::string() : " ORDER BY " + orderBy);
   const std::string connection = dbConnection::connectionText(db.descriptor().location().dataSource);
   const int columns = static_cast<int>(db.table().bindings().size());

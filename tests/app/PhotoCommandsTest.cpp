@@ -36,7 +36,7 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
     setPhotoPath(db.descriptor(), photos + "/");
     db.descriptor().setCompressionType(4);
     std::filesystem::create_directories(photos);
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);
     picture = dir.file("source.png");
@@ -55,7 +55,7 @@ class PhotoCommandsTest : public FrameTestBase, public ::testing::WithParamInter
     cleanup.dropTable(kTable, source());
   }
   SQLDataSourceName source() const { return DatabaseTestEnvironment::instance().source(GetParam()); }
-  std::string quoted(const std::string& name) { return frame->database().table().connection().quoteIdentifier(name); }
+  std::string quoted(const std::string& name) { return frame->database().connection().quoteIdentifier(name); }
   void addRow(int key, const std::string& photo) {
     ASSERT_EQ(runSql(source(), "INSERT INTO " + quoted(kTable) + " (" + quoted("Datakey") + "," + quoted("PhotoFile") +
                                    "," + quoted("Template") + "," + quoted("Changed") + "," + quoted("First Name") +

@@ -301,7 +301,7 @@ TEST_F(ProgramPathTest, EveryCommandIsInstalledOnce) {
 TEST_F(ProgramPathTest, DatabaseNotificationsReachTheUserWhileTheFrameLives) {
   std::unique_ptr<MainFrame> frame = buildProgramFrame(options);
   responder.press(1).press(1);
-  dbConnection& connection = frame->database().table().connection();
+  dbConnection& connection = frame->database().connection();
   connection.reportError({"42S02", 1, "no such table: Staff"});
   EXPECT_FALSE(loopEndedWithin(50)) << "an ordinary failure keeps the program running";
   connection.reportError({"HY001", 0, "out of memory"});

@@ -35,7 +35,7 @@ class RecordEntryCommandsTest : public FrameTestBase {
     });
     placeRecords(db.descriptor(), kTable, source());
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     const auto q = [](const char* name) { return dbConnection::quoteIdentifier(name); };
     // The table refuses the first name "Refused".
     ASSERT_EQ(runSql(source(), "CREATE TABLE " + q(kTable) + " (" + q("Datakey") + " float8," + q("PhotoFile") +

@@ -29,7 +29,7 @@ class SelectionCommands : public FrameTestBase {
     placeRecords(db.descriptor(), kTable, DatabaseTestEnvironment::instance().source(TestDriver::kSqlite));
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
     setPhotoPath(db.descriptor(), dir.file("Staff.~~~") + "/");
-    db.table().connection().dropTable(kTable, db.descriptor().location().dataSource);
+    db.connection().dropTable(kTable, db.descriptor().location().dataSource);
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);
     const char* rows[] = {
@@ -39,7 +39,7 @@ class SelectionCommands : public FrameTestBase {
         "4,'',1,'X','Dee','Neil',900,4,NULL,NULL,NULL,'F'",
     };
     for (const char* values : rows)
-      ASSERT_EQ(runSql(db.descriptor().location().dataSource, "INSERT INTO " + db.table().connection().quoteIdentifier(kTable) + " VALUES (" +
+      ASSERT_EQ(runSql(db.descriptor().location().dataSource, "INSERT INTO " + db.connection().quoteIdentifier(kTable) + " VALUES (" +
                                           values + ")"),
                 "");
     ASSERT_EQ(db.table().selectAll(), 1);
@@ -53,7 +53,7 @@ class SelectionCommands : public FrameTestBase {
     runCriteria() = {};
     if (frame) {
       frame->database().table().closeTable();
-      frame->database().table().connection().dropTable(kTable, frame->database().descriptor().location().dataSource);
+      frame->database().connection().dropTable(kTable, frame->database().descriptor().location().dataSource);
     }
   }
 

@@ -78,7 +78,7 @@ class SharedDatabase : public ::testing::TestWithParam<TestDriver> {
     dbData db;
     describe(db, source(), idc(), dir.file("layouts"));
     changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields[kBadge].counterValue = 1000; });
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);
     for (int k = 1; k <= 20; ++k) {
@@ -119,7 +119,7 @@ class SharedDatabase : public ::testing::TestWithParam<TestDriver> {
     EXPECT_EQ(db.table().selectAll(), 1);
     for (int ok = db.table().firstRecord(); ok; ok = db.table().nextRecord())
       rows[std::to_string(db.table().recordKey())] = db.table().record().fieldText(kLast);
-    dbConnection& c = db.table().connection();
+    dbConnection& c = db.connection();
     const std::string key = c.quoteIdentifier("Datakey"), badge = c.quoteIdentifier("Badge"),
                       table = c.quoteIdentifier(kTable);
     const std::string twiceKeys =

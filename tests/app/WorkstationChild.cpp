@@ -10,6 +10,7 @@
 #include "windows/print/PrintDialog.h"
 #include "windows/print/PrintRun.h"
 #include "tests/app/SharedDatabase.h"
+#include "tests/database/ScriptedUi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ class Workstation {
   }
   bool open(const std::string& idc, const SQLDataSourceName& source) {
     describe(db_, source, idc, folder_ + "/layouts");
-    db_.table().connection().notifications.message = showOdbcFailure;
+    db_.connection().notifications.message = showOdbcFailure;
     return journal_ && db_.table().connectTable() == 1 && db_.table().selectAll() == 1;
   }
   void run(int seconds) {

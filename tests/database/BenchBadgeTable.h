@@ -55,7 +55,7 @@ class BenchBadgeTables {
     if (filled_[{driver, records}]) return;
     dbData db;
     describeBenchTable(db, driver, sources_, records);
-    db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
+    db.connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
     if (!db.table().createTable()) benchFail("cannot create the table");
     insertRows(driver, records, 1, records);
     filled_[{driver, records}] = true;
@@ -64,7 +64,7 @@ class BenchBadgeTables {
   void insertRows(TestDriver driver, int records, int first, int last) {
     dbData db;
     describeBenchTable(db, driver, sources_, records);
-    const std::string t = db.table().connection().quoteIdentifier(db.descriptor().location().table);
+    const std::string t = db.connection().quoteIdentifier(db.descriptor().location().table);
     const std::string from = std::to_string(first), to = std::to_string(last);
     const std::string sql =
         driver == TestDriver::kSqlite

@@ -18,9 +18,9 @@ TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   dbData db;
   db.reset(1);
   placeRecords(db.descriptor(), "NameCheck", DatabaseTestEnvironment::instance().source(GetParam()));
-  const int64_t limit = db.table().connection().identifierLimit(db.descriptor().location().dataSource);
+  const int64_t limit = db.connection().identifierLimit(db.descriptor().location().dataSource);
   if (limit <= 0) GTEST_SKIP() << "the driver names no limit";
-  db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
+  db.connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
   changeFields(db.descriptor(), [&](dbStruct& fields) {
     fields.fields[0] = {};
     fields.fields[0].name = std::string(static_cast<std::size_t>(limit) + 1, 'F');
@@ -36,13 +36,13 @@ TEST_P(TableNames, FieldNameLongerThanTheDriverKeepsIsRefusedWithAMessage) {
   EXPECT_EQ(asked[0].secondText, "The name \"" + db.descriptor().fields().fields[0].name + "\" is longer than the " +
                                      std::to_string(limit) + " bytes this database allows for a name. "
                                      "Please choose a shorter name.");
-  EXPECT_EQ(db.table().connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 0);
+  EXPECT_EQ(db.connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 0);
 
   // One byte shorter, the table is made.
   changeFields(db.descriptor(), [&](dbStruct& fields) { fields.fields[0].name.pop_back(); });
   EXPECT_TRUE(db.table().createTable());
-  EXPECT_EQ(db.table().connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 1);
-  db.table().connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
+  EXPECT_EQ(db.connection().findTable(db.descriptor().location().table, db.descriptor().location().dataSource, nullptr), 1);
+  db.connection().dropTable(db.descriptor().location().table, db.descriptor().location().dataSource);
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(TableNames);

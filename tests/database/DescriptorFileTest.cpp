@@ -549,7 +549,7 @@ TEST_P(DescriptorOpenChecks, MissingPhotoFolderIsMadeAndStored) {
   std::string expectedBase = dir.path().string();
   if (GetParam() == TestDriver::kSqlite) {
     Filename place;
-    db->table().connection().dataSourceFolder(db->descriptor().location().dataSource, place);
+    db->connection().dataSourceFolder(db->descriptor().location().dataSource, place);
     expectedBase = place.folder(false);
   }
   EXPECT_EQ(db->descriptor().photoFolder().fullPath(), expectedBase + "/Staff.~~~/");
@@ -636,7 +636,7 @@ TEST_P(DescriptorCreation, NewDatabaseGetsItsTableAndDescriptor) {
   EXPECT_FALSE(kept[0].second.empty());
   EXPECT_EQ(kept[0].second, dbConnection::dataSourceTarget(source));
   // Made again over its own descriptor, the database replaced takes its photos with it.
-  db.table().connection().dropTable("NewBadges", source);
+  db.connection().dropTable("NewBadges", source);
   ASSERT_TRUE(db.createTableAndSave(true));
   EXPECT_FALSE(fs::exists(dir.file("New.~~~/ABCDEFGH.JPG")));
   EXPECT_EQ(runSql(source, "INSERT INTO \"NewBadges\" (\"Datakey\", \"PhotoFile\", \"Template\", \"Changed\", "

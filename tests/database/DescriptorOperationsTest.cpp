@@ -230,18 +230,4 @@ TEST_F(DescriptorOperations, EditUserInformationWithoutFileOrDialog) {
   db.editUserInformation();  // no dialog layer: nothing happens
 }
 
-// The program's box for an ODBC failure: the driver's text first, then the
-// program's own text.
-TEST(OdbcFailureBox, ShowsTheDriversTextFirst) {
-  ScriptedUi ui;
-  ui.answer({IDOK});
-  showOdbcFailure("driver says no", 25161, 10072, MessageStyle::kQuestionOk);
-  const auto asked = ui.asked();
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].header, "driver says no");
-  EXPECT_EQ(asked[0].secondText, fw::loadString(25161));
-  EXPECT_EQ(asked[0].helpId, 10072);
-  EXPECT_EQ(asked[0].style, 32);
-}
-
 }  // namespace

@@ -60,8 +60,8 @@ void plainWalk(benchmark::State& state, TestDriver driver) {
   dbData db;
   openSorted(db, driver, kWalkRecords);
   if (!db.table().selectAll()) benchFail("select failed");
-  std::string selectSql = db.table().connection().lastSql();
-  std::string countSql = "SELECT COUNT(*) FROM " + db.table().connection().quoteIdentifier(db.descriptor().location().table);
+  std::string selectSql = db.connection().lastSql();
+  std::string countSql = "SELECT COUNT(*) FROM " + db.connection().quoteIdentifier(db.descriptor().location().table);
   std::vector<ColumnBinding> columns = db.table().bindings();
   db.table().closeTable();
 

@@ -80,7 +80,7 @@ class RecordFixture : public ::testing::TestWithParam<TestDriver> {
     db.descriptor().setOwnFile(dir.file("Staff.idc"));
     setPhotoPath(db.descriptor(), dir.file("Staff.~~~") + "/");
     std::filesystem::create_directories(dir.file("Staff.~~~"));
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
   }
   ~RecordFixture() override {
     db.table().closeTable();
@@ -96,7 +96,7 @@ class RecordFixture : public ::testing::TestWithParam<TestDriver> {
     ASSERT_TRUE(db.table().createTable());
     ASSERT_EQ(db.table().connectTable(), 1);
   }
-  std::string quoted(const std::string& name) { return db.table().connection().quoteIdentifier(name); }
+  std::string quoted(const std::string& name) { return db.connection().quoteIdentifier(name); }
   void sql(const std::string& text) { ASSERT_EQ(runSql(source(), text), "") << text; }
   // Rows meeting a condition, counted outside the record code.
   int64_t rows(const std::string& condition) {

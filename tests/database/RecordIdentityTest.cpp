@@ -22,7 +22,7 @@ class RecordIdentity : public RecordFixture {
   void SetUp() override {
     createAndBind();
     changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
-    db.table().connection().notifications.message = showOdbcFailure;
+    db.connection().notifications.message = showOdbcFailure;
   }
   std::string keyIs(int64_t key) { return quoted("Datakey") + " = " + std::to_string(key); }
   // Another workstation's view of the same table, in a process of its own.
@@ -105,7 +105,7 @@ TEST_P(RecordIdentity, ADeletedBadgesKeyIsNeverGivenAgainAndItsWritesTouchNoOthe
   ui.clear();
   db.table().setFieldText(1, "Lee");
   EXPECT_EQ(db.table().updateRecord(), 0);
-  EXPECT_EQ(db.table().connection().rowsChanged(), 0);
+  EXPECT_EQ(db.connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored()) << "told as deleted, not as changed";
   EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows(quoted("First Name") + " = 'Bo'"), 1);

@@ -2,6 +2,7 @@
 #include "tests/database/DescriptorSetup.h"
 
 #include "resources/Ids.h"
+#include "windows/view/DescriptorMessages.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,7 +97,7 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     db.table().closeTable();
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     std::string columns = quoted("Datakey") + " float8," + quoted("PhotoFile") + " " + c.photoType + "," +
                           quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
                           quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," +
@@ -106,8 +107,12 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
     if (c.extraColumn) columns += "," + quoted("Extra") + " varchar(5)";
     sql("CREATE TABLE " + quoted(kTable) + " (" + columns + ")");
     ui.clear();
+    ColumnProblem problem;
+    const int bound = db.table().connectTable(&problem);
+    // The table answers why; the window that opened it tells the user.
+    EXPECT_TRUE(ui.asked().empty());
     if (c.expected != 1) ui.answer({1});
-    const int bound = db.table().connectTable();
+    tellColumnProblem(problem);
     if (c.expected == 1) {
       EXPECT_EQ(bound, 1);
       EXPECT_TRUE(db.table().columnMismatch());
@@ -118,6 +123,7 @@ TEST_P(Records, ColumnCheckNamesTheFirstBadColumn) {
       continue;
     }
     EXPECT_EQ(bound, 0);
+    EXPECT_EQ(problem.column, c.named);
     ASSERT_EQ(ui.asked().size(), 1u);
     EXPECT_EQ(ui.asked()[0].header, "ERROR:");
     EXPECT_EQ(ui.asked()[0].style, 32);
@@ -174,7 +180,7 @@ TEST_P(Records, SortsAndSelects) {
   ASSERT_EQ(db.table().reselect(), 1);
   EXPECT_EQ(db.table().selectionCount(), 0);
   ASSERT_EQ(db.table().selectNone(), 1);
-  EXPECT_EQ(db.table().connection().whereText(), quoted("Datakey") + " = -1");
+  EXPECT_EQ(db.connection().whereText(), quoted("Datakey") + " = -1");
   EXPECT_EQ(db.table().selectionCount(), 0);
   dbRecord wanted;
   wanted.setKeyDouble(3);
@@ -204,7 +210,7 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
 
   // A BIGINT key column binds as a 64-bit integer and stays exact.
   db.table().closeTable();
-  db.table().connection().dropTable(kTable, source());
+  db.connection().dropTable(kTable, source());
   sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " bigint," + quoted("PhotoFile") +
       " varchar(12)," + quoted("Template") + " float8," + quoted("Changed") + " varchar(1)," +
       quoted("First Name") + " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") +
@@ -220,7 +226,7 @@ TEST_P(Records, KeysTravelAsSixtyFourBitIntegers) {
   EXPECT_EQ(db.table().selectionCount(), 1);
   EXPECT_EQ(db.table().recordKey(), big);
   ASSERT_EQ(db.table().selectNone(), 1);
-  EXPECT_EQ(db.table().connection().whereText(), quoted("Datakey") + " = -1");
+  EXPECT_EQ(db.connection().whereText(), quoted("Datakey") + " = -1");
 }
 
 TEST_P(Records, TimeMadeKeysNeverCollide) {
@@ -326,7 +332,7 @@ TEST_P(Records, SecondWorkstation) {
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 3");
   db.table().setFieldText(1, "Gone");
   EXPECT_EQ(db.table().updateRecord(), 0) << "an update that meets no row stores nothing";
-  EXPECT_EQ(db.table().connection().rowsChanged(), 0);
+  EXPECT_EQ(db.connection().rowsChanged(), 0);
   EXPECT_FALSE(db.table().recordStillStored());
   EXPECT_STREQ(db.table().record().fieldText(1), "Gone") << "what was typed stays";
   EXPECT_EQ(rows("1 = 1"), 2);
@@ -338,7 +344,7 @@ TEST_P(Records, SecondWorkstation) {
   // Deleting it: answered as gone, nothing else deleted, the selection as it now is.
   ASSERT_EQ(db.table().gotoRecord(1), 1);
   inOtherProcess(source(), "DELETE FROM " + quoted(kTable) + " WHERE " + quoted("Datakey") + " = 1");
-  db.table().connection().notifications.message = showOdbcFailure;
+  db.connection().notifications.message = showOdbcFailure;
   ui.clear();
   EXPECT_EQ(db.table().deleteRecord(), dbConnection::RowWrite::kGone);
   EXPECT_EQ(rows("1 = 1"), 1);
@@ -391,7 +397,7 @@ class SeparateSpecialColumns : public RecordFixture {};
 
 TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   const std::string sub = "Staff Extras";
-  db.table().connection().dropTable(sub, source());
+  db.connection().dropTable(sub, source());
   sql("CREATE TABLE " + quoted(kTable) + " (" + quoted("Datakey") + " float8," + quoted("First Name") +
       " varchar(20)," + quoted("LastName") + " varchar(20)," + quoted("Salary") + " float8," + quoted("Badge") +
       " float8," + quoted("Hired") + " date," + quoted("Start") + " time," + quoted("Issued") + " timestamp," +
@@ -433,7 +439,7 @@ TEST_P(SeparateSpecialColumns, RecordsSpanBothTables) {
   EXPECT_EQ(raw.countRecords(sub, "QM_datakey", &all), 1);
   EXPECT_EQ(rows("1 = 1"), 1);
   db.table().closeTable();
-  db.table().connection().dropTable(sub, source());
+  db.connection().dropTable(sub, source());
 }
 
 INSTANTIATE_FOR_BOTH_DRIVERS(SeparateSpecialColumns);

@@ -7,6 +7,7 @@
 #include "platform/framework/Responder.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class ScriptedUi {
@@ -37,3 +38,10 @@ class ScriptedUi {
  private:
   std::size_t skipped_ = 0;
 };
+
+// An ODBC failure shown as the program's wiring shows it: the driver's text
+// first, then string `textId`; for tests that open a database without the
+// main window.
+inline void showOdbcFailure(const std::string& driverText, int textId, int helpId, MessageStyle style) {
+  showMessageText(driverText, fw::loadString(textId), helpId, style);
+}

@@ -17,7 +17,7 @@ class ServerDown : public RecordFixture {
     addRow(1, "Ann");
     addRow(2, "Bo");
     changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
-    db.table().connection().notifications.message = showOdbcFailure;
+    db.connection().notifications.message = showOdbcFailure;
   }
   void TearDown() override { DatabaseTestEnvironment::instance().resumeServer(); }
   // The program's next command: the event loop ran since the last.

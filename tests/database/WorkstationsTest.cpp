@@ -86,7 +86,7 @@ class Workstations : public RecordFixture {
     addRow(2, "Bo");
     addRow(3, "Cy");
     changeFields(db.descriptor(), [&](dbStruct& fields) { fields.sortEntries[0] = db.descriptor().fields().count() + 1; });
-    db.table().connection().notifications.message = showOdbcFailure;
+    db.connection().notifications.message = showOdbcFailure;
   }
   std::string keyIs(int key) { return quoted("Datakey") + " = " + std::to_string(key); }
 };
@@ -127,7 +127,7 @@ TEST_P(Workstations, ARefusedSelectionKeepsTheOneBefore) {
   const std::string fromTwo = quoted("Datakey") + " > 1";
   ASSERT_EQ(db.table().select(&fromTwo), 1);
   ASSERT_EQ(db.table().gotoRecord(2), 1);
-  const std::string keptWhere = db.table().connection().whereText();
+  const std::string keptWhere = db.connection().whereText();
   // No driver knows the function (SQLite takes an unknown quoted name for a text).
   const std::string refused = "NO_SUCH_FUNCTION(" + quoted("Datakey") + ") = 1";
   struct Attempt {
@@ -137,7 +137,7 @@ TEST_P(Workstations, ARefusedSelectionKeepsTheOneBefore) {
   const Attempt attempts[] = {
       {"the record selection", [&] { return db.table().select(&refused); }},
       {"the cursor's statement",
-       [&] { return db.table().connection().select(kTable, db.table().columnList(), db.table().orderByText(), &refused); }},
+       [&] { return db.connection().select(kTable, db.table().columnList(), db.table().orderByText(), &refused); }},
   };
   for (const Attempt& attempt : attempts) {
     SCOPED_TRACE(attempt.what);
@@ -147,7 +147,7 @@ TEST_P(Workstations, ARefusedSelectionKeepsTheOneBefore) {
     EXPECT_EQ(db.table().tableCount(), 3);
     EXPECT_EQ(db.table().selectionCount(), 2);
     EXPECT_EQ(db.table().lastWhere(), fromTwo);
-    EXPECT_EQ(db.table().connection().whereText(), keptWhere);
+    EXPECT_EQ(db.connection().whereText(), keptWhere);
     EXPECT_EQ(db.table().currentRecord(), 2);
     EXPECT_EQ(db.table().recordKey(), 3) << "the record shown stays";
     ASSERT_EQ(db.table().previousRecord(), 1) << "the cursor keeps its place";
@@ -181,7 +181,7 @@ TEST_P(Workstations, ARevisionNeverOverwritesAnotherWorkstationsChange) {
   inOtherProcess(source(), "UPDATE " + quoted(kTable) + " SET " + quoted("LastName") + " = 'Theirs' WHERE " + keyIs(3));
   db.table().setFieldText(0, "Mine");
   EXPECT_EQ(db.table().updateRecord(), 0);
-  EXPECT_EQ(db.table().connection().rowsChanged(), 0);
+  EXPECT_EQ(db.connection().rowsChanged(), 0);
   EXPECT_TRUE(db.table().recordStillStored()) << "changed, not deleted";
   EXPECT_STREQ(db.table().record().fieldText(0), "Mine") << "what was typed stays";
   EXPECT_EQ(rows(keyIs(3) + " AND " + quoted("First Name") + " = 'Cy' AND " + quoted("LastName") + " = 'Theirs'"), 1);

@@ -5,6 +5,7 @@
 #include "design/DisplayZoom.h"
 #include "foundation/MessageDialog.h"
 #include "photo/PhotoCodec.h"
+#include "platform/framework/Resources.h"
 #include "platform/framework/Responder.h"
 #include "tests/design/DrawingSupport.h"
 #include "tests/platform/framework/display/GuiTestApp.h"
@@ -47,7 +48,7 @@ std::set<std::string> filesIn(const fs::path& folder) {
 // the load noted are shown.
 LoadedBadge loadShown(const Card& card, zDisplay& display, BadgeRecord* record) {
   LoadedBadge loaded = loadBadge(card, 0, record, display);
-  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, MessageStyle::kQuestionOk);
+  for (const LoadMessage& m : loaded.messages) showMessage(m.headerId, m.text, m.helpId, m.style);
   return loaded;
 }
 
@@ -120,6 +121,47 @@ TEST(PhotoLoad, APhotoFoundInAnotherTypeIsConvertedOnceAndWarnsOnlyOnScreen) {
   EXPECT_TRUE(badge.picture());
   EXPECT_EQ(filesIn(other.path()), (std::set<std::string>{"ABCDEFGH.PCX", "ABCDEFGH.PNG"}));
   EXPECT_EQ(responder.messages().size(), 1u);
+}
+
+// A photo or design picture that is there but refused: loading for a window
+// notes the reader's own box, which the window shows; a printer loads
+// silently.
+TEST(PhotoLoad, RefusedFilesAreToldOnScreenOnlyWithTheReadersBox) {
+  TempDir dir;
+  ByteBuilder().raw({0xFF, 0xD8, 0xFF, 0xE0, 0x00}).writeTo(dir.file("P.JPG"));
+  // A bitmap of run-length pixels, which the reader refuses.
+  ByteBuilder()
+      .raw("BM").u32(62).u32(0).u32(54)
+      .u32(40).i32(2).i32(2).i16(1).i16(8).u32(1).zeros(20)
+      .raw({2, 1, 0, 1, 0, 0, 0, 1})
+      .writeTo(dir.file("logo.bmp"));
+  FixedRecord record(dir.path());
+  record.photo = "P";
+  record.type = PhotoCodec::kJpeg;
+  PhotoBadge badge;
+  addRectangle(badge.card, kKindBitmap, {120, 10, 190, 80}).bitmapPath = dir.file("logo.bmp");
+
+  fw::ScriptedResponder responder;
+  PrinterDisplay printer(dir.file("out.pdf"), 300, 3, 3);
+  badge.load(printer, &record);
+  EXPECT_TRUE(responder.messages().empty());
+
+  WindowDisplay window(200, 250, 100);
+  badge.load(window, &record);
+  EXPECT_FALSE(badge.picture());
+  // The photo comes first in drawing order; the search reads the refused
+  // JPEG file once for its own type and once on its way through the types.
+  const std::vector<fw::AskedItem> boxes = responder.messages();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const fw::AskedItem& jpeg : {boxes[0], boxes[1]}) {
+    EXPECT_EQ(jpeg.headerId, 25045);
+    EXPECT_EQ(jpeg.message.rfind(fw::loadString(25170) + "  ", 0), 0u) << jpeg.message;
+    EXPECT_EQ(jpeg.helpId, 10073);
+    EXPECT_EQ(jpeg.style, MessageStyle::kWarningOk.word());
+  }
+  EXPECT_EQ(boxes[2].header, "Can't open file");
+  EXPECT_EQ(boxes[2].message, dir.file("logo.bmp"));
+  EXPECT_EQ(boxes[2].style, MessageStyle::kPlainOk.word());
 }
 
 TEST(PhotoLoad, TheSearchGoesThroughEveryTypeInOrder) {

@@ -2,6 +2,7 @@
 
 #include "tests/photo/PhotoTestSupport.h"
 #include "tests/support/QtApp.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,10 @@ TEST(DrawImage, BitmapFromBmpFile) {
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 19; ++x) ASSERT_TRUE(bitmap.pixel(x, y).sameRgb(rgb(picture.pixel(x, y))));
   RecordingUi ui;
-  EXPECT_EQ(bitmapFromBmpFile(fixture("missing")).width(), 0);
+  PictureRefusal why;
+  EXPECT_EQ(bitmapFromBmpFile(fixture("missing"), &why).width(), 0);
+  EXPECT_TRUE(ui.messages().empty());
+  tellPictureRefusal(why);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].message, fixture("missing.bmp"));
 }

@@ -10,6 +10,7 @@
 #include "tests/support/QtApp.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,12 @@ TEST(Jpeg, TemporaryBitmapIsCompressedAndDeleted) {
 
   ByteBuilder().raw("not a bitmap").writeTo(dir.file("bad.BMP"));
   RecordingUi ui;
-  EXPECT_EQ(PhotoCodec(false).compressFile(dir.file("bad.BMP"), dir.file("bad"), PhotoCodec::kJpegMethod), 1);
+  PhotoCodec codec(false);
+  EXPECT_EQ(codec.compressFile(dir.file("bad.BMP"), dir.file("bad"), PhotoCodec::kJpegMethod), 1);
   EXPECT_FALSE(fs::exists(dir.file("bad.BMP")));
   EXPECT_FALSE(fs::exists(dir.file("bad.JPG")));
+  EXPECT_TRUE(ui.messages().empty());
+  tellPhotoProblem(codec.problem());
   const auto messages = ui.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].message.rfind(fw::loadString(25175), 0), 0u) << messages[0].message;
@@ -105,8 +109,11 @@ TEST(Jpeg, CutFileShowsTheErrorAndGivesNoPicture) {
   // A read-ahead reads quietly: the message comes from loading itself.
   PhotoReadAhead readAhead;
   readAhead.start(dir.file("cut.JPG"), PhotoCodec::kJpeg);
-  EXPECT_EQ(PhotoCodec(false).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
+  PhotoCodec codec(false);
+  EXPECT_EQ(codec.loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
   EXPECT_FALSE(out);
+  EXPECT_TRUE(ui.messages().empty());
+  tellPhotoProblem(codec.problem());
   const auto messages = ui.messages();
   ASSERT_EQ(messages.size(), 1u);
   const fw::AskedItem& m = messages[0];
@@ -124,7 +131,9 @@ TEST(Jpeg, ErrorAppearsInTheProgramsMessageBox) {
   fw::ScriptedResponder responder;
   responder.press(1);
   std::unique_ptr<DibImage> out;
-  EXPECT_EQ(PhotoCodec(true).loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
+  PhotoCodec codec(true);
+  EXPECT_EQ(codec.loadPhoto(dir.file("cut.JPG"), PhotoCodec::kJpeg, out), 1);
+  tellPhotoProblem(codec.problem());
   std::vector<fw::AskedItem> messages = responder.messages();
   ASSERT_FALSE(messages.empty());
   const fw::AskedItem& box = messages.back();

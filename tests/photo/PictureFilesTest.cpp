@@ -6,6 +6,7 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,10 @@ TEST(BmpFile, RefusalsAndMessages) {
     TempDir dir;
     c.bytes.writeTo(dir.file("a.bmp"));
     RecordingUi ui;
-    EXPECT_TRUE(DibImage(dir.file("a.bmp"), DibImage::kBmp).isNull());
+    PictureRefusal why;
+    EXPECT_TRUE(DibImage(dir.file("a.bmp"), DibImage::kBmp, &why).isNull());
+    EXPECT_TRUE(ui.messages().empty()) << "the reader answers; the window tells";
+    tellPictureRefusal(why);
     ASSERT_EQ(ui.messages().size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(ui.messages()[0].header, "Can't open file");
@@ -231,9 +235,11 @@ TEST(BmpFile, RefusalsAndMessages) {
 TEST(BmpFile, MissingFilesAndOtherTypes) {
   TempDir dir;
   RecordingUi ui;
-  EXPECT_TRUE(DibImage(dir.file("photo"), DibImage::kBmp).isNull());
-  EXPECT_TRUE(DibImage(dir.file("photo"), DibImage::kPcx).isNull());
-  EXPECT_TRUE(DibImage(dir.file("photo"), DibImage::kPng).isNull());
+  for (int type : {DibImage::kBmp, DibImage::kPcx, DibImage::kPng}) {
+    PictureRefusal why;
+    EXPECT_TRUE(DibImage(dir.file("photo"), type, &why).isNull());
+    tellPictureRefusal(why);
+  }
   const auto messages = ui.messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].header, "Can't open file");
@@ -475,12 +481,18 @@ TEST(PictureLimits, CameraPicturesLoadAndLargerOnesAreRefusedWithAReason) {
     const std::string path = dir.file(std::string("large.") + (c.type < 0 ? "JPG" : "pic"));
     c.bytes.writeTo(path);
     RecordingUi ui;
+    PhotoProblem problem;
     if (c.type < 0) {
       std::unique_ptr<DibImage> out;
-      EXPECT_EQ(PhotoCodec(false).loadPhoto(path, PhotoCodec::kJpeg, out), 1);
+      PhotoCodec codec(false);
+      EXPECT_EQ(codec.loadPhoto(path, PhotoCodec::kJpeg, out), 1);
+      problem = codec.problem();
     } else {
-      EXPECT_TRUE(DibImage(path, c.type).isNull());
+      problem.reason = PhotoProblem::kPictureRefused;
+      EXPECT_TRUE(DibImage(path, c.type, &problem.picture).isNull());
     }
+    EXPECT_TRUE(ui.messages().empty());
+    tellPhotoProblem(problem);
     ASSERT_EQ(ui.messages().size(), 1u);
     const std::string reason = pictureTooLargeText(c.width, c.height);
     EXPECT_NE(reason.find(std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels"), std::string::npos);

@@ -53,7 +53,7 @@ class PrintTestDatabase {
   void create(int count, const std::vector<std::string>& badgeNumbers = {},
               const std::vector<std::string>& photoFiles = {}) {
     db.table().closeTable();
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     db.reset(2);
     dbStruct fields = db.descriptor().fields();
     auto& f = fields.fields;

@@ -8,6 +8,7 @@
 #include "platform/framework/Resources.h"
 #include "platform/win/FileSystem.h"
 #include "resources/Ids.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <cctype>
 
@@ -51,15 +52,19 @@ std::unique_ptr<DibImage> readPictureFile(const zString& path) {
   // about the files in it.
   const zString extension = upper(Filename(path).extension());
   std::unique_ptr<DibImage> picture;
+  PictureRefusal refusal;
+  PhotoCodec codec(true);
   if (extension == ".BMP" || extension == ".DIB") {
-    picture = std::make_unique<DibImage>(path, DibImage::kBmp);
+    picture = std::make_unique<DibImage>(path, DibImage::kBmp, &refusal);
   } else if (extension == ".PCX") {
-    picture = std::make_unique<DibImage>(path, DibImage::kPcx);
+    picture = std::make_unique<DibImage>(path, DibImage::kPcx, &refusal);
   } else if (extension == ".JPG") {
-    PhotoCodec(true).loadPhoto(path, PhotoCodec::kJpeg, picture);
+    codec.loadPhoto(path, PhotoCodec::kJpeg, picture);
   } else if (extension == ".PNG") {
-    PhotoCodec(true).loadPhoto(path, PhotoCodec::kPng, picture);
+    codec.loadPhoto(path, PhotoCodec::kPng, picture);
   }
+  tellPictureRefusal(refusal);
+  tellPhotoProblem(codec.problem());
   if (picture && picture->isNull()) picture.reset();
   return picture;
 }

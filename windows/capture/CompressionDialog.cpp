@@ -5,6 +5,7 @@
 #include "platform/framework/QtText.h"
 #include "platform/framework/Resources.h"
 #include "resources/Ids.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <QComboBox>
 
@@ -58,5 +59,7 @@ int changePhotoCompression(PhotoCodec& codec, const std::string& photoFolder, in
   if (showMessage(ids::str::kWarningHeader, fw::loadString(ids::str::kBackUpFirst), ids::help::kChangingCompression,
                   MessageStyle::kQuestionYesNo) != IDYES)
     return 1;
-  return codec.convertPhotos(files, currentType, newType, statusText);
+  const int converted = codec.convertPhotos(files, currentType, newType, statusText);
+  tellPhotoProblem(codec.problem());
+  return converted;
 }

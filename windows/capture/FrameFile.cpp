@@ -4,6 +4,7 @@
 #include "foundation/ResourceString.h"
 #include "platform/win/FileSystem.h"
 #include "resources/Ids.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <QApplication>
 
@@ -38,7 +39,9 @@ std::unique_ptr<DibImage> TempFrameFile::readFrame() const {
   if (!made_) return nullptr;
   std::string bytes;
   if (win::readWholeFile(nativePath(), bytes) != win::FileRead::kRead || !holdsWholeBitmap(bytes)) return nullptr;
-  auto picture = std::make_unique<DibImage>(nativePath(), DibImage::kBmp);
+  PictureRefusal refusal;
+  auto picture = std::make_unique<DibImage>(nativePath(), DibImage::kBmp, &refusal);
+  tellPictureRefusal(refusal);
   if (picture->isNull() || picture->width() <= 0 || picture->height() <= 0) return nullptr;
   return picture;
 }

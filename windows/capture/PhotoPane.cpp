@@ -6,6 +6,7 @@
 #include "photo/PhotoFile.h"
 #include "platform/win/FileSystem.h"
 #include "resources/Ids.h"
+#include "windows/capture/PictureMessages.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -340,7 +341,9 @@ int PhotoPane::savePhoto(DibImage& picture, Filename& target, const cRect& crop,
     }
     answer = picture.saveBmp(path, kind.bmpBits, kind.grey) == 1 ? 0 : 1;
   } else if (kind.type != PhotoCodec::kFractal) {
-    answer = PhotoCodec(true).savePhoto(picture, base, kind.type);
+    PhotoCodec codec(true);
+    answer = codec.savePhoto(picture, base, kind.type);
+    tellPhotoProblem(codec.problem());
   }
   return answer;
 }

@@ -254,7 +254,7 @@ BadgeView DesignCanvas::badgeView() {
 void DesignCanvas::loadRecordData() {
   BadgeRecord* record = services_.currentRecord ? services_.currentRecord() : nullptr;
   recordData_ = loadBadge(*card_, card_->showBack, record, *display_);
-  for (const LoadMessage& m : recordData_.messages) showMessage(m.headerId, m.text, m.helpId, MessageStyle::kQuestionOk);
+  for (const LoadMessage& m : recordData_.messages) showMessage(m.headerId, m.text, m.helpId, m.style);
 }
 
 DisplayRect DesignCanvas::deviceRect(const cRect& r) const {

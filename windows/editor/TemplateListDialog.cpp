@@ -30,9 +30,7 @@ int ask(QWidget* parent, int header, int message, MessageStyle style) {
 int64_t recordsUsingDesign(const BadgeDescriptor& descriptor, BadgeTable& table, int32_t design) {
   if (descriptor.specialColumnCount() <= kTemplateColumn) return -1;
   const std::string column = dbConnection::quoteIdentifier(descriptor.specialColumns()[kTemplateColumn].name);
-  const std::string condition =
-      table.joinCondition(table.rewriteSpecialNames(column + " = " + std::to_string(design)));
-  return table.connection().countRecords(descriptor.location().table, descriptor.specialColumns()[0].name, &condition);
+  return table.countRecordsWhere(table.rewriteSpecialNames(column + " = " + std::to_string(design)));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ void BadgePagePane::reloadBadge() {
       const QScopedValueRollback loading(loading_, true);
       shown_ = loadBadge(*card, displayedSide_, record_.get(), *window_);
     }
-    for (const LoadMessage& m : shown_.messages) showMessage(m.headerId, m.text, m.helpId, MessageStyle::kQuestionOk);
+    for (const LoadMessage& m : shown_.messages) showMessage(m.headerId, m.text, m.helpId, m.style);
   }
   showRecordStatus();
   update();

@@ -545,9 +545,7 @@ bool PrintDialog::checkBadgeSizes() {
     const int32_t design = named[next++];
     std::string condition = where.empty() ? std::string() : "( " + where + ") AND ";
     condition += templateColumn + " = " + std::to_string(design);
-    const std::string joined = table_.joinCondition(condition);
-    const int64_t count =
-        table_.connection().countRecords(descriptor_.location().table, descriptor_.specialColumns()[0].name, &joined);
+    const int64_t count = table_.countRecordsWhere(condition);
     ++designsExamined_;
     if (count > 0)
       if (const Card* card = descriptor_.designByIndex(design)) {

@@ -87,10 +87,12 @@ bool CreationGuide::run(QWidget* parent, dbData& db, const AssignSurroundings& a
     settings.file = import->file;
     settings.delimiter = import->delimiter;
     settings.skipFirstLine = import->skipFirstLine;
-    if (db.table().connectTable() == 1) {
+    ColumnProblem columnProblem;
+    if (db.table().connectTable(&columnProblem) == 1) {
       importRecords(db.table(), db.descriptor(), settings, false);
       db.table().closeTable();
     }
+    tellColumnProblem(columnProblem);
   }
   return true;
 }
@@ -140,7 +142,7 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
   for (bool more = dbConnection::firstDataSource(name); more; more = dbConnection::nextDataSource(name))
     known.insert(name);
   source_ = SQLDataSourceName(candidate, SQLDataSourceName::kOdbcIni);
-  dbConnection& connection = db_.table().connection();
+  dbConnection& connection = db_.connection();
   connection.disconnect();
   if (!known.count(candidate)) {
     // A source of that name is the site's own choice (a PostgreSQL server,
@@ -195,7 +197,7 @@ bool CreationGuide::makeDataSource(const zString& databaseName) {
 }
 
 bool CreationGuide::chooseTable(const zString& databaseName) {
-  TableNameDialog dialog(parent_, db_.table().connection(), source_, databaseName);
+  TableNameDialog dialog(parent_, db_.connection(), source_, databaseName);
   if (!dialog.ask()) return false;
   table_ = dialog.name();
   catalog_ = dialog.catalog();
@@ -204,7 +206,7 @@ bool CreationGuide::chooseTable(const zString& databaseName) {
 
 void CreationGuide::finishGuideCreation() {
   BadgeTable& table = db_.table();
-  dbConnection& connection = table.connection();
+  dbConnection& connection = db_.connection();
   const SQLDataSourceName& source = db_.descriptor().location().dataSource;
   if (connection.connect(source, kErrorsReported) != 0) return;
   table.resetState();
@@ -250,7 +252,7 @@ bool CreationGuide::createDatabase() {
 }
 
 void CreationGuide::undo() {
-  db_.table().connection().disconnect();
+  db_.connection().disconnect();
   if (madeSource_) OdbcInstaller::removeDataSource(source_.name);
   std::error_code ec;
   if (!madeFile_.empty()) fs::remove(madeFile_, ec);
@@ -324,7 +326,7 @@ void TableNameDialog::onButton(int id) {
 // ------------------------------------------------------------------ step 3
 
 GuideFieldsDialog::GuideFieldsDialog(QWidget* parent, dbData& db)
-    : fw::Dialog(parent, ids::dlg::kGuideFields), db_(db), sizes_(FieldColumnSizes::of(db.table().connection())) {
+    : fw::Dialog(parent, ids::dlg::kGuideFields), db_(db), sizes_(FieldColumnSizes::of(db.connection())) {
   const QString caption = windowTitle();
   setWindowTitle(caption.left(caption.indexOf('-') < 0 ? caption.size() : caption.indexOf('-')));
   if (auto* compression = controlAs<QComboBox>(fieldsCtl::kCompression)) {

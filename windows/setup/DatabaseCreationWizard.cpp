@@ -631,7 +631,7 @@ DatabaseCreationWizard::DatabaseCreationWizard(QWidget* parent, dbData& database
   usable_ = ensureStandardDataSource();
   if (usable_) readExistingTables();
   const int userFieldLimit = std::max<int>(
-      static_cast<int>(database_.table().connection().driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - dbStruct::kSpecialColumns, 0);
+      static_cast<int>(database_.connection().driverLimit(SQL_MAX_COLUMNS_IN_TABLE)) - dbStruct::kSpecialColumns, 0);
   welcome_ = new WizardWelcomePage(*this);
   name_ = new WizardNamePage(*this);
   fields_ = new WizardFieldsPage(*this, userFieldLimit > 0 ? userFieldLimit : 1);
@@ -681,7 +681,7 @@ bool DatabaseCreationWizard::ensureStandardDataSource() {
 
 void DatabaseCreationWizard::readExistingTables() {
   std::vector<std::string> names;
-  database_.table().connection().listTables(names, dataSource());
+  database_.connection().listTables(names, dataSource());
   existingTables_.assign(names.begin(), names.end());
 }
 

@@ -187,9 +187,12 @@ int restructureStepText(Restructure::Step step) {
   return 0;
 }
 
-Restructure::Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable,
+Restructure::Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable, dbConnection& openConnection,
                          std::vector<FieldDefinition> fields, bool setChangedFlags)
-    : openDescriptor_(openDescriptor), openTable_(openTable), setChangedFlags_(setChangedFlags) {
+    : openDescriptor_(openDescriptor),
+      openTable_(openTable),
+      openConnection_(openConnection),
+      setChangedFlags_(setChangedFlags) {
   buildNewFields(fields);
 }
 
@@ -351,9 +354,9 @@ class Restructure::Run {
         oldTable_(plan.openDescriptor_.location().table),
         keyName_(plan.openDescriptor_.specialColumns()[kKeyColumn].name),
         source_(plan.openDescriptor_.location().dataSource),
-        oldConnection_(plan.openTable_.connection()),
+        oldConnection_(plan.openConnection_),
         revised_(std::make_unique<dbData>()),
-        connection_(revised_->table().connection()) {}
+        connection_(revised_->connection()) {}
 
   bool claimRevision();
   bool readDescriptor();
@@ -431,7 +434,9 @@ bool Restructure::Run::fail(Step step, std::string reason) {
     if (guardCommitted_ && cleanup.connect(source_, kErrorsSilent) == 0)
       runAll(cleanup, writeGuardStatements(OdbcDialect::forDbmsName(cleanup.dbmsName()).kind(), oldTable_, false));
   }
-  if (plan_.openTable_.connectTable() == 1) plan_.openTable_.reselect();
+  ColumnProblem columnProblem;
+  if (plan_.openTable_.connectTable(&columnProblem) == 1) plan_.openTable_.reselect();
+  tellColumnProblem(columnProblem);
   return false;
 }
 
@@ -520,7 +525,12 @@ bool Restructure::Run::createNewTable() {
   tellDescriptorProblem(nameProblem);
   if (!made) return fail(Step::kCreate, connection_.lastCatalogError());
   tableMade_ = true;
-  if (injected(Step::kBind) || revised_->table().connectTable() != 1) return fail(Step::kBind);
+  if (injected(Step::kBind)) return fail(Step::kBind);
+  ColumnProblem columnProblem;
+  if (revised_->table().connectTable(&columnProblem) != 1) {
+    tellColumnProblem(columnProblem);
+    return fail(Step::kBind);
+  }
   return true;
 }
 

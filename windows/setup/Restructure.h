@@ -20,6 +20,7 @@
 
 class BadgeDescriptor;
 class BadgeTable;
+class dbConnection;
 class OdbcDialect;
 class dbData;
 
@@ -68,9 +69,10 @@ class Restructure {
 
   // `fields` in their new order; a field whose name, type and kind match
   // one of the open database takes over its settings and its values. The
-  // run closes the open table; a failed run opens it again.
-  Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable, std::vector<FieldDefinition> fields,
-              bool setChangedFlags);
+  // run closes the open table; a failed run opens it again. The new table
+  // is named and checked on the open table's connection.
+  Restructure(const BadgeDescriptor& openDescriptor, BadgeTable& openTable, dbConnection& openConnection,
+              std::vector<FieldDefinition> fields, bool setChangedFlags);
 
   // Runs every step; the open database stays open and as it was when a
   // step fails. After success the caller opens the database again from its
@@ -99,6 +101,7 @@ class Restructure {
 
   const BadgeDescriptor& openDescriptor_;
   BadgeTable& openTable_;
+  dbConnection& openConnection_;
   dbStruct newFields_;
   // For each new field, the same old field (name, type and kind), or -1:
   // a counter without one counts from its start value.

@@ -24,7 +24,7 @@ constexpr int32_t kMaxTextLength = 254;
 }  // namespace
 
 ReviseFieldsDialog::ReviseFieldsDialog(QWidget* parent, dbData& db)
-    : fw::Dialog(parent, ids::dlg::kReviseFields), db_(db), sizes_(FieldColumnSizes::of(db.table().connection())) {
+    : fw::Dialog(parent, ids::dlg::kReviseFields), db_(db), sizes_(FieldColumnSizes::of(db.connection())) {
   const int32_t recordSize = db_.table().computeRecordSize();
   limit_ = db_.table().limits().maxRowSize;
   used_ = recordSize;
@@ -205,7 +205,7 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   if (showMessage(kWarningHeader, fw::loadString(ids::str::kCloseElsewhere), 0, MessageStyle::kWarningOkCancel) != IDOK) return 1;
   std::vector<FieldDefinition> fields;
   for (const FieldSpecText& entry : new_) fields.push_back(entry.definition(sizes_));
-  Restructure restructure(db_.descriptor(), db_.table(), fields, setChanged_ != 0);
+  Restructure restructure(db_.descriptor(), db_.table(), db_.connection(), fields, setChanged_ != 0);
   result_ = restructure.run(hooks);
   if (result_.rebuilt) return 0;
   if (result_.told != 0) {

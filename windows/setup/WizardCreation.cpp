@@ -21,7 +21,7 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   location.table = wizard.tableName();
   location.driver = wizard.driverName();
   descriptor.setLocation(location);
-  dbConnection& connection = database.table().connection();
+  dbConnection& connection = database.connection();
   const zString why = whySourceUnreachable(location.dataSource);
   if (!why.empty() || connection.connect(location.dataSource, kErrorsReported) != 0) {
     showMessage(ids::str::kErrorHeader,

@@ -17,7 +17,7 @@ constexpr int kHelp = 9;
 // does not say.
 zString driverName(const BadgeDescriptor& descriptor, BadgeTable& table) {
   std::string driver;
-  if (table.connection().driverOfSource(descriptor.location().dataSource, driver) && !driver.empty()) return driver;
+  if (dbConnection::driverOfSource(descriptor.location().dataSource, driver) && !driver.empty()) return driver;
   return descriptor.location().driver;
 }
 

@@ -11,7 +11,38 @@ namespace {
 
 constexpr int kPictureNotFoundHelp = 10000;
 
+// The word naming an SQL type in the wrong-type message.
+int32_t typeWordId(int16_t type) {
+  switch (type) {
+    case SQL_DOUBLE: return 25198;
+    case SQL_DATE: return 25294;
+    case SQL_TIME: return 25295;
+    case SQL_TIMESTAMP: return 25296;
+    case SQL_VARCHAR: return 25199;
+    default: return 25297;
+  }
+}
+
 }  // namespace
+
+void tellColumnProblem(const ColumnProblem& problem) {
+  namespace str = ids::str;
+  zString second;
+  switch (problem.reason) {
+    case ColumnProblem::kNone: return;
+    case ColumnProblem::kMissing: second = fillText(fw::loadString(str::kFieldMissing), {problem.column}); break;
+    case ColumnProblem::kCatalogUnreadable:
+      second = fillText(fw::loadString(str::kColumnsUnreadable), {problem.catalogError});
+      break;
+    case ColumnProblem::kTooShort:
+      second = fillText(fw::loadString(str::kTooShort), {problem.column, std::to_string(problem.minLength)});
+      break;
+    case ColumnProblem::kWrongType:
+      second = fillText(fw::loadString(str::kWrongType), {problem.column, fw::loadString(typeWordId(problem.expectedType))});
+      break;
+  }
+  showMessage(str::kErrorHeader, second, 0, MessageStyle::kQuestionOk);
+}
 
 void tellDescriptorProblem(const DescriptorProblem& problem) {
   namespace str = ids::str;

@@ -8,6 +8,10 @@
 // opened, written or made; nothing for no problem.
 void tellDescriptorProblem(const DescriptorProblem& problem);
 
+// Tells the user which column kept the badge table from being bound;
+// nothing for no problem.
+void tellColumnProblem(const ColumnProblem& problem);
+
 // The questions opening a badge database asks, as message boxes.
 dbData::OpenQuestions openQuestionBoxes();
 

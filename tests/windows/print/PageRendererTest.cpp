@@ -550,7 +550,7 @@ TEST_P(PagePane, AfterARunTheChangedFlagsAreClearedAndTheViewRefreshed) {
   for (int count : {6, 7}) {
     SCOPED_TRACE(count);
     db.table().closeTable();
-    db.table().connection().dropTable(kTable, source());
+    db.connection().dropTable(kTable, source());
     addRecords(count, true);
     ASSERT_EQ(db.table().gotoRecord(count), 1);
     int refreshed = 0;

@@ -161,7 +161,7 @@ TEST_P(CreationGuideTest, MakesTheDatabaseFromItsDataSource) {
   ASSERT_NE(read.descriptor().designName(0), nullptr);
   EXPECT_EQ(*read.descriptor().designName(0), "Main badge");
   const SQLDataSourceName& readSource = read.descriptor().location().dataSource;
-  ASSERT_EQ(read.table().connection().connect(readSource, kErrorsReported), 0);
+  ASSERT_EQ(read.connection().connect(readSource, kErrorsReported), 0);
   EXPECT_EQ(read.table().connectTable(), 1);
   EXPECT_FALSE(read.table().columnMismatch());
   // The text file's two records are in the new table.
@@ -361,7 +361,7 @@ TEST(CreationGuideSources, OddFileNamesMakeWellFormedSources) {
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(dbConnection::connectionText(SQLDataSourceName(candidate, SQLDataSourceName::kOdbcIni)),
               "DSN=" + candidate);
-    db.table().connection().disconnect();
+    db.connection().disconnect();
     OdbcInstaller::removeDataSource(candidate);
   }
 }

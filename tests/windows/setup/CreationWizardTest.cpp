@@ -372,7 +372,7 @@ class WizardOnDriver : public CreationWizardTest, public ::testing::WithParamInt
     ASSERT_EQ(runSql(source, "INSERT INTO \"Staff\" VALUES (7)"), "");
   }
   void TearDown() override {
-    db.table().connection().disconnect();
+    db.connection().disconnect();
     // On the server through the test's own source: a test may have pointed
     // the standard one elsewhere.
     const SQLDataSourceName where =
@@ -466,7 +466,7 @@ TEST_P(WizardOnDriver, FinishMakesTheTableAndAnIdcThatOpensAgainLeavingOtherTabl
   ASSERT_NE(reopened.descriptor().designName(0), nullptr);
   EXPECT_EQ(*reopened.descriptor().designName(0), templates.file("Visitor.ctm"));
   EXPECT_EQ(reopened.table().connectTable(), 1);
-  reopened.table().connection().disconnect();
+  reopened.connection().disconnect();
 }
 
 // A table made since the wizard read the names is never replaced: the
@@ -517,7 +517,7 @@ TEST_P(WizardOnDriver, AnIdcThatCannotBeWrittenLeavesNoTableBehind) {
   responder.press(1).press(1);
   EXPECT_FALSE(createFromWizard(db, w, steps));
   ASSERT_EQ(responder.messages().size(), 2u);
-  EXPECT_EQ(db.table().connection().findTable("Visitors", source, nullptr), 0);
+  EXPECT_EQ(db.connection().findTable("Visitors", source, nullptr), 0);
   EXPECT_FALSE(fs::exists(databases() + "/Visitors.~~~"));
 }
 
@@ -548,7 +548,7 @@ TEST_P(WizardOnDriver, AssignmentsLeftUnsavedMakeNothing) {
   steps.assignFields = [](dbData&) { return false; };
   responder.press(1);
   EXPECT_FALSE(createFromWizard(db, w, steps));
-  EXPECT_EQ(db.table().connection().findTable("Visitors", source, nullptr), 0);
+  EXPECT_EQ(db.connection().findTable("Visitors", source, nullptr), 0);
   EXPECT_FALSE(fs::exists(databases() + "/Visitors.idc"));
 }
 

@@ -58,7 +58,7 @@ void freshTable(dbData& db, TestDriver driver) {
     fields.sortEntries.assign(kFields + 4, 0);
   });
   placeRecords(db.descriptor(), kTable, BenchBadgeTables::instance().sources().source(driver));
-  db.table().connection().dropTable(kTable, db.descriptor().location().dataSource);
+  db.connection().dropTable(kTable, db.descriptor().location().dataSource);
   if (!db.table().createTable() || db.table().connectTable() != 1) benchFail("cannot make the table");
 }
 

@@ -29,7 +29,7 @@ struct BenchDatabase {
     BenchBadgeTables& data = BenchBadgeTables::instance();
     data.ensure(driver, records);
     describeBenchTable(db, driver, data.sources(), records);
-    const std::string source = db.table().connection().quoteIdentifier(db.descriptor().location().table);
+    const std::string source = db.connection().quoteIdentifier(db.descriptor().location().table);
     changeLocation(db.descriptor(), [&](TableLocation& location) {
       location.table = "Restructured";
       location.driver = driver == TestDriver::kSqlite ? "SQLite3" : "PostgreSQL ANSI";
@@ -39,7 +39,7 @@ struct BenchDatabase {
     std::filesystem::create_directories(dir.file("Bench.~~~"));
     dropAll();
     if (!db.createTableAndSave(false)) benchFail("cannot create the copy");
-    const std::string copy = db.table().connection().quoteIdentifier(db.descriptor().location().table);
+    const std::string copy = db.connection().quoteIdentifier(db.descriptor().location().table);
     if (std::string error =
             runSql(db.descriptor().location().dataSource, "INSERT INTO " + copy + " SELECT * FROM " + source);
         !error.empty())
@@ -71,7 +71,7 @@ void restructure(benchmark::State& state, TestDriver driver) {
     auto bench = std::make_unique<BenchDatabase>(driver, records);
     if (bench->db.table().connectTable() != 1 || bench->db.table().selectAll() != 1) benchFail("cannot open the copy");
     state.ResumeTiming();
-    Restructure run(bench->db.descriptor(), bench->db.table(), bench->newFields(), false);
+    Restructure run(bench->db.descriptor(), bench->db.table(), bench->db.connection(), bench->newFields(), false);
     const Restructure::Result result = run.run();
     if (!result.rebuilt || result.copied != records)
       benchFail("restructure failed at step " + std::to_string(static_cast<int>(result.failedAt)) + " after " +

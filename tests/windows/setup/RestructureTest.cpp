@@ -124,7 +124,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
               opened.table().selectAll() != 1)
             return 3;
           if (whenOpen) whenOpen();
-          Restructure restructure(opened.descriptor(), opened.table(), revisedFields(), false);
+          Restructure restructure(opened.descriptor(), opened.table(), opened.connection(), revisedFields(), false);
           Restructure::Hooks hooks;
           hooks.injectFailure = hook;
           const Restructure::Result result = restructure.run(hooks);
@@ -242,7 +242,7 @@ class RestructureTest : public ::testing::TestWithParam<TestDriver> {
 };
 
 TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
-  Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   int logged = 0;
   Restructure::Hooks hooks;
   hooks.logChangeFields = [&logged](const dbData& revised) {
@@ -313,7 +313,8 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
   ASSERT_TRUE(reopened.readDescriptor(db.descriptor().ownFile()));
   ASSERT_EQ(reopened.table().connectTable(), 1);
   ASSERT_EQ(reopened.table().selectAll(), 1);
-  Restructure again(reopened.descriptor(), reopened.table(), reopened.descriptor().fields().fields, true);
+  Restructure again(reopened.descriptor(), reopened.table(), reopened.connection(),
+                    reopened.descriptor().fields().fields, true);
   const Restructure::Result second = again.run();
   ASSERT_TRUE(second.rebuilt) << second.reason;
   reopened.table().closeTable();
@@ -344,7 +345,7 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
     // descriptor does.
     if (c.sizeLimit && !postgres()) continue;
     SCOPED_TRACE(c.name);
-    Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+    Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
     Restructure::Hooks hooks;
     std::unique_ptr<FileSizeLimit> limit;
     hooks.injectFailure = [&](Step step) {
@@ -371,7 +372,7 @@ TEST_P(RestructureTest, AFailureAtAnyStepLeavesTheOldDatabaseWhole) {
 // Another connection takes the chosen table name after the listing: the
 // creation fails, and that table keeps its row.
 TEST_P(RestructureTest, ATableNameTakenAfterTheListingIsNeverDropped) {
-  Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   Restructure::Hooks hooks;
   hooks.injectFailure = [&](Step step) {
     if (step == Step::kLock) {
@@ -395,7 +396,7 @@ TEST_P(RestructureTest, AfterTheCommitTheRevisionStands) {
   for (const Step step : {Step::kCommit, Step::kDrop}) {
     SCOPED_TRACE(static_cast<int>(step));
     restore();
-    Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+    Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
     Restructure::Hooks hooks;
     hooks.injectFailure = [step](Step at) { return at == step; };
     const Restructure::Result result = restructure.run(hooks);
@@ -441,7 +442,9 @@ TEST_P(RestructureTest, AKilledRevisionLeavesADatabaseThatOpensWhole) {
     ASSERT_TRUE(again.readDescriptor(db.descriptor().ownFile()));
     ASSERT_EQ(again.table().connectTable(), 1);
     ASSERT_EQ(again.table().selectAll(), 1);
-    const Restructure::Result result = Restructure(again.descriptor(), again.table(), again.descriptor().fields().fields, false).run();
+    const Restructure::Result result =
+        Restructure(again.descriptor(), again.table(), again.connection(), again.descriptor().fields().fields, false)
+            .run();
     again.table().closeTable();
     EXPECT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
     EXPECT_EQ(recordsOpenShows(), kRecords);
@@ -457,7 +460,7 @@ TEST_P(RestructureTest, ASessionEndedByTheServerDuringTheCommitLosesNothing) {
     SCOPED_TRACE(delay);
     restore();
     std::thread server;
-    Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+    Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
     Restructure::Hooks hooks;
     hooks.injectFailure = [&](Step step) {
       if (step == Step::kCommit)
@@ -528,7 +531,7 @@ TEST_P(RestructureTest, TwoRevisionsStartedTogetherOneRunsTheOtherIsTold) {
 TEST_P(RestructureTest, ARefusedRowStopsTheCopyAndChangesNothing) {
   std::vector<FieldDefinition> fields = revisedFields();
   fields[1].length = 5;
-  Restructure restructure(db.descriptor(), db.table(), fields, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), fields, false);
   const Restructure::Result result = restructure.run();
   EXPECT_FALSE(result.rebuilt);
   EXPECT_EQ(result.failedAt, Step::kCopy);
@@ -563,7 +566,7 @@ TEST_P(RestructureTest, EveryValueCarriesOverWithAShortenedTextAndANewCounter) {
   serial.type = FieldDefinition::kCounter;
   serial.counterValue = 10;
   serial.counterIncrement = 2;
-  Restructure restructure(db.descriptor(), db.table(), {first, old[2], old[3], old[5], old[7], serial}, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), {first, old[2], old[3], old[5], old[7], serial}, false);
   const Restructure::Result result = restructure.run();
   ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
   EXPECT_EQ(result.copied, kRecords);
@@ -613,7 +616,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
   if (postgres()) {
     setFirstName(4, "soon");
     before = rows(kTable);
-    Restructure refused(db.descriptor(), db.table(), {born, old[1], old[3]}, false);
+    Restructure refused(db.descriptor(), db.table(), db.connection(), {born, old[1], old[3]}, false);
     const Restructure::Result result = refused.run();
     EXPECT_FALSE(result.rebuilt);
     EXPECT_EQ(result.failedAt, Step::kCopy);
@@ -622,7 +625,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
     setFirstName(4, "2024-03-05");
   }
 
-  Restructure restructure(db.descriptor(), db.table(), {born, old[1], old[3]}, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), {born, old[1], old[3]}, false);
   const Restructure::Result result = restructure.run();
   ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
   const Rows after = rows("Badges1");
@@ -641,7 +644,7 @@ TEST_P(RestructureTest, ATextTurnedIntoADateKeepsItsDates) {
 TEST_P(RestructureTest, ARecordInsertedElsewhereDuringTheCopyIsNeverLost) {
   std::atomic<int> inserted{-1};
   std::thread writer;
-  Restructure restructure(db.descriptor(), db.table(), revisedFields(), false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   Restructure::Hooks hooks;
   hooks.injectFailure = [&](Step step) {
     if (step == Step::kCopy)
@@ -710,7 +713,7 @@ TEST(RestructureOnSqlite, ACopyLargerThanThePageCacheCompletes) {
   extra.name = "Extra";
   extra.length = 10;
   fields.push_back(extra);
-  Restructure restructure(db.descriptor(), db.table(), fields, false);
+  Restructure restructure(db.descriptor(), db.table(), db.connection(), fields, false);
   const Restructure::Result result = restructure.run();
   EXPECT_TRUE(result.rebuilt) << "failed at step " << static_cast<int>(result.failedAt) << ": " << result.reason;
   EXPECT_EQ(result.copied, kWideRecords);

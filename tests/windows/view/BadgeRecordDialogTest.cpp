@@ -106,8 +106,8 @@ class DataEntry : public RecordFixture {
   DataEntry() {
     addEntryFields(db);
     changeLocation(db.descriptor(), [&](TableLocation& location) { location.table = kEntryTable; });
-    db.table().connection().dropTable(kEntryTable, source());
-    db.table().connection().notifications.message = showOdbcFailure;
+    db.connection().dropTable(kEntryTable, source());
+    db.connection().notifications.message = showOdbcFailure;
     fixRegionalSettings();
     BadgeRecordDialog::rememberedDesign() = 0;
   }

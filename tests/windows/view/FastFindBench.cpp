@@ -70,15 +70,15 @@ void plainFastFind(benchmark::State& state, TestDriver driver, bool reread) {
   open(db, driver);
   const std::string where = fastFindCondition(db.descriptor(), lastNameSearch()).text;
   const std::string keyName = db.descriptor().specialColumns()[0].name;
-  db.table().connection().countRecords(db.descriptor().location().table, keyName, nullptr);
-  db.table().connection().countRecords(db.descriptor().location().table, keyName, &where);
-  std::string selectionCountSql = db.table().connection().lastSql();
-  const std::string table = db.table().connection().quoteIdentifier(db.descriptor().location().table);
+  db.connection().countRecords(db.descriptor().location().table, keyName, nullptr);
+  db.connection().countRecords(db.descriptor().location().table, keyName, &where);
+  std::string selectionCountSql = db.connection().lastSql();
+  const std::string table = db.connection().quoteIdentifier(db.descriptor().location().table);
   std::string tableCountSql = "SELECT COUNT(*) FROM " + table;
   if (!db.table().select(&where)) benchFail("select failed");
-  std::string selectSql = db.table().connection().lastSql();
+  std::string selectSql = db.connection().lastSql();
   std::string rereadSql = "SELECT " + db.table().columnList() + " FROM " + table + " WHERE " +
-                          db.table().connection().quoteIdentifier(keyName) + " = ?";
+                          db.connection().quoteIdentifier(keyName) + " = ?";
   std::vector<ColumnBinding> columns = db.table().bindings();
   db.table().closeTable();
   const int64_t expected = expectedCount();
