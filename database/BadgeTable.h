@@ -111,6 +111,10 @@ class BadgeTable {
   // Whether the last move failed to read a row, rather than ending at the
   // selection's end.
   bool fetchFailed() const { return connection_.fetchFailed(); }
+  // Until endBatch the table's statements run in one transaction (where the
+  // driver allows it): a failed commit undoes them all.
+  bool beginBatch() { return connection_.beginBatch(); }
+  bool endBatch() { return connection_.endBatch(); }
   // Deletes the current record as it was read, with its photo files, and
   // selects again near it. kGone (another workstation deleted it first)
   // selects again too; kChangedElsewhere leaves the record as it was read.

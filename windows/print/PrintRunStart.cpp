@@ -38,13 +38,13 @@ void clearChangedFlags(const BadgeDescriptor& descriptor, BadgeTable& table, int
   std::unique_ptr<ProgressBox> box;
   if (count > kQuietClearLimit) box = openProgressBox(kClearingChanged);
   // One transaction: a failed commit leaves every flag for the next run.
-  const bool batch = database.connection().beginBatch();
+  const bool batch = table.beginBatch();
   int64_t n = 0;
   for (const auto& [key, version] : printed) {
     if (box) box->setPercent(static_cast<int>(100 * ++n / count));
     table.clearChangedFlagAsRead(key, version);
   }
-  if (batch) database.connection().endBatch();
+  if (batch) table.endBatch();
 }
 
 }  // namespace

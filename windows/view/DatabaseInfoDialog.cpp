@@ -15,7 +15,7 @@ constexpr int kHelp = 9;
 // The driver as the driver manager names it for the data source, so that
 // every driver is shown by the same rule; the stored name when the source
 // does not say.
-zString driverName(const BadgeDescriptor& descriptor, BadgeTable& table) {
+zString driverName(const BadgeDescriptor& descriptor) {
   std::string driver;
   if (dbConnection::driverOfSource(descriptor.location().dataSource, driver) && !driver.empty()) return driver;
   return descriptor.location().driver;
@@ -45,7 +45,7 @@ DatabaseInfoDialog::DatabaseInfoDialog(QWidget* parent, const BadgeDescriptor& d
       {kTable, descriptor.location().table},
       {kDatabaseName, databaseNameText(descriptor, table)},
       {kPhotoFolder, photoFolderText(descriptor)},
-      {kDriver, driverName(descriptor, table)},
+      {kDriver, driverName(descriptor)},
       {kSourceType, descriptor.location().dataSource.type == SQLDataSourceName::kFileDsn ? "File" : "User/System"},
       {kDataSource, descriptor.location().dataSource.name},
   };
