@@ -154,7 +154,10 @@ class FrameDesignHost : public DesignWindowHost {
 
   bool editRectangleParameters(DataRectangle& rect, const cRect& bounds, bool background, int holders) {
     RectParamsServices services;
-    services.database = openDatabase();
+    if (dbData* database = openDatabase()) {
+      services.descriptor = &database->descriptor();
+      services.photos = &database->photos();
+    }
     services.capture = [this](const Filename& target, StreamSize size) -> std::optional<zString> {
       if (frame_.useVideoForWindows()) {
         VfwCaptureDialog window(&frame_, QSize(640, 480), target, PhotoPane::kTypeByExtension,

@@ -1,7 +1,8 @@
 #include "windows/editor/RectParamsDialog.h"
 
 #include "windows/view/DescriptorMessages.h"
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/PhotoStore.h"
 #include "foundation/Measure.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ResourceString.h"
@@ -467,7 +468,7 @@ void RectParamsDialog::setAspect(bool width) {
 
 void RectParamsDialog::fillHolders() {
   auto* combo = page_->controlAs<QComboBox>(kHolder);
-  const bool offered = photoHolders_ && services_.database;
+  const bool offered = photoHolders_ && services_.descriptor;
   if (!offered) {
     for (int id : {kHolder, kPurge, kHolderLabel}) {
       page_->control(id)->setEnabled(false);
@@ -478,7 +479,7 @@ void RectParamsDialog::fillHolders() {
   WaitCursor wait;
   combo->clear();
   std::vector<zString> names;
-  const PhotoNamesList& holders = services_.database->descriptor().photoNames();
+  const PhotoNamesList& holders = services_.descriptor->photoNames();
   holders.fillNames(names);
   for (const zString& name : names) combo->addItem(fw::toQt(name));
   // A key no holder has any more shows the main photo; the rectangle keeps
@@ -492,14 +493,14 @@ void RectParamsDialog::fillHolders() {
 }
 
 void RectParamsDialog::purgeHolders() {
-  if (!services_.database) return;
+  if (!services_.photos) return;
   ResourceStringCache::Scope scope;
   MessageDialog ask(this, ResourceStringCache::text(ids::str::kWarningHeader),
                     ResourceStringCache::text(ids::str::kPurgeHoldersQuestion), ids::help::kRemovingPhotoHolders,
                     MessageStyle::kQuestionYesNo);
   if (ask.result() != IDYES) return;
   DescriptorProblem why;
-  services_.database->photos().purgePhotoKeys(&why);
+  services_.photos->purgePhotoKeys(&why);
   tellDescriptorProblem(why);
   fillHolders();
 }
@@ -507,8 +508,8 @@ void RectParamsDialog::purgeHolders() {
 uint32_t RectParamsDialog::holderKeyOnOk() {
   // Without the holders to choose from, the rectangle keeps the holder it
   // shows: a design must not lose its second photo to a move.
-  if (!photoHolders_ || !services_.database) return rect_.photoKey;
-  BadgeDescriptor& descriptor = services_.database->descriptor();
+  if (!photoHolders_ || !services_.descriptor) return rect_.photoKey;
+  BadgeDescriptor& descriptor = *services_.descriptor;
   if (holderName_.empty()) return 0;
   const int32_t key = descriptor.photoNames().keyOfName(holderName_);
   if (key >= 0) return static_cast<uint32_t>(key);

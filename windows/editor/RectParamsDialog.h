@@ -12,12 +12,16 @@
 #include <memory>
 #include <optional>
 
-class dbData;
+class BadgeDescriptor;
 class MeasureEdit;
+class PhotoStore;
 
 struct RectParamsServices {
-  // The open badge database, whose photo holders the photo page offers.
-  dbData* database = nullptr;
+  // The open badge database's descriptor, whose photo holders the photo
+  // page offers, and its photo store, which purges the unused ones; none
+  // without an open database.
+  BadgeDescriptor* descriptor = nullptr;
+  PhotoStore* photos = nullptr;
   // Takes a picture into `target` at `size` (1/100 inch) with the capture
   // the program set up; answers the file it saved, or none.
   std::function<std::optional<zString>(const Filename& target, StreamSize size)> capture;

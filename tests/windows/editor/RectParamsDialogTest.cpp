@@ -279,7 +279,8 @@ TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
   PhotoNamesList holders;
   holders.setName(2, "Back");
   database.descriptor().setPhotoNames(holders);
-  services.database = &database;
+  services.descriptor = &database.descriptor();
+  services.photos = &database.photos();
   struct Case {
     const char* what;
     uint32_t key;
@@ -324,7 +325,8 @@ TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
   PhotoNamesList holders;
   holders.setName(2, "Back");
   database.descriptor().setPhotoNames(holders);
-  services.database = &database;
+  services.descriptor = &database.descriptor();
+  services.photos = &database.photos();
   DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.photoKey = 2;
   const std::string before = storedForm(r);
