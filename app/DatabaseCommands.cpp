@@ -426,7 +426,7 @@ void reviseFields(MainFrame& frame) {
     return;
   }
   db.closeDesignWindows();
-  ReviseFieldsDialog dialog(&frame, db);
+  ReviseFieldsDialog dialog(&frame, db.descriptor(), db.table(), db.connection());
   if (!dialog.runModal()) return;
   Restructure::Hooks hooks;
   hooks.logChangeFields = [&frame](const dbData& revised) {

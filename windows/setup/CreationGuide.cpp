@@ -223,10 +223,10 @@ void CreationGuide::finishGuideCreation() {
 }
 
 bool CreationGuide::defineFieldsAndDesigns() {
-  GuideFieldsDialog dialog(parent_, db_);
+  GuideFieldsDialog dialog(parent_, db_.descriptor(), db_.table(), db_.connection());
   if (!dialog.ask()) return false;
   db_.descriptor().clearDesigns();
-  dialog.fillDatabase(db_);
+  dialog.fillDescriptor(db_.descriptor());
   db_.table().resetState();
   db_.table().computeRecordSize();
   return true;
@@ -325,8 +325,12 @@ void TableNameDialog::onButton(int id) {
 
 // ------------------------------------------------------------------ step 3
 
-GuideFieldsDialog::GuideFieldsDialog(QWidget* parent, dbData& db)
-    : fw::Dialog(parent, ids::dlg::kGuideFields), db_(db), sizes_(FieldColumnSizes::of(db.connection())) {
+GuideFieldsDialog::GuideFieldsDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table,
+                                     dbConnection& connection)
+    : fw::Dialog(parent, ids::dlg::kGuideFields),
+      descriptor_(descriptor),
+      table_(table),
+      sizes_(FieldColumnSizes::of(connection)) {
   const QString caption = windowTitle();
   setWindowTitle(caption.left(caption.indexOf('-') < 0 ? caption.size() : caption.indexOf('-')));
   if (auto* compression = controlAs<QComboBox>(fieldsCtl::kCompression)) {
@@ -335,8 +339,8 @@ GuideFieldsDialog::GuideFieldsDialog(QWidget* parent, dbData& db)
   }
   if (auto* main = controlAs<QComboBox>(fieldsCtl::kMainTemplate))
     connect(main, &QComboBox::currentIndexChanged, this, [this] { fillAdditionalTemplates(); });
-  db_.table().resetState();
-  spaceUsed_ = db_.table().computeRecordSize();
+  table_.resetState();
+  spaceUsed_ = table_.computeRecordSize();
   showSpace();
   updateButtons();
 }
@@ -391,7 +395,7 @@ void GuideFieldsDialog::error(int stringId, int helpId) {
 
 void GuideFieldsDialog::addField() {
   AddFieldDialog::Limits limits;
-  const DriverLimits& driver = db_.table().limits();
+  const DriverLimits& driver = table_.limits();
   limits.maxNameLength = driver.maxColumnNameLength > 0 ? driver.maxColumnNameLength : 64;
   limits.maxTextLength = std::min(driver.maxLiteralLength > 0 ? driver.maxLiteralLength : 255, spaceLimit() - spaceUsed_);
   limits.dateLength = sizes_.date;
@@ -403,7 +407,7 @@ void GuideFieldsDialog::addField() {
   const zString name = line.name();
   bool taken = false;
   for (const zString& other : fieldLines()) taken = taken || odbcSameName(FieldSpecText(other).name(), name);
-  for (const SpecialColumn& column : db_.descriptor().specialColumns())
+  for (const SpecialColumn& column : descriptor_.specialColumns())
     taken = taken || odbcSameName(column.name, name) || odbcSameName(column.label, name);
   if (taken) return error(ids::str::kFieldNameTaken, ids::help::kDatabaseNames);
   const zString alias = line.alias();
@@ -438,7 +442,7 @@ void GuideFieldsDialog::updateButtons() {
   const int count = list ? list->count() : 0;
   if (QWidget* w = control(fieldsCtl::kDeleteField)) w->setEnabled(count > 0);
   if (QWidget* w = control(fieldsCtl::kNext)) w->setEnabled(count > 0);
-  const int32_t fieldLimit = db_.table().limits().userFieldLimit;
+  const int32_t fieldLimit = table_.limits().userFieldLimit;
   const bool full = (fieldLimit > 0 && count >= fieldLimit) || spaceUsed_ >= spaceLimit();
   if (QWidget* w = control(fieldsCtl::kAddField)) w->setEnabled(!full);
 }
@@ -473,11 +477,10 @@ void GuideFieldsDialog::onButton(int id) {
   updateButtons();
 }
 
-void GuideFieldsDialog::fillDatabase(dbData& db) const {
+void GuideFieldsDialog::fillDescriptor(BadgeDescriptor& descriptor) const {
   std::vector<FieldSpecText> kept;
   for (const zString& line : fieldLines())
     if (!FieldSpecText(line).isLeftOut()) kept.emplace_back(line);
-  BadgeDescriptor& descriptor = db.descriptor();
   dbStruct fields = descriptor.fields();
   fields.fields.clear();
   fields.resize(static_cast<int32_t>(kept.size()));

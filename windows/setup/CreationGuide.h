@@ -93,15 +93,17 @@ class TableNameDialog : public fw::Dialog {
 // compression and the user fields as field-spec lines.
 class GuideFieldsDialog : public fw::Dialog {
  public:
-  GuideFieldsDialog(QWidget* parent, dbData& db);
+  // The new database's parts: its descriptor's special columns, its table's
+  // record space and its connection's column sizes.
+  GuideFieldsDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table, dbConnection& connection);
   // False when the user cancelled (also the choice of the templates folder).
   bool ask();
   // The answer into the descriptor: fields, designs, compression.
-  void fillDatabase(dbData& db) const;
+  void fillDescriptor(BadgeDescriptor& descriptor) const;
 
   int32_t compressionType() const { return compression_; }
   int32_t spaceUsed() const { return spaceUsed_; }
-  int32_t spaceLimit() const { return db_.table().limits().maxRowSize; }
+  int32_t spaceLimit() const { return table_.limits().maxRowSize; }
   std::vector<zString> fieldLines() const;
 
   void onButton(int id) override;
@@ -115,7 +117,8 @@ class GuideFieldsDialog : public fw::Dialog {
   void showSpace();
   void error(int stringId, int helpId);
 
-  dbData& db_;
+  const BadgeDescriptor& descriptor_;
+  BadgeTable& table_;
   FieldColumnSizes sizes_;
   zString folder_;
   bool folderChosen_ = false;

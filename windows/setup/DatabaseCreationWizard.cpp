@@ -719,10 +719,8 @@ zString DatabaseCreationWizard::makeFileName() const {
   return file.fullPath();
 }
 
-void DatabaseCreationWizard::fillDatabase(dbData& database) const {
+void DatabaseCreationWizard::fillDescriptor(BadgeDescriptor& descriptor) const {
   const int n = fieldRowCount();
-  database.reset(n);
-  BadgeDescriptor& descriptor = database.descriptor();
   dbStruct fields = descriptor.fields();
   fields.resize(n);
   descriptor.setPhotoExtension(".JPG");

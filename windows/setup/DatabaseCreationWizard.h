@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class BadgeDescriptor;
 class Card;
 class QTableWidget;
 class dbData;
@@ -70,8 +71,9 @@ class DatabaseCreationWizard : public fw::Wizard {
   // The standard source's own driver, "SQLite3" when it names none.
   zString driverName() const;
   const zString& templatePath() const { return templatePath_; }
-  // Fields, the design's name (the template path) and the photo settings.
-  void fillDatabase(dbData& database) const;
+  // Fields, the design's name (the template path) and the photo settings,
+  // into a descriptor reset to fieldRowCount() fields.
+  void fillDescriptor(BadgeDescriptor& descriptor) const;
   // The text file named on the last page to fill the new table from, read
   // at Finish: its columns feed the user fields in their order. No file
   // named: an empty file name, and no import.

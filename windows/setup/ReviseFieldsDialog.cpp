@@ -1,6 +1,7 @@
 #include "windows/setup/ReviseFieldsDialog.h"
 
-#include "database/dbData.h"
+#include "database/BadgeDescriptor.h"
+#include "database/BadgeTable.h"
 #include "windows/setup/AddFieldDialog.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/TextFill.h"
@@ -23,12 +24,17 @@ constexpr int32_t kMaxTextLength = 254;
 
 }  // namespace
 
-ReviseFieldsDialog::ReviseFieldsDialog(QWidget* parent, dbData& db)
-    : fw::Dialog(parent, ids::dlg::kReviseFields), db_(db), sizes_(FieldColumnSizes::of(db.connection())) {
-  const int32_t recordSize = db_.table().computeRecordSize();
-  limit_ = db_.table().limits().maxRowSize;
+ReviseFieldsDialog::ReviseFieldsDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table,
+                                       dbConnection& connection)
+    : fw::Dialog(parent, ids::dlg::kReviseFields),
+      descriptor_(descriptor),
+      table_(table),
+      connection_(connection),
+      sizes_(FieldColumnSizes::of(connection)) {
+  const int32_t recordSize = table_.computeRecordSize();
+  limit_ = table_.limits().maxRowSize;
   used_ = recordSize;
-  for (const FieldDefinition& f : db_.descriptor().fields().fields) {
+  for (const FieldDefinition& f : descriptor_.fields().fields) {
     old_.push_back(FieldSpecText::build(f));
     used_ -= space(old_.back());
   }
@@ -37,20 +43,20 @@ ReviseFieldsDialog::ReviseFieldsDialog(QWidget* parent, dbData& db)
 }
 
 int32_t ReviseFieldsDialog::userFieldLimit() const {
-  const int32_t limit = db_.table().limits().userFieldLimit;
-  return limit > 0 ? limit : static_cast<int32_t>(db_.descriptor().fields().count() + 1000);
+  const int32_t limit = table_.limits().userFieldLimit;
+  return limit > 0 ? limit : static_cast<int32_t>(descriptor_.fields().count() + 1000);
 }
 
 bool ReviseFieldsDialog::isOldField(const FieldSpecText& entry) const {
   const zString name = entry.name();
-  return std::any_of(db_.descriptor().fields().fields.begin(), db_.descriptor().fields().fields.end(),
+  return std::any_of(descriptor_.fields().fields.begin(), descriptor_.fields().fields.end(),
                      [&name](const FieldDefinition& f) { return f.name == name; });
 }
 
 bool ReviseFieldsDialog::nameInUse(const zString& name, const std::vector<FieldSpecText>& list) const {
   auto same = [&name](const zString& other) { return odbcSameName(name, other); };
   if (std::any_of(list.begin(), list.end(), [&same](const FieldSpecText& e) { return same(e.name()); })) return true;
-  return std::any_of(db_.descriptor().specialColumns().begin(), db_.descriptor().specialColumns().end(),
+  return std::any_of(descriptor_.specialColumns().begin(), descriptor_.specialColumns().end(),
                      [&same](const SpecialColumn& c) { return same(c.name); });
 }
 
@@ -120,7 +126,7 @@ void ReviseFieldsDialog::moveAll() {
 
 void ReviseFieldsDialog::addField() {
   AddFieldDialog::Limits limits;
-  limits.maxNameLength = db_.table().limits().maxColumnNameLength;
+  limits.maxNameLength = table_.limits().maxColumnNameLength;
   limits.maxTextLength = std::min(kMaxTextLength, remainingSpace());
   limits.dateLength = sizes_.date;
   limits.timeLength = sizes_.time;
@@ -167,8 +173,8 @@ void ReviseFieldsDialog::refresh(int oldSelection, int newSelection) {
   fw::setControlText(this, kRemaining, std::to_string(remainingSpace()));
 
   const bool newEmpty = new_.empty();
-  const bool sameAsBefore = old_.empty() && static_cast<int32_t>(new_.size()) == db_.descriptor().fields().count() &&
-                            db_.descriptor().specialColumnCount() == 4;
+  const bool sameAsBefore = old_.empty() && static_cast<int32_t>(new_.size()) == descriptor_.fields().count() &&
+                            descriptor_.specialColumnCount() == 4;
   const bool full = static_cast<int32_t>(new_.size()) >= userFieldLimit();
   for (int id : {kMoveBack, kDeleteField}) control(id)->setEnabled(!newEmpty);
   control(1)->setEnabled(!newEmpty && !sameAsBefore);
@@ -205,7 +211,7 @@ int ReviseFieldsDialog::applyRestructure(const Restructure::Hooks& hooks) {
   if (showMessage(kWarningHeader, fw::loadString(ids::str::kCloseElsewhere), 0, MessageStyle::kWarningOkCancel) != IDOK) return 1;
   std::vector<FieldDefinition> fields;
   for (const FieldSpecText& entry : new_) fields.push_back(entry.definition(sizes_));
-  Restructure restructure(db_.descriptor(), db_.table(), db_.connection(), fields, setChanged_ != 0);
+  Restructure restructure(descriptor_, table_, connection_, fields, setChanged_ != 0);
   result_ = restructure.run(hooks);
   if (result_.rebuilt) return 0;
   if (result_.told != 0) {

@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <vector>
 
-class dbData;
+class BadgeDescriptor;
+class BadgeTable;
+class dbConnection;
 
 class ReviseFieldsDialog : public fw::Dialog {
  public:
-  ReviseFieldsDialog(QWidget* parent, dbData& db);
+  // The open database's parts, as the restructure rebuilds them.
+  ReviseFieldsDialog(QWidget* parent, const BadgeDescriptor& descriptor, BadgeTable& table, dbConnection& connection);
 
   // Runs modally; true when it ended with OK.
   bool runModal() { return run() == 1; }
@@ -48,7 +51,9 @@ class ReviseFieldsDialog : public fw::Dialog {
   void refresh(int oldSelection, int newSelection);
   int32_t userFieldLimit() const;
 
-  dbData& db_;
+  const BadgeDescriptor& descriptor_;
+  BadgeTable& table_;
+  dbConnection& connection_;
   FieldColumnSizes sizes_;
   std::vector<FieldSpecText> old_;
   std::vector<FieldSpecText> new_;

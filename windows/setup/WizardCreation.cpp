@@ -39,7 +39,8 @@ bool createFromWizard(dbData& database, const DatabaseCreationWizard& wizard, co
   database.table().setLimits(limits);
 
   descriptor.clearDesigns();
-  wizard.fillDatabase(database);
+  database.reset(wizard.fieldRowCount());
+  wizard.fillDescriptor(descriptor);
   database.table().setPhotoColumnWidth(12);
   database.table().resetState();
 

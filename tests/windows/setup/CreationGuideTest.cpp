@@ -304,7 +304,7 @@ TEST_P(CreationGuideTest, FieldsStepChecksEachFieldAgainstTheList) {
 
   dbData db;
   db.reset(0);
-  GuideFieldsDialog dialog(nullptr, db);
+  GuideFieldsDialog dialog(nullptr, db.descriptor(), db.table(), db.connection());
   EXPECT_FALSE(dialog.ask());
   EXPECT_TRUE(responder.allUsed());
   std::vector<int> errors;

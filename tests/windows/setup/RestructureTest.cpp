@@ -727,7 +727,7 @@ TEST(RestructureOnSqlite, ACopyLargerThanThePageCacheCompletes) {
 TEST_P(RestructureTest, ReviseDialogKeepsItsListsWithinTheirRules) {
   fw::ScriptedResponder& responder = ui.responder;
   namespace D = ids::ctl::ReviseFields;
-  ReviseFieldsDialog dialog(nullptr, db);
+  ReviseFieldsDialog dialog(nullptr, db.descriptor(), db.table(), db.connection());
   ASSERT_EQ(dialog.oldEntries().size(), 8u);
   EXPECT_FALSE(fw::isControlEnabled(&dialog, 1));
   EXPECT_FALSE(fw::isControlEnabled(&dialog, D::kDeleteField));
