@@ -294,9 +294,8 @@ void ActivityLog::logPrintSelected() {
   write(kPrintSelected, field(database_ ? database_->selectionCondition() : zString()));
 }
 
-void ActivityLog::logChangeFields(const ActivityLogDatabase& revised) {
+void ActivityLog::logChangeFields(const std::vector<zString>& names) {
   zString detail;
-  const std::vector<zString> names = revised.fieldNames();
   for (const zString& name : names) detail += field(name);
   // The four special columns come first; then up to 10 user field names.
   const std::size_t userNames = names.size() > 4 ? names.size() - 4 : 0;

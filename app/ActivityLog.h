@@ -56,9 +56,6 @@ class ActivityLogDatabase {
   virtual LogRecord currentRecord() const = 0;
   // Company, Street, City, State, Post Code, Country.
   virtual std::array<zString, 6> userData() const = 0;
-  // Labels of key, photo file, changed flag and template, then every user
-  // field's name.
-  virtual std::vector<zString> fieldNames() const = 0;
   // The WHERE text of the current selection; empty when there is none.
   virtual zString selectionCondition() const = 0;
 };
@@ -138,7 +135,8 @@ class ActivityLog {
   void logPrintBadge();
   void logPrintSelected();
   // The fields of the database as a revision leaves them.
-  void logChangeFields(const ActivityLogDatabase& revised);
+  // `fieldNames` as logFieldNames gives them for the revised database.
+  void logChangeFields(const std::vector<zString>& fieldNames);
   void logPrintCanceled();
   void logPrintCompleted();
 

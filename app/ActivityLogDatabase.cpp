@@ -8,12 +8,12 @@
 namespace {
 
 // User field indexes in display order.
-std::vector<int32_t> displayOrder(const dbData& db) {
-  std::vector<int32_t> order(static_cast<std::size_t>(db.descriptor().fields().count()));
+std::vector<int32_t> displayOrder(const BadgeDescriptor& descriptor) {
+  std::vector<int32_t> order(static_cast<std::size_t>(descriptor.fields().count()));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return db.descriptor().fields().fields[static_cast<std::size_t>(a)].displayOrder <
-           db.descriptor().fields().fields[static_cast<std::size_t>(b)].displayOrder;
+    return descriptor.fields().fields[static_cast<std::size_t>(a)].displayOrder <
+           descriptor.fields().fields[static_cast<std::size_t>(b)].displayOrder;
   });
   return order;
 }
@@ -36,7 +36,7 @@ LogRecord DbDataLogSource::currentRecord() const {
   record.photo = r.photo();
   record.changed = r.changed();
   record.templateNumber = database_.descriptor().recordDesignIndex();
-  for (const int32_t i : displayOrder(database_)) {
+  for (const int32_t i : displayOrder(database_.descriptor())) {
     if (i >= r.fieldCapacity()) continue;
     const FieldDefinition& f = database_.descriptor().fields().fields[static_cast<std::size_t>(i)];
     LogFieldValue value;
@@ -51,13 +51,13 @@ LogRecord DbDataLogSource::currentRecord() const {
   return record;
 }
 
-std::vector<zString> DbDataLogSource::fieldNames() const {
+std::vector<zString> logFieldNames(const BadgeDescriptor& descriptor) {
   std::vector<zString> names;
   // Key, photo file, changed flag, template.
   for (const std::size_t special : {0u, 1u, 3u, 2u})
-    if (special < static_cast<std::size_t>(database_.descriptor().specialColumnCount()))
-      names.push_back(database_.descriptor().specialColumns()[special].label);
-  for (const int32_t i : displayOrder(database_)) names.push_back(database_.descriptor().fields().fields[static_cast<std::size_t>(i)].name);
+    if (special < static_cast<std::size_t>(descriptor.specialColumnCount()))
+      names.push_back(descriptor.specialColumns()[special].label);
+  for (const int32_t i : displayOrder(descriptor)) names.push_back(descriptor.fields().fields[static_cast<std::size_t>(i)].name);
   return names;
 }
 

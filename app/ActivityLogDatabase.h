@@ -5,7 +5,12 @@
 
 #include "app/ActivityLog.h"
 
+class BadgeDescriptor;
 class dbData;
+
+// The Change Fields line's names: labels of key, photo file, changed flag
+// and template, then every user field's name in display order.
+std::vector<zString> logFieldNames(const BadgeDescriptor& descriptor);
 
 class DbDataLogSource : public ActivityLogDatabase {
  public:
@@ -14,7 +19,6 @@ class DbDataLogSource : public ActivityLogDatabase {
   zString designName(int32_t number) const override;
   LogRecord currentRecord() const override;
   std::array<zString, 6> userData() const override;
-  std::vector<zString> fieldNames() const override;
   zString selectionCondition() const override;
 
  private:

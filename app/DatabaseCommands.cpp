@@ -429,8 +429,8 @@ void reviseFields(MainFrame& frame) {
   ReviseFieldsDialog dialog(&frame, db.descriptor(), db.table(), db.connection());
   if (!dialog.runModal()) return;
   Restructure::Hooks hooks;
-  hooks.logChangeFields = [&frame](const dbData& revised) {
-    if (ActivityLog* log = frame.activityLog()) log->logChangeFields(DbDataLogSource(revised));
+  hooks.logChangeFields = [&frame](const BadgeDescriptor& revised) {
+    if (ActivityLog* log = frame.activityLog()) log->logChangeFields(logFieldNames(revised));
   };
   int rebuilt = 1;
   {

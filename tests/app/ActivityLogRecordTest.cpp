@@ -36,7 +36,7 @@ TEST(ActivityLogRecord, BadgeDetailsFromTheRecordBuffer) {
   db.table().setLastWhere("Dept = 'A'");
 
   DbDataLogSource source(db);
-  EXPECT_EQ(source.fieldNames(), (std::vector<zString>{"Datakey", "PhotoFile", "Changed", "Template", "Name",
+  EXPECT_EQ(logFieldNames(db.descriptor()), (std::vector<zString>{"Datakey", "PhotoFile", "Changed", "Template", "Name",
                                                        "Salary", "Badge"}));
   EXPECT_EQ(source.selectionCondition(), "Dept = 'A'");
 

@@ -23,7 +23,6 @@ class FakeDatabase : public ActivityLogDatabase {
   zString designName(int32_t n) const override { return n == 1 ? "Staff" : "Visitor"; }
   LogRecord currentRecord() const override { return record; }
   std::array<zString, 6> userData() const override { return user; }
-  std::vector<zString> fieldNames() const override { return {"Key", "Photo", "Changed", "Template", "Name"}; }
   zString selectionCondition() const override { return "Dept = 'A'"; }
 };
 

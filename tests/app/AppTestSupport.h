@@ -37,7 +37,6 @@ class UserDataDatabase : public ActivityLogDatabase {
   zString designName(int32_t) const override { return {}; }
   LogRecord currentRecord() const override { return {}; }
   std::array<zString, 6> userData() const override { return *texts; }
-  std::vector<zString> fieldNames() const override { return {}; }
   zString selectionCondition() const override { return {}; }
 };
 

@@ -505,7 +505,7 @@ bool Restructure::Run::nameNewTable() {
 // From here no other connection writes to the old table until the commit,
 // so the count taken now is the count at the end.
 bool Restructure::Run::lockOldTable() {
-  if (hooks_.logChangeFields) hooks_.logChangeFields(*revised_);
+  if (hooks_.logChangeFields) hooks_.logChangeFields(revised_->descriptor());
   // The open table's cursor ends first: on SQLite a reader part-way through
   // its rows keeps every other connection from completing a write.
   plan_.openTable_.closeTable();

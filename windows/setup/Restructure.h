@@ -22,7 +22,6 @@ class BadgeDescriptor;
 class BadgeTable;
 class dbConnection;
 class OdbcDialect;
-class dbData;
 
 class Restructure {
  public:
@@ -60,7 +59,7 @@ class Restructure {
 
   struct Hooks {
     // The activity log's "Change Fields" entry, with the new descriptor.
-    std::function<void(const dbData& revised)> logChangeFields;
+    std::function<void(const BadgeDescriptor& revised)> logChangeFields;
     // Tests only: answers true to make a step fail at that point, the way
     // the step fails for real; at kCommit the commit runs and its answer is
     // taken as lost.

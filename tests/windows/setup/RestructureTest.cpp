@@ -245,9 +245,9 @@ TEST_P(RestructureTest, EveryRecordMovesIntoTheNewTableAndDescriptor) {
   Restructure restructure(db.descriptor(), db.table(), db.connection(), revisedFields(), false);
   int logged = 0;
   Restructure::Hooks hooks;
-  hooks.logChangeFields = [&logged](const dbData& revised) {
+  hooks.logChangeFields = [&logged](const BadgeDescriptor& revised) {
     ++logged;
-    EXPECT_EQ(revised.descriptor().fields().count(), 7);
+    EXPECT_EQ(revised.fields().count(), 7);
   };
   const Restructure::Result result = restructure.run(hooks);
   ASSERT_TRUE(result.rebuilt) << static_cast<int>(result.failedAt) << " " << result.reason;
