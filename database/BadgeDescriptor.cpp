@@ -529,11 +529,15 @@ int32_t BadgeDescriptor::currentDesignIndex() const {
   return recordDesignIndex();
 }
 
-Card* BadgeDescriptor::designByIndex(int32_t n) const {
+const Card* BadgeDescriptor::designByIndex(int32_t n) const {
   if (designs_.empty()) return nullptr;
   if (n < 0) n = currentDesignIndex();
   if (n >= static_cast<int32_t>(designs_.size())) return nullptr;
   return designs_[static_cast<std::size_t>(n)].get();
+}
+
+Card* BadgeDescriptor::designByIndex(int32_t n) {
+  return const_cast<Card*>(std::as_const(*this).designByIndex(n));
 }
 
 const zString* BadgeDescriptor::designName(int32_t n) const {

@@ -151,7 +151,9 @@ class BadgeDescriptor {
   // Designs.
   int32_t designCount() const;
   int32_t firstFreeDesign() const;
-  Card* designByIndex(int32_t n) const;
+  // Design `n` (the current one when negative), none when there is none.
+  const Card* designByIndex(int32_t n) const;
+  Card* designByIndex(int32_t n);
   const zString* designName(int32_t n) const;
   void setDesignName(const zString& name, int32_t n);
   void setDesign(int32_t n, const Card& card);

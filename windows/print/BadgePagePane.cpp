@@ -16,7 +16,7 @@ constexpr int32_t kDesignToDraw = -2;
 
 }  // namespace
 
-BadgePagePane::BadgePagePane(QWidget* view, const BadgeDescriptor& descriptor, const BadgeTable& table,
+BadgePagePane::BadgePagePane(QWidget* view, BadgeDescriptor& descriptor, const BadgeTable& table,
                              const MergeTexts& merge, int32_t zoom)
     : QWidget(view),
       descriptor_(descriptor),

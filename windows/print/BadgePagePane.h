@@ -28,8 +28,9 @@ class BadgePagePane : public QWidget {
   using ShowStatus = std::function<void()>;
 
   // A child of `view` showing the current record of `table` in the current
-  // design of `descriptor`; `zoom` is the view's zoom in per mille.
-  BadgePagePane(QWidget* view, const BadgeDescriptor& descriptor, const BadgeTable& table, const MergeTexts& merge,
+  // design of `descriptor`, which it turns to the side shown and loads the
+  // record into; `zoom` is the view's zoom in per mille.
+  BadgePagePane(QWidget* view, BadgeDescriptor& descriptor, const BadgeTable& table, const MergeTexts& merge,
                 int32_t zoom = 1000);
   ~BadgePagePane() override;
   BadgePagePane(const BadgePagePane&) = delete;
@@ -76,7 +77,7 @@ class BadgePagePane : public QWidget {
  private:
   void makeWindowDisplay(int32_t zoom);
 
-  const BadgeDescriptor& descriptor_;
+  BadgeDescriptor& descriptor_;
   std::unique_ptr<dbBadgeRecord> record_;
   // The current record's data as the screen shows it: its own copy, so a
   // print run moving the cursor leaves it as it was.
