@@ -8,7 +8,6 @@
 #include "database/dbData.h"
 #include "design/Card.h"
 #include "foundation/MessageDialog.h"
-#include "foundation/ObjectStream.h"
 #include "platform/framework/QtText.h"
 #include "platform/framework/Responder.h"
 #include "tests/support/ByteBuilder.h"
@@ -81,16 +80,8 @@ class AssignWindows : public ::testing::Test {
   // The designs as the descriptor stores them.
   std::unique_ptr<dbData> stored() {
     auto read = std::make_unique<dbData>();
-    ObjectStream s(database.descriptor().ownFile(), false);
-    zString header;
-    s.readString(header);
-    {
-      uint32_t version = 0;
-      s.readUInt(version);
-      read->descriptor().setFileVersion(version);
-    }
-    read->persist(s);
-    EXPECT_TRUE(s.good());
+    EXPECT_TRUE(read->descriptor().readFile(database.descriptor().ownFile()));
+    EXPECT_EQ(read->descriptor().fileVersion(), BadgeDescriptor::kVersion);
     return read;
   }
 

@@ -494,17 +494,8 @@ class RedesignTest : public DesignWindowTest {
   // The saved descriptor's body read anew (no data source behind it).
   std::unique_ptr<dbData> reopened() {
     auto read = std::make_unique<dbData>();
-    ObjectStream s(database.descriptor().ownFile(), false);
-    zString header;
-    s.readString(header);
-    EXPECT_EQ(header, BadgeDescriptor::kHeader);
-    {
-      uint32_t version = 0;
-      s.readUInt(version);
-      read->descriptor().setFileVersion(version);
-    }
-    read->persist(s);
-    EXPECT_TRUE(s.good());
+    EXPECT_TRUE(read->descriptor().readFile(database.descriptor().ownFile()));
+    EXPECT_EQ(read->descriptor().fileVersion(), BadgeDescriptor::kVersion);
     return read;
   }
 

@@ -64,6 +64,15 @@ class RectParamsDialogTest : public ::testing::Test {
  protected:
   ~RectParamsDialogTest() override { setMetricFlag(0); }
 
+  // The dialog works on `database`, which holds the main photo and "Back" (key 2).
+  void serveHolders(dbData& database) {
+    PhotoNamesList holders;
+    holders.setName(2, "Back");
+    database.descriptor().setPhotoNames(holders);
+    services.descriptor = &database.descriptor();
+    services.photos = &database.photos();
+  }
+
   // Runs the dialog on `r`, driven by `drive`; the answers after it serve the
   // boxes the dialog shows. When the drive leaves the dialog open, Cancel
   // ends it.
@@ -276,11 +285,7 @@ TEST_F(RectParamsDialogTest, ColoursFontAndJustificationAreTakenOnOk) {
 // Photo holders: the dialog's key is its own until OK.
 TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
   dbData database;
-  PhotoNamesList holders;
-  holders.setName(2, "Back");
-  database.descriptor().setPhotoNames(holders);
-  services.descriptor = &database.descriptor();
-  services.photos = &database.photos();
+  serveHolders(database);
   struct Case {
     const char* what;
     uint32_t key;
@@ -322,11 +327,7 @@ TEST_F(RectParamsDialogTest, PhotoHoldersAreChosenOrMadeOnOk) {
 
 TEST_F(RectParamsDialogTest, PurgeAsksThenRemovesTheHoldersNoDesignShows) {
   dbData database;
-  PhotoNamesList holders;
-  holders.setName(2, "Back");
-  database.descriptor().setPhotoNames(holders);
-  services.descriptor = &database.descriptor();
-  services.photos = &database.photos();
+  serveHolders(database);
   DataRectangle r(kKindPhoto, StreamPoint{10, 10}, StreamPoint{100, 100}, 0, 10);
   r.photoKey = 2;
   const std::string before = storedForm(r);
